@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the program and the tests need.
+# Only what is missing is installed; uses sudo when not run as root.
+set -euo pipefail
+
+PACKAGES=(
+  cmake ninja-build g++ pkg-config git
+  qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-qpa-plugins
+  libqt6multimediawidgets6 libqt6printsupport6 libgl-dev libglx-dev libvulkan-dev
+  portaudio19-dev libasound2-dev libasound2-plugins alsa-utils
+  libsoundtouch-dev libespeak-ng-dev espeak-ng sox
+  libsqlite3-dev sqlite3 libcurl4-openssl-dev libpq-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  fonts-liberation fonts-liberation2 fonts-comic-neue
+  python3 python3-numpy python3-scipy
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  echo "Installing: ${missing[*]}"
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -q
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,6 @@
+#pragma once
+// Speech-processor settings of one ear.
+#include <string>
+
+struct EarSettings {
+};

@@ -1,0 +1,22 @@
+#pragma once
+// Fixed limits of the program's tables. Every table is sized to its limit and
+// nothing grows; every count or index read from a file is checked against
+// these before use.
+namespace pv {
+inline constexpr int MaxTokens = 10000;       // tokens of a project, trials of a run
+inline constexpr int MaxChoices = 100;        // response choices and buttons
+inline constexpr int MaxTokenTexts = 10;      // display texts per token
+inline constexpr int MaxCategoryRows = 10;
+inline constexpr int MaxCategoryValues = 250; // selectable values of one category row
+inline constexpr int MaxModules = 50;
+inline constexpr int MaxTaskGroups = 50;
+inline constexpr int MaxTasksPerGroup = 50;
+inline constexpr int MaxStoryTokens = 256;
+inline constexpr int MaxProjects = 100;
+inline constexpr int MaxOutputChannels = 24;
+inline constexpr int MaxFeatures = 6;
+inline constexpr int MaxSpeechListEntries = 100;
+inline constexpr int MaxNoiseListEntries = 100;
+// Number of response choices selected by a training level's choice-count index.
+inline constexpr int LevelChoiceCounts[7] = {2, 4, 6, 9, 12, 16, 20};
+}  // namespace pv

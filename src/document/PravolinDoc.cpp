@@ -1,0 +1,4 @@
+#include "document/PravolinDoc.h"
+
+CPravolinDoc::CPravolinDoc() = default;
+CPravolinDoc::~CPravolinDoc() = default;

@@ -1,0 +1,20 @@
+#pragma once
+// Number conversions that behave like the C library's atoi/atof and printf
+// but never depend on the locale.
+#include <cstdarg>
+#include <string>
+
+namespace pv {
+
+// Leading blanks skipped, trailing garbage ignored, 0 when nothing parses,
+// saturated at the int range.
+int toInt(const std::string& s);
+int toInt(const char* s);
+double toDouble(const std::string& s);
+double toDouble(const char* s);
+
+// printf-style formatting in the "C" locale, whatever the process locale is.
+std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string vformat(const char* fmt, std::va_list args);
+
+}  // namespace pv

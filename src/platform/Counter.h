@@ -1,0 +1,16 @@
+#pragma once
+// The high-resolution counter of reaction times and run durations
+// (monotonic; never the wall clock).
+#include <cstdint>
+
+namespace pv {
+
+// Ticks per second of counterNow().
+std::int64_t counterFrequency();
+std::int64_t counterNow();
+// Milliseconds between two counter values.
+double counterMs(std::int64_t from, std::int64_t to);
+// Milliseconds since an arbitrary fixed start (monotonic).
+std::int64_t monotonicMs();
+
+}  // namespace pv

@@ -1,0 +1,46 @@
+#pragma once
+// Waiting the way the run engine waits: pump the waiting events, then test
+// whether the same run is still alive. Works without widgets (QtCore's event
+// loop); with no application object the pump only sleeps.
+#include <cstdint>
+#include <functional>
+
+namespace pv {
+
+// Dispatches the events waiting in the current thread's event loop.
+void pumpEvents();
+
+// A run's life: a generation counter that moves on when a run begins and when
+// it is stopped or paused, so a wait begun in one run never mistakes a later
+// run for its own.
+class RunLife {
+public:
+    using Token = std::uint64_t;
+    // Starts a new run; returns its token.
+    Token begin();
+    // Ends the current run (stop or pause): every outstanding token dies.
+    void end();
+    bool alive(Token t) const { return running_ && t == generation_; }
+    bool running() const { return running_; }
+    Token current() const { return generation_; }
+
+private:
+    Token generation_ = 0;
+    bool running_ = false;
+};
+
+// Waits `ms` milliseconds in steps of at most `stepMs`, pumping events before
+// each sleep; the last sleep is shortened to the time left. Returns false as
+// soon as `alive()` is false (checked after every pump), true when the time ran
+// out with the run still alive. A null `alive` means "always alive".
+bool waitPumping(int ms, const std::function<bool()>& alive, int stepMs = 10);
+
+// Same, for a run's token.
+bool waitForRun(int ms, const RunLife& life, RunLife::Token token, int stepMs = 10);
+
+// Pumps until `done()` is true, `alive()` is false, or `timeoutMs` passed
+// (negative: no limit). Returns true when done() became true.
+bool waitUntil(const std::function<bool()>& done, const std::function<bool()>& alive,
+               int timeoutMs = -1, int stepMs = 2);
+
+}  // namespace pv

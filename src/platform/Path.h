@@ -1,0 +1,57 @@
+#pragma once
+// What a stored path means on this system.
+//
+// Stored paths (configuration, status and module files, many written on
+// Windows) may use "\" and drive letters and may not match the case of the
+// name on disk. Everything that opens a file goes through resolve().
+#include <string>
+
+namespace pv::path {
+
+// The program folder: the current folder at start-up, without a trailing "/".
+const std::string& programFolder();
+void setProgramFolder(const std::string& folder);
+
+// Absolute when it begins with "/" or holds ":" (a drive letter from Windows).
+bool isAbsolute(const std::string& p);
+
+// "\" becomes "/"; runs of "/" are folded.
+std::string toSlashes(const std::string& p);
+
+// Joins with "/"; an absolute second part is returned as it is (slashes converted).
+std::string join(const std::string& base, const std::string& rel);
+
+// A stored path made absolute against the program folder (or `base` when given).
+std::string absolute(const std::string& stored, const std::string& base = std::string());
+
+// The stored path as it should be opened here: absolute, "/" separators, and
+// each part that does not exist with its exact name looked up regardless of
+// ASCII case. When nothing matches, the converted name is returned unchanged so
+// that the open fails with the expected name.
+std::string resolve(const std::string& stored, const std::string& base = std::string());
+
+// Strips a leading program folder (followed by "/" or "\") so the path is
+// stored relative; any other path is returned as it is.
+std::string makeRelative(const std::string& p, const std::string& folder = programFolder());
+
+// File name part after the last "/" or "\".
+std::string fileName(const std::string& p);
+// Folder part before the last "/" or "\" (empty when none).
+std::string folderOf(const std::string& p);
+// Extension with its dot, as written ("" when none).
+std::string extension(const std::string& p);
+
+bool exists(const std::string& resolvedPath);
+bool isDirectory(const std::string& resolvedPath);
+// Creates the folder (and its parents); true when it exists afterwards.
+bool ensureFolder(const std::string& resolvedPath);
+
+// The system temporary folder, where the drive-root and Windows-temp fall-back
+// names of temporary sounds land.
+std::string tempFolder();
+
+// Maps a Windows fall-back location ("C:\_x.wav", "C:\windows\temp\x.wav",
+// "C:\winnt\temp\x.wav") into tempFolder(); any other path is resolved normally.
+std::string mapFallback(const std::string& windowsPath);
+
+}  // namespace pv::path

@@ -1,0 +1,6 @@
+#pragma once
+// Access to the results database.
+
+class CResultsDatabase {
+public:
+};

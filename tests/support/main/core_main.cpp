@@ -1,0 +1,12 @@
+// Test entry for the core: a QCoreApplication so that event pumping works,
+// numbers in the "C" locale as in the program.
+#include <QCoreApplication>
+#include <clocale>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    QCoreApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    return RUN_ALL_TESTS();
+}
