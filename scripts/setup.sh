@@ -13,6 +13,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-liberation2 fonts-comic-neue
   python3 python3-numpy python3-scipy
+  locales-all  # a comma-decimal locale (de_DE) for the locale-independence test of numbers
 )
 
 missing=()

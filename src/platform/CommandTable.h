@@ -26,7 +26,8 @@ public:
     bool has(int id) const;
     // Runs the handler; false when no handler takes the id or it is disabled.
     bool dispatch(int id);
-    // The state by the update rule (enabled when there is no rule).
+    // The state by the update rule (enabled when there is no rule; disabled
+    // when no handler takes the id).
     CommandState state(int id) const;
 
 private:

@@ -16,7 +16,7 @@ struct LogFont {
     std::uint8_t italic = 0;
     std::uint8_t underline = 0;
     std::uint8_t strikeOut = 0;
-    std::uint8_t charSet = 0;  // 0: default character set (the program's 1 is DEFAULT_CHARSET)
+    std::uint8_t charSet = 0;  // a zeroed record; makeFont() gives 1, DEFAULT_CHARSET
     std::uint8_t outPrecision = 0;
     std::uint8_t clipPrecision = 0;
     std::uint8_t quality = 0;

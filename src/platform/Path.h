@@ -12,7 +12,8 @@ namespace pv::path {
 const std::string& programFolder();
 void setProgramFolder(const std::string& folder);
 
-// Absolute when it begins with "/" or holds ":" (a drive letter from Windows).
+// Absolute when it begins with "/" (or "\", a root-relative Windows path) or
+// holds ":" (a drive letter from Windows).
 bool isAbsolute(const std::string& p);
 
 // "\" becomes "/"; runs of "/" are folded.
@@ -26,8 +27,10 @@ std::string absolute(const std::string& stored, const std::string& base = std::s
 
 // The stored path as it should be opened here: absolute, "/" separators, and
 // each part that does not exist with its exact name looked up regardless of
-// ASCII case. When nothing matches, the converted name is returned unchanged so
-// that the open fails with the expected name.
+// ASCII case. From the first part that matches nothing the rest is kept as
+// written, so the open fails with the expected name and a new file is created
+// in the existing folder. A drive-letter path is used as the same path below
+// "/" when that exists, else returned converted ("C:/x").
 std::string resolve(const std::string& stored, const std::string& base = std::string());
 
 // Strips a leading program folder (followed by "/" or "\") so the path is

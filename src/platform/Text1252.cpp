@@ -1,0 +1,55 @@
+#include "platform/Text1252.h"
+
+#include <QList>
+
+namespace pv {
+
+namespace {
+
+// Code points of 0x80..0x9F. The five codes Windows leaves undefined (0x81,
+// 0x8D, 0x8F, 0x90, 0x9D) map to the control character of the same number,
+// as Windows does, so a round trip keeps every byte.
+constexpr char16_t High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+}  // namespace
+
+QString fromLatin(const std::string& s) {
+    QString out;
+    out.reserve(static_cast<qsizetype>(s.size()));
+    for (char ch : s) {
+        auto b = static_cast<unsigned char>(ch);
+        if (b >= 0x80 && b <= 0x9F)
+            out.append(QChar(High[b - 0x80]));
+        else
+            out.append(QChar(static_cast<char16_t>(b)));
+    }
+    return out;
+}
+
+std::string toLatin(const QString& s) {
+    std::string out;
+    const QList<uint> codes = s.toUcs4();
+    out.reserve(static_cast<std::size_t>(codes.size()));
+    for (uint c : codes) {
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            out.push_back(static_cast<char>(c));
+            continue;
+        }
+        char mapped = '?';
+        for (int i = 0; i < 32; ++i) {
+            if (High[i] == c) {
+                mapped = static_cast<char>(0x80 + i);
+                break;
+            }
+        }
+        out.push_back(mapped);
+    }
+    return out;
+}
+
+}  // namespace pv

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/Path.h"
+#include "support/TestFolder.h"
+
+namespace {
+
+namespace path = pv::path;
+
+TEST(Path, AbsoluteRules) {
+    struct Case {
+        const char* stored;
+        bool absolute;
+    };
+    const Case cases[] = {
+        {"/usr/share", true}, {"C:\\data\\a.wav", true}, {"d:x", true},   {"\\root\\x", true},
+        {"result\\a.pvr", false}, {"a.wav", false},      {"", false},     {"./x", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(path::isAbsolute(c.stored), c.absolute) << c.stored;
+}
+
+TEST(Path, SlashesJoinAndAbsolute) {
+    EXPECT_EQ(path::toSlashes("a\\\\b//c\\d"), "a/b/c/d");
+    EXPECT_EQ(path::join("/base", "sub\\x.wav"), "/base/sub/x.wav");
+    EXPECT_EQ(path::join("/base/", "x"), "/base/x");
+    EXPECT_EQ(path::join("/base", "/abs/x"), "/abs/x");
+    EXPECT_EQ(path::join("/base", "C:\\abs\\x"), "C:/abs/x");
+    EXPECT_EQ(path::absolute("x\\y", "/other"), "/other/x/y");
+
+    pvtest::TestFolder folder;
+    EXPECT_EQ(path::programFolder(), folder.path());
+    EXPECT_EQ(path::absolute("status\\A.PVS"), folder.path() + "/status/A.PVS");
+}
+
+TEST(Path, NamesAreFoundRegardlessOfCaseInNestedFolders) {
+    pvtest::TestFolder folder;
+    folder.write("Sounds/Talker One/Word.WAV", "x");
+    folder.write("exact/name.txt", "x");
+
+    struct Case {
+        const char* stored;
+        const char* expected;  // below the program folder
+    };
+    const Case cases[] = {
+        {"sounds\\talker one\\word.wav", "Sounds/Talker One/Word.WAV"},
+        {"SOUNDS/TALKER ONE/WORD.wav", "Sounds/Talker One/Word.WAV"},
+        {"exact/name.txt", "exact/name.txt"},
+        // Nothing matches the file: the folders are still found, the name kept.
+        {"sounds\\talker one\\new.wav", "Sounds/Talker One/new.wav"},
+        {"nothere\\Word.wav", "nothere/Word.wav"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(path::resolve(c.stored), folder.path() + "/" + c.expected) << c.stored;
+
+    // An absolute stored path and another base folder.
+    EXPECT_EQ(path::resolve(folder.path() + "/SOUNDS/talker ONE/word.wav"),
+              folder.path() + "/Sounds/Talker One/Word.WAV");
+    EXPECT_EQ(path::resolve("talker one\\WORD.wav", folder.path() + "/sounds"),
+              folder.path() + "/Sounds/Talker One/Word.WAV");
+    EXPECT_EQ(path::resolve(""), "");
+}
+
+TEST(Path, DriveLetterPathsMapBelowTheRootOnlyWhenThere) {
+    pvtest::TestFolder folder;
+    folder.write("Lists/L1.txt", "x");
+    // The same path below "/" exists: it is used.
+    EXPECT_EQ(path::resolve("C:" + folder.path() + "\\lists\\l1.TXT"), folder.path() + "/Lists/L1.txt");
+    // It does not: the converted name is kept so the open fails with it.
+    EXPECT_EQ(path::resolve("C:\\Pravolin\\lists\\l1.txt"), "C:/Pravolin/lists/l1.txt");
+}
+
+TEST(Path, MakeRelativeStripsOnlyALeadingProgramFolder) {
+    struct Case {
+        const char* p;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/prog/cal.wav", "cal.wav"},
+        {"/prog\\sub\\cal.wav", "sub\\cal.wav"},
+        {"/program/cal.wav", "/program/cal.wav"},  // only a whole folder name
+        {"/prog", "/prog"},
+        {"/other/prog/cal.wav", "/other/prog/cal.wav"},
+        {"cal.wav", "cal.wav"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(path::makeRelative(c.p, "/prog"), c.expected) << c.p;
+}
+
+TEST(Path, NameParts) {
+    EXPECT_EQ(path::fileName("C:\\a\\b.WAV"), "b.WAV");
+    EXPECT_EQ(path::fileName("/a/b"), "b");
+    EXPECT_EQ(path::fileName("b"), "b");
+    EXPECT_EQ(path::folderOf("/a/b/c.pv"), "/a/b");
+    EXPECT_EQ(path::folderOf("c.pv"), "");
+    EXPECT_EQ(path::extension("dir.v2\\file.PVS"), ".PVS");
+    EXPECT_EQ(path::extension("dir.v2/file"), "");
+}
+
+TEST(Path, FallbackLocationsMapIntoTheTemporaryFolder) {
+    const char* previous = std::getenv("TMPDIR");
+    std::string saved = previous ? previous : "";
+    setenv("TMPDIR", "/var/tmp/pvtemp/", 1);
+    EXPECT_EQ(path::tempFolder(), "/var/tmp/pvtemp");
+
+    struct Case {
+        const char* stored;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"C:\\_Pravolin_CIS.wav", "_Pravolin_CIS.wav"},
+        {"c:\\_Pravolin_SNR.wav", "_Pravolin_SNR.wav"},
+        {"C:\\windows\\temp\\_Left.wav", "_Left.wav"},
+        {"C:\\WINDOWS\\Temp\\_Stereo.wav", "_Stereo.wav"},
+        {"C:\\winnt\\temp\\_Right.wav", "_Right.wav"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(path::mapFallback(c.stored), std::string("/var/tmp/pvtemp/") + c.name) << c.stored;
+    // Anything else is resolved as usual.
+    EXPECT_EQ(path::mapFallback("C:\\windows\\system32\\x.wav"), "C:/windows/system32/x.wav");
+
+    unsetenv("TMPDIR");
+    EXPECT_EQ(path::tempFolder(), "/tmp");
+    if (previous) setenv("TMPDIR", saved.c_str(), 1);
+}
+
+TEST(Path, EnsureFolderMakesParents) {
+    pvtest::TestFolder folder;
+    EXPECT_TRUE(path::ensureFolder(folder.file("a/b/c")));
+    EXPECT_TRUE(path::isDirectory(folder.file("a/b/c")));
+    EXPECT_TRUE(path::exists(folder.file("a/b")));
+    folder.write("plain", "x");
+    EXPECT_FALSE(path::ensureFolder(folder.file("plain/sub")));
+    EXPECT_FALSE(path::isDirectory(folder.file("plain")));
+}
+
+}  // namespace
