@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and starts the program in a writable copy of the demo folder
-# ($PRAVOLIN_DEMO_DIR, default ~/pravolin-demo). Files already there (results,
-# users, status) are kept.
+# ($PRAVOLIN_DEMO_DIR, default ~/pravolin-demo). Results, users, status files
+# and settings already there are kept.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 "$top/scripts/setup.sh"
@@ -9,9 +9,20 @@ top="$(cd "$(dirname "$0")/.." && pwd)"
 build="${PRAVOLIN_BUILD_DIR:-$top/build}"
 demo="${PRAVOLIN_DEMO_DIR:-$HOME/pravolin-demo}"
 mkdir -p "$demo"
-# The demo material made by the build (tokens, pictures) and the shipped files.
+# The shipped files and the material made by the build (tokens, pictures,
+# status files). The configuration, tokens and pictures are refreshed on every
+# start; status files and the machine settings are copied only when missing,
+# since the program and the user may change them there.
 for src in "$top/resources/demo" "$build/demo"; do
-  if [ -d "$src" ]; then cp -rn "$src/." "$demo/"; fi
+  [ -d "$src" ] || continue
+  for item in "$src"/*; do
+    [ -e "$item" ] || continue
+    name="$(basename "$item")"
+    case "$name" in
+      *.PVS | Pravolin.ini) [ -e "$demo/$name" ] || cp -r "$item" "$demo/" ;;
+      *) cp -r "$item" "$demo/" ;;
+    esac
+  done
 done
 cd "$demo"
 status=()

@@ -7,7 +7,7 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-qpa-plugins
   libqt6multimediawidgets6 libqt6printsupport6 libgl-dev libglx-dev libvulkan-dev
-  portaudio19-dev libasound2-dev libasound2-plugins alsa-utils
+  portaudio19-dev libasound2-dev alsa-utils
   libsoundtouch-dev libespeak-ng-dev espeak-ng sox
   libsqlite3-dev sqlite3 libcurl4-openssl-dev libpq-dev
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -25,7 +25,14 @@ done
 
 if [ ${#missing[@]} -gt 0 ]; then
   SUDO=""
-  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null 2>&1; then
+      echo "These Debian packages are missing: ${missing[*]}" >&2
+      echo "Install them as root (apt-get install ...) or install sudo, then run this again." >&2
+      exit 1
+    fi
+    SUDO="sudo"
+  fi
   echo "Installing: ${missing[*]}"
   $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -q
   $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"

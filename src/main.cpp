@@ -1,8 +1,35 @@
+// Pravolin: auditory speech testing and training.
 #include <QApplication>
-#include <clocale>
 
-int main(int argc, char** argv) {
+#include <clocale>
+#include <memory>
+
+#include "document/ui/PravolinApp.h"
+#include "platform/MessageSink.h"
+#include "platform/ui/GuiMessageSink.h"
+
+int main(int argc, char** argv)
+{
     QApplication app(argc, argv);
+    // Qt takes the locale from the environment; numbers in files and on the
+    // screen are always written and read the C way.
     std::setlocale(LC_NUMERIC, "C");
-    return 0;
+    QApplication::setApplicationName("Pravolin");
+    QApplication::setOrganizationName("Corvenal Technology");
+
+    // Messages are shown in message boxes. A start with --quit-after-start
+    // (a check that the program comes up, with nobody to answer) writes them
+    // to stderr instead and takes the first button.
+    const QStringList arguments = QApplication::arguments();
+    if (!CPravolinApp::parseArguments(arguments).quitAfterStart)
+        pv::setMessageSink(std::make_shared<pv::GuiMessageSink>());
+
+    int status = 1;
+    {
+        CPravolinApp pravolin;
+        if (pravolin.InitInstance(arguments))
+            status = app.exec();
+    }
+    pv::setMessageSink(nullptr);
+    return status;
 }

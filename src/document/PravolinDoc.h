@@ -4,13 +4,42 @@
 // fields directly.
 #include <array>
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "document/DocLimits.h"
+#include "platform/Archive.h"
 #include "document/ProjectData.h"
 #include "document/RunData.h"
+#include "document/DocViewHost.h"
+#include "document/TaskGroup.h"
+#include "document/SubjectConfigDlg.h"
+#include "audio/ASIOControl.h"
+#include "audio/BinauralCalibration.h"
+#include "audio/OutputVolume.h"
+#include "audio/PageCalibration.h"
+#include "audio/PageNoise.h"
+#include "audio/PageVolume.h"
+#include "audio/SpeechProcessor.h"
+#include "audio/StereoProcessing.h"
+#include "audio/TextToSpeech.h"
+#include "frame/PageButton.h"
+#include "frame/PageFont.h"
+#include "frame/PageLayout.h"
+#include "frame/PageShow.h"
+#include "frame/PageTetris.h"
+#include "frame/PageTrain.h"
+#include "frame/SelectSoundsDlg.h"
+#include "frame/TaskGroupLayoutDlg.h"
+#include "frame/TaskLayoutDlg.h"
+#include "frame/TestNotesDlg.h"
+#include "results/AccountDesk.h"
+#include "results/ResultsDatabase.h"
+#include "run/TestingBlockDlg.h"
+
+namespace pv { struct ResultReportInput; }
 
 class CPravolinDoc : public ProjectData, public RunData {
 public:
@@ -20,16 +49,246 @@ public:
     CPravolinDoc& operator=(const CPravolinDoc&) = delete;
 
     // --- lifetime, fields and defaults ---
+    // The response buttons, task picture buttons, cue button and the page
+    // buttons are widgets: the view owns them, not the document.
+
+    // Embedded settings objects, in construction order.
+    std::vector<CTaskGroup> TaskGroups = std::vector<CTaskGroup>(pv::MaxTaskGroups);
+    CSpeechProcessor SpeechProcessor;
+    CBinauralCalibration BinauralCalibration;
+    CSubjectConfigDlg SubjectConfigDlg;
+    CSelectSoundsDlg SelectSoundsDlg;
+    CPageButton PageButton;
+    CPageTrain PageTrain;
+    CPageShow PageShow;
+    CPageNoise PageNoise;
+    CPageFont PageFont;
+    CPageVolume PageVolume;
+    CPageLayout PageLayout;
+    CPageCalibration PageCalibration;
+    CPageTetris PageTetris;
+    CTestNotesDlg TestNotesDlg;
+    CTextToSpeech TextToSpeech;
+    CTaskLayoutDlg TaskLayoutDlg;
+    CTaskGroupLayoutDlg TaskGroupLayoutDlg;
+    CTestingBlockDlg TestingBlockDlg;
+    CAccountDesk AccountDesk;
+    CResultsDatabase ResultsDatabase;
+    CASIOControl ASIOControl;
+    CStereoProcessing StereoProcessing;
+
+    // The mixer controllers (none while the platform offers no such control).
+    std::unique_ptr<IOutputVolume> WaveVolume;
+    std::unique_ptr<IOutputVolume> MasterVolume;
+
+    // Paths and names.
+    std::string ProgramFolder;  // the current folder at start-up
+    std::string WindowsFolder;  // the system folder (none here: empty)
+    std::string TokenPath;      // folder of the project's token wave files
+    std::string ProjectTitle;
+    std::string ImagePath;      // folder of the choice pictures, trailing separator
+    int TestCode = 900001;
+    std::string TestName = "VOWEL";
+
+    // Task modules.
+    int ModuleCount = 0;
+    int SelectedModule = 0;
+    std::array<int, pv::MaxModules> ModuleCodes{};
+    std::array<std::string, pv::MaxModules> ModuleTitles;
+    std::array<std::string, pv::MaxModules> ModuleTaskBarFiles;
+    std::array<std::string, pv::MaxModules> ModuleFiles;
+    std::array<std::string, pv::MaxModules> ModuleSymbols;
+    std::array<std::string, pv::MaxModules> ModulePictures2;
+    int TaskGroupCount = 0;
+    int CurrentTaskGroup = 0;
+    int CurrentTask = 0;
+    // Picture measurements of the task bar.
+    int LargestPictureHeight = 80;
+    int LargestPictureWidth = 150;
+    int SecondPictureHeights = 560;
+    int FullClientWidth = 0;
+    int FullClientHeight = 0;
+
+    // Session and platform.
+    int ServerMode = 1;  // 1 central server, 0 local PC
+    int LoggedIn = 0;
+    int CurrentSessionId = 0;
+    std::string CurrentSessionName = "none";
+    std::string CurrentAccountId;
+    int SerializeEnabled = 1;  // status files are read and written only while set
+    int Win9xPlatform = 0;
+    int RelocateConfigOnLoad = 0;  // the next status load moves the configuration path here
+
+    // Panes.
+    std::string DefaultPage;
+    std::string CurrentPage;
+    std::string HtmlPage;
+    int HtmlNavigatePending = 0;
+    int MainRowPercent = 80;
+    int RebarShown = 1;
+
+    static std::unique_ptr<CPravolinDoc> CreateObject();
+    bool IsModified() const { return modified_; }
+    void SetModifiedFlag(bool modified = true) { modified_ = modified; }
+    // A new document keeps every field.
+    bool OnNewDocument() { return true; }
+    // The GUI installs its host; nullptr removes it. The host must outlive
+    // its installation.
+    void SetViewHost(DocViewHost* host) { viewHost_ = host; }
+    DocViewHost* ViewHost() const { return viewHost_; }
+    // Asks the host to lay a pane out again (see DocViewHost); nothing
+    // happens without a host.
+    void RefreshPane(int outer, int row, int repaint);
+    // True when `path` exists or the folder could be made.
+    bool EnsureFolder(const std::string& path);
+    bool AlwaysTrue() const { return true; }
+
+    // Start-up steps of later features: each reports that it is not
+    // available yet and fails.
+    bool ListTaskModules();
+    bool LoadCurrentModule();
+    bool SerializeAutoLoadFile(bool load);
+    bool SerializeUserFile(bool load);
+    bool CreateMixerControllers();
 
     // --- configuration file and project list ---
+    // Reads the project chosen in SubjectConfigDlg from its configuration
+    // file and builds the trial sequence. A failure is shown; the tables
+    // keep the previous project and ProjectLoaded is 0.
+    bool ReadConfiguration();
 
     // --- trial sequence and blocks ---
+    // The run's trial order from the selected tokens; false (with a message
+    // and TrialCount 0) when the number of trials is out of range.
+    bool BuildTrialSequence();
+    // Paging of the run screen: BlockSize, BlockCount, CurrentBlock.
+    void SetUpBlocks();
+    // The token of the first trial that answers `choice` and matches the
+    // current trial's token in every category row; -1 when none.
+    int FindTokenOfChoice(int choice) const;
+    // The same for the choice answered at the current trial.
+    int FindTokenOfResponse() const;
 
     // --- status file ---
+    // Loads a status file into the document: the whole file is decoded and
+    // checked first, so a file that cannot be read, is truncated or holds a
+    // value out of range is refused with a message and changes nothing.
+    bool LoadStatusFile(const std::string& path);
+    // Writes the status file through a temporary file and a rename.
+    bool SaveStatusFile(const std::string& path);
+    // The status record: stored into a writer, or decoded from a reader,
+    // checked and applied (false, and nothing changed, when it cannot be).
+    // Nothing happens while SerializeEnabled is 0.
+    void Serialize(pv::ArchiveWriter& archive);
+    bool Serialize(pv::ArchiveReader& archive, const std::string& name);
+    // The record in memory, in the status file's layout.
+    std::vector<std::uint8_t> StatusFileBytes();
+    // Decodes and applies status-file bytes; `name` is used in messages.
+    bool LoadStatusBytes(std::vector<std::uint8_t> bytes, const std::string& name);
 
     // --- stimulus preparation and playback ---
+    // Each builds the stimulus through the switched processing steps (temporary
+    // wave files in the program folder) and plays it; 1 when it was played,
+    // 0 after a failure message.
+    int PlayCurrentStimulus();
+    int PlayStimulusFile(std::string name);
+    int PlayStimulusByIndex(int index);
+    // Plays one wave file through the wave output and waits for its end (or
+    // AbortPlayback), pumping events. False when it cannot be loaded or has
+    // no playable format.
+    bool PlayWaveAndWait(std::string path);
+    // Wave-output volumes = calibrated volumes / factor (factor >= 1).
+    void SetOutputLevel(double factor);
+    // Cleared when a sound starts; a stop handler sets it to end the wait.
+    int AbortPlayback = 0;
 
     // --- run, answers and feature analysis ---
+    // Log-in belongs to the account system. Until a session is opened there,
+    // the program's default session (the local PC's "none") counts as open
+    // while this is 1, so that a test can be taken; 0 requires a real log-in.
+    int DefaultSessionOpen = 1;
+    bool SessionOpen() const { return LoggedIn != 0 || DefaultSessionOpen != 0; }
+
+    // What the bookkeeping of one answer found.
+    struct AnswerOutcome {
+        bool accepted = false;   // the position was a trial of the run
+        bool scored = false;     // this answer was scored (the first at its position)
+        bool correct = false;    // the response is the position's correct choice
+        bool retry = false;      // repeat until correct: wrong, the trial is presented again
+        int correctChoice = -1;  // the correct choice of the position's token
+    };
+    // Clears the answer tables of a new run that the trial sequence leaves
+    // (responses, score history, rating sums, attempts, counter values).
+    void ResetRunAnswers();
+    // The answer `response` at CurrentTrial, read at counter value
+    // `answerCount`: reaction time, response, score, confusion matrix,
+    // feature analysis and score history. `choiceToken` is the token on each
+    // button (word training). Only the first answer at a position is scored
+    // and stored; with RepeatUntilCorrect a wrong one counts an attempt and
+    // asks for the trial again.
+    AnswerOutcome ScoreAnswer(int response, std::int64_t answerCount,
+                              const std::array<int, pv::MaxChoices>& choiceToken);
+    // Category counts of the answer stored at CurrentTrial.
+    void CountCategoryAnswer();
+    // CurrentTrial += 1; true when the run is then over.
+    bool AdvanceTrial();
+    // The run is over: every trial answered, or the session's number of
+    // trials reached in word training or with the confused-pair replay.
+    bool RunIsOver() const;
+    // Trials of the run as the progress bar counts them.
+    int SessionLength() const;
+    // Adds the answer at CurrentTrial to every feature's class matrix and
+    // recomputes their percent correct and information transmitted. 0 when
+    // the analysis is off (nothing changes), else 1.
+    int UpdateFeatureAnalysis();
 
     // --- results, reports and database ---
+    // Appends the result report of the run to the named file and returns
+    // true; an empty name or a file that cannot be written is told to the
+    // user and gives false. A name that is not absolute is a file of the
+    // "result" folder. `now` is the time printed as the data collection time.
+    bool WriteResultReport(std::string fileName);
+    bool WriteResultReport(std::string fileName, std::time_t now);
+    // Appends the response list of a complete run (false without writing for
+    // an incomplete one).
+    bool AppendResponseList(std::string fileName);
+    bool AppendResponseList(std::string fileName, std::time_t now);
+    // Everything the report and the response list show (results/ReportFiles.h).
+    pv::ResultReportInput ReportInput() const;
+    // The session's result file in the "result" folder, upper-cased:
+    // "<account>_<session>.PVR" in central-server mode, else "<session>.PVR".
+    std::string SessionResultFileName() const;
+    // The result files of a finished run, in this order: the report to the
+    // session's file and to "OVELK_BACKUP.PVR", the response list to
+    // "OVELK_ALL.PVR". Each failure is told to the user; the others go on.
+    void WriteRunResultFiles();
+    // The database record of the finished run (tests: the notes code and
+    // comments of TestNotesDlg and the confusion matrix text); `runSeconds`
+    // is the run's length, `dateDays` the record's date.
+    ResultRecord RunResultRecord(long long runSeconds, double dateDays) const;
+    // The category text stored with the task definition.
+    std::string ResultCategoryText() const;
+    // Stores the finished run in the results database (task definition and
+    // record, the upgrade once when the database has an older layout) and
+    // tells the user about every failure. 1 when the record was stored.
+    int SaveRunToResultsDatabase(long long runSeconds);
+
+private:
+    // The fresh-document values of the embedded settings objects.
+    void SetStereoAndOutputDefaults();
+    void SetFontPageDefaults();
+    void SetTextToSpeechDefaults();
+    void SetButtonPageDefaults();
+    void SetTrainingPageDefaults();
+    void SetStimulusPageDefaults();
+    void SetVolumePageDefaults();
+    void SetLayoutPageDefaults();
+    void SetCalibrationPageDefaults();
+    void SetWordTrainingPageDefaults();
+    void SetTaskLayoutDefaults();
+    void SetTaskGroupLayoutDefaults();
+    void SetRemainingDefaults();
+
+    DocViewHost* viewHost_ = nullptr;
+    bool modified_ = false;
 };

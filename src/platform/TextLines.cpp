@@ -89,8 +89,14 @@ bool matchKey(const std::string& line, const std::string& key, std::string* valu
     std::size_t pos = line.find(key);
     if (pos == std::string::npos) return false;
     if (value) {
-        std::string rest = line;
-        rest.erase(pos, key.size());
+        // Every occurrence of the key's text is removed, not only the first.
+        std::string rest;
+        std::size_t from = 0;
+        for (; pos != std::string::npos && !key.empty(); pos = line.find(key, from)) {
+            rest.append(line, from, pos - from);
+            from = pos + key.size();
+        }
+        rest.append(line, from, std::string::npos);
         *value = trim(rest);
     }
     return true;

@@ -46,7 +46,7 @@ bool equalsNoCase(const std::string& a, const std::string& b);
 
 // The key-in-line rule of configuration and module files: the key's text,
 // "=" included and in the case written, is found anywhere in the line; the
-// value is the line with that text removed, trimmed.
+// value is the line with every occurrence of that text removed, trimmed.
 bool matchKey(const std::string& line, const std::string& key, std::string* value = nullptr);
 
 // A "[NAME]" section header: true and the name (trimmed, case kept) when the

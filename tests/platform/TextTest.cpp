@@ -23,7 +23,7 @@ TEST(TextLines, MatchKeyFindsTheKeyAnywhereInItsCase) {
         {"NUMBER_OF_TOKENS=12", "NUMBER_OF_TOKENS=", true, "12"},
         {"  BUTTON_LOAD= a.bmp b.bmp ", "BUTTON_LOAD=", true, "a.bmp b.bmp"},
         {"xxKEY=value", "KEY=", true, "xxvalue"},
-        {"KEY=a KEY=b", "KEY=", true, "a KEY=b"},
+        {"KEY=a KEY=b", "KEY=", true, "a b"},
         {"key=value", "KEY=", false, ""},
         {"KEY value", "KEY=", false, ""},
     };

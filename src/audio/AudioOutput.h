@@ -1,0 +1,89 @@
+#pragma once
+// Our wave output: one PortAudio output stream at a time on the default
+// device, playing a sound held in memory. Every sound leaves as 32-bit float
+// stereo; a mono sound goes to both channels. Each channel is scaled by the
+// wave-output gain of that channel:
+//     out = float(double(x) * volume / 65535.0)
+// where x is the sample as a float in -1..1 (a 16-bit sample s gives s/32768
+// exactly). The gain is read at every buffer, so a volume change is heard at
+// once.
+//
+// When no device can be opened the output says so once, in one message, and
+// every later call simply reports that nothing plays.
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace pv::audio {
+
+class AudioOutput {
+public:
+    // The one wave output of the program.
+    static AudioOutput& instance();
+
+    // What became of a sound started by play().
+    enum class State {
+        Playing,   // still sounding
+        Finished,  // played to its end
+        Ended,     // stopped, replaced by another sound, or never started
+    };
+
+    // Plays `samples` (interleaved, 1 or 2 channels, values in -1..1) at
+    // `sampleRate`. Replaces whatever was playing. Returns the id of the
+    // sound, or 0 when nothing could be played (no device, bad arguments).
+    std::uint64_t play(std::vector<float> samples, int channels, int sampleRate, bool looped);
+    // Stops whatever plays.
+    void stop();
+    // Stops the sound `id` when it is the one playing.
+    void stop(std::uint64_t id);
+    State state(std::uint64_t id);
+    bool isPlaying(std::uint64_t id) { return state(id) == State::Playing; }
+
+    // Wave-output volume per channel (0 left, 1 right), 0..65535.
+    void setChannelVolume(int channel, int volume);
+    int channelVolume(int channel) const;
+    static double gainOf(int volume) { return static_cast<double>(volume) / 65535.0; }
+
+    // Whether a device could be opened so far (false before the first sound
+    // and after a failure).
+    bool deviceOpened() const { return deviceOpened_; }
+    // Whether the "no sound device" message has been given.
+    bool noDeviceReported() const { return noDeviceReported_; }
+
+    // Closes the stream, shuts PortAudio down and forgets the ALSA
+    // configuration, so the next sound starts afresh and reads the
+    // configuration named by ALSA_CONFIG_PATH again. Also forgets that the
+    // missing device was reported. Used when the device setting changes.
+    void restart();
+
+    // The message given once when no output device can be opened.
+    static const char* NoDeviceMessage;
+
+    AudioOutput(const AudioOutput&) = delete;
+    AudioOutput& operator=(const AudioOutput&) = delete;
+
+    // Called on PortAudio's thread.
+    struct Shared;
+
+private:
+    AudioOutput();
+    ~AudioOutput();
+    bool ensureInitialized();
+    void closeStream();
+    void reportNoDevice(const std::string& detail);
+
+    std::mutex mutex_;
+    bool initialized_ = false;
+    bool initFailed_ = false;
+    bool deviceOpened_ = false;
+    bool noDeviceReported_ = false;
+    void* stream_ = nullptr;
+    std::uint64_t nextId_ = 1;
+    std::uint64_t currentId_ = 0;
+    Shared* shared_;
+};
+
+}  // namespace pv::audio

@@ -1,0 +1,171 @@
+// Level measurement, normalisation, roving and spectrum splitting.
+#include <cmath>
+#include <new>
+
+#include "audio/Butterworth.h"
+#include "audio/SpeechProcessor.h"
+#include "audio/WaveFileIO.h"
+#include "platform/MessageSink.h"
+#include "platform/Path.h"
+#include "platform/Random.h"
+
+using namespace pv::wave;
+
+namespace {
+
+// Checked loading with the common messages; false when the file cannot be used.
+bool loadChecked(const std::string& path, CheckedFile& f, bool quietWhenMissing = true)
+{
+    switch (readChecked(pv::path::resolve(path), f)) {
+    case CheckedResult::Ok:
+        return true;
+    case CheckedResult::NotMono16:
+        pv::messageBox(MsgFormatNotSupported);
+        return false;
+    case CheckedResult::CannotLoad:
+    default:
+        (void)quietWhenMissing;
+        return false;
+    }
+}
+
+Format monoFormatOf(const Format& f)
+{
+    Format o = f;
+    o.channels = 1;
+    o.blockAlign = 2;
+    o.bitsPerSample = 16;
+    return o;
+}
+
+}  // namespace
+
+double CSpeechProcessor::MeasureRms(const std::string& path, double windowMs, std::int32_t mode)
+{
+    CheckedFile f;
+    try {
+        if (!loadChecked(path, f))
+            return 0.0;
+    } catch (const std::bad_alloc&) {
+        pv::messageBox(MsgNoMemory);
+        return 0.0;
+    }
+    const std::vector<std::int16_t>& x = f.samples;
+    const std::size_t n = x.size();
+    if (n == 0)
+        return 0.0;
+    const double fs = f.format.sampleRate;
+    const double gd = std::trunc(fs * windowMs * 0.001);
+    // 0 ms (or nonsense) measures the whole file; a window longer than the
+    // file too (no whole window fits).
+    std::size_t g = (gd >= 1 && gd <= static_cast<double>(n)) ? static_cast<std::size_t>(gd) : n;
+    std::size_t w = n / g;
+    if (w == 0) {
+        w = 1;
+        g = n;
+    }
+    if (mode < 0 || mode > 2) {
+        double s = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            s += static_cast<double>(x[i]) * x[i];
+        const double m = s / static_cast<double>(n);
+        return m >= 1 ? 10.0 * std::log10(m) : 0.0;
+    }
+    double result = mode == 0 ? 0.0 : (mode == 1 ? 9999.0 : 0.0);
+    double sumLevels = 0;
+    for (std::size_t k = 0; k < w; ++k) {
+        double s = 0;
+        for (std::size_t i = k * g; i < (k + 1) * g; ++i)
+            s += static_cast<double>(x[i]) * x[i];
+        const double lv = s >= 1 ? 10.0 * std::log10(s / static_cast<double>(g)) : 0.0;
+        if (mode == 0 && lv > result)
+            result = lv;
+        if (mode == 1 && lv < result)
+            result = lv;
+        sumLevels += lv;
+    }
+    if (mode == 2)
+        result = sumLevels / static_cast<double>(w);
+    return result;
+}
+
+bool CSpeechProcessor::NormalizeLevel(const std::string& inputPath, const std::string& outputPath, double targetDb)
+{
+    LastOutputSilent = false;
+    CheckedFile f;
+    try {
+        if (!loadChecked(inputPath, f))
+            return false;
+        const double l = level(f.samples);
+        std::vector<std::int16_t> out(f.samples.size(), 0);
+        if (std::isfinite(l)) {
+            const double g = std::pow(10.0, (targetDb - l) * 0.05);
+            for (std::size_t i = 0; i < out.size(); ++i)
+                out[i] = toPcmLimited(f.samples[i] * g);
+        } else {
+            // Silence has no level to adjust: it stays silence.
+            LastOutputSilent = true;
+        }
+        const Header h = canonicalHeader(monoFormatOf(f.format), static_cast<std::uint32_t>(2 * out.size()));
+        return writeFile(pv::path::resolve(outputPath), h, out);
+    } catch (const std::bad_alloc&) {
+        pv::messageBox(MsgNoMemory);
+        return false;
+    }
+}
+
+bool CSpeechProcessor::ApplyRoving(const std::string& inputPath, const std::string& outputPath)
+{
+    RawFile raw;
+    if (!readRaw(pv::path::resolve(inputPath), raw)) {
+        pv::messageBox(withPath(MsgCannotOpen, inputPath));
+        return false;
+    }
+    const int r = random().next();
+    const double g = std::pow(10.0, (r / 32767.0 - 1.0) * RovingOrSplit * 0.05);
+    std::vector<std::int16_t> out(raw.samples.size());
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = toPcmTruncated(raw.samples[i] * g);
+    return writeFile(pv::path::resolve(outputPath), raw.header, out);
+}
+
+bool CSpeechProcessor::SplitBands(const std::string& inputPath, const std::string& outputPath, std::int32_t part,
+                                  double splitHz)
+{
+    LastOutputSilent = false;
+    RawFile raw;
+    if (!readRaw(pv::path::resolve(inputPath), raw)) {
+        pv::messageBox(withPath(MsgCannotOpen, inputPath));
+        return false;
+    }
+    try {
+        const double fs = raw.sampleRate();
+        const std::size_t n = raw.samples.size();
+        WorkSamples.assign(n, 0.0);
+        for (std::size_t i = 0; i < n; ++i)
+            WorkSamples[i] = raw.samples[i];
+        const double lin = level(raw.samples);
+        const double guard = F0Hz;
+        const bool low = Comodulation ? part == 1 : part == 0;
+        if (low)
+            pv::dsp::runCascade(WorkSamples.data(), n,
+                                pv::dsp::butterworthLowPass(guard <= splitHz ? splitHz - guard : splitHz, 40, fs));
+        else
+            pv::dsp::runCascade(WorkSamples.data(), n,
+                                pv::dsp::butterworthHighPass(guard <= splitHz ? splitHz + guard : guard, 40, fs));
+        const double lout = level(WorkSamples);
+        std::vector<std::int16_t> out(n, 0);
+        if (std::isfinite(lin) && std::isfinite(lout)) {
+            const double g = std::pow(10.0, (lin - lout) * 0.05);
+            for (std::size_t i = 0; i < n; ++i)
+                out[i] = toPcmLimited(WorkSamples[i] * g);
+        } else {
+            LastOutputSilent = true;
+        }
+        std::vector<double>().swap(WorkSamples);
+        return writeFile(pv::path::resolve(outputPath), raw.header, out);
+    } catch (const std::bad_alloc&) {
+        pv::messageBox(MsgNoMemory);
+        return false;
+    }
+}

@@ -1,0 +1,530 @@
+// The channel vocoder, the filtering-and-smearing path and the custom
+// parameter vocoder.
+#include <cmath>
+#include <limits>
+#include <new>
+
+#include "audio/Butterworth.h"
+#include "audio/Parallel.h"
+#include "audio/Smearing.h"
+#include "audio/SpeechProcessor.h"
+#include "audio/WaveFileIO.h"
+#include "platform/MessageSink.h"
+#include "platform/Path.h"
+#include "platform/Random.h"
+
+using pv::dsp::butterworthBandPass;
+using pv::dsp::butterworthHighPass;
+using pv::dsp::butterworthLowPass;
+using pv::dsp::runCascade;
+
+namespace {
+
+// 1/32767: the uniform noise of narrow-band carriers and white noise.
+constexpr double InvRandMax = 0.00003051850947599719;
+
+void scale(std::vector<double>& v, double g)
+{
+    for (double& x : v)
+        x *= g;
+}
+
+// o[k] += g * s[k] * w[k], in fixed-size steps the compiler turns into
+// vector instructions (each value computed exactly as written).
+void addScaledProduct(double* __restrict o, double g, const double* __restrict s, const double* __restrict w,
+                      std::size_t len)
+{
+    std::size_t k = 0;
+    for (; k + 8 <= len; k += 8) {
+        double t[8];
+        for (int u = 0; u < 8; ++u)
+            t[u] = o[k + u] + g * s[k + u] * w[k + u];
+        for (int u = 0; u < 8; ++u)
+            o[k + u] = t[u];
+    }
+    for (; k < len; ++k)
+        o[k] += g * s[k] * w[k];
+}
+
+// Samples are split into blocks for the summing stage.
+constexpr std::size_t SumBlock = 1024;
+// Channels filtered together.
+constexpr std::size_t GroupSize = 4;
+
+}  // namespace
+
+// ---- Filter routines over WorkSamples ----
+
+void CSpeechProcessor::RunFilterSections(int n, const double* b, const double* a, int order)
+{
+    if (n <= 0 || order <= 0 || order > 4 || static_cast<std::size_t>(n) > WorkSamples.size())
+        return;
+    pv::dsp::FilterSection s;
+    s.order = order;
+    for (int k = 0; k <= order; ++k) {
+        s.b[k] = b[k];
+        s.a[k] = a[k];
+    }
+    pv::dsp::runSection(WorkSamples.data(), static_cast<std::size_t>(n), s);
+}
+
+void CSpeechProcessor::ButterworthLowPass(int n, double fc, int order, double fs)
+{
+    if (n > 0 && static_cast<std::size_t>(n) <= WorkSamples.size())
+        runCascade(WorkSamples.data(), static_cast<std::size_t>(n), butterworthLowPass(fc, order, fs));
+}
+
+void CSpeechProcessor::ButterworthHighPass(int n, double fc, int order, double fs)
+{
+    if (n > 0 && static_cast<std::size_t>(n) <= WorkSamples.size())
+        runCascade(WorkSamples.data(), static_cast<std::size_t>(n), butterworthHighPass(fc, order, fs));
+}
+
+void CSpeechProcessor::ButterworthBandPass(int n, double lo, double hi, int order, double fs)
+{
+    if (n > 0 && static_cast<std::size_t>(n) <= WorkSamples.size())
+        runCascade(WorkSamples.data(), static_cast<std::size_t>(n), butterworthBandPass(lo, hi, order, fs));
+}
+
+void CSpeechProcessor::SmearSpectrum(int n, double fs)
+{
+    if (n <= 0)
+        return;
+    const std::size_t count = std::min(static_cast<std::size_t>(n), PcmSamples.size());
+    WorkSamples.assign(static_cast<std::size_t>(n), 0.0);
+    pv::dsp::smearSpectrum(PcmSamples.data(), count, fs, SmearingMm, WorkSamples.data());
+}
+
+// ---- The filtered input (smearing, then the "Step X" filter) ----
+
+void CSpeechProcessor::buildFiltered(const std::vector<std::int16_t>& pcm, double fs, std::vector<double>& f)
+{
+    const std::size_t n = pcm.size();
+    f.assign(n, 0.0);
+    if (SmearingMm > 0)
+        pv::dsp::smearSpectrum(pcm.data(), n, fs, SmearingMm, f.data());
+    else
+        for (std::size_t i = 0; i < n; ++i)
+            f[i] = pcm[i];
+    const double ny = fs / 2;
+    const double lo = PreFilterLowHz, hi = PreFilterHighHz;
+    const int order = pv::dsp::orderFromSlope(PreFilterSlope);
+    if (lo <= 0 && hi <= 0)
+        return;
+    if (lo > 0) {
+        // An upper edge of 0 means "none": a high-pass, not a band-pass
+        // with a negative width.
+        if (hi > 0 && hi < ny)
+            runCascade(f.data(), n, butterworthBandPass(lo, hi, order, fs));
+        else
+            runCascade(f.data(), n, butterworthHighPass(lo, order, fs));
+    } else if (hi < ny) {
+        runCascade(f.data(), n, butterworthLowPass(hi, order, fs));
+    }
+}
+
+// ---- Channel loop ----
+//
+// Stage 1 (serial): which channels run, and the random draws of the noise
+// carriers in channel order, exactly as a channel-by-channel loop draws them.
+// Stage 2 (parallel over channels): analysis band-pass, rectification,
+// envelope, and the channel's own carrier work.
+// Stage 3 (parallel over blocks of samples): each output sample is the sum of
+// the channels' contributions in channel order, so the result is the same
+// whatever the number of threads.
+
+bool CSpeechProcessor::runChannelLoop(const std::vector<std::int16_t>& pcm, double fs, std::vector<double>& out)
+{
+    const std::size_t n = pcm.size();
+    const int channels = std::max(0, std::min<int>(ChannelCount, MaxBands));
+    const double ny = fs / 2;
+    const double mu = fs * 0.0005;
+    const bool threeTones = CarrierType == 1 && Comodulation && !SplittingMode;
+    const bool spread = CarrierType == 1 && !threeTones;
+    const bool narrow = CarrierType == 2;
+    const bool bandNoise = CarrierType != 1 && CarrierType != 2;
+
+    std::vector<int> active;
+    for (int i = 0; i < channels; ++i)
+        if (AnalysisLowerEdges[i] < ny - mu && CarrierLowerEdges[i] < ny - mu)
+            active.push_back(i);
+
+    // Random draws, channel by channel.
+    pv::Random15& rng = random();
+    std::vector<std::vector<double>> noise(active.size());
+    std::vector<std::vector<std::uint8_t>> signs(active.size());
+    for (std::size_t c = 0; c < active.size(); ++c) {
+        if (bandNoise) {
+            signs[c].resize(n);
+            for (std::size_t k = 0; k < n; ++k)
+                signs[c][k] = rng.next() >= 16383 ? 1 : 0;
+        } else if (narrow) {
+            noise[c].resize(n);
+            for (std::size_t k = 0; k < n; ++k)
+                noise[c][k] = (rng.next() * InvRandMax - 0.5) * 10.0;
+        }
+    }
+
+    // Carriers: the spread-sine carriers of every channel below Nyquist, or
+    // the three tones of each channel.
+    struct Tone {
+        const std::vector<double>* table;
+        double gain;
+    };
+    std::vector<std::vector<Tone>> tones(active.size());
+    std::vector<std::uint8_t> contributes(active.size(), 1);
+    if (spread) {
+        std::vector<int> below;
+        std::vector<double> centre(channels);
+        for (int j = 0; j < channels; ++j) {
+            centre[j] = std::sqrt(CarrierLowerEdges[j] * CarrierUpperEdges[j]);
+            if (centre[j] < ny)
+                below.push_back(j);
+        }
+        for (std::size_t c = 0; c < active.size(); ++c) {
+            const double ci = centre[active[c]];
+            for (int j : below) {
+                const double cj = centre[j];
+                const double q = cj > ci ? cj / ci : ci / cj;
+                const double g = std::pow(10.0, -std::log10(q) * CarrierSlope * 0.05 / std::log10(2.0));
+                tones[c].push_back({&sineCarrier(cj, fs, n), g});
+            }
+        }
+    } else if (threeTones) {
+        for (std::size_t c = 0; c < active.size(); ++c) {
+            const int i = active[c];
+            const double lower = CarrierLowerEdges[i];
+            const double rho = CarrierUpperEdges[i] / lower;
+            const double f1 = lower * std::pow(rho, 0.16666666666666666);
+            const double f2 = lower * std::pow(rho, 0.5);
+            const double f3 = lower * std::pow(rho, 0.8333333333333334);
+            if (f3 < ny) {
+                tones[c].push_back({&sineCarrier(f3, fs, n), 1.0});
+                tones[c].push_back({&sineCarrier(f2, fs, n), 1.0});
+                tones[c].push_back({&sineCarrier(f1, fs, n), 1.0});
+            } else {
+                // No carrier fits below Nyquist: the channel adds nothing
+                // (its bare envelope would be a low-frequency rumble).
+                contributes[c] = 0;
+            }
+        }
+    }
+
+    // Channels are filtered four at a time (independent recursions overlap).
+    std::vector<std::vector<double>> work(active.size());
+    const std::size_t groups = (active.size() + GroupSize - 1) / GroupSize;
+    pv::dsp::parallelFor(groups, threads_, [&](std::size_t grp) {
+        const std::size_t first = grp * GroupSize, last = std::min(active.size(), first + GroupSize);
+        const std::size_t count = last - first;
+        double* buf[GroupSize] = {};
+        pv::dsp::FilterCascade cas[GroupSize];
+        for (std::size_t c = first; c < last; ++c) {
+            const int i = active[c];
+            std::vector<double>& w = work[c];
+            w.resize(n);
+            for (std::size_t k = 0; k < n; ++k)
+                w[k] = pcm[k];
+            buf[c - first] = w.data();
+            const double upper = AnalysisUpperEdges[i] < ny ? AnalysisUpperEdges[i] : ny;
+            cas[c - first] = butterworthBandPass(AnalysisLowerEdges[i], upper, AnalysisSlope / 6, fs);
+        }
+        pv::dsp::runCascades(buf, cas, count, n);
+        for (std::size_t c = first; c < last; ++c) {
+            for (double& x : work[c])
+                if (x < 0)
+                    x = 0;
+            cas[c - first] = butterworthLowPass(EnvelopeCutoffHz, EnvelopeSlope / 6, fs);
+        }
+        pv::dsp::runCascades(buf, cas, count, n);
+        if (bandNoise) {
+            for (std::size_t c = first; c < last; ++c) {
+                const int i = active[c];
+                std::vector<double>& w = work[c];
+                const auto& s = signs[c];
+                for (std::size_t k = 0; k < n; ++k)
+                    if (s[k])
+                        w[k] = -w[k];
+                const double cu = CarrierUpperEdges[i] < ny ? CarrierUpperEdges[i] : ny;
+                cas[c - first] = butterworthBandPass(CarrierLowerEdges[i], cu, CarrierSlope / 6, fs);
+            }
+            pv::dsp::runCascades(buf, cas, count, n);
+            return;
+        }
+        if (!narrow)
+            return;
+        for (std::size_t c = first; c < last; ++c) {
+            const int i = active[c];
+            std::vector<double>& w = work[c];
+            const double ci = std::sqrt(CarrierLowerEdges[i] * CarrierUpperEdges[i]);
+            if (ci >= ny) {
+                contributes[c] = 0;
+                continue;
+            }
+            std::vector<double>& v = noise[c];
+            const int m = CarrierSlope / 6;
+            if (Comodulation && !SplittingMode) {
+                const double d = std::trunc(std::fabs(F0Hz * (1.0 / 6.0)));
+                const int dOrder = d > 4096 ? 4096 : static_cast<int>(d);
+                if (F0Hz > 0) {
+                    runCascade(v.data(), n, butterworthLowPass(ci, dOrder, fs));
+                    runCascade(v.data(), n, butterworthHighPass(ci, m, fs));
+                } else {
+                    runCascade(v.data(), n, butterworthLowPass(ci, m, fs));
+                    runCascade(v.data(), n, butterworthHighPass(ci, dOrder, fs));
+                }
+            } else {
+                runCascade(v.data(), n, butterworthLowPass(ci, m, fs));
+                runCascade(v.data(), n, butterworthHighPass(ci, m, fs));
+            }
+            for (std::size_t k = 0; k < n; ++k)
+                w[k] = v[k] * w[k];
+            std::vector<double>().swap(v);
+        }
+    });
+
+    const std::size_t blocks = (n + SumBlock - 1) / SumBlock;
+    pv::dsp::parallelFor(blocks, threads_, [&](std::size_t blk) {
+        const std::size_t from = blk * SumBlock, to = std::min(n, from + SumBlock);
+        double* __restrict o = out.data() + from;
+        const std::size_t len = to - from;
+        for (std::size_t c = 0; c < active.size(); ++c) {
+            if (!contributes[c])
+                continue;
+            const double* __restrict w = work[c].data() + from;
+            if (spread) {
+                for (const Tone& t : tones[c]) {
+                    const double* __restrict s = t.table->data() + from;
+                    const double g = t.gain;
+                    addScaledProduct(o, g, s, w, len);
+                }
+            } else if (threeTones) {
+                const double* __restrict s3 = tones[c][0].table->data() + from;
+                const double* __restrict s2 = tones[c][1].table->data() + from;
+                const double* __restrict s1 = tones[c][2].table->data() + from;
+                std::size_t k = 0;
+                for (; k + 8 <= len; k += 8)
+                    for (std::size_t u = k; u < k + 8; ++u)
+                        o[u] += w[u] * (s3[u] + s2[u] + s1[u]);
+                for (; k < len; ++k)
+                    o[k] += w[k] * (s3[k] + s2[k] + s1[k]);
+            } else {
+                for (std::size_t k = 0; k < len; ++k)
+                    o[k] += w[k];
+            }
+        }
+    });
+    return true;
+}
+
+bool CSpeechProcessor::VocodeSamples(const std::vector<std::int16_t>& input, double fs, std::vector<double>& out,
+                                     bool* silent)
+{
+    if (CustomLoaded && AnalysisAllocation == 2 && ProcessingEnabled)
+        return VocodeCustomSamples(input, fs, out, silent);
+    if (silent)
+        *silent = false;
+    if (!BandEdgesValid)
+        return false;
+    const std::size_t n = input.size();
+    out.assign(n, 0.0);
+    const double lin = pv::wave::level(input);
+    if (!std::isfinite(lin) || !(fs > 0)) {
+        // Digital silence has no level to restore: the output is silence.
+        if (silent)
+            *silent = true;
+        return true;
+    }
+    std::vector<double> filtered;
+    switch (ProcessorType) {
+    case 1:
+        buildFiltered(input, fs, out);
+        break;
+    case 3: {
+        buildFiltered(input, fs, filtered);
+        std::vector<std::int16_t> pcm(n);
+        for (std::size_t k = 0; k < n; ++k)
+            pcm[k] = pv::wave::toPcmTruncated(filtered[k]);
+        runChannelLoop(pcm, fs, out);
+        break;
+    }
+    default:
+        runChannelLoop(input, fs, out);
+        break;
+    }
+    if (ProcessorType == 2) {
+        // Both parts enter the sum at the input's level.
+        const double l = pv::wave::level(out);
+        if (std::isfinite(l))
+            scale(out, std::pow(10.0, (lin - l) * 0.05));
+        else
+            out.assign(n, 0.0);
+        buildFiltered(input, fs, filtered);
+        const double lf = pv::wave::level(filtered);
+        if (std::isfinite(lf)) {
+            const double gf = std::pow(10.0, (lin - lf) * 0.05);
+            for (std::size_t k = 0; k < n; ++k)
+                out[k] += filtered[k] * gf;
+        }
+    }
+    const double lout = pv::wave::level(out);
+    if (!std::isfinite(lout)) {
+        out.assign(n, 0.0);
+        if (silent)
+            *silent = true;
+        return true;
+    }
+    const double g = (ProcessorType == 1 && NoLevelAdjust) ? 1.0 : std::pow(10.0, (lin - lout) * 0.05);
+    scale(out, g);
+    return true;
+}
+
+bool CSpeechProcessor::runCustomLoop(const std::vector<std::int16_t>& pcm, double fs, std::vector<double>& out)
+{
+    const std::size_t n = pcm.size();
+    const double ny = fs / 2;
+    const double mu = fs * 0.0005;
+    const int rows = std::max(0, std::min<int>(CustomChannelCount, MaxCustomRows));
+    std::vector<int> active;
+    for (int r = 0; r < rows; ++r)
+        if (CustomColumns[0][r] < ny - mu && CustomColumns[5][r] < ny - mu)
+            active.push_back(r);
+    pv::Random15& rng = random();
+    std::vector<std::vector<std::uint8_t>> signs(active.size());
+    std::vector<const std::vector<double>*> carrier(active.size(), nullptr);
+    for (std::size_t c = 0; c < active.size(); ++c) {
+        const int r = active[c];
+        if (CustomCarrierKind[r] == 1) {
+            const double centre = std::sqrt(CustomColumns[5][r] * CustomColumns[6][r]);
+            if (centre < ny)
+                carrier[c] = &sineCarrier(centre, fs, n);
+        } else {
+            signs[c].resize(n);
+            for (std::size_t k = 0; k < n; ++k)
+                signs[c][k] = rng.next() >= 16383 ? 1 : 0;
+        }
+    }
+    std::vector<std::vector<double>> work(active.size());
+    std::vector<std::uint8_t> contributes(active.size(), 1);
+    using pv::dsp::orderFromSlope;
+    pv::dsp::parallelFor(active.size(), threads_, [&](std::size_t c) {
+        const int r = active[c];
+        std::vector<double>& w = work[c];
+        w.resize(n);
+        for (std::size_t k = 0; k < n; ++k)
+            w[k] = pcm[k];
+        const double upper = CustomColumns[1][r] < ny ? CustomColumns[1][r] : ny;
+        runCascade(w.data(), n,
+                   butterworthBandPass(CustomColumns[0][r], upper, orderFromSlope(CustomColumns[2][r]), fs));
+        for (double& x : w)
+            if (x < 0)
+                x = 0;
+        runCascade(w.data(), n, butterworthLowPass(CustomColumns[3][r], orderFromSlope(CustomColumns[4][r]), fs));
+        if (CustomCarrierKind[r] == 1) {
+            if (!carrier[c]) {
+                // No carrier below Nyquist: the channel adds nothing.
+                contributes[c] = 0;
+                return;
+            }
+            const double* s = carrier[c]->data();
+            for (std::size_t k = 0; k < n; ++k)
+                w[k] *= s[k];
+        } else {
+            const auto& sg = signs[c];
+            for (std::size_t k = 0; k < n; ++k)
+                if (sg[k])
+                    w[k] = -w[k];
+            const double cu = CustomColumns[6][r] < ny ? CustomColumns[6][r] : ny;
+            runCascade(w.data(), n,
+                       butterworthBandPass(CustomColumns[5][r], cu, orderFromSlope(CustomColumns[7][r]), fs));
+        }
+    });
+    const std::size_t blocks = (n + SumBlock - 1) / SumBlock;
+    pv::dsp::parallelFor(blocks, threads_, [&](std::size_t blk) {
+        const std::size_t from = blk * SumBlock, to = std::min(n, from + SumBlock);
+        for (std::size_t c = 0; c < active.size(); ++c) {
+            if (!contributes[c])
+                continue;
+            const double* w = work[c].data();
+            for (std::size_t k = from; k < to; ++k)
+                out[k] += w[k];
+        }
+    });
+    return true;
+}
+
+bool CSpeechProcessor::VocodeCustomSamples(const std::vector<std::int16_t>& input, double fs,
+                                           std::vector<double>& out, bool* silent)
+{
+    if (silent)
+        *silent = false;
+    const std::size_t n = input.size();
+    out.assign(n, 0.0);
+    const double lin = pv::wave::level(input);
+    if (!std::isfinite(lin) || !(fs > 0)) {
+        if (silent)
+            *silent = true;
+        return true;
+    }
+    runCustomLoop(input, fs, out);
+    const double lout = pv::wave::level(out);
+    if (!std::isfinite(lout)) {
+        out.assign(n, 0.0);
+        if (silent)
+            *silent = true;
+        return true;
+    }
+    scale(out, std::pow(10.0, (lin - lout) * 0.05));
+    return true;
+}
+
+namespace {
+
+// Raw reading, processing and writing shared by Vocode and VocodeCustom.
+template <class Process>
+int vocodeFile(const std::string& inputPath, const std::string& outputPath, bool& silentOut, Process&& process)
+{
+    pv::wave::RawFile raw;
+    const std::string in = pv::path::resolve(inputPath);
+    try {
+        if (!pv::wave::readRaw(in, raw)) {
+            pv::messageBox(pv::wave::withPath(pv::wave::MsgCannotOpen, inputPath));
+            return 0;
+        }
+        std::vector<double> out;
+        bool silent = false;
+        if (!process(raw.samples, static_cast<double>(raw.sampleRate()), out, &silent))
+            return 0;
+        silentOut = silent;
+        std::vector<std::int16_t> pcm(out.size());
+        for (std::size_t k = 0; k < out.size(); ++k)
+            pcm[k] = pv::wave::toPcmLimited(out[k]);
+        return pv::wave::writeFile(pv::path::resolve(outputPath), raw.header, pcm) ? 1 : 0;
+    } catch (const std::bad_alloc&) {
+        pv::messageBox(pv::wave::MsgNoMemory);
+        return 0;
+    }
+}
+
+}  // namespace
+
+int CSpeechProcessor::Vocode(const std::string& inputPath, const std::string& outputPath)
+{
+    if (CustomLoaded && AnalysisAllocation == 2 && ProcessingEnabled)
+        return VocodeCustom(inputPath, outputPath);
+    LastOutputSilent = false;
+    if (!BandEdgesValid)
+        return 0;
+    return vocodeFile(inputPath, outputPath, LastOutputSilent,
+                      [this](const std::vector<std::int16_t>& in, double fs, std::vector<double>& out, bool* s) {
+                          return VocodeSamples(in, fs, out, s);
+                      });
+}
+
+int CSpeechProcessor::VocodeCustom(const std::string& inputPath, const std::string& outputPath)
+{
+    LastOutputSilent = false;
+    return vocodeFile(inputPath, outputPath, LastOutputSilent,
+                      [this](const std::vector<std::int16_t>& in, double fs, std::vector<double>& out, bool* s) {
+                          return VocodeCustomSamples(in, fs, out, s);
+                      });
+}

@@ -1,0 +1,216 @@
+#include "audio/WaveFileIO.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+#include "audio/WaveSound.h"
+#include "platform/Path.h"
+
+namespace pv::wave {
+
+std::string temporaryPath(const char* name) { return pv::path::join(pv::path::programFolder(), name); }
+
+std::string rootFallbackPath(const char* name) { return pv::path::mapFallback(std::string("C:\\") + name); }
+
+std::string tempFallbackPath(const char* name, int index)
+{
+    return pv::path::mapFallback(std::string(index == 0 ? "C:\\windows\\temp\\" : "C:\\winnt\\temp\\") + name);
+}
+
+std::uint32_t getU32(const std::uint8_t* p)
+{
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+std::uint16_t getU16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+
+void putU32(std::uint8_t* p, std::uint32_t v)
+{
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+    p[2] = static_cast<std::uint8_t>(v >> 16);
+    p[3] = static_cast<std::uint8_t>(v >> 24);
+}
+
+void putU16(std::uint8_t* p, std::uint16_t v)
+{
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+Header canonicalHeader(const Format& f, std::uint32_t dataSize)
+{
+    Header h{};
+    std::memcpy(h.data(), "RIFF", 4);
+    putU32(h.data() + 4, 36 + dataSize);
+    std::memcpy(h.data() + 8, "WAVE", 4);
+    std::memcpy(h.data() + 12, "fmt ", 4);
+    putU32(h.data() + 16, 16);
+    putU16(h.data() + 20, f.tag);
+    putU16(h.data() + 22, f.channels);
+    putU32(h.data() + 24, f.sampleRate);
+    putU32(h.data() + 28, f.bytesPerSecond);
+    putU16(h.data() + 32, f.blockAlign);
+    putU16(h.data() + 34, 16);
+    std::memcpy(h.data() + 36, "data", 4);
+    putU32(h.data() + 40, dataSize);
+    return h;
+}
+
+namespace {
+struct FileCloser {
+    void operator()(std::FILE* f) const
+    {
+        if (f)
+            std::fclose(f);
+    }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+long fileSize(std::FILE* f)
+{
+    if (std::fseek(f, 0, SEEK_END) != 0)
+        return -1;
+    const long size = std::ftell(f);
+    std::fseek(f, 0, SEEK_SET);
+    return size;
+}
+}  // namespace
+
+bool readRaw(const std::string& path, RawFile& out)
+{
+    FilePtr f(std::fopen(path.c_str(), "rb"));
+    if (!f)
+        return false;
+    const long size = fileSize(f.get());
+    if (size < 44 || std::fread(out.header.data(), 1, 44, f.get()) != 44)
+        return false;
+    std::uint64_t count = out.dataSize() / 2;
+    const std::uint64_t available = static_cast<std::uint64_t>(size - 44) / 2;
+    if (count > available)
+        count = available;
+    out.samples.assign(static_cast<std::size_t>(count), 0);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count) * 2);
+    const std::size_t got = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), f.get());
+    out.samples.resize(got / 2);
+    for (std::size_t i = 0; i < out.samples.size(); ++i)
+        out.samples[i] = static_cast<std::int16_t>(getU16(bytes.data() + 2 * i));
+    return true;
+}
+
+CheckedResult readChecked(const std::string& path, CheckedFile& out)
+{
+    // The whole file is loaded and its chunks walked by the wave-sound
+    // class, which checks every length against the bytes really there.
+    CWaveSound sound;
+    if (!sound.Load(path))
+        return CheckedResult::CannotLoad;
+    WaveFormatRecord fmt;
+    if (!sound.GetFormat(fmt))
+        return CheckedResult::CannotLoad;
+    out.format.tag = fmt.formatTag;
+    out.format.channels = fmt.channels;
+    out.format.sampleRate = fmt.samplesPerSec;
+    out.format.bytesPerSecond = fmt.avgBytesPerSec;
+    out.format.blockAlign = fmt.blockAlign;
+    out.format.bitsPerSample = fmt.bitsPerSample;
+    out.dataSize = sound.GetDataSize();
+    if (fmt.bitsPerSample != 16 || fmt.channels != 1)
+        return CheckedResult::NotMono16;
+    std::vector<std::uint8_t> bytes(out.dataSize);
+    if (out.dataSize > 0 && !sound.GetData(bytes.data()))
+        return CheckedResult::CannotLoad;
+    out.samples.resize(bytes.size() / 2);
+    for (std::size_t i = 0; i < out.samples.size(); ++i)
+        out.samples[i] = static_cast<std::int16_t>(getU16(bytes.data() + 2 * i));
+    return CheckedResult::Ok;
+}
+
+double level(const std::int16_t* x, std::size_t n)
+{
+    if (n == 0)
+        return -std::numeric_limits<double>::infinity();
+    double s = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        s += static_cast<double>(x[i]) * x[i];
+    return 10.0 * std::log10(s / static_cast<double>(n));
+}
+
+double level(const double* x, std::size_t n)
+{
+    if (n == 0)
+        return -std::numeric_limits<double>::infinity();
+    double s = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        s += x[i] * x[i];
+    return 10.0 * std::log10(s / static_cast<double>(n));
+}
+
+std::int16_t toPcmLimited(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v > 32767.0)
+        v = 32767.0;
+    if (v < -32767.0)
+        v = -32767.0;
+    return static_cast<std::int16_t>(std::trunc(v));
+}
+
+std::int16_t toPcmTruncated(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v >= 32767.0)
+        return 32767;
+    if (v <= -32768.0)
+        return -32768;
+    return static_cast<std::int16_t>(std::trunc(v));
+}
+
+bool writeFile(const std::string& path, const std::uint8_t* header, std::size_t headerSize,
+               const std::vector<std::int16_t>& samples)
+{
+    const std::string tmp = path + ".part";
+    {
+        FilePtr f(std::fopen(tmp.c_str(), "wb"));
+        if (!f)
+            return false;
+        std::vector<std::uint8_t> bytes(headerSize + samples.size() * 2);
+        if (headerSize)
+            std::memcpy(bytes.data(), header, headerSize);
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            putU16(bytes.data() + headerSize + 2 * i, static_cast<std::uint16_t>(samples[i]));
+        const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size();
+        const bool closed = std::fclose(f.release()) == 0;
+        if (!ok || !closed) {
+            std::remove(tmp.c_str());
+            return false;
+        }
+    }
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+        std::remove(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool writeFile(const std::string& path, const Header& header, const std::vector<std::int16_t>& samples)
+{
+    return writeFile(path, header.data(), header.size(), samples);
+}
+
+std::string withPath(const char* text, const std::string& path)
+{
+    std::string s(text);
+    const auto at = s.find("%s");
+    if (at != std::string::npos)
+        s.replace(at, 2, path);
+    return s;
+}
+
+}  // namespace pv::wave

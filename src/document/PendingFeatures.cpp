@@ -1,0 +1,25 @@
+// Start-up and closing steps whose features are not part of the program yet.
+// Each says so on stderr (no message box at start-up) and fails, so the
+// document keeps its defaults.
+#include <iostream>
+
+#include "document/PravolinDoc.h"
+
+namespace {
+bool notAvailableYet(const char* what) {
+    std::cerr << what << " is not available yet\n";
+    return false;
+}
+}  // namespace
+
+bool CPravolinDoc::ListTaskModules() { return notAvailableYet("Listing the task modules"); }
+
+bool CPravolinDoc::LoadCurrentModule() { return notAvailableYet("Reading the current task module"); }
+
+bool CPravolinDoc::SerializeAutoLoadFile(bool load) {
+    return notAvailableYet(load ? "Loading the auto-loading user file" : "Saving the auto-loading user file");
+}
+
+bool CPravolinDoc::SerializeUserFile(bool load) {
+    return notAvailableYet(load ? "Loading the session user file" : "Saving the session user file");
+}

@@ -1,0 +1,575 @@
+// The status file (".PVS"): the document's settings and its place in a
+// configuration, as one archive record without header or version.
+//
+// The record is declared once, in visitStatusRecord(), and visited by three
+// archives: the writer stores it, the checker decodes a whole file without
+// touching the document (it only proves that every item is there and every
+// table index fits), and the applier decodes the same bytes again into the
+// document. A file is applied only after the checker accepted it, so a file
+// that is truncated or damaged changes nothing.
+#include <climits>
+#include <cstdint>
+#include <iterator>
+#include <string>
+
+#include "document/PravolinDoc.h"
+#include "platform/CNumbers.h"
+#include "platform/MessageSink.h"
+#include "platform/Path.h"
+
+namespace {
+
+// Values from the file that index a fixed table are checked against it.
+struct Range {
+    int lo = INT_MIN;
+    int hi = INT_MAX;
+    const char* name = nullptr;
+};
+constexpr int MaxBackgrounds = 20;  // entries of the background picture list
+constexpr int MaxLogFontFace = 31;  // characters of a logical font's face name
+
+// ---- the record ----------------------------------------------------------
+
+template <class A>
+void visitStatusRecord(A& a, CPravolinDoc& d) {
+    CSpeechProcessor& sp = d.SpeechProcessor;
+    CSubjectConfigDlg& subject = d.SubjectConfigDlg;
+
+    // 1-3: filter files, subject dialog, chosen project.
+    a.path(sp.AnalysisFilterFile);
+    a.path(sp.CarrierFilterFile);
+    a.str(subject.SubjectComments);
+    a.configPath(subject.ConfigFile);
+    a.str(subject.AuthorizationCode);
+    a.i(subject.ChosenProject, {0, pv::MaxProjects - 1, "chosen project"});
+    a.i(subject.RunAllProjects);
+    a.projectChosen();
+
+    // 4-5: buttons page.
+    CPageButton& b = d.PageButton;
+    a.i(b.ButtonStyle);
+    a.i(b.ShowButtonBitmaps);
+    a.i(b.BitmapLabelMode);
+    a.i(b.ScreenBackground);
+    a.i(b.ScreenBackgroundIndex, {0, MaxBackgrounds - 1, "background picture"});
+    a.i(b.ScreenImageMode);
+    a.i(b.TransparentButtons);
+    a.path(b.ScreenImagePath);
+
+    // 6: speech-stimuli page.
+    CPageShow& s = d.PageShow;
+    a.i(s.PreTestDelay);
+    a.i(s.PresentationCount);
+    a.i(s.PostFeedbackDelay);
+    a.i(s.PreWarningDelay);
+    a.i(s.RepeatGap);
+    a.i(s.FeedbackGap);
+    a.i(s.MaxRepeats);
+    a.i(s.SetRepeats);
+    a.i(s.AdaptiveSubset);
+    a.i(s.RandomOrder);
+    a.i(s.AutomaticSubject);
+    a.i(s.AutoPrint);
+    a.i(s.VideoSize);
+    a.i(s.VideoRate);
+    a.i(s.AudioOnly);
+
+    // 7: training page.
+    CPageTrain& t = d.PageTrain;
+    a.i(t.ForcedChoice);
+    a.i(t.ShowMessageWindow);
+    a.i(t.ShowRightWrong);
+    a.i(t.ShowCorrectAnswer);
+    a.i(t.ShowPercentCorrect);
+    a.i(t.HoverPractice);
+    a.i(t.RepeatConfusedPair);
+    a.i(t.PlaysAfterCorrect);
+    a.i(t.PlaysAfterWrong);
+    a.i(t.PlaysDuringPreview);
+    a.i(t.FoilsFromConfusions);
+    a.i(t.PreviewTokenSource);
+    a.i(t.RepeatUntilCorrect);
+    a.i(t.PreviewTalkerMode);
+    a.i(t.PreviewTalker, {0, CPageTrain::MaxTalkers - 1, "preview talker"});
+
+    // 8-10: the selection of choices and category values. Only the first 40
+    // choices are kept in the file.
+    CSelectSoundsDlg& sel = d.SelectSoundsDlg;
+    a.i(sel.AdjustButtonsToSubset);
+    for (int c = 0; c < 40; ++c) a.i(d.ChoiceOffered[c]);
+    for (int k = 0; k < pv::MaxCategoryRows; ++k)
+        for (int v = 0; v < pv::MaxCategoryValues; ++v) a.i(sel.CategorySelected[k][v]);
+
+    // 11-13: fonts page.
+    CPageFont& f = d.PageFont;
+    a.font(f.ButtonLabelFont);
+    a.font(f.InfoFont);
+    a.font(f.CorrectTitleFont);
+    a.font(f.WrongTitleFont);
+    a.i(f.MaskColor);
+    a.i(f.PushedBackColor);
+    a.i(f.PushedTextColor);
+    a.i(f.ButtonBackColor);
+    a.i(f.ButtonTextColor);
+    a.i(f.ButtonTexture, {0, MaxBackgrounds - 1, "button texture"});
+    a.i(f.PushedTexture, {0, MaxBackgrounds - 1, "pushed-button texture"});
+    a.i(f.AdjustFontToButtons);
+
+    // 14-15: presentation levels.
+    CPageVolume& vol = d.PageVolume;
+    a.i(vol.MasterLeftVolume);
+    a.i(vol.MasterRightVolume);
+    a.i(vol.WaveLeftVolume);
+    a.i(vol.WaveRightVolume);
+    a.i(vol.VaryLevel);
+    a.d(vol.MaxRovingDb);
+    a.d(vol.DesignatedLevelDbSpl);
+    a.i(vol.LevelReference);
+
+    // 16-17: layouts page.
+    CPageLayout& l = d.PageLayout;
+    a.i(l.Rows);
+    a.i(l.Columns);
+    a.i(l.RowGap);
+    a.i(l.ColumnGap);
+    a.i(l.LeftMargin);
+    a.i(l.RightMargin);
+    a.i(l.TopMargin);
+    a.i(l.BottomMargin);
+    a.i(l.ShortcutsOn);
+    a.str(l.ShortcutMap);
+
+    // 18-19: calibration page.
+    CPageCalibration& cal = d.PageCalibration;
+    a.path(cal.CalibrationWaveFile);
+    a.d(cal.MaximumRmsDb);
+    a.d(cal.MinimumRmsDb);
+    a.d(cal.AverageRmsDb);
+    a.d(cal.TotalRmsDb);
+    a.d(cal.OutputVoltage);
+    a.d(cal.SoundLevelDbSpl);
+    a.d(cal.WindowMs);
+
+    // 20-22: word training.
+    CPageTetris& w = d.PageTetris;
+    a.i(w.LevelIndex, {0, static_cast<int>(std::size(pv::LevelChoiceCounts)) - 1, "number of choices"});
+    a.i(w.LevelMode);
+    a.i(w.AdaptiveTraining);
+    a.d(w.ScoreToNextLevel);
+    a.i(w.CurrentLevel, {0, CPageTetris::MaxLevels - 1, "current training level"});
+    a.i(w.SimilarPhoneme, {0, 3, "level similarity"});
+    a.i(w.TrialsPerSession);
+    a.i(w.TrackedPhoneme, {0, 2, "tracked phoneme"});
+    for (int& m : w.PositionModes) a.i(m, {0, 2, "phoneme position mode"});
+    a.i(d.CurrentLevelRow, {0, ProjectData::MaxLevelRows - 1, "level table row"});
+
+    // 23: layouts page, shortcuts protocol and relative layout.
+    a.i(l.PreviewShortcuts);
+    a.i(l.AbxProtocol);
+    a.i(l.RelativeLayout);
+    a.i(l.RowGapPercent);
+    a.i(l.ColumnGapPercent);
+    a.i(l.LeftMarginPercent);
+    a.i(l.RightMarginPercent);
+    a.i(l.TopMarginPercent);
+    a.i(l.BottomMarginPercent);
+
+    // 24: the session as it was; read back and not used.
+    a.ignoredInt(d.LoggedIn);
+    a.ignoredInt(d.CurrentSessionId);
+
+    // 25: background noise.
+    CPageNoise& n = d.PageNoise;
+    a.i(n.NoiseEnabled);
+    a.d(n.NoiseMarginMs);
+    a.d(n.NoiseSnrDb);
+    a.i(n.NoiseLevelMode);
+    a.i(n.NoiseType);
+    a.path(n.NoiseFile);
+
+    // 26: speech processor, working settings.
+    const Range channels{1, CSpeechProcessor::MaxBands, "number of channels"};
+    a.d(sp.AnalysisHighHz);
+    a.d(sp.AnalysisLowHz);
+    a.i(sp.AnalysisSlope);
+    a.i(sp.AnalysisAllocation);
+    a.d(sp.EnvelopeCutoffHz);
+    a.i(sp.EnvelopeSlope);
+    a.i(sp.ChannelCount, channels);
+    a.d(sp.CarrierHighHz);
+    a.d(sp.CarrierLowHz);
+    a.i(sp.CarrierSlope);
+    a.i(sp.CarrierAllocation);
+    a.i(sp.BandEdgesValid);
+    a.i(sp.CarrierType);
+    a.i(sp.Comodulation);
+    a.d(sp.F0Hz);
+    a.i(sp.SplittingMode);
+    a.i(sp.ProcessingEnabled);
+
+    // 27: text-to-speech.
+    CTextToSpeech& tts = d.TextToSpeech;
+    a.i(tts.SpeechVolume);
+    a.i(tts.SpeechRate);
+    a.i(tts.TtsEnabled);
+    a.i(tts.TtsSpare);
+    a.i(tts.VoiceIndex);
+    a.str(tts.SpeechText);
+
+    // Files of older versions end here or after any of the blocks below.
+    // 28: testing block.
+    a.optional([&] {
+        a.i(d.TestingBlockDlg.BlockProcedureOn);
+        a.i(d.TestingBlockDlg.TokensPerBlock);
+    });
+    // 29: seven constants, read and not used.
+    a.optional([&] {
+        for (int c : {50, 200, 0, 0, 0, 0, 0}) a.ignoredInt(c);
+    });
+    // 30-31: bilateral processing and both ears.
+    a.optional([&] {
+        a.i(sp.Bilateral);
+        a.i(sp.CurrentEar);
+        a.i(sp.ProcessorType);
+        a.d(sp.LeftGainDb);
+        a.d(sp.RightGainDb);
+        for (EarSettings& e : sp.Ears) {
+            a.str(e.AnalysisFilterFile);
+            a.i(e.AnalysisAllocation);
+            a.d(e.AnalysisHighHz);
+            a.d(e.AnalysisLowHz);
+            a.i(e.AnalysisSlope);
+            a.str(e.CarrierFilterFile);
+            a.i(e.CarrierAllocation);
+            a.d(e.CarrierHighHz);
+            a.d(e.CarrierLowHz);
+            a.i(e.CarrierType);
+            a.i(e.CarrierSlope);
+            a.i(e.ChannelCount, channels);
+            a.d(e.EnvelopeCutoffHz);
+            a.i(e.EnvelopeSlope);
+            a.i(e.ProcessorType);
+        }
+    });
+    // 32: binaural rendering.
+    a.optional([&] {
+        a.i(sp.BinauralEnabled);
+        a.i(sp.Elevation);
+        a.i(sp.SpeechAzimuth);
+        a.i(sp.NoiseAzimuth);
+        a.d(sp.RovingOrSplit);
+    });
+    // 33: multi-channel output.
+    CASIOControl& o = d.ASIOControl;
+    a.optional([&] {
+        a.d(o.TargetLevel);
+        a.d(o.RecordedLevel);
+        a.i(o.ShowSpeakers);
+        a.d(o.SpeakerCenterX);
+        a.d(o.SpeakerCenterY);
+        a.d(o.SpeakerRadiusX);
+        a.d(o.SpeakerRadiusY);
+        a.i(o.SpeakerCount, {1, pv::MaxOutputChannels, "number of speakers"});
+        a.d(o.SpeakerStartAngle);
+        a.d(o.SpeakerSeparation);
+        a.d(o.RovingAmplitude);
+        for (int& on : o.NoiseSpeakers) a.i(on);
+        a.i(o.SpeakerNoise);
+        a.d(o.SpeakerSnr);
+        a.d(o.NoiseRoving);
+        a.i(o.CustomSound);
+        a.d(o.NoiseOffset);
+        a.path(o.SpeakerNoiseFile);
+        a.path(o.CustomSoundFile);
+        a.i(o.RandomLists);
+        a.i(o.QuietSpeechChannel);
+        a.path(o.ListFile);
+        a.i(o.RandomNoiseSpeakers);
+        a.i(o.RandomNoiseCount, {0, CASIOControl::NoiseSpeakerCount, "number of noise speakers"});
+        a.outputBlockRead();
+    });
+    // 34: stereo processing.
+    CStereoProcessing& st = d.StereoProcessing;
+    a.optional([&] {
+        a.i(st.StereoEnabled);
+        a.d(st.RightEarLeft);
+        a.d(st.LeftEarLeft);
+        a.d(st.RightEarRight);
+        a.d(st.LeftEarRight);
+    });
+    // 35: pre-filter and smearing of both ears; older files get the defaults.
+    a.optional(
+        [&] {
+            for (EarSettings& e : sp.Ears) {
+                a.d(e.PreFilterLowHz);
+                a.d(e.PreFilterHighHz);
+                a.d(e.PreFilterSlope);
+                a.d(e.SmearingMm);
+            }
+        },
+        [&] {
+            for (EarSettings& e : sp.Ears) {
+                e.PreFilterLowHz = 100.0;
+                e.PreFilterHighHz = 600.0;
+                e.PreFilterSlope = 240.0;
+                e.SmearingMm = 0.0;
+            }
+        });
+    // 36: pre-filter and smearing of the working settings.
+    a.optional([&] {
+        a.d(sp.PreFilterLowHz);
+        a.d(sp.PreFilterHighHz);
+        a.d(sp.PreFilterSlope);
+        a.d(sp.SmearingMm);
+    });
+}
+
+// ---- the three archives ----------------------------------------------------
+
+class StatusWriter {
+public:
+    StatusWriter(pv::ArchiveWriter& w, const std::string& folder) : w_(w), folder_(folder) {}
+    void i(int& v, Range = {}) { w_.writeInt(v); }
+    void ignoredInt(int v) { w_.writeInt(v); }
+    void d(double& v) { w_.writeDouble(v); }
+    void str(std::string& v) { w_.writeString(v); }
+    void configPath(std::string& v) { w_.writeString(v); }
+    // Paths inside the program folder are stored relative to it.
+    void path(std::string& v) { w_.writeString(pv::path::makeRelative(v, folder_)); }
+    void font(pv::LogFont& f) { w_.writeFont(f); }
+    void projectChosen() {}
+    void outputBlockRead() {}
+    template <class F>
+    void optional(F present) { present(); }
+    template <class F, class G>
+    void optional(F present, G) { present(); }
+
+private:
+    pv::ArchiveWriter& w_;
+    const std::string& folder_;
+};
+
+// Decodes the record into throw-away values; the document is not touched.
+class StatusChecker {
+public:
+    explicit StatusChecker(pv::ArchiveReader& r) : r_(r) {}
+    bool ok() const { return ok_; }
+    const std::string& problem() const { return problem_; }
+
+    void i(int&, Range range = {}) {
+        std::int32_t v = 0;
+        if (!readInt(v)) return;
+        if (v < range.lo || v > range.hi) {
+            ok_ = false;
+            problem_ = pv::format("%s = %d", range.name ? range.name : "value", v);
+        }
+    }
+    void ignoredInt(int) {
+        std::int32_t v = 0;
+        readInt(v);
+    }
+    void d(double&) {
+        double v = 0;
+        if (ok_ && !r_.readDouble(v)) ok_ = false;
+    }
+    void str(std::string&) { readString(); }
+    void configPath(std::string&) { readString(); }
+    void path(std::string&) { readString(); }
+    void font(pv::LogFont&) {
+        pv::LogFont f;
+        if (ok_ && !r_.readFont(f)) ok_ = false;
+    }
+    void projectChosen() {}
+    void outputBlockRead() {}
+    template <class F>
+    void optional(F present) {
+        if (ok_ && !r_.atEnd()) present();
+    }
+    template <class F, class G>
+    void optional(F present, G) { optional(present); }
+
+private:
+    bool readInt(std::int32_t& v) {
+        if (ok_ && !r_.readInt(v)) ok_ = false;
+        return ok_;
+    }
+    void readString() {
+        std::string s;
+        if (ok_ && !r_.readString(s)) ok_ = false;
+    }
+    pv::ArchiveReader& r_;
+    bool ok_ = true;
+    std::string problem_;
+};
+
+// Decodes the record into the document. Only used on bytes the checker
+// accepted, so no read fails here.
+class StatusApplier {
+public:
+    StatusApplier(pv::ArchiveReader& r, CPravolinDoc& doc) : r_(r), doc_(doc) {}
+
+    void i(int& v, Range = {}) {
+        std::int32_t x = 0;
+        if (r_.readInt(x)) v = x;
+    }
+    void ignoredInt(int) {
+        std::int32_t x = 0;
+        r_.readInt(x);
+    }
+    void d(double& v) {
+        double x = 0;
+        if (r_.readDouble(x)) v = x;
+    }
+    void str(std::string& v) {
+        std::string s;
+        if (r_.readString(s)) v = std::move(s);
+    }
+    // The configuration path is taken as it stands, except that a task's or
+    // a re-saved status file moves it into this program folder.
+    void configPath(std::string& v) {
+        std::string s;
+        if (!r_.readString(s)) return;
+        if (doc_.RelocateConfigOnLoad && !s.empty()) {
+            s = pv::path::isAbsolute(s) ? pv::path::join(doc_.ProgramFolder, pv::path::fileName(s))
+                                        : pv::path::join(doc_.ProgramFolder, s);
+        }
+        v = std::move(s);
+    }
+    // A relative path is joined to the program folder; an empty path stays
+    // empty (it names no file).
+    void path(std::string& v) {
+        std::string s;
+        if (!r_.readString(s)) return;
+        if (!s.empty() && !pv::path::isAbsolute(s)) s = doc_.ProgramFolder + "/" + s;
+        v = std::move(s);
+    }
+    void font(pv::LogFont& f) {
+        pv::LogFont x;
+        if (!r_.readFont(x)) return;
+        if (x.faceName.size() > MaxLogFontFace) x.faceName.resize(MaxLogFontFace);
+        f = std::move(x);
+    }
+    void projectChosen();
+    void outputBlockRead() {
+        const CASIOControl& o = doc_.ASIOControl;
+        if (o.RandomLists && o.AsioEnabled && o.LibraryReady) doc_.ASIOControl.LoadSpeechNoiseList();
+    }
+    template <class F>
+    void optional(F present) {
+        if (!r_.atEnd()) present();
+    }
+    template <class F, class G>
+    void optional(F present, G absent) {
+        if (!r_.atEnd())
+            present();
+        else
+            absent();
+    }
+
+private:
+    pv::ArchiveReader& r_;
+    CPravolinDoc& doc_;
+};
+
+// After the chosen project: the configuration's project list and the project
+// itself are read, so that the selections stored further on apply to it.
+void StatusApplier::projectChosen() {
+    CSubjectConfigDlg& subject = doc_.SubjectConfigDlg;
+    if (!subject.ReadProjectList() || !doc_.AlwaysTrue()) return;
+    if (!doc_.ReadConfiguration()) return;
+    if (DocViewHost* host = doc_.ViewHost())
+        host->ShowProjectSelector(subject.ProjectNameList(), subject.ChosenProject);
+}
+
+}  // namespace
+
+void CPravolinDoc::Serialize(pv::ArchiveWriter& archive) {
+    if (!SerializeEnabled) return;
+    StatusWriter writer(archive, ProgramFolder);
+    visitStatusRecord(writer, *this);
+}
+
+bool CPravolinDoc::Serialize(pv::ArchiveReader& archive, const std::string& name) {
+    if (!SerializeEnabled) return false;
+    const int previousVoice = TextToSpeech.VoiceIndex;
+
+    // Check the whole record on a copy of the bytes first.
+    {
+        pv::ArchiveReader probe = archive;
+        StatusChecker checker(probe);
+        visitStatusRecord(checker, *this);
+        if (!checker.ok()) {
+            RelocateConfigOnLoad = 0;
+            if (checker.problem().empty())
+                pv::messageBox(pv::format("Sorry! The status file %s is incomplete or damaged. "
+                                          "Nothing was loaded.",
+                                          name.c_str()),
+                               pv::MbOk | pv::MbIconError);
+            else
+                pv::messageBox(pv::format("Sorry! The status file %s holds a value out of range (%s). "
+                                          "Nothing was loaded.",
+                                          name.c_str(), checker.problem().c_str()),
+                               pv::MbOk | pv::MbIconError);
+            return false;
+        }
+    }
+
+    StatusApplier applier(archive, *this);
+    visitStatusRecord(applier, *this);
+    RelocateConfigOnLoad = 0;
+
+    PageFont.RebuildFontLabels();
+    if (MasterVolume && MasterVolume->IsAvailable())
+        MasterVolume->SetChannelVolumes(PageVolume.MasterLeftVolume, PageVolume.MasterRightVolume);
+    if (WaveVolume && WaveVolume->IsAvailable())
+        WaveVolume->SetChannelVolumes(PageVolume.WaveLeftVolume, PageVolume.WaveRightVolume);
+    BuildTrialSequence();
+    if (SpeechProcessor.ProcessingEnabled)
+        SpeechProcessor.BandEdgesValid = SpeechProcessor.ComputeBandEdges() ? 1 : 0;
+    if (TextToSpeech.VoiceCreated && TextToSpeech.TtsAvailable && TextToSpeech.TtsEnabled) {
+        TextToSpeech.ApplyRateAndVolume();
+        if (TextToSpeech.VoiceIndex != previousVoice && viewHost_) viewHost_->ShowTextToSpeechDialog();
+    }
+    RefreshPane(1, 0, 1);
+    return true;
+}
+
+std::vector<std::uint8_t> CPravolinDoc::StatusFileBytes() {
+    pv::ArchiveWriter writer;
+    Serialize(writer);
+    return writer.bytes();
+}
+
+bool CPravolinDoc::LoadStatusBytes(std::vector<std::uint8_t> bytes, const std::string& name) {
+    pv::ArchiveReader reader(std::move(bytes));
+    if (!Serialize(reader, name)) return false;
+    SetModifiedFlag(false);
+    return true;
+}
+
+bool CPravolinDoc::LoadStatusFile(const std::string& path) {
+    if (!SerializeEnabled) return false;
+    pv::ArchiveReader reader;
+    if (!reader.loadFile(pv::path::resolve(path))) {
+        RelocateConfigOnLoad = 0;
+        pv::messageBox(pv::format("Sorry! The status file %s can not be opened.", path.c_str()),
+                       pv::MbOk | pv::MbIconError);
+        return false;
+    }
+    if (!Serialize(reader, path)) return false;
+    SetModifiedFlag(false);
+    return true;
+}
+
+bool CPravolinDoc::SaveStatusFile(const std::string& path) {
+    if (!SerializeEnabled) return false;
+    pv::ArchiveWriter writer;
+    Serialize(writer);
+    if (!writer.saveToFile(pv::path::resolve(path))) {
+        pv::messageBox(pv::format("Sorry! The status file %s can not be written.", path.c_str()),
+                       pv::MbOk | pv::MbIconError);
+        return false;
+    }
+    SetModifiedFlag(false);
+    return true;
+}

@@ -1,0 +1,191 @@
+#include "document/ui/PravolinApp.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTimer>
+
+#include "document/PravolinDoc.h"
+#include "document/ui/AboutDlg.h"
+#include "frame/ui/MainFrame.h"
+#include "platform/MessageSink.h"
+#include "platform/Path.h"
+
+namespace {
+
+std::string fsBytes(const QString& s)
+{
+    return QFile::encodeName(s).toStdString();
+}
+
+QString fsText(const std::string& s)
+{
+    return QFile::decodeName(QByteArray::fromStdString(s));
+}
+
+}  // namespace
+
+CPravolinApp::Options CPravolinApp::parseArguments(const QStringList& arguments)
+{
+    Options o;
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString& a = arguments[i];
+        if (a == "--quit-after-start")
+            o.quitAfterStart = true;
+        else if (!a.startsWith("-") && o.statusFile.empty())
+            o.statusFile = fsBytes(a);
+    }
+    return o;
+}
+
+QString CPravolinApp::mainWindowTitle()
+{
+    return QString("%1 - %2 - %3").arg(ProductName, MakerName, VersionText);
+}
+
+CPravolinApp::CPravolinApp() = default;
+
+CPravolinApp::~CPravolinApp()
+{
+    // The frame and its views refer to the document: they go first.
+    frame_.reset();
+    doc_.reset();
+}
+
+bool CPravolinApp::InitInstance(const QStringList& arguments)
+{
+    const Options options = parseArguments(arguments);
+
+    // The program folder is the folder the program was started in.
+    pv::path::setProgramFolder(fsBytes(QDir::currentPath()));
+
+    recent_.load();
+
+    doc_ = std::make_unique<CPravolinDoc>();
+    frame_ = std::make_unique<CMainFrame>(*doc_);
+    registerCommands();
+    frame_->setRecentFiles(recent_.files());
+    frame_->updateCommandStates();
+
+    // A status file named on the command line is opened once the document
+    // exists and before the window is shown. When it cannot be read the
+    // document has said why and keeps its defaults.
+    if (!options.statusFile.empty())
+        openStatusFile(pv::path::absolute(options.statusFile, pv::path::programFolder()));
+
+    frame_->setWindowTitle(mainWindowTitle());
+    frame_->showMaximized();
+    frame_->layoutPanes();
+
+    if (options.quitAfterStart)
+        QTimer::singleShot(0, frame_.get(), [this] { frame_->close(); });
+    return true;
+}
+
+void CPravolinApp::registerCommands()
+{
+    pv::CommandTable& t = frame_->commands();
+    t.add(pvcmd::FilePrintSetup, [this] { OnFilePrintSetup(); });
+    t.add(pvcmd::AppExit, [this] { frame_->close(); });
+    t.add(pvcmd::AppAbout, [this] { OnAppAbout(); });
+    t.addRange(
+        pvcmd::FileMruFirst, pvcmd::FileMruLast, [this](int id) { OnOpenRecentFile(id - pvcmd::FileMruFirst); },
+        [this](int id, pv::CommandState& s) { s.enabled = id - pvcmd::FileMruFirst < recent_.size(); });
+    // Status files are not loaded or saved while a run is going.
+    auto idle = [this](pv::CommandState& s) { s.enabled = !doc_->Running; };
+    t.add(pvcmd::FileOpen, [this] { OnFileOpen(); }, idle);
+    t.add(pvcmd::FileSave, [this] { OnFileSave(); }, idle);
+    t.add(pvcmd::FileSaveAs, [this] { OnFileSaveAs(); }, idle);
+}
+
+void CPravolinApp::OnAppAbout()
+{
+    CAboutDlg dlg(frame_.get());
+    dlg.exec();
+}
+
+void CPravolinApp::rememberFile(const std::string& path)
+{
+    statusPath_ = path;
+    recent_.add(path);
+    recent_.save();
+    frame_->setRecentFiles(recent_.files());
+}
+
+bool CPravolinApp::openStatusFile(const std::string& path)
+{
+    const std::string resolved = pv::path::resolve(path);
+    if (!doc_->LoadStatusFile(resolved))
+        return false;
+    rememberFile(resolved);
+    return true;
+}
+
+bool CPravolinApp::saveStatusFile(const std::string& path)
+{
+    if (!doc_->SaveStatusFile(path))
+        return false;
+    rememberFile(path);
+    return true;
+}
+
+void CPravolinApp::OnFileOpen()
+{
+    const QString start = statusPath_.empty() ? fsText(pv::path::programFolder())
+                                              : fsText(pv::path::folderOf(statusPath_));
+    const QString name = QFileDialog::getOpenFileName(frame_.get(), "Load Status File", start, StatusFilter);
+    if (!name.isEmpty())
+        openStatusFile(fsBytes(name));
+}
+
+void CPravolinApp::OnFileSave()
+{
+    if (statusPath_.empty())
+        OnFileSaveAs();
+    else
+        saveStatusFile(statusPath_);
+}
+
+void CPravolinApp::OnFileSaveAs()
+{
+    const QString start = statusPath_.empty() ? fsText(pv::path::programFolder()) : fsText(statusPath_);
+    QString name = QFileDialog::getSaveFileName(frame_.get(), "Save Status File As", start, StatusFilter);
+    if (name.isEmpty())
+        return;
+    if (QFileInfo(name).suffix().isEmpty())
+        name += StatusExtension;
+    saveStatusFile(fsBytes(name));
+}
+
+QPrinter& CPravolinApp::printer()
+{
+    if (!printer_)
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *printer_;
+}
+
+void CPravolinApp::OnFilePrintSetup()
+{
+    QPrintDialog dlg(&printer(), frame_.get());
+    dlg.setWindowTitle("Print Setup");
+    dlg.exec();
+}
+
+void CPravolinApp::OnOpenRecentFile(int index)
+{
+    const std::string path = recent_.at(index);
+    if (path.empty())
+        return;
+    if (!pv::path::exists(pv::path::resolve(path))) {
+        pv::messageBox("The status file \"" + path + "\" no longer exists; it is removed from the recent-file list.",
+                       pv::MbIconWarning);
+        recent_.remove(path);
+        recent_.save();
+        frame_->setRecentFiles(recent_.files());
+        return;
+    }
+    openStatusFile(path);
+}

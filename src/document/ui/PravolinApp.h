@@ -1,0 +1,72 @@
+#pragma once
+// The application: start-up (document, main frame and views, a status file
+// named on the command line, the maximised window with its title), the File
+// menu's status-file commands with the recent-file list, print set-up and the
+// about box.
+#include <QObject>
+#include <QStringList>
+
+#include <memory>
+#include <string>
+
+#include "document/ui/RecentFileList.h"
+
+class CPravolinDoc;
+class CMainFrame;
+class QPrinter;
+
+class CPravolinApp : public QObject {
+    Q_OBJECT
+public:
+    static constexpr const char* ProductName = "Pravolin";
+    static constexpr const char* MakerName = "Corvenal Technology";
+    static constexpr const char* VersionText = "Version 5.05.03";
+    static constexpr const char* StatusFilter = "PV Stauts Files (*.PVS)";
+    static constexpr const char* StatusExtension = ".PVS";
+
+    struct Options {
+        std::string statusFile;         // a status file named on the command line
+        bool quitAfterStart = false;    // --quit-after-start: close the window once it is up
+    };
+    // Reads the command line (the first entry is the program).
+    static Options parseArguments(const QStringList& arguments);
+    static QString mainWindowTitle();
+
+    CPravolinApp();
+    ~CPravolinApp() override;
+
+    // Start-up; false ends the program.
+    bool InitInstance(const QStringList& arguments);
+    // Shows the about box modally.
+    void OnAppAbout();
+
+    CPravolinDoc* document() const { return doc_.get(); }
+    CMainFrame* frame() const { return frame_.get(); }
+    RecentFileList& recentFiles() { return recent_; }
+    const std::string& statusPath() const { return statusPath_; }
+    // The printer chosen in Print Setup, used by every print command.
+    QPrinter& printer();
+
+    // Loads a status file into the document; on success it becomes the
+    // current status file and heads the recent-file list.
+    bool openStatusFile(const std::string& path);
+    // Saves the document's status to a file, likewise.
+    bool saveStatusFile(const std::string& path);
+
+    // File menu commands.
+    void OnFileOpen();
+    void OnFileSave();
+    void OnFileSaveAs();
+    void OnFilePrintSetup();
+    void OnOpenRecentFile(int index);
+
+private:
+    void registerCommands();
+    void rememberFile(const std::string& path);
+
+    std::unique_ptr<CPravolinDoc> doc_;
+    std::unique_ptr<CMainFrame> frame_;
+    std::unique_ptr<QPrinter> printer_;
+    RecentFileList recent_;
+    std::string statusPath_;
+};

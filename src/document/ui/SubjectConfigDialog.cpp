@@ -1,0 +1,132 @@
+#include "document/ui/SubjectConfigDialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "document/PravolinDoc.h"
+#include "platform/CNumbers.h"
+#include "platform/Text1252.h"
+
+CSubjectConfigDialog::CSubjectConfigDialog(CPravolinDoc& doc, QWidget* parent)
+    : QDialog(parent), doc_(doc), working_(doc.SubjectConfigDlg) {
+    setWindowTitle("Subject and Configuration");
+
+    auto edit = [this](const std::string& value, const char* name) {
+        auto* e = new QLineEdit(pv::fromLatin(value), this);
+        e->setObjectName(name);
+        return e;
+    };
+    lastName_ = edit(working_.SubjectLastName, "lastName");
+    firstName_ = edit(working_.SubjectFirstName, "firstName");
+    comments_ = edit(working_.SubjectComments, "comments");
+    configFile_ = edit(working_.ConfigFile, "configFile");
+    authorization_ = edit(working_.AuthorizationCode, "authorization");
+    testId_ = edit(std::to_string(working_.TestIdCode), "testId");
+    testId_->setValidator(new QIntValidator(testId_));
+
+    showNotes_ = new QCheckBox("Show TestNote Dialog After Test", this);
+    showNotes_->setChecked(working_.ShowTestNotes != 0);
+    runAll_ = new QCheckBox("Run All Tests in Project List", this);
+    runAll_->setChecked(working_.RunAllProjects != 0);
+    projects_ = new QComboBox(this);
+    projects_->setObjectName("projectList");
+    browse_ = new QPushButton("&Browse", this);
+    ok_ = new QPushButton("OK", this);
+    cancel_ = new QPushButton("Cancel", this);
+    ok_->setDefault(true);
+
+    auto label = [this](const char* text, QWidget* buddy) {
+        auto* l = new QLabel(text, this);
+        l->setBuddy(buddy);
+        return l;
+    };
+    auto* form = new QFormLayout;
+    form->addRow(label("&Last Name", lastName_), lastName_);
+    form->addRow(label("&First Name ", firstName_), firstName_);
+    form->addRow(label("Co&mments", comments_), comments_);
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(configFile_, 1);
+    fileRow->addWidget(browse_);
+    form->addRow(label("&Configuration", configFile_), fileRow);
+    form->addRow(label("&Project List", projects_), projects_);
+    form->addRow(label("Authorization Code", authorization_), authorization_);
+    form->addRow(label("Test ID Code", testId_), testId_);
+    form->addRow(showNotes_);
+    form->addRow(runAll_);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok_);
+    buttons->addWidget(cancel_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+
+    connect(ok_, &QPushButton::clicked, this, &CSubjectConfigDialog::accept);
+    connect(cancel_, &QPushButton::clicked, this, &CSubjectConfigDialog::reject);
+    connect(browse_, &QPushButton::clicked, this, &CSubjectConfigDialog::OnBrowseConfiguration);
+    connect(authorization_, &QLineEdit::textChanged, this, &CSubjectConfigDialog::OnAuthorizationChanged);
+    connect(configFile_, &QLineEdit::editingFinished, this, &CSubjectConfigDialog::OnConfigurationEdited);
+
+    working_.ProjectListRead = 0;
+    refreshProjectList(working_.ChosenProject);
+    OnAuthorizationChanged(authorization_->text());
+}
+
+bool CSubjectConfigDialog::refreshProjectList(int select) {
+    projects_->clear();
+    listValid_ = working_.ReadProjectList();
+    if (listValid_) {
+        for (const std::string& name : working_.ProjectNameList()) projects_->addItem(pv::fromLatin(name));
+        projects_->setCurrentIndex(select >= 0 && select < projects_->count() ? select : 0);
+    }
+    projects_->setEnabled(listValid_);
+    return listValid_;
+}
+
+void CSubjectConfigDialog::chooseConfigurationFile(const QString& path) {
+    working_.ConfigFile = pv::toLatin(path);
+    configFile_->setText(path);
+    if (refreshProjectList(0)) working_.ProjectListRead = 1;
+}
+
+void CSubjectConfigDialog::OnConfigurationEdited() {
+    if (pv::toLatin(configFile_->text()) != working_.ConfigFile) chooseConfigurationFile(configFile_->text());
+}
+
+void CSubjectConfigDialog::OnBrowseConfiguration() {
+    const QString path = QFileDialog::getOpenFileName(this, "Choosing Configuration File",
+                                                      pv::fromLatin(working_.InitialFolder),
+                                                      "Pravolin (*.PV *.pv);;All Files (*)");
+    if (!path.isEmpty()) chooseConfigurationFile(path);
+}
+
+void CSubjectConfigDialog::OnAuthorizationChanged(const QString& text) {
+    // The file can be changed only while no authorization code is typed.
+    browse_->setEnabled(text.isEmpty());
+}
+
+void CSubjectConfigDialog::accept() {
+    OnConfigurationEdited();
+    working_.SubjectLastName = pv::toLatin(lastName_->text());
+    working_.SubjectFirstName = pv::toLatin(firstName_->text());
+    working_.SubjectComments = pv::toLatin(comments_->text());
+    working_.AuthorizationCode = pv::toLatin(authorization_->text());
+    working_.TestIdCode = pv::toInt(pv::toLatin(testId_->text()));
+    working_.ShowTestNotes = showNotes_->isChecked() ? 1 : 0;
+    working_.RunAllProjects = runAll_->isChecked() ? 1 : 0;
+    if (listValid_ && projects_->currentIndex() >= 0) working_.ChosenProject = projects_->currentIndex();
+
+    doc_.SubjectConfigDlg = working_;
+    // The chosen project is read at once; its own messages tell of a failure.
+    if (listValid_) doc_.ReadConfiguration();
+    QDialog::accept();
+}

@@ -1,0 +1,200 @@
+#include "frame/ui/MainFrame.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMenuBar>
+#include <QResizeEvent>
+#include <QStatusBar>
+
+#include <algorithm>
+
+#include "document/PravolinDoc.h"
+#include "frame/ui/LockSplitterWnd.h"
+#include "frame/ui/ShowHtmlView.h"
+#include "frame/ui/TaskBarView.h"
+#include "run/ui/PravolinView.h"
+
+CMainFrame::CMainFrame(CPravolinDoc& doc, QWidget* parent) : QMainWindow(parent), doc_(doc)
+{
+    setObjectName("MainFrame");
+
+    // File menu.
+    fileMenu_ = menuBar()->addMenu(tr("&File"));
+    bind(fileMenu_, pvcmd::LoadConfiguration, "&Load Configuration", QKeySequence(Qt::CTRL | Qt::Key_L));
+    fileMenu_->addSeparator();
+    bind(fileMenu_, pvcmd::FileOpen, "Load Status File (.PVS)", QKeySequence(Qt::CTRL | Qt::Key_O));
+    bind(fileMenu_, pvcmd::FileSave, "Save Status File");
+    bind(fileMenu_, pvcmd::FileSaveAs, "Save Status File As...");
+    fileMenu_->addSeparator();
+    recentPlaceholder_ = fileMenu_->addAction("Recent File");
+    recentPlaceholder_->setEnabled(false);
+    recentSeparator_ = fileMenu_->addSeparator();
+    bind(fileMenu_, pvcmd::FilePrintSetup, "Print Set&up...");
+    fileMenu_->addSeparator();
+    bind(fileMenu_, pvcmd::AppExit, "E&xit");
+
+    // Test menu: the run commands of the main view (bound once it exists).
+    testMenu_ = menuBar()->addMenu(tr("&Test"));
+    bind(testMenu_, 32771, "&Begin Test", QKeySequence(Qt::Key_F2));
+    bind(testMenu_, 32773, "&Pause Test");
+    bind(testMenu_, 32772, "&Stop Test");
+    testMenu_->addSeparator();
+    bind(testMenu_, 32775, "Confusion &Matrix and Feature Analysis", QKeySequence(Qt::Key_F4));
+
+    // Help menu.
+    helpMenu_ = menuBar()->addMenu(tr("&Help"));
+    bind(helpMenu_, pvcmd::AppAbout, "&About...");
+
+    for (QMenu* m : {fileMenu_, testMenu_, helpMenu_})
+        connect(m, &QMenu::aboutToShow, this, [this, m] { updateMenu(m); });
+
+    // Status bar: a stretching message pane and three fixed panes.
+    statusBar()->setObjectName("StatusBar");
+    // Toolbar, rebar with the project bar, the four status panes.
+    createProjectBar();
+
+    // The three panes in two splitters.
+    outer_ = new CLockSplitterWnd(Qt::Horizontal, this);
+    outer_->setObjectName("OuterSplitter");
+    taskBar_ = new CTaskBarView(doc_, outer_);
+    inner_ = new CLockSplitterWnd(Qt::Vertical, outer_);
+    inner_->setObjectName("InnerSplitter");
+    view_ = new CPravolinView(doc_, inner_);
+    view_->RegisterRunCommands(commands_);
+    followViewRunBar();
+    htmlView_ = new CShowHtmlView(doc_, inner_);
+    outer_->addWidget(taskBar_);
+    outer_->addWidget(inner_);
+    inner_->addWidget(view_);
+    inner_->addWidget(htmlView_);
+    outer_->setStretchFactor(1, 1);
+    inner_->setStretchFactor(0, 1);
+    outer_->setSizes({100, 900});
+    inner_->setSizes({640, 160});
+    setCentralWidget(outer_);
+    splittersReady_ = true;
+    doc_.SetViewHost(this);
+}
+
+CMainFrame::~CMainFrame()
+{
+    if (doc_.ViewHost() == this)
+        doc_.SetViewHost(nullptr);
+}
+
+QAction* CMainFrame::bind(QMenu* menu, int id, const QString& text, const QKeySequence& shortcut)
+{
+    QAction* a = menu->addAction(text);
+    if (!shortcut.isEmpty())
+        a->setShortcut(shortcut);
+    a->setData(id);
+    connect(a, &QAction::triggered, this, [this, id] {
+        commands_.dispatch(id);
+        updateCommandStates();
+    });
+    actions_[id] = a;
+    return a;
+}
+
+QAction* CMainFrame::action(int id) const
+{
+    auto it = actions_.find(id);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+void CMainFrame::updateMenu(QMenu* menu)
+{
+    for (QAction* a : menu->actions()) {
+        updateAction(a);
+    }
+}
+
+void CMainFrame::updateAction(QAction* a)
+{
+    bool ok = false;
+    const int id = a->data().toInt(&ok);
+    if (!ok || id == 0)
+        return;
+    const pv::CommandState st = commands_.state(id);
+    a->setEnabled(st.enabled && commands_.has(id));
+    if (st.checked || a->isCheckable()) {
+        a->setCheckable(true);
+        a->setChecked(st.checked);
+    }
+}
+
+void CMainFrame::updateCommandStates()
+{
+    for (QMenu* m : {fileMenu_, testMenu_, helpMenu_})
+        updateMenu(m);
+    for (QAction* a : toolBarOnly_)
+        updateAction(a);
+}
+
+void CMainFrame::setRecentFiles(const std::vector<std::string>& files)
+{
+    for (QAction* a : recentActions_) {
+        actions_.erase(a->data().toInt());
+        fileMenu_->removeAction(a);
+        a->deleteLater();
+    }
+    recentActions_.clear();
+    const int n = std::min<int>(static_cast<int>(files.size()), pvcmd::RecentFileCount);
+    recentPlaceholder_->setVisible(n == 0);
+    for (int i = 0; i < n; ++i) {
+        const int id = pvcmd::FileMruFirst + i;
+        const QString shown = QFile::decodeName(QByteArray::fromStdString(files[static_cast<std::size_t>(i)]));
+        QAction* a = new QAction(QString("&%1 %2").arg(i + 1).arg(shown), fileMenu_);
+        a->setData(id);
+        connect(a, &QAction::triggered, this, [this, id] {
+            commands_.dispatch(id);
+            updateCommandStates();
+        });
+        fileMenu_->insertAction(recentSeparator_, a);
+        recentActions_.push_back(a);
+        actions_[id] = a;
+    }
+}
+
+void CMainFrame::layoutPanes()
+{
+    if (!splittersReady_)
+        return;
+    const int W = outer_->width();
+    const int H = inner_->height();
+    if (doc_.Running) {
+        // During a run the main view takes the whole right column and its
+        // bar cannot be dragged; the task-bar column is left as it is.
+        inner_->setSizes({H, 0});
+        inner_->SetLock(true);
+        return;
+    }
+    // The task-bar column: fitted to the largest task-group picture when
+    // automatic layout is on and the pictures are known, else its share of
+    // the width.
+    CTaskGroupLayoutDlg& bar = doc_.TaskGroupLayoutDlg;
+    int columnWidth = 0;
+    if (bar.TaskBarShowPictures && bar.TaskBarAutoLayout && doc_.LargestPictureHeight > 10 &&
+        doc_.LargestPictureWidth > 10) {
+        if (doc_.LargestPictureWidth < W && W > 0)
+            bar.TaskBarWidthPercent = static_cast<int>(doc_.LargestPictureWidth * 100.0 / W + 1.5);
+        if (doc_.LargestPictureHeight < H && H > 0)
+            bar.TaskBarOverallBottom =
+                std::max(0, 88 - doc_.LargestPictureHeight * (doc_.TaskGroupCount + 1) * 100 / H);
+        columnWidth = doc_.LargestPictureWidth + 1;
+    } else {
+        columnWidth = W * bar.TaskBarWidthPercent / 100;
+    }
+    columnWidth = std::clamp(columnWidth, 0, std::max(0, W));
+    outer_->setSizes({columnWidth, W - columnWidth});
+    outer_->SetLock(bar.TaskBarAutoLayout != 0);
+    const int row0 = H * doc_.MainRowPercent / 100;
+    inner_->setSizes({row0, H - row0});
+    inner_->SetLock(false);
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    layoutPanes();
+}

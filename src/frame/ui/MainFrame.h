@@ -1,0 +1,144 @@
+#pragma once
+// The single main window: menus, status bar and two nested splitters with
+// the task bar on the left and, on the right, the main view above the HTML
+// pane. Menu items, shortcuts and buttons dispatch command ids through the
+// frame's command table; its update rules decide enabled and checked states.
+#include <QMainWindow>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "document/DocViewHost.h"
+#include "platform/CommandTable.h"
+#include "run/ui/RunFrameHost.h"
+
+class CPravolinDoc;
+class CPravolinView;
+class CTaskBarView;
+class CShowHtmlView;
+class CLockSplitterWnd;
+class CProjectBar;
+class QAction;
+class QIcon;
+class QLabel;
+class QMenu;
+class QToolBar;
+
+// Command ids of the File and Help menus.
+namespace pvcmd {
+inline constexpr int FileOpen = 57601;
+inline constexpr int FileSave = 57603;
+inline constexpr int FileSaveAs = 57604;
+inline constexpr int FilePrintSetup = 57606;
+inline constexpr int FileMruFirst = 57616;  // recent file i is FileMruFirst + i
+inline constexpr int RecentFileCount = 4;
+inline constexpr int FileMruLast = FileMruFirst + RecentFileCount - 1;
+inline constexpr int AppAbout = 57664;
+inline constexpr int AppExit = 57665;
+inline constexpr int LoadConfiguration = 32778;
+}  // namespace pvcmd
+
+// The frame is the document's view host (pane refreshes, the project
+// selector after a status file) and the run's frame host (project bar and
+// status bar).
+class CMainFrame : public QMainWindow, public DocViewHost, public RunFrameHost {
+    Q_OBJECT
+public:
+    explicit CMainFrame(CPravolinDoc& doc, QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    CPravolinDoc& document() { return doc_; }
+    pv::CommandTable& commands() { return commands_; }
+
+    CPravolinView* view() const { return view_; }
+    CTaskBarView* taskBar() const { return taskBar_; }
+    CShowHtmlView* htmlView() const { return htmlView_; }
+    CLockSplitterWnd* OuterSplitter() const { return outer_; }
+    CLockSplitterWnd* InnerSplitter() const { return inner_; }
+    bool SplittersReady() const { return splittersReady_; }
+
+    // The menu item bound to a command id (nullptr when none).
+    QAction* action(int id) const;
+    QMenu* fileMenu() const { return fileMenu_; }
+    QMenu* helpMenu() const { return helpMenu_; }
+    QMenu* testMenu() const { return testMenu_; }
+
+    // Shows the recent status files in the File menu, most recent first.
+    void setRecentFiles(const std::vector<std::string>& files);
+    // Recomputes every bound item's enabled and checked state.
+    void updateCommandStates();
+    // Sizes the panes from the document: the task-bar column, and the main
+    // view's share of the right column (all of it during a run).
+    void layoutPanes();
+
+    // --- project bar ---
+    // The toolbar (empty until buttons are added), the rebar holding the
+    // project bar, and the four status-bar panes.
+    QToolBar* ToolBar() const { return toolBar_; }
+    QToolBar* ReBar() const { return reBar_; }
+    CProjectBar* ProjectBar() const { return projectBar_; }
+    QLabel* StatusPane(int pane) const;
+    // Adds a toolbar button for command `id`: the menu item's action when
+    // the id has one (so both share their state), else a new action bound
+    // to the command table whose state updateCommandStates() keeps.
+    QAction* addToolBarCommand(int id, const QString& text, const QIcon& icon);
+
+    // Shows the "Subject and Configuration" dialog; on OK trims the
+    // subject's names and, when the chosen project was read, refills the
+    // project selector.
+    void OnLoadConfiguration();
+    // A project chosen in the selector: read it, or, when it cannot be
+    // read, keep the previous project (its message has been shown).
+    void OnProjectSelected(int index);
+    // Fills the selector with the subject dialog's project list and shows
+    // its chosen project.
+    void FillProjectSelector(bool enable);
+
+    // DocViewHost
+    void RefreshPane(int outer, int row, int repaint) override;
+    void ShowProjectSelector(const std::vector<std::string>& names, int chosen) override;
+    // RunFrameHost
+    void EnableProjectSelector(bool enable) override;
+    bool ProjectSelectorEnabled() const override;
+    void SelectProject(int index) override;
+    int SelectedProject() const override;
+    void SetProgressRange(int maximum) override;
+    void SetProgressPos(int position) override;
+    void SetRunText(const std::string& text) override;
+    void SetStatusPaneText(int pane, const std::string& text) override;
+    // --- end project bar ---
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QAction* bind(QMenu* menu, int id, const QString& text, const QKeySequence& shortcut = {});
+    void updateMenu(QMenu* menu);
+    void updateAction(QAction* a);
+    void createProjectBar();
+    void followViewRunBar();
+
+    CPravolinDoc& doc_;
+    pv::CommandTable commands_;
+    std::map<int, QAction*> actions_;
+    QMenu* fileMenu_ = nullptr;
+    QMenu* helpMenu_ = nullptr;
+    QMenu* testMenu_ = nullptr;
+    QAction* recentPlaceholder_ = nullptr;  // "Recent File", disabled, while the list is empty
+    QAction* recentSeparator_ = nullptr;    // after the recent files, before Print Setup
+    std::vector<QAction*> recentActions_;
+    CLockSplitterWnd* outer_ = nullptr;
+    CLockSplitterWnd* inner_ = nullptr;
+    CTaskBarView* taskBar_ = nullptr;
+    CPravolinView* view_ = nullptr;
+    CShowHtmlView* htmlView_ = nullptr;
+    bool splittersReady_ = false;
+    // project bar
+    QToolBar* toolBar_ = nullptr;
+    QToolBar* reBar_ = nullptr;
+    CProjectBar* projectBar_ = nullptr;
+    QLabel* statusPanes_[4] = {};
+    std::vector<QAction*> toolBarOnly_;  // toolbar actions without a menu item
+    bool viewSelectorEnabled_ = true;    // the view's selector switch last followed
+};

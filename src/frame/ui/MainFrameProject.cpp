@@ -1,0 +1,231 @@
+// The frame's bars around the panes: the toolbar, the rebar with the project
+// bar, the four status panes; loading a configuration through the subject
+// dialog and choosing a project in the selector. The frame is also the
+// document's view host and the run's frame host.
+#include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QResizeEvent>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include "document/PravolinDoc.h"
+#include "document/ui/SubjectConfigDialog.h"
+#include "frame/ui/MainFrame.h"
+#include "frame/ui/ProjectBar.h"
+#include "frame/ui/ShowHtmlView.h"
+#include "frame/ui/TaskBarView.h"
+#include "platform/Text1252.h"
+#include "run/ui/PravolinView.h"
+
+namespace {
+
+std::string trimBlanks(const std::string& s)
+{
+    const char* blanks = " \t\r\n";
+    const std::size_t first = s.find_first_not_of(blanks);
+    if (first == std::string::npos)
+        return {};
+    return s.substr(first, s.find_last_not_of(blanks) - first + 1);
+}
+
+}  // namespace
+
+void CMainFrame::createProjectBar()
+{
+    // The toolbar: 64 x 48 pictures; its buttons are added per command.
+    toolBar_ = new QToolBar("Toolbar", this);
+    toolBar_->setObjectName("ToolBar");
+    toolBar_->setIconSize(QSize(64, 48));
+    addToolBar(Qt::TopToolBarArea, toolBar_);
+    addToolBarBreak(Qt::TopToolBarArea);
+
+    // The rebar below it holds the project bar; its grip lets it be moved.
+    reBar_ = new QToolBar("ReBar", this);
+    reBar_->setObjectName("ReBar");
+    projectBar_ = new CProjectBar(reBar_);
+    reBar_->addWidget(projectBar_);
+    addToolBar(Qt::TopToolBarArea, reBar_);
+    connect(projectBar_, &CProjectBar::projectChosen, this, &CMainFrame::OnProjectSelected);
+
+    // Status bar: pane 0 stretches, panes 1 to 3 are 160 pixels wide.
+    for (int i = 0; i < 4; ++i) {
+        auto* pane = new QLabel(statusBar());
+        pane->setObjectName(QString("StatusPane%1").arg(i));
+        if (i == 0) {
+            pane->setMinimumWidth(50);
+            statusBar()->addWidget(pane, 1);
+        } else {
+            pane->setFixedWidth(160);
+            statusBar()->addWidget(pane);
+        }
+        statusPanes_[i] = pane;
+    }
+
+    // Load Configuration is not offered while a run is going.
+    commands_.add(
+        pvcmd::LoadConfiguration, [this] { OnLoadConfiguration(); },
+        [this](pv::CommandState& s) { s.enabled = !doc_.Running; });
+}
+
+// The run engine of the view keeps its status texts, progress and selector
+// switch and announces changes; the bars follow them.
+void CMainFrame::followViewRunBar()
+{
+    connect(view_, &CPravolinView::statusPaneChanged, this, [this](int pane, const QString& text) {
+        if (QLabel* l = StatusPane(pane))
+            l->setText(text);
+    });
+    connect(view_, &CPravolinView::runBarChanged, this, [this] {
+        SetProgressRange(view_->ProgressMaximum);
+        SetProgressPos(view_->ProgressPosition);
+        SetRunText(view_->DialogBarText);
+        // Only a change of the view's switch counts, so that a selector
+        // disabled by a status-file load stays so while progress moves.
+        if (view_->ProjectSelectorEnabled != viewSelectorEnabled_) {
+            viewSelectorEnabled_ = view_->ProjectSelectorEnabled;
+            EnableProjectSelector(viewSelectorEnabled_);
+        }
+    });
+}
+
+QLabel* CMainFrame::StatusPane(int pane) const
+{
+    return pane >= 0 && pane < 4 ? statusPanes_[pane] : nullptr;
+}
+
+QAction* CMainFrame::addToolBarCommand(int id, const QString& text, const QIcon& icon)
+{
+    QAction* a = action(id);
+    if (!a) {
+        a = new QAction(text, toolBar_);
+        a->setData(id);
+        connect(a, &QAction::triggered, this, [this, id] {
+            commands_.dispatch(id);
+            updateCommandStates();
+        });
+        toolBarOnly_.push_back(a);
+    }
+    if (!icon.isNull())
+        a->setIcon(icon);
+    toolBar_->addAction(a);
+    updateAction(a);
+    return a;
+}
+
+void CMainFrame::FillProjectSelector(bool enable)
+{
+    const CSubjectConfigDlg& subject = doc_.SubjectConfigDlg;
+    projectBar_->setProjects(subject.ProjectNameList(), subject.ChosenProject);
+    EnableProjectSelector(enable && !doc_.Running);
+}
+
+void CMainFrame::OnLoadConfiguration()
+{
+    CSubjectConfigDialog dialog(doc_, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    CSubjectConfigDlg& subject = doc_.SubjectConfigDlg;
+    subject.SubjectLastName = trimBlanks(subject.SubjectLastName);
+    subject.SubjectFirstName = trimBlanks(subject.SubjectFirstName);
+    // OK read the chosen project when the dialog's project list could be
+    // read (the list is enabled exactly then). A failed read has shown its
+    // message and leaves the selector as it was.
+    if (dialog.projectList()->isEnabled() && doc_.ProjectLoaded) {
+        FillProjectSelector(true);
+        view_->update();
+    }
+    updateCommandStates();
+}
+
+void CMainFrame::OnProjectSelected(int index)
+{
+    CSubjectConfigDlg& subject = doc_.SubjectConfigDlg;
+    if (index < 0 || index == subject.ChosenProject)
+        return;
+    if (doc_.Running) {
+        // The selector is disabled during a run; a late choice is undone.
+        SelectProject(subject.ChosenProject);
+        return;
+    }
+    const int previous = subject.ChosenProject;
+    const int wasLoaded = doc_.ProjectLoaded;
+    subject.ChosenProject = index;
+    if (!doc_.ReadConfiguration()) {
+        // The reader has said why. Its tables still hold the previous
+        // project, which stays the chosen and loaded one.
+        subject.ChosenProject = previous;
+        doc_.ProjectLoaded = wasLoaded;
+        SelectProject(previous);
+    }
+    view_->update();
+    updateCommandStates();
+}
+
+void CMainFrame::RefreshPane(int outer, int row, int repaint)
+{
+    QWidget* pane = nullptr;
+    if (outer == 0)
+        pane = taskBar_;
+    else if (row == 0)
+        pane = view_;
+    else if (row == 1)
+        pane = htmlView_;
+    if (!pane)
+        return;
+    if (repaint)
+        pane->update();
+    // The pane lays itself out again for its present size.
+    QResizeEvent event(pane->size(), pane->size());
+    QCoreApplication::sendEvent(pane, &event);
+}
+
+void CMainFrame::ShowProjectSelector(const std::vector<std::string>& names, int chosen)
+{
+    projectBar_->setProjects(names, chosen);
+    EnableProjectSelector(false);
+}
+
+void CMainFrame::EnableProjectSelector(bool enable)
+{
+    projectBar_->projectSelector()->setEnabled(enable);
+}
+
+bool CMainFrame::ProjectSelectorEnabled() const
+{
+    return projectBar_->projectSelector()->isEnabled();
+}
+
+void CMainFrame::SelectProject(int index)
+{
+    QComboBox* selector = projectBar_->projectSelector();
+    selector->setCurrentIndex(index >= 0 && index < selector->count() ? index : -1);
+}
+
+int CMainFrame::SelectedProject() const
+{
+    return projectBar_->projectSelector()->currentIndex();
+}
+
+void CMainFrame::SetProgressRange(int maximum)
+{
+    projectBar_->setProgressRange(maximum);
+}
+
+void CMainFrame::SetProgressPos(int position)
+{
+    projectBar_->setProgressPos(position);
+}
+
+void CMainFrame::SetRunText(const std::string& text)
+{
+    projectBar_->runText()->setText(pv::fromLatin(text));
+}
+
+void CMainFrame::SetStatusPaneText(int pane, const std::string& text)
+{
+    if (QLabel* l = StatusPane(pane))
+        l->setText(pv::fromLatin(text));
+}

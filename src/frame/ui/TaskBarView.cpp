@@ -1,0 +1,12 @@
+#include "frame/ui/TaskBarView.h"
+
+#include "document/PravolinDoc.h"
+
+CTaskBarView::CTaskBarView(CPravolinDoc& doc, QWidget* parent) : QWidget(parent), doc_(doc)
+{
+    setObjectName("TaskBarView");
+    setAutoFillBackground(true);
+    setPalette(QPalette(palette().color(QPalette::Button)));
+}
+
+CTaskBarView::~CTaskBarView() = default;

@@ -1,0 +1,155 @@
+#include "results/ResultsDatabase.h"
+
+#include <cmath>
+#include <limits>
+
+#include "platform/MessageSink.h"
+#include "platform/Path.h"
+#include "results/ResultsStore.h"
+#include "results/ResultsStoreXml.h"
+
+namespace {
+
+int report(StoreFailure* why, const CResultsStore& store, int result) {
+    if (why) *why = result ? StoreFailure::None : store.LastFailure();
+    return result;
+}
+
+double dateValue(const ResultDate& d) { return d.valid ? d.days : std::numeric_limits<double>::quiet_NaN(); }
+
+template <typename Reader>
+int readRecords(int result, const std::string& xml, std::vector<ResultRecord>& records, Reader read) {
+    if (!result) return 0;
+    auto rs = pv::OpenRecordsetFromXml(xml);
+    if (!rs) return 0;
+    ResultRecord record;
+    record.Date.days = 0.0;  // a null first date is 30 December 1899
+    while (!rs->IsEOF()) {
+        if (!read(*rs, record)) return 0;  // records read so far stay
+        records.push_back(record);
+        rs->MoveNext();
+    }
+    return 1;
+}
+
+}  // namespace
+
+std::string CResultsDatabase::DatabasePath() { return pv::path::resolve("velk.mdb"); }
+
+int CResultsDatabase::StoreTaskDefinition(int32_t taskId, int16_t testFlag, const std::string& taskTitle,
+                                          const std::string& categoryText, StoreFailure* why) {
+    CResultsStore store(DatabasePath());
+    return report(why, store, store.StoreTaskDefinition(taskId, testFlag, taskTitle, categoryText));
+}
+
+int CResultsDatabase::StoreTestResult(const std::string& accountId, const ResultRecord& r, StoreFailure* why) {
+    CResultsStore store(DatabasePath());
+    return report(why, store,
+                  store.StoreTestResult(r.TypeOrLevel, r.Time, r.Module, r.Correct, dateValue(r.Date), r.Matrix,
+                                        r.Program, r.Snr, r.Stdev, r.Notes, r.TaskId, r.SessionId, accountId));
+}
+
+int CResultsDatabase::StoreTrainingResult(const std::string& accountId, const ResultRecord& r, StoreFailure* why) {
+    CResultsStore store(DatabasePath());
+    return report(why, store,
+                  store.StoreTrainingResult(r.TypeOrLevel, r.Time, r.Module, r.Correct, dateValue(r.Date), r.TaskId,
+                                            r.SessionId, accountId));
+}
+
+int CResultsDatabase::FetchMatrix(int32_t sessionId, int32_t matrixCode, std::vector<int32_t>& values) {
+    int32_t count = 0;
+    {
+        CResultsStore store(DatabasePath());
+        if (!store.FetchMatrix(sessionId, matrixCode, count, nullptr) || count <= 0) return 0;
+    }
+    std::vector<int32_t> buffer(static_cast<std::size_t>(count), 0);
+    {
+        CResultsStore store(DatabasePath());
+        store.FetchMatrix(sessionId, matrixCode, count, buffer.data());
+    }
+    values.insert(values.end(), buffer.begin(), buffer.end());
+    return 1;
+}
+
+int CResultsDatabase::FetchTestLevel(int32_t sessionId, int32_t evaluationCode, double& level) {
+    CResultsStore store(DatabasePath());
+    return store.FetchTestLevel(sessionId, evaluationCode, level);
+}
+
+int CResultsDatabase::FetchTestRecords(int32_t sessionId, int32_t taskId, std::vector<ResultRecord>& records) {
+    std::string xml;
+    int result;
+    {
+        CResultsStore store(DatabasePath());
+        result = store.FetchTestRecords(sessionId, taskId, xml);
+    }
+    return readRecords(result, xml, records, pv::ReadTestRecord);
+}
+
+int CResultsDatabase::FetchTrainingRecords(int32_t sessionId, int32_t taskId, std::vector<ResultRecord>& records) {
+    std::string xml;
+    int result;
+    {
+        CResultsStore store(DatabasePath());
+        result = store.FetchTrainingRecords(sessionId, taskId, xml);
+    }
+    return readRecords(result, xml, records, pv::ReadTrainingRecord);
+}
+
+std::string StoreFailureText(StoreFailure why) {
+    const std::string unchanged = "\nThe data of this run were not saved to the database, and the database was not changed.";
+    switch (why) {
+    case StoreFailure::None:
+    case StoreFailure::Schema: return std::string();
+    case StoreFailure::Busy:
+        return "The results database velk.mdb is locked: another program is using it." + unchanged +
+               "\nPlease close the other program before the next run.";
+    case StoreFailure::ReadOnly:
+        return "The results database velk.mdb is read-only: it or its folder cannot be written." + unchanged;
+    case StoreFailure::Full: return "The disk that holds the results database velk.mdb is full." + unchanged;
+    case StoreFailure::CantOpen: return "The results database velk.mdb cannot be opened or created." + unchanged;
+    case StoreFailure::NotDatabase:
+        return "The file velk.mdb is not a results database or it is damaged." + unchanged;
+    case StoreFailure::Newer:
+        return "The results database velk.mdb was made by a newer version of this program." + unchanged;
+    case StoreFailure::BadValue: return "A value of this run does not fit the results database." + unchanged;
+    case StoreFailure::Other: break;
+    }
+    return "The data of this run could not be saved to the results database velk.mdb." + unchanged;
+}
+
+int CResultsDatabase::SaveRun(int32_t taskId, bool training, const std::string& taskTitle,
+                              const std::string& categoryText, const std::string& accountId,
+                              const ResultRecord& record) {
+    static const char* const warning =
+        "Warning: The data can not saved to the database and \nthe current database can not be automatically "
+        "updated. \nPlease contact the developer to solve the problem.";
+    StoreFailure why = StoreFailure::None;
+    if (!StoreTaskDefinition(taskId, training ? 0 : 1, taskTitle, categoryText, &why)) {
+        std::string text = "Sorry! I can not save the Results into the DATABASE!";
+        const std::string reason = StoreFailureText(why);
+        if (!reason.empty()) text += "\n\n" + reason;
+        pv::messageBox(text, pv::MbOk | pv::MbIconWarning);
+        return 0;
+    }
+    auto store = [&] {
+        return training ? StoreTrainingResult(accountId, record, &why) : StoreTestResult(accountId, record, &why);
+    };
+    if (store()) return 1;
+    if (why != StoreFailure::Schema) {
+        // Locked, read-only, full or missing: an upgrade would not help and must not run.
+        pv::messageBox(StoreFailureText(why), pv::MbOk | pv::MbIconWarning);
+        return 0;
+    }
+    if (!UpgradeResultsDatabase(DatabasePath())) {
+        pv::messageBox(warning, pv::MbOk | pv::MbIconWarning);
+        return 0;
+    }
+    if (store()) {
+        pv::messageBox("Database has been successfully upgraded and \nthe current data have been saved to the database.",
+                       pv::MbOk | pv::MbIconInformation);
+        return 1;
+    }
+    pv::messageBox(warning, pv::MbOk | pv::MbIconWarning);
+    return 0;
+}

@@ -1,0 +1,368 @@
+#include "results/ResultsStore.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <sqlite3.h>
+#include <vector>
+
+#include "platform/CNumbers.h"
+#include "platform/Text1252.h"
+#include "results/ResultsStoreXml.h"
+
+const char* const CResultsStore::CreateTablesSql =
+    "CREATE TABLE IF NOT EXISTS Task ("
+    " TASKID INTEGER PRIMARY KEY, TESTFLAG INTEGER NOT NULL, TITLE TEXT NOT NULL DEFAULT '',"
+    " CATEGORY TEXT NOT NULL DEFAULT '');"
+    "CREATE TABLE IF NOT EXISTS Test ("
+    " TESTID INTEGER PRIMARY KEY AUTOINCREMENT, ACCOUNTID TEXT NOT NULL DEFAULT '',"
+    " SESSIONID INTEGER NOT NULL, TASKID INTEGER NOT NULL, MATRIX TEXT NOT NULL DEFAULT '',"
+    " TYPE INTEGER NOT NULL DEFAULT 0, PCTCORRECT REAL NOT NULL DEFAULT 0, TIME INTEGER NOT NULL DEFAULT 0,"
+    " MODULE INTEGER NOT NULL DEFAULT 0, PROGRAM INTEGER NOT NULL DEFAULT 1, SNR REAL NOT NULL DEFAULT 80,"
+    " STDEV REAL NOT NULL DEFAULT 0, DATE REAL, Notes TEXT DEFAULT '');"
+    "CREATE TABLE IF NOT EXISTS Training ("
+    " TRAININGID INTEGER PRIMARY KEY AUTOINCREMENT, ACCOUNTID TEXT NOT NULL DEFAULT '',"
+    " SESSIONID INTEGER NOT NULL, TASKID INTEGER NOT NULL, LEVEL INTEGER NOT NULL DEFAULT 0,"
+    " PCTCORRECT REAL NOT NULL DEFAULT 0, TIME INTEGER NOT NULL DEFAULT 0, MODULE INTEGER NOT NULL DEFAULT 0,"
+    " DATE REAL);"
+    "CREATE INDEX IF NOT EXISTS TestBySession ON Test(SESSIONID, TASKID);"
+    "CREATE INDEX IF NOT EXISTS TrainingBySession ON Training(SESSIONID, TASKID);";
+
+// The two record-list queries. Views take no parameters: the session and task
+// are given in the WHERE clause of the query over the view.
+const char* const CResultsStore::CreateViewsSql =
+    "CREATE VIEW TestResultBySession AS SELECT Test.TESTID AS id, Test.SESSIONID, Test.TASKID, Test.MATRIX,"
+    " Test.TYPE, Test.PCTCORRECT AS \"Correct(%)\", Test.TIME, Test.MODULE, Test.PROGRAM, Test.SNR, Test.STDEV,"
+    " Test.DATE, Test.Notes FROM Test ORDER BY Test.TASKID, Test.DATE;"
+    "CREATE VIEW TestResultBySessionAndTask AS SELECT TESTID AS id, SESSIONID, TASKID, MATRIX, TYPE,"
+    " PCTCORRECT AS \"Correct(%)\", TIME, MODULE, PROGRAM, SNR, STDEV, DATE, Notes FROM Test ORDER BY DATE;";
+
+namespace {
+
+std::string utf8(const std::string& latin) { return pv::fromLatin(latin).toUtf8().toStdString(); }
+
+// A prepared statement that finalises itself.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    int prepared() const { return rc_; }
+    sqlite3_stmt* get() const { return stmt_; }
+    void bind(int i, long long v) { sqlite3_bind_int64(stmt_, i, v); }
+    void bind(int i, double v) {
+        if (std::isnan(v)) sqlite3_bind_null(stmt_, i);
+        else sqlite3_bind_double(stmt_, i, v);
+    }
+    void bindText(int i, const std::string& latin) {
+        const std::string s = utf8(latin);
+        sqlite3_bind_text(stmt_, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+    }
+    int step() { return sqlite3_step(stmt_); }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+    int rc_ = SQLITE_OK;
+};
+
+}  // namespace
+
+StoreFailure storeFailureOf(int code) {
+    switch (code & 0xFF) {
+    case SQLITE_OK:
+    case SQLITE_DONE:
+    case SQLITE_ROW: return StoreFailure::None;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return StoreFailure::Busy;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH: return StoreFailure::ReadOnly;
+    case SQLITE_FULL: return StoreFailure::Full;
+    case SQLITE_CANTOPEN: return StoreFailure::CantOpen;
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT: return StoreFailure::NotDatabase;
+    case SQLITE_TOOBIG:
+    case SQLITE_RANGE:
+    case SQLITE_MISMATCH:
+    case SQLITE_CONSTRAINT: return StoreFailure::BadValue;
+    case SQLITE_ERROR: return StoreFailure::Schema;  // no such table or column
+    default: return StoreFailure::Other;
+    }
+}
+
+CResultsStore::CResultsStore(std::string databasePath) : path_(std::move(databasePath)) {}
+
+CResultsStore::~CResultsStore() {
+    if (db_) sqlite3_close_v2(db_);
+}
+
+bool CResultsStore::fail(StoreFailure why, const std::string& error) {
+    failure_ = why;
+    error_ = error;
+    return false;
+}
+
+bool CResultsStore::failSqlite(int rc) {
+    return fail(storeFailureOf(rc), db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
+}
+
+bool CResultsStore::createSchema() {
+    std::string sql = std::string("BEGIN IMMEDIATE;") + CreateTablesSql + CreateViewsSql +
+                      pv::format("PRAGMA user_version=%d;COMMIT;", SchemaVersion);
+    int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        failSqlite(rc);
+        sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
+        return false;
+    }
+    return true;
+}
+
+bool CResultsStore::open(Need need, int minimumVersion) {
+    failure_ = StoreFailure::None;
+    error_.clear();
+    if (db_) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (need == Need::Write ? SQLITE_OPEN_CREATE : 0);
+    int rc = sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr);
+    if (rc != SQLITE_OK) return failSqlite(rc);
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, 1000);
+
+    int version = 0, tables = 0;
+    {
+        Statement st(db_, "PRAGMA user_version;");
+        if (st.prepared() != SQLITE_OK) return failSqlite(st.prepared());
+        rc = st.step();
+        if (rc != SQLITE_ROW) return failSqlite(rc);
+        version = sqlite3_column_int(st.get(), 0);
+    }
+    {
+        Statement st(db_, "SELECT count(*) FROM sqlite_master;");
+        if (st.prepared() != SQLITE_OK) return failSqlite(st.prepared());
+        rc = st.step();
+        if (rc != SQLITE_ROW) return failSqlite(rc);
+        tables = sqlite3_column_int(st.get(), 0);
+    }
+    if (need == Need::Write) {
+        // WAL keeps readers and the writer apart; a file that cannot take it
+        // (read-only) fails later at the first write with its own reason.
+        sqlite3_exec(db_, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
+    }
+    if (version == 0 && tables == 0) {
+        if (need == Need::Read) return fail(StoreFailure::Other, "the results database holds no records yet");
+        if (!createSchema()) return false;
+        version = SchemaVersion;
+    }
+    if (version > SchemaVersion)
+        return fail(StoreFailure::Newer, pv::format("schema version %d is newer than this program's", version));
+    if (version < minimumVersion)
+        return fail(StoreFailure::Schema, pv::format("schema version %d is older than this program's", version));
+    return true;
+}
+
+int CResultsStore::StoreTaskDefinition(int32_t taskId, int16_t testFlag, const std::string& taskTitle,
+                                       const std::string& categoryText) {
+    if (!open(Need::Write, 1)) return 0;
+    Statement st(db_, "INSERT INTO Task(TASKID, TESTFLAG, TITLE, CATEGORY) VALUES(?1, ?2, ?3, ?4)"
+                      " ON CONFLICT(TASKID) DO UPDATE SET TESTFLAG=excluded.TESTFLAG, TITLE=excluded.TITLE,"
+                      " CATEGORY=excluded.CATEGORY;");
+    if (st.prepared() != SQLITE_OK) return failSqlite(st.prepared());
+    st.bind(1, static_cast<long long>(taskId));
+    st.bind(2, static_cast<long long>(testFlag));
+    st.bindText(3, taskTitle);
+    st.bindText(4, categoryText);
+    const int rc = st.step();
+    return rc == SQLITE_DONE ? 1 : failSqlite(rc);
+}
+
+int CResultsStore::StoreTestResult(int16_t type, int16_t time, int16_t module, float correct, double date,
+                                   const std::string& matrix, int16_t program, float snr, float stdev,
+                                   const std::string& notes, int32_t taskId, int32_t sessionId,
+                                   const std::string& accountId) {
+    if (!open(Need::Write, SchemaVersion)) return 0;
+    Statement st(db_, "INSERT INTO Test(ACCOUNTID, SESSIONID, TASKID, MATRIX, TYPE, PCTCORRECT, TIME, MODULE,"
+                      " PROGRAM, SNR, STDEV, DATE, Notes) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13);");
+    if (st.prepared() != SQLITE_OK) return failSqlite(st.prepared());
+    st.bindText(1, accountId);
+    st.bind(2, static_cast<long long>(sessionId));
+    st.bind(3, static_cast<long long>(taskId));
+    st.bindText(4, matrix);
+    st.bind(5, static_cast<long long>(type));
+    st.bind(6, static_cast<double>(correct));
+    st.bind(7, static_cast<long long>(time));
+    st.bind(8, static_cast<long long>(module));
+    st.bind(9, static_cast<long long>(program));
+    st.bind(10, static_cast<double>(snr));
+    st.bind(11, static_cast<double>(stdev));
+    st.bind(12, date);
+    st.bindText(13, notes);
+    const int rc = st.step();
+    return rc == SQLITE_DONE ? 1 : failSqlite(rc);
+}
+
+int CResultsStore::StoreTrainingResult(int16_t level, int16_t time, int16_t module, float correct, double date,
+                                       int32_t taskId, int32_t sessionId, const std::string& accountId) {
+    if (!open(Need::Write, 1)) return 0;
+    Statement st(db_, "INSERT INTO Training(ACCOUNTID, SESSIONID, TASKID, LEVEL, PCTCORRECT, TIME, MODULE, DATE)"
+                      " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8);");
+    if (st.prepared() != SQLITE_OK) return failSqlite(st.prepared());
+    st.bindText(1, accountId);
+    st.bind(2, static_cast<long long>(sessionId));
+    st.bind(3, static_cast<long long>(taskId));
+    st.bind(4, static_cast<long long>(level));
+    st.bind(5, static_cast<double>(correct));
+    st.bind(6, static_cast<long long>(time));
+    st.bind(7, static_cast<long long>(module));
+    st.bind(8, date);
+    const int rc = st.step();
+    return rc == SQLITE_DONE ? 1 : failSqlite(rc);
+}
+
+namespace {
+
+std::vector<long long> parseMatrix(const char* text) {
+    std::vector<long long> values;
+    if (!text) return values;
+    const char* p = text;
+    while (*p) {
+        char* end = nullptr;
+        const long long v = std::strtoll(p, &end, 10);
+        if (end == p) {
+            ++p;  // skip anything that is not a number
+            continue;
+        }
+        values.push_back(v);
+        p = end;
+    }
+    return values;
+}
+
+}  // namespace
+
+int CResultsStore::FetchMatrix(int32_t sessionId, int32_t code, int32_t& count, int32_t* buffer) {
+    if (!open(Need::Read, 1)) {
+        if (!buffer) count = 0;
+        return 0;
+    }
+    Statement st(db_, "SELECT MATRIX FROM Test WHERE SESSIONID=?1 AND TASKID=?2 ORDER BY TESTID;");
+    if (st.prepared() != SQLITE_OK) {
+        if (!buffer) count = 0;
+        return failSqlite(st.prepared());
+    }
+    st.bind(1, static_cast<long long>(sessionId));
+    st.bind(2, static_cast<long long>(code));
+    std::vector<std::vector<long long>> matrices;
+    int rc;
+    while ((rc = st.step()) == SQLITE_ROW)
+        matrices.push_back(parseMatrix(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0))));
+    if (rc != SQLITE_DONE) {
+        if (!buffer) count = 0;
+        return failSqlite(rc);
+    }
+    // The latest record decides the size; earlier ones of another size are left out.
+    std::vector<long long> sum;
+    for (auto it = matrices.rbegin(); it != matrices.rend(); ++it) {
+        if (it->empty()) continue;
+        if (sum.empty()) sum.assign(it->size(), 0);
+        if (it->size() != sum.size()) continue;
+        for (std::size_t i = 0; i < sum.size(); ++i) sum[i] += (*it)[i];
+    }
+    if (!buffer) {
+        count = static_cast<int32_t>(sum.size());
+        return sum.empty() ? 0 : 1;
+    }
+    const std::size_t n = std::min(sum.size(), static_cast<std::size_t>(std::max(count, 0)));
+    for (std::size_t i = 0; i < n; ++i)
+        buffer[i] = static_cast<int32_t>(std::clamp<long long>(sum[i], INT32_MIN, INT32_MAX));
+    return n > 0 ? 1 : 0;
+}
+
+int CResultsStore::FetchTestLevel(int32_t sessionId, int32_t evaluationCode, double& level) {
+    if (!open(Need::Read, 1)) return 0;
+    Statement st(db_, "SELECT PCTCORRECT FROM Test WHERE SESSIONID=?1 AND TASKID=?2 ORDER BY TESTID DESC LIMIT 1;");
+    if (st.prepared() != SQLITE_OK) return failSqlite(st.prepared());
+    st.bind(1, static_cast<long long>(sessionId));
+    st.bind(2, static_cast<long long>(evaluationCode));
+    const int rc = st.step();
+    if (rc == SQLITE_DONE) return fail(StoreFailure::Other, "no test of that task in the session");
+    if (rc != SQLITE_ROW) return failSqlite(rc);
+    level = sqlite3_column_double(st.get(), 0);
+    return 1;
+}
+
+namespace {
+
+// Runs a record-list query and writes its rows as XML; the columns of the
+// query are given in order with their types.
+int queryToXml(sqlite3_stmt* st, const std::vector<pv::XmlColumn>& columns, std::string& xml, int& rc) {
+    std::vector<std::vector<std::optional<std::string>>> rows;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        std::vector<std::optional<std::string>> row(columns.size());
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            const int c = static_cast<int>(i);
+            if (sqlite3_column_type(st, c) == SQLITE_NULL) continue;
+            switch (columns[i].type) {
+            case pv::XmlFieldType::Int32:
+            case pv::XmlFieldType::Int16:
+                row[i] = pv::format("%lld", static_cast<long long>(sqlite3_column_int64(st, c)));
+                break;
+            case pv::XmlFieldType::Float:
+                row[i] = pv::format("%.9g", static_cast<double>(static_cast<float>(sqlite3_column_double(st, c))));
+                break;
+            case pv::XmlFieldType::Date: row[i] = pv::format("%.17g", sqlite3_column_double(st, c)); break;
+            case pv::XmlFieldType::Text: {
+                const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+                row[i] = std::string(t ? t : "", static_cast<std::size_t>(sqlite3_column_bytes(st, c)));
+                break;
+            }
+            }
+        }
+        rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE) return 0;
+    xml = pv::writeRecordsetXml(columns, rows);
+    return 1;
+}
+
+}  // namespace
+
+int CResultsStore::FetchTestRecords(int32_t sessionId, int32_t taskId, std::string& xml) {
+    using pv::XmlFieldType;
+    if (!open(Need::Read, SchemaVersion)) return 0;
+    Statement st(db_, "SELECT id, SESSIONID, TASKID, MATRIX, TYPE, \"Correct(%)\", TIME, MODULE, PROGRAM, SNR,"
+                      " STDEV, DATE, Notes FROM TestResultBySessionAndTask WHERE SESSIONID=?1 AND TASKID=?2"
+                      " ORDER BY id;");
+    if (st.prepared() != SQLITE_OK) return failSqlite(st.prepared());
+    st.bind(1, static_cast<long long>(sessionId));
+    st.bind(2, static_cast<long long>(taskId));
+    const std::vector<pv::XmlColumn> columns = {
+        {"ID", XmlFieldType::Int32},     {"SESSIONID", XmlFieldType::Int32},  {"TASKID", XmlFieldType::Int32},
+        {"MATRIX", XmlFieldType::Text},  {"TYPE", XmlFieldType::Int16},       {"CORRECT(%)", XmlFieldType::Float},
+        {"TIME", XmlFieldType::Int16},   {"MODULE", XmlFieldType::Int16},     {"PROGRAM", XmlFieldType::Int16},
+        {"SNR", XmlFieldType::Float},    {"STDEV", XmlFieldType::Float},      {"DATE", XmlFieldType::Date},
+        {"NOTES", XmlFieldType::Text}};
+    int rc = SQLITE_OK;
+    return queryToXml(st.get(), columns, xml, rc) ? 1 : failSqlite(rc);
+}
+
+int CResultsStore::FetchTrainingRecords(int32_t sessionId, int32_t taskId, std::string& xml) {
+    using pv::XmlFieldType;
+    if (!open(Need::Read, 1)) return 0;
+    Statement st(db_, "SELECT TRAININGID, SESSIONID, TASKID, LEVEL, PCTCORRECT, TIME, MODULE, DATE FROM Training"
+                      " WHERE SESSIONID=?1 AND TASKID=?2 ORDER BY TRAININGID;");
+    if (st.prepared() != SQLITE_OK) return failSqlite(st.prepared());
+    st.bind(1, static_cast<long long>(sessionId));
+    st.bind(2, static_cast<long long>(taskId));
+    const std::vector<pv::XmlColumn> columns = {
+        {"ID", XmlFieldType::Int32},   {"SESSIONID", XmlFieldType::Int32},  {"TASKID", XmlFieldType::Int32},
+        {"LEVEL", XmlFieldType::Int16}, {"CORRECT(%)", XmlFieldType::Float}, {"TIME", XmlFieldType::Int16},
+        {"MODULE", XmlFieldType::Int16}, {"DATE", XmlFieldType::Date}};
+    int rc = SQLITE_OK;
+    return queryToXml(st.get(), columns, xml, rc) ? 1 : failSqlite(rc);
+}

@@ -1,0 +1,74 @@
+#pragma once
+// The results store: our own keeper of the results database, an SQLite file in
+// WAL mode. Each object opens the file for its calls and closes it when it is
+// destroyed; every statement is parameterised.
+//
+// Layout (schema version 2, kept in PRAGMA user_version):
+//   Task(TASKID key, TESTFLAG, TITLE, CATEGORY)
+//   Test(TESTID key in storing order, ACCOUNTID, SESSIONID, TASKID, MATRIX, TYPE,
+//        PCTCORRECT, TIME, MODULE, PROGRAM, SNR, STDEV, DATE, Notes)
+//   Training(TRAININGID key in storing order, ACCOUNTID, SESSIONID, TASKID, LEVEL,
+//        PCTCORRECT, TIME, MODULE, DATE)
+//   views TestResultBySession and TestResultBySessionAndTask over Test.
+// Version 1 files lack Test.Notes and the two views; UpgradeResultsDatabase
+// brings them to version 2. A missing or empty file is created at version 2.
+#include <cstdint>
+#include <string>
+
+#include "results/ResultsDatabase.h"
+
+struct sqlite3;
+
+class CResultsStore {
+public:
+    static constexpr int SchemaVersion = 2;
+
+    explicit CResultsStore(std::string databasePath);
+    ~CResultsStore();
+    CResultsStore(const CResultsStore&) = delete;
+    CResultsStore& operator=(const CResultsStore&) = delete;
+
+    // All calls return non-zero for success.
+    int StoreTaskDefinition(int32_t taskId, int16_t testFlag, const std::string& taskTitle,
+                            const std::string& categoryText);
+    // `date` is days since 30 December 1899; NaN stores no date.
+    int StoreTestResult(int16_t type, int16_t time, int16_t module, float correct, double date,
+                        const std::string& matrix, int16_t program, float snr, float stdev,
+                        const std::string& notes, int32_t taskId, int32_t sessionId,
+                        const std::string& accountId);
+    int StoreTrainingResult(int16_t level, int16_t time, int16_t module, float correct, double date,
+                            int32_t taskId, int32_t sessionId, const std::string& accountId);
+    // The accumulated matrix of the session's tests of task `code` (the sum of
+    // their matrices). Without a buffer: `count` receives the number of values
+    // (0 and result 0 when there is none). With a buffer of `count` values: it
+    // is filled row by row.
+    int FetchMatrix(int32_t sessionId, int32_t code, int32_t& count, int32_t* buffer);
+    // The score of the session's latest test of task `evaluationCode`.
+    int FetchTestLevel(int32_t sessionId, int32_t evaluationCode, double& level);
+    // The session's records of the task as XML text, in storing order.
+    int FetchTestRecords(int32_t sessionId, int32_t taskId, std::string& xml);
+    int FetchTrainingRecords(int32_t sessionId, int32_t taskId, std::string& xml);
+
+    // Why the last call failed.
+    StoreFailure LastFailure() const { return failure_; }
+    const std::string& LastError() const { return error_; }
+
+    // Schema statements shared with the upgrade.
+    static const char* const CreateTablesSql;  // version 2 tables, views excluded
+    static const char* const CreateViewsSql;   // the two views
+
+private:
+    enum class Need { Read, Write };
+    bool open(Need need, int minimumVersion);
+    bool fail(StoreFailure why, const std::string& error);
+    bool failSqlite(int rc);
+    bool createSchema();
+
+    std::string path_;
+    sqlite3* db_ = nullptr;
+    StoreFailure failure_ = StoreFailure::None;
+    std::string error_;
+};
+
+// Maps an SQLite result code to the reason shown to the user.
+StoreFailure storeFailureOf(int sqliteCode);

@@ -1,0 +1,108 @@
+// The end of a run on the main view: the view is the host of the sequence in
+// run/EndOfRun.h, with the modal dialogs of the notes and the levels.
+#include <QCoreApplication>
+#include <algorithm>
+#include <ctime>
+#include <iostream>
+
+#include "document/PravolinDoc.h"
+#include "frame/ui/MainFrame.h"
+#include "frame/ui/TestNotesDialog.h"
+#include "platform/Counter.h"
+#include "run/EndOfRun.h"
+#include "run/ui/LevelDialogs.h"
+#include "run/ui/PravolinView.h"
+
+namespace {
+
+// Command of the first task group's task-list screen (9901 + group).
+constexpr int kTaskGroupCommandBase = 9901;
+
+void notAvailableYet(const char* what) { std::cerr << what << " is not available yet\n"; }
+
+// The wall clock as "hh:mm:ss".
+std::string clockNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[16] = {};
+    std::strftime(text, sizeof text, "%H:%M:%S", &local);
+    return text;
+}
+
+class ViewHost final : public pv::EndOfRunHost {
+public:
+    explicit ViewHost(CPravolinView& view) : view_(view), windows_(&view) {}
+
+    void StopRun() override { view_.OnStopTest(); }
+    void PrintResults() override { view_.PrintResultsAutomatically(); }
+    void MarkRunEnd() override {
+        view_.document().EndTimeText = clockNow();
+        view_.RunEndMs = pv::monotonicMs();
+        view_.ShowResponseButtons();
+    }
+    void ShowResultScreen(pv::ResultScreen screen) override {
+        switch (screen) {
+        case pv::ResultScreen::CueRun: view_.ShowCueRunResults(); break;
+        case pv::ResultScreen::TrainingProgress:
+            view_.document().DisplayMode = 2;
+            view_.update();
+            break;
+        case pv::ResultScreen::ConfusionMatrix: view_.OnConfusionMatrix(); break;
+        }
+    }
+    bool RunTestNotes(CTestNotesDlg& notes) override {
+        if (view_.TestNotesOverride) return view_.TestNotesOverride(notes);
+        CTestNotesDialog dialog(notes, &view_);
+        return dialog.exec() == QDialog::Accepted;
+    }
+    void SaveRunToDatabase() override { view_.SaveRunToDatabase(); }
+    void ShowScoreComment(double score) override { view_.ShowScoreComment(score); }
+    void OpenTaskGroup(int group) override { view_.OpenTaskGroup(group); }
+    void ResetProgress() override {
+        view_.ProgressPosition = 0;
+        emit view_.runBarChanged();
+    }
+    void ShowChosenProject() override { emit view_.runBarChanged(); }
+    pv::LevelDialogs& Dialogs() override {
+        return view_.LevelDialogsOverride ? *view_.LevelDialogsOverride : windows_;
+    }
+    void Checkpoint(const char* point) override {
+        if (view_.EndOfRunHook) view_.EndOfRunHook(point);
+    }
+
+private:
+    CPravolinView& view_;
+    QtLevelDialogs windows_;
+};
+
+}  // namespace
+
+void CPravolinView::EndOfRun() {
+    ViewHost host(*this);
+    pv::runEndOfRun(document(), host);
+    if (CMainFrame* f = qobject_cast<CMainFrame*>(window())) f->updateCommandStates();
+    update();
+}
+
+void CPravolinView::SaveRunToDatabase() {
+    const std::int64_t seconds = std::max<std::int64_t>(0, (RunEndMs - RunStartMs) / 1000);
+    document().SaveRunToResultsDatabase(seconds);
+}
+
+void CPravolinView::PrintResultsAutomatically() { notAvailableYet("Printing the results"); }
+
+void CPravolinView::ShowScoreComment(double score) {
+    (void)score;
+    notAvailableYet("The comment page for the score");
+}
+
+void CPravolinView::OpenTaskGroup(int group) {
+    const int id = kTaskGroupCommandBase + group;
+    CMainFrame* f = qobject_cast<CMainFrame*>(window());
+    if (f && f->commands().has(id)) {
+        f->commands().dispatch(id);
+        return;
+    }
+    notAvailableYet("The task-list screen");
+}

@@ -1,0 +1,252 @@
+#pragma once
+// The main view: the upper right pane of the frame. It shows the document's
+// response screen; the response panel and the run engine add their parts in
+// the blocks below.
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "frame/ui/SkinButton.h"
+#include "document/PravolinDoc.h"
+#include "platform/CommandTable.h"
+#include "platform/EventPump.h"
+#include "platform/LogFont.h"
+#include "run/ButtonLayout.h"
+
+class QTimer;
+namespace pv { class LevelDialogs; }  // end of run: run/EndOfRun.h
+
+class CPravolinView : public QWidget {
+    Q_OBJECT
+public:
+    explicit CPravolinView(CPravolinDoc& doc, QWidget* parent = nullptr);
+    ~CPravolinView() override;
+
+    CPravolinDoc& document() { return doc_; }
+    const CPravolinDoc& document() const { return doc_; }
+
+    // --- response panel ---
+    // The response buttons (command 8800 + i), the cue button (10101), their
+    // layout and pictures, and the feedback pictures drawn over the view.
+    // Buttons are children of the view and are deleted later, never while a
+    // handler below on the stack may still use them.
+    static constexpr int CueButtonId = 10101;
+    static constexpr int ResponseButtonBaseId = 8800;
+
+    // Lays out again for the current size (margins follow the size when relative).
+    void OnSize();
+    void RebuildResponseButtons();
+    void LayoutResponseButtons();
+    void BuildResponsePanel();
+    void BuildPageChoices();
+    void SortChoicesAlphabetically();
+    void RefreshButtonCaptions(int enable);
+    void ShowResponseButtons();
+    // Hides every button and deletes it later.
+    void DestroyResponseButtons();
+    int PlaceOnSpeakerCircle(int i);
+    int FitButtonToPicture(int i);
+    bool CenterButtonOnPicture(int i);
+    bool PackButtonsOnPictures(int left, int top, int right, int bottom);
+    // The same for the n + 1 buttons of the three-interval layout.
+    bool PackIntervalButtonsOnPictures(int left, int top, int right, int bottom);
+    int FitButtonToOwnPicture(int i);
+    void ShowFusionStage(int stage);
+    static int PictureTypeOf(const std::string& path);
+    QImage LoadBitmapFile(const std::string& path) const;
+    QImage LoadScaledBitmap(const std::string& path, int width, int height, int mode) const;
+    QImage LoadErodedScaledBitmap(const std::string& path, int width, int height, int mode) const;
+    QImage LoadOverlaidBitmap(const std::string& basePath, const std::string& overlayPath, int width, int height,
+                              int mode) const;
+    void FitButtonLabelFont();
+    std::string FormatIntervalCaption(int k) const;
+    void DrawFeedbackBitmap(int id);
+    void FlashMarkOnButton(int left, int top, int right, int bottom);
+    // Shows bitmap `id` over the rectangle while the current stimulus plays.
+    void MarkWhilePlaying(int id, int left, int top, int right, int bottom);
+    void ClearFeedbackPictures();
+    // The font the buttons use: the fitted label font while one is in use,
+    // else the configured one. Fitting never changes the configured font.
+    pv::LogFont ButtonLabelLogFont() const;
+    void ResetFittedFonts();
+
+    // Response commands arrive here (a click, a key, the video player).
+    virtual void OnCommand(int id);
+    int LastCommand = 0;
+
+    CSkinButton* ResponseButton(int i) const;
+    CSkinButton* CueButton() const { return cueButton_.data(); }
+
+    std::array<pv::LayoutRect, 100> ButtonRects{};
+    pv::LayoutRect CueRect;
+    pv::LayoutRect ResponseArea;
+    std::vector<pv::LayoutRect> BackgroundRegion;  // client area less the buttons
+    // Panel state kept here until the document holds it.
+    int MoveSubsetButtons = 1;
+    std::array<int, 100> ChoiceToken{};
+    int AnyChoicePicture = 0;
+    std::array<QImage, 100> ButtonHotBitmaps;
+    std::array<QImage, 100> ButtonNormalBitmaps;
+    std::array<QImage, 100> ChoicePictureHandles;
+    pv::LogFont FittedLabelFont;
+    bool HasFittedLabelFont = false;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void applyButtonLook(CSkinButton* b, bool hoverCursor, bool styleAndColours, bool flat);
+    CSkinButton* makeResponseButton(int i, const std::string& caption, bool enabled);
+    pv::LayoutSettings layoutSettings() const;
+    pv::LayoutRect clientLayoutRect() const;
+    std::string currentTokenText(int k) const;
+    int currentToken() const;
+    void rebuildBackgroundRegion(const std::vector<int>& counted);
+    bool buttonPictureSize(int& bw, int& bh) const;
+    bool packOnPictures(int left, int top, int right, int bottom, int n);
+    std::array<QPointer<CSkinButton>, 100> responseButtons_;
+    QPointer<CSkinButton> cueButton_;
+    QPointer<QWidget> feedbackOverlay_;
+
+public:
+    // --- end response panel ---
+
+    // --- run ---
+    // Starting, pausing, resuming and stopping a run, presenting its trials,
+    // taking and scoring the answers. Every wait pumps events and then asks
+    // whether the same run is still alive (Life: a run counter, so a wait of
+    // a stopped or paused run never continues in a later one).
+    static constexpr int BeginTestId = 32771;
+    static constexpr int StopTestId = 32772;
+    static constexpr int PauseTestId = 32773;
+    static constexpr int ConfusionMatrixId = 32775;
+    static constexpr int IntervalButtonId = 8802;  // third button of the three-interval layout
+    // Message-window pictures.
+    static constexpr int ListenPictureId = 137;
+    static constexpr int ReadyPictureId = 138;
+    static constexpr int ChoosePictureId = 139;
+    static constexpr int WrongPictureId = 140;
+    static constexpr int RightPictureId = 141;
+
+    // Command handlers and the frame's entries to them.
+    void OnBeginTest();
+    void OnPauseTest();
+    void OnStopTest();
+    void OnConfusionMatrix();
+    void ShowCueRunResults();
+    void BeginTest() { OnBeginTest(); }
+    void PauseTest() { OnPauseTest(); }
+    void StopTest() { OnStopTest(); }
+    void ShowConfusionMatrix() { OnConfusionMatrix(); }
+    // Binds the four run commands and their update rules.
+    void RegisterRunCommands(pv::CommandTable& table);
+    pv::CommandState BeginTestState() const;
+    pv::CommandState StopTestState() const;
+    pv::CommandState PauseTestState();
+    pv::CommandState ConfusionMatrixState() const;
+
+    // Dispatches the events waiting now; never waits.
+    void PumpMessages();
+    // The run's part of OnCommand: the dispatch of response, task and page
+    // ids, the fusion test's two-part answers and the answer path.
+    void RunCommand(int id);
+
+    // The trial at CurrentTrial: 1 when presented, 0 when the run was
+    // stopped or paused during it.
+    int PresentTrial();
+    int PresentOddOneOut();
+    void BuildIntervalPanel();
+    int PlayAlternatives();
+    // The answer to the last trial ends the run.
+    void EndOfRun();
+    // The framed strip near the bottom of the view: question, score, time.
+    void DrawRunStatus();
+    std::array<std::string, 3> RunStatusTexts;
+
+    // Pieces that belong to later features: each does the plain thing.
+    void CreateFeedbackButtons();
+    void ReplayConfusedPair(int correctChoice, int response);
+    void BuildChoiceSet();
+    void PickFoils();
+    int SendTrialToVideoPlayer();
+    static int IsMediaClip(const std::string& path);
+    void PlayMediaClip(const std::string& path);
+
+    int InputLocked = 0;  // a trial is being presented or an answer processed
+    int PreviewFlag = 0;  // a preview of the tokens is running
+    pv::RunLife Life;
+    // Monotonic milliseconds (pv::monotonicMs) of the run's start and end.
+    std::int64_t RunStartMs = 0;
+    std::int64_t RunStartCopyMs = 0;
+    std::int64_t RunEndMs = 0;
+    // The frame's status-bar panes 0..3, the dialog bar's progress bar and
+    // project selector and its text 1199, as the run last set them.
+    std::array<std::string, 4> StatusPanes;
+    int ProgressMaximum = 0;
+    int ProgressPosition = 0;
+    bool ProjectSelectorEnabled = true;
+    std::string DialogBarText;
+    int LastMessagePicture = 0;  // the message-window picture drawn last (0 none)
+    // Called with the name of each wait of a run just before it begins
+    // ("cue", "pre-delay", "repeat-gap", "feedback", "start"); tests use it
+    // to act inside a particular wait.
+    std::function<void(const char* wait)> WaitHook;
+
+signals:
+    void statusPaneChanged(int pane, const QString& text);
+    void runBarChanged();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void setStatusPane(int pane, const std::string& text);
+    void setProgress(int maximum, int position);
+    bool runAlive(pv::RunLife::Token token) const;
+    bool waitRun(int ms, pv::RunLife::Token token, const char* name);
+    void roveLevel();
+    void setAllResponseButtonsEnabled(bool enabled);
+    void setButtonDown(int i, bool down);
+    void refreshTokenCaptions();
+    void answerPath(int id);
+    void finishAnswer(pv::RunLife::Token token, int response, const CPravolinDoc::AnswerOutcome& outcome);
+    void collapsePanes();
+    void restorePanes();
+    int mappedButtonCount() const;
+    bool answerKeysLive() const;
+    bool threeIntervalLayout() const;
+    QTimer* runTimer_ = nullptr;
+
+public:
+    // --- end run ---
+
+    // --- end of run ---
+    // EndOfRun (above) runs the sequence of run/EndOfRun.h with the view as
+    // its host (run/ui/EndOfRunView.cpp).
+    // Stores the finished run in the results database; reports failures itself.
+    void SaveRunToDatabase();
+    // Automatic printing of the result page (not available yet: says so).
+    void PrintResultsAutomatically();
+    // The comment page for the score (not available yet: says so).
+    void ShowScoreComment(double score);
+    // The task-list screen of task group `group` (command 9901 + group).
+    void OpenTaskGroup(int group);
+    // The level dialogs of the end of a run; nullptr shows the modal windows.
+    pv::LevelDialogs* LevelDialogsOverride = nullptr;
+    // Stands in for the modal test notes dialog when set (tests); returns
+    // false for Cancel.
+    std::function<bool(CTestNotesDlg& notes)> TestNotesOverride;
+    // Called at each named point of the end of a run (run/EndOfRun.h).
+    std::function<void(const char* point)> EndOfRunHook;
+    // --- end end of run ---
+
+private:
+    CPravolinDoc& doc_;
+};

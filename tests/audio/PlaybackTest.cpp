@@ -1,0 +1,116 @@
+// Our wave output into a test device: what reaches the device, sample for
+// sample, and the wave-output gain on each channel.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "support/PlaybackDevice.h"
+#include "audio/AudioOutput.h"
+#include "audio/OutputVolume.h"
+#include "audio/WaveSound.h"
+#include "platform/MessageSink.h"
+#include "support/TestFolder.h"
+
+namespace {
+
+using pvtest::PlaybackDevice;
+
+std::string audio(const std::string& name) { return pvtest::fixturePath("audio/" + name); }
+
+// The 16-bit samples of a mono or stereo fixture.
+std::vector<std::int16_t> samplesOf(const CWaveSound& s) {
+    std::vector<std::int16_t> v(s.GetDataSize() / 2);
+    s.GetData(v.data());
+    return v;
+}
+
+// Plays the file to its end (the unpaced device finishes at once).
+std::vector<float> playToDevice(const std::string& file, PlaybackDevice& device) {
+    CWaveSound s;
+    EXPECT_TRUE(s.Load(file));
+    EXPECT_TRUE(s.Play(false, false));
+    s.Free();
+    return device.signal();
+}
+
+float expected(double x, int volume) { return static_cast<float>(x * (static_cast<double>(volume) / 65535.0)); }
+
+TEST(PlaybackOutput, MonoTokenArrivesSampleForSampleOnBothChannels) {
+    pv::ScopedRecordingSink sink;
+    PlaybackDevice device(PlaybackDevice::Kind::File);
+    CWaveOutputVolume volume;  // full volume on both channels
+    CWaveSound s;
+    ASSERT_TRUE(s.Load(audio("list_before_data.wav")));
+    const std::vector<std::int16_t> in = samplesOf(s);
+    const std::vector<float> out = playToDevice(audio("list_before_data.wav"), device);
+    ASSERT_TRUE(sink->entries().empty()) << sink->texts().front();
+    ASSERT_GE(out.size(), 2 * in.size());
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        ASSERT_EQ(out[2 * i], in[i] / 32768.0f) << "left frame " << i;
+        ASSERT_EQ(out[2 * i + 1], in[i] / 32768.0f) << "right frame " << i;
+    }
+}
+
+TEST(PlaybackOutput, WaveVolumeScalesEachChannelExactly) {
+    pv::ScopedRecordingSink sink;
+    PlaybackDevice device(PlaybackDevice::Kind::File);
+    CWaveOutputVolume volume;
+    volume.SetChannelVolumes(32768, 16384);  // -6.02 dB left, -12.04 dB right
+    CWaveSound s;
+    ASSERT_TRUE(s.Load(audio("stereo16.wav")));
+    const std::vector<std::int16_t> in = samplesOf(s);  // interleaved
+    const std::vector<float> out = playToDevice(audio("stereo16.wav"), device);
+    ASSERT_GE(out.size(), in.size());
+    for (std::size_t i = 0; i + 1 < in.size(); i += 2) {
+        ASSERT_EQ(out[i], expected(in[i] / 32768.0, 32768)) << "left frame " << i / 2;
+        ASSERT_EQ(out[i + 1], expected(in[i + 1] / 32768.0, 16384)) << "right frame " << i / 2;
+    }
+    // The left gain is the 6.02 dB step of the scale.
+    EXPECT_NEAR(20 * std::log10(pv::audio::AudioOutput::gainOf(32768)), -6.02, 0.005);
+    volume.SetCurrentVolume(65535);
+}
+
+TEST(PlaybackOutput, EightBitTokenIsPlayedCentredOnZero) {
+    pv::ScopedRecordingSink sink;
+    PlaybackDevice device(PlaybackDevice::Kind::File);
+    CWaveOutputVolume volume;
+    CWaveSound s;
+    ASSERT_TRUE(s.Load(audio("eight_bit.wav")));
+    std::vector<std::uint8_t> in(s.GetDataSize());
+    s.GetData(in.data());
+    const std::vector<float> out = playToDevice(audio("eight_bit.wav"), device);
+    ASSERT_GE(out.size(), 2 * in.size());
+    for (std::size_t i = 0; i < in.size(); ++i) ASSERT_EQ(out[2 * i], (in[i] - 128) / 128.0f) << i;
+}
+
+TEST(PlaybackOutput, MissingDeviceIsReportedOnceAndNothingBreaks) {
+    pv::ScopedRecordingSink sink;
+    PlaybackDevice device(PlaybackDevice::Kind::Missing);
+    CWaveSound s;
+    ASSERT_TRUE(s.Load(audio("list_before_data.wav")));
+    EXPECT_FALSE(s.Play(true, false));
+    EXPECT_FALSE(s.Play(false, false));
+    EXPECT_FALSE(s.Play(true, true));
+    ASSERT_EQ(sink->entries().size(), 1u);
+    EXPECT_TRUE(sink->contains(pv::audio::AudioOutput::NoDeviceMessage));
+    EXPECT_FALSE(pv::audio::AudioOutput::instance().deviceOpened());
+    EXPECT_TRUE(s.Free());
+}
+
+TEST(PlaybackOutput, LoopedSoundPlaysUntilStopped) {
+    pv::ScopedRecordingSink sink;
+    PlaybackDevice device(PlaybackDevice::Kind::Paced, 22050L * 8);
+    CWaveSound s;
+    ASSERT_TRUE(s.Load(audio("list_before_data.wav")));  // 500 frames, about 23 ms
+    ASSERT_TRUE(s.Play(false, true)) << "looped plays asynchronously whatever the first argument says";
+    const std::uint64_t id = s.playId();
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_TRUE(pv::audio::AudioOutput::instance().isPlaying(id));
+    CWaveSound::Stop();
+    EXPECT_FALSE(pv::audio::AudioOutput::instance().isPlaying(id));
+}
+
+}  // namespace

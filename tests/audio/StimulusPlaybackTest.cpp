@@ -1,0 +1,347 @@
+// The document's stimulus preparation and playback into a test device.
+#include <gtest/gtest.h>
+
+#include <QTimer>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "support/PlaybackDevice.h"
+#include "audio/AudioOutput.h"
+#include "audio/WaveFileIO.h"
+#include "audio/WaveSound.h"
+#include "document/PravolinDoc.h"
+#include "platform/MessageSink.h"
+#include "platform/Path.h"
+#include "support/TestFolder.h"
+
+namespace {
+
+using pvtest::PlaybackDevice;
+using Clock = std::chrono::steady_clock;
+
+std::vector<std::int16_t> tokenSamples(const std::string& file) {
+    CWaveSound s;
+    EXPECT_TRUE(s.Load(pvtest::fixturePath("audio/" + file)));
+    std::vector<std::int16_t> v(s.GetDataSize() / 2);
+    s.GetData(v.data());
+    return v;
+}
+
+long long msSince(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+class StimulusPlayback : public ::testing::Test {
+protected:
+    void SetUp() override {
+        doc = std::make_unique<CPravolinDoc>();
+        sink->clear();  // whatever the document said while it was built
+        doc->TokenPath = pvtest::fixturePath("audio");
+        doc->TokenCount = 2;
+        doc->TokenFiles[0] = "list_before_data.wav";
+        doc->TokenFiles[1] = "no_such_token.wav";
+        doc->TrialOrder[0] = 0;
+        doc->TrialOrder[1] = 1;
+        doc->CurrentTrial = 0;
+        // Every switch off.
+        doc->SpeechProcessor.ProcessingEnabled = 0;
+        doc->SpeechProcessor.BinauralEnabled = 0;
+        doc->PageNoise.NoiseEnabled = 0;
+        doc->PageCalibration.CalibrationValid = 0;
+        doc->StereoProcessing.StereoEnabled = 0;
+        doc->ASIOControl.AsioEnabled = 0;
+        doc->TextToSpeech.TtsEnabled = 0;
+        doc->MsiTest = 0;
+        doc->LocalizationTest = 0;
+        doc->WordTraining = 0;
+        if (doc->WaveVolume) doc->WaveVolume->SetCurrentVolume(65535);
+    }
+
+    // The played frames' left channel as 16-bit values.
+    static std::vector<std::int16_t> playedLeft(const PlaybackDevice& device) {
+        const std::vector<float> s = device.signal();
+        std::vector<std::int16_t> v;
+        for (std::size_t i = 0; i < s.size(); i += 2) v.push_back(static_cast<std::int16_t>(s[i] * 32768.0f));
+        return v;
+    }
+
+    pv::ScopedRecordingSink sink;
+    pvtest::TestFolder folder;
+    std::unique_ptr<CPravolinDoc> doc;
+};
+
+TEST_F(StimulusPlayback, WithEverySwitchOffTheTokenItselfIsPlayed) {
+    PlaybackDevice device(PlaybackDevice::Kind::File);
+    EXPECT_EQ(doc->PlayCurrentStimulus(), 1);
+    EXPECT_TRUE(sink->entries().empty());
+    const std::vector<std::int16_t> token = tokenSamples("list_before_data.wav");
+    std::vector<std::int16_t> played = playedLeft(device);
+    ASSERT_GE(played.size(), token.size());
+    played.resize(token.size());
+    EXPECT_EQ(played, token);
+    // No temporary file was made on the way.
+    EXPECT_FALSE(pv::path::exists(folder.file(pv::wave::TmpCis)));
+    EXPECT_FALSE(pv::path::exists(folder.file(pv::wave::TmpSnr)));
+}
+
+TEST_F(StimulusPlayback, NamedStimulusIsPlayedFromTheTokenFolder) {
+    PlaybackDevice device(PlaybackDevice::Kind::File);
+    EXPECT_EQ(doc->PlayStimulusFile("list_before_data.wav"), 1);
+    EXPECT_TRUE(sink->entries().empty());
+    EXPECT_FALSE(device.signal().empty());
+    // A missing named file: 0 without a message.
+    EXPECT_EQ(doc->PlayStimulusFile("missing.wav"), 0);
+    EXPECT_TRUE(sink->entries().empty());
+}
+
+TEST_F(StimulusPlayback, MissingTokenIsNamedInTheMessage) {
+    PlaybackDevice device(PlaybackDevice::Kind::File);
+    doc->CurrentTrial = 1;
+    EXPECT_EQ(doc->PlayCurrentStimulus(), 0);
+    ASSERT_EQ(sink->entries().size(), 1u);
+    EXPECT_EQ(sink->entries()[0].text.rfind("Sorry! I can not play the following file: \n", 0), 0u);
+    EXPECT_NE(sink->entries()[0].text.find("no_such_token.wav"), std::string::npos);
+    // A trial order naming no token of the project is refused, not read past the table.
+    doc->TrialOrder[1] = -5;
+    EXPECT_EQ(doc->PlayCurrentStimulus(), 0);
+    doc->CurrentTrial = -1;
+    EXPECT_EQ(doc->PlayCurrentStimulus(), 0);
+}
+
+TEST_F(StimulusPlayback, MsiTestPlaysNothing) {
+    PlaybackDevice device(PlaybackDevice::Kind::File);
+    doc->MsiTest = 1;
+    EXPECT_EQ(doc->PlayCurrentStimulus(), 1);
+    EXPECT_EQ(doc->PlayStimulusFile("list_before_data.wav"), 1);
+    EXPECT_TRUE(device.signal().empty());
+    EXPECT_TRUE(sink->entries().empty());
+}
+
+TEST_F(StimulusPlayback, StepsNotYetAvailableFailWithAMessage) {
+    PlaybackDevice device(PlaybackDevice::Kind::File);
+    doc->ASIOControl.AsioEnabled = 1;
+    doc->ASIOControl.LibraryReady = 1;
+    EXPECT_EQ(doc->PlayCurrentStimulus(), 0);
+    EXPECT_EQ(doc->PlayStimulusByIndex(0), 0);
+    EXPECT_EQ(sink->entries().size(), 2u);
+    EXPECT_TRUE(sink->contains("multi-channel output is not available"));
+    EXPECT_TRUE(device.signal().empty());
+
+    // Neither binaural rendering nor the multi-channel output: nothing at all.
+    sink->clear();
+    doc->ASIOControl.AsioEnabled = 0;
+    EXPECT_EQ(doc->PlayStimulusByIndex(0), 0);
+    EXPECT_TRUE(sink->entries().empty());
+
+    // Text-to-speech that claims to be there falls back to the token.
+    doc->WordTraining = 1;
+    doc->TextToSpeech.TtsEnabled = 1;
+    doc->TextToSpeech.TtsAvailable = 1;
+    EXPECT_EQ(doc->PlayCurrentStimulus(), 1);
+    EXPECT_TRUE(sink->contains("Text-to-speech is not available"));
+    EXPECT_FALSE(device.signal().empty());
+}
+
+TEST_F(StimulusPlayback, ProcessedStimulusIsTheVocoderOutput) {
+    PlaybackDevice device(PlaybackDevice::Kind::File);
+    // The processing reads tokens with the canonical 44-byte header.
+    doc->TokenFiles[0] = "one_second.wav";
+    doc->SpeechProcessor.ProcessingEnabled = 1;
+    doc->SpeechProcessor.Bilateral = 0;
+    ASSERT_EQ(doc->PlayCurrentStimulus(), 1) << (sink->entries().empty() ? "" : sink->texts().front());
+    CWaveSound cis;
+    ASSERT_TRUE(cis.Load(folder.file(pv::wave::TmpCis)));
+    std::vector<std::int16_t> expected(cis.GetDataSize() / 2);
+    cis.GetData(expected.data());
+    std::vector<std::int16_t> played = playedLeft(device);
+    // The signal starts at the first non-zero sample of the processed file.
+    std::size_t first = 0;
+    while (first < expected.size() && expected[first] == 0) ++first;
+    ASSERT_LT(first, expected.size());
+    expected.erase(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(first));
+    ASSERT_GE(played.size(), expected.size());
+    played.resize(expected.size());
+    EXPECT_EQ(played, expected);
+}
+
+// Both channels of the played signal as 16-bit values, interleaved.
+std::vector<std::int16_t> playedStereo(const PlaybackDevice& device) {
+    const std::vector<float> s = device.signal();
+    std::vector<std::int16_t> v;
+    for (float x : s) v.push_back(static_cast<std::int16_t>(x * 32768.0f));
+    return v;
+}
+
+// The interleaved samples of a written file from its first non-silent frame.
+std::vector<std::int16_t> fileFromSignalStart(const std::string& path) {
+    CWaveSound s;
+    EXPECT_TRUE(s.Load(path)) << path;
+    std::vector<std::int16_t> v(s.GetDataSize() / 2);
+    s.GetData(v.data());
+    std::size_t first = 0;
+    while (first + 1 < v.size() && v[first] == 0 && v[first + 1] == 0) first += 2;
+    v.erase(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(first));
+    return v;
+}
+
+TEST_F(StimulusPlayback, TwoEarsAreProcessedMergedAndPlayed) {
+    PlaybackDevice device(PlaybackDevice::Kind::File);
+    doc->TokenFiles[0] = "one_second.wav";
+    CSpeechProcessor& sp = doc->SpeechProcessor;
+    sp.ProcessingEnabled = 1;
+    sp.Bilateral = 1;
+    sp.CurrentEar = 0;
+    sp.Ears[1].ChannelCount = 4;  // the ears differ
+    ASSERT_EQ(doc->PlayCurrentStimulus(), 1) << (sink->entries().empty() ? "" : sink->texts().front());
+    EXPECT_EQ(sp.CurrentEar, 1) << "the right ear is left current";
+    EXPECT_EQ(sp.ChannelCount, 4);
+    std::vector<std::int16_t> expected = fileFromSignalStart(folder.file(pv::wave::TmpStereo));
+    std::vector<std::int16_t> played = playedStereo(device);
+    ASSERT_GE(played.size(), expected.size());
+    played.resize(expected.size());
+    EXPECT_EQ(played, expected);
+}
+
+TEST_F(StimulusPlayback, StereoRemixIsPlayedInsteadOfThePreparedFile) {
+    PlaybackDevice device(PlaybackDevice::Kind::File);
+    doc->TokenFiles[0] = "stereo16.wav";
+    doc->StereoProcessing.StereoEnabled = 1;
+    doc->StereoProcessing.LeftEarLeft = 100;
+    doc->StereoProcessing.LeftEarRight = 0;
+    doc->StereoProcessing.RightEarLeft = 0;
+    doc->StereoProcessing.RightEarRight = 50;
+    ASSERT_EQ(doc->PlayCurrentStimulus(), 1);
+    const std::vector<std::int16_t> token = tokenSamples("stereo16.wav");
+    std::vector<std::int16_t> played = playedStereo(device);
+    ASSERT_GE(played.size(), token.size());
+    for (std::size_t i = 0; i + 1 < token.size(); i += 2) {
+        ASSERT_EQ(played[i], token[i]) << i;
+        ASSERT_EQ(played[i + 1], static_cast<std::int16_t>(std::trunc((token[i + 1] * 50.0) * 0.01))) << i;
+    }
+}
+
+TEST_F(StimulusPlayback, LevelIsNormalisedOnlyWithValidCalibrationAndAReference) {
+    PlaybackDevice device(PlaybackDevice::Kind::File);
+    doc->TokenFiles[0] = "one_second.wav";
+    struct Case {
+        int valid;
+        int reference;
+        bool normalised;
+    };
+    for (const Case c : {Case{1, 0, false}, Case{0, 1, false}, Case{1, 1, true}, Case{1, 3, true}}) {
+        std::remove(folder.file(pv::wave::TmpLevel).c_str());
+        doc->PageCalibration.CalibrationValid = c.valid;
+        doc->PageVolume.LevelReference = c.reference;
+        doc->PageVolume.DesignatedLevelDbSpl = 60;
+        doc->PageCalibration.SoundLevelDbSpl = 70;
+        doc->PageCalibration.TotalRmsDb = 75;
+        doc->PageCalibration.AverageRmsDb = 72;
+        EXPECT_EQ(doc->PlayCurrentStimulus(), 1);
+        EXPECT_EQ(pv::path::exists(folder.file(pv::wave::TmpLevel)), c.normalised)
+            << "valid " << c.valid << " reference " << c.reference;
+    }
+}
+
+TEST_F(StimulusPlayback, LocalisationTokenIsRenderedAtItsAnswersAzimuth) {
+    PlaybackDevice device(PlaybackDevice::Kind::File);
+    doc->SpeechProcessor.BinauralEnabled = 1;
+    doc->SpeechProcessor.RovingOrSplit = 0;
+    doc->LocalizationTest = 1;
+    doc->TokenAnswer[0] = 4;
+    // No response files in the program folder: the rendering fails with its message.
+    EXPECT_EQ(doc->PlayCurrentStimulus(), 0);
+    EXPECT_EQ(doc->SpeechProcessor.SpeechAzimuth, 158);
+    EXPECT_TRUE(sink->contains("Sorry! I can not create left binaural speech file"));
+    EXPECT_FALSE(pv::path::exists(folder.file(pv::wave::TmpRoving))) << "not roved with a range of 0";
+    sink->clear();
+    EXPECT_EQ(doc->PlayStimulusByIndex(0), 0);
+    EXPECT_TRUE(sink->contains("Sorry! I can not create left binaural speech file"));
+    EXPECT_TRUE(device.signal().empty());
+}
+
+TEST_F(StimulusPlayback, WaitLastsTheSoundAndEndsOnAbort) {
+    // One second of 16-bit mono at 22050 Hz, consumed in real time.
+    PlaybackDevice device(PlaybackDevice::Kind::Paced, 22050L * 8);
+    const std::string file = pvtest::fixturePath("audio/one_second.wav");
+    auto start = Clock::now();
+    EXPECT_TRUE(doc->PlayWaveAndWait(file));
+    const long long whole = msSince(start);
+    EXPECT_GE(whole, 900);
+    EXPECT_LE(whole, 1300);
+
+    // A stop handler run from a pumped event stops the output and raises the
+    // abort flag; the wait ends at its next step.
+    Clock::time_point abortedAt{};
+    QTimer::singleShot(200, [this, &abortedAt] {
+        CWaveSound::Stop();
+        abortedAt = Clock::now();
+        doc->AbortPlayback = 1;
+    });
+    start = Clock::now();
+    EXPECT_TRUE(doc->PlayWaveAndWait(file));
+    ASSERT_NE(abortedAt, Clock::time_point{});
+    EXPECT_LE(msSince(abortedAt), 60);
+    EXPECT_LT(msSince(start), 800);
+    EXPECT_TRUE(sink->entries().empty());
+}
+
+TEST_F(StimulusPlayback, BrokenWaveFilesArePlayedOrRefused) {
+    PlaybackDevice device(PlaybackDevice::Kind::File);
+    const auto invalid = [](const char* f) { return pvtest::fixturePath(std::string("invalid/wave/") + f); };
+    // Not loadable: false without a message.
+    EXPECT_FALSE(doc->PlayWaveAndWait(folder.file("absent.wav")));
+    EXPECT_TRUE(sink->entries().empty());
+    // No duration or nothing to play: refused, naming the file.
+    for (const char* f : {"zero_channels.wav", "zero_rate.wav", "four_bits.wav", "no_data.wav", "not_riff.wav",
+                          "empty.wav", "truncated_chunk.wav", "six_channels.wav"}) {
+        sink->clear();
+        EXPECT_FALSE(doc->PlayWaveAndWait(invalid(f))) << f;
+        ASSERT_EQ(sink->entries().size(), 1u) << f;
+        EXPECT_NE(sink->entries()[0].text.find(f), std::string::npos) << f;
+    }
+    // A data chunk longer than the file: what is there is played.
+    sink->clear();
+    EXPECT_TRUE(doc->PlayWaveAndWait(invalid("data_past_end.wav")));
+    EXPECT_TRUE(sink->entries().empty());
+    CWaveSound past;
+    ASSERT_TRUE(past.Load(invalid("data_past_end.wav")));
+    std::vector<std::int16_t> there(past.GetDataSize() / 2);
+    ASSERT_EQ(there.size(), 500u);
+    past.GetData(there.data());
+    std::vector<std::int16_t> played = playedLeft(device);
+    ASSERT_GE(played.size(), there.size());
+    played.resize(there.size());
+    EXPECT_EQ(played, there);
+}
+
+TEST_F(StimulusPlayback, NoDeviceGivesOneMessageAndTheRunGoesOn) {
+    PlaybackDevice device(PlaybackDevice::Kind::Missing);
+    EXPECT_EQ(doc->PlayCurrentStimulus(), 1);
+    EXPECT_EQ(doc->PlayCurrentStimulus(), 1);
+    EXPECT_EQ(doc->PlayStimulusFile("list_before_data.wav"), 1);
+    ASSERT_EQ(sink->entries().size(), 1u);
+    EXPECT_TRUE(sink->contains(pv::audio::AudioOutput::NoDeviceMessage));
+}
+
+TEST_F(StimulusPlayback, OutputLevelDividesTheCalibratedVolumes) {
+    ASSERT_TRUE(doc->WaveVolume);
+    doc->PageVolume.WaveLeftVolume = 60001;
+    doc->PageVolume.WaveRightVolume = 30001;
+    doc->SetOutputLevel(2.0);
+    EXPECT_EQ(doc->WaveVolume->GetChannelVolume(0), 30000);
+    EXPECT_EQ(doc->WaveVolume->GetChannelVolume(1), 15000);
+    doc->SetOutputLevel(1.0);
+    EXPECT_EQ(doc->WaveVolume->GetChannelVolume(0), 60001);
+    EXPECT_EQ(doc->WaveVolume->GetChannelVolume(1), 30001);
+    // A factor below 1 never raises the level above the calibration.
+    doc->SetOutputLevel(0.0);
+    EXPECT_EQ(doc->WaveVolume->GetChannelVolume(0), 60001);
+    // Without a controller nothing happens.
+    doc->WaveVolume.reset();
+    doc->SetOutputLevel(2.0);
+}
+
+}  // namespace

@@ -1,0 +1,544 @@
+// Reading projects of a configuration file into the document: every key and
+// list section, the project list, and broken files that must be refused with
+// their message while the loaded project stays whole.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/PravolinDoc.h"
+#include "platform/MessageSink.h"
+#include "platform/Path.h"
+#include "platform/TextLines.h"
+#include "support/TestFolder.h"
+
+namespace {
+
+std::size_t at(int i) { return static_cast<std::size_t>(i); }
+
+class ConfigRead : public ::testing::Test {
+protected:
+    pvtest::TestFolder folder;
+    std::unique_ptr<CPravolinDoc> doc = std::make_unique<CPravolinDoc>();
+    pv::ScopedRecordingSink sink;
+
+    // Reads the project list of `file` and then the named project.
+    bool load(const std::string& file, const std::string& project) {
+        CSubjectConfigDlg& dlg = doc->SubjectConfigDlg;
+        dlg.ConfigFile = file;
+        if (!dlg.ReadProjectList()) return false;
+        const std::vector<std::string> names = dlg.ProjectNameList();
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (names[i] == project) dlg.ChosenProject = static_cast<int>(i);
+        return doc->ReadConfiguration();
+    }
+    bool loadFull(const std::string& project) { return load(pvtest::fixturePath("config/full.PV"), project); }
+
+    // Names a project directly, without reading the file's project list.
+    bool readProject(const std::string& file, const std::string& project) {
+        CSubjectConfigDlg& dlg = doc->SubjectConfigDlg;
+        dlg.ConfigFile = file;
+        dlg.ProjectCount = 1;
+        dlg.ProjectNames[0] = project;
+        dlg.ChosenProject = 0;
+        return doc->ReadConfiguration();
+    }
+};
+
+// A project of two choices and tokens; `keys` and `sections` are added.
+std::string smallProject(const std::string& keys, const std::string& sections) {
+    return "[PROJECT_LISTS]\nPROJECT_NUMBER=1\nPROJECT_SET=P\n[P]\nCHOICE_NUMBER=2\nTOKEN_NUMBER=2\n"
+           "TOKEN_LABELS=L\nTOKEN_LISTS=T\nTOKEN_PATH=tokens\nPROJECT_TITLE=Small\n" +
+           keys + "[L]\nyes\nno\n[T]\na.wav 0\nb.wav 1\n" + sections;
+}
+
+TEST_F(ConfigRead, ProjectWithEverySectionFillsTheDocument) {
+    ASSERT_TRUE(loadFull("Vowels"));
+    EXPECT_TRUE(sink->texts().empty()) << sink->texts().front();
+    CPravolinDoc& d = *doc;
+    const std::string pf = pv::path::programFolder();
+
+    EXPECT_EQ(d.ProjectLoaded, 1);
+    EXPECT_EQ(d.ChoiceCount, 4);
+    EXPECT_EQ(d.TokenCount, 6);
+    EXPECT_EQ(d.TokenPath, "tokens/vowels");
+    EXPECT_EQ(d.ProjectTitle, "Vowel Test");
+    EXPECT_EQ(d.TestCode, 4711);
+    EXPECT_EQ(d.TestName, "Vowel Identification");
+    EXPECT_EQ(d.TestCodeOn, 1);
+    EXPECT_EQ(d.MatrixCodeOn, 1);
+    EXPECT_EQ(d.MatrixCode, (std::array<int, 3>{1, 2, 3}));
+    EXPECT_EQ(d.ImagePath, pf + "/pictures/");
+    EXPECT_EQ(d.ButtonLoadOn, 1);
+    EXPECT_EQ(d.ButtonPictureHot, pf + "/hot.bmp");
+    EXPECT_EQ(d.ButtonPictureNormal, pf + "/normal.bmp");
+    EXPECT_EQ(d.ButtonStretch, 1);
+    EXPECT_EQ(d.FeedbackBitmapRight, pf + "/right.bmp");
+    EXPECT_EQ(d.FeedbackBitmapWrong, pf + "/right.bmp");
+    EXPECT_EQ(d.ThreeIntervalText, "Odd\nOne");
+    EXPECT_EQ(d.Psychophysics, 1);
+    EXPECT_EQ(d.FullScreenRequested, 1);
+    EXPECT_EQ(d.FusionTest, 1);
+    EXPECT_EQ(d.SpeakerLocation, 2);
+    EXPECT_EQ(d.MsiTest, 0);
+    EXPECT_EQ(d.WordTraining, 0);
+    EXPECT_EQ(d.PreviewRunning, 0);
+
+    // Pages set by keys.
+    EXPECT_EQ(d.PageShow.SetRepeats, 2);
+    EXPECT_EQ(d.PageShow.AutomaticSubject, 0);
+    EXPECT_EQ(d.PageShow.RandomOrder, 1);
+    EXPECT_EQ(d.PageLayout.ShortcutsOn, 1);
+    EXPECT_EQ(d.PageLayout.ShortcutMap, "ASDF");
+    EXPECT_EQ(d.PageTrain.ShowMessageWindow, 1);
+    EXPECT_EQ(d.PageTrain.ShowRightWrong, 1);
+    EXPECT_EQ(d.PageTrain.ShowCorrectAnswer, 1);
+    EXPECT_EQ(d.PageTrain.ShowPercentCorrect, 1);
+    EXPECT_EQ(d.SpeechProcessor.ProcessingEnabled, 1);
+    EXPECT_EQ(d.PageNoise.NoiseEnabled, 0);
+    EXPECT_EQ(d.PageTetris.AdaptiveTraining, 0);
+    // Button layout: the x separation is the gap between rows.
+    EXPECT_EQ(d.PageLayout.Rows, 2);
+    EXPECT_EQ(d.PageLayout.Columns, 2);
+    EXPECT_EQ(d.PageLayout.RowGap, 5);
+    EXPECT_EQ(d.PageLayout.ColumnGap, 7);
+    EXPECT_EQ(d.PageLayout.LeftMargin, 11);
+    EXPECT_EQ(d.PageLayout.TopMargin, 12);
+    EXPECT_EQ(d.PageLayout.RightMargin, 13);
+    EXPECT_EQ(d.PageLayout.BottomMargin, 14);
+
+    // Choice labels and pictures.
+    EXPECT_EQ(d.ChoiceLabels[0], "had");
+    EXPECT_EQ(d.ChoicePictures[0], "had.bmp");
+    EXPECT_EQ(d.ChoiceSecondPictures[0], "had2.bmp");
+    EXPECT_EQ(d.ChoiceHasPicture[0], 1);
+    EXPECT_EQ(d.ChoicePictures[1], "HEED.BMP");
+    EXPECT_EQ(d.ChoiceSecondPictures[1], "HEED.BMP");
+    EXPECT_EQ(d.ChoiceHasPicture[1], 0);  // capitals are not a ".bmp" name
+    EXPECT_EQ(d.ChoiceLabels[2], "who d");
+    EXPECT_EQ(d.ChoicePictures[2], "");
+    EXPECT_EQ(d.ChoiceLabels[3], "hud\nshort");
+
+    // Categories.
+    EXPECT_EQ(d.CategoryOn, 1);
+    EXPECT_EQ(d.CategoryCount, 2);
+    EXPECT_EQ(d.CategorySection, "VOWEL_CATEGORY");
+    EXPECT_EQ(d.CategoryNames[0], "Talker");
+    EXPECT_EQ(d.CategoryNames[1], "Rate");
+    EXPECT_EQ(d.CategoryValueCount[1], 3);
+    EXPECT_EQ(d.CategoryValueNames[1][2], "fast");
+    EXPECT_EQ(d.CategoryValuePictures[0][1], "f.bmp");
+    EXPECT_EQ(d.CategoryBitmapOn, 1);
+
+    // Tokens: file, answer, cue, then one value per category row.
+    EXPECT_EQ(d.TokenFiles[0], "m_had.wav");
+    EXPECT_EQ(d.TokenFiles[3], "f_hud.wav");
+    const int answers[6] = {0, 1, 2, 3, 2, 3};
+    const int cues[6] = {0, 1, -1, 0, 1, 1};
+    const int talker[6] = {0, 0, 1, 1, 0, 0};
+    const int rate[6] = {1, 0, 2, 1, 2, 2};
+    for (int t = 0; t < 6; ++t) {
+        EXPECT_EQ(d.TokenAnswer[at(t)], answers[t]) << t;
+        EXPECT_EQ(d.TokenCue[at(t)], cues[t]) << t;
+        EXPECT_EQ(d.TokenCategory[0][at(t)], talker[t]) << t;
+        EXPECT_EQ(d.TokenCategory[1][at(t)], rate[t]) << t;
+    }
+
+    // Features.
+    EXPECT_EQ(d.FeatureOn, 1);
+    EXPECT_EQ(d.FeatureCount, 2);
+    EXPECT_EQ(d.FeatureNames[1], "Length");
+    EXPECT_EQ(d.FeatureValueNames[0][1], "high");
+    EXPECT_EQ(d.FeatureCodes[0], (std::array<int, 100>{0, 1, 1, 0}));
+    EXPECT_EQ(d.FeatureCodes[1][1], 1);
+
+    // Subsets: one count per "[" and the members of each group.
+    EXPECT_EQ(d.SubsetListsOn, 1);
+    EXPECT_EQ(d.SubsetCount[0], 3);
+    EXPECT_EQ(d.SubsetSize[0][1], 2);
+    EXPECT_EQ(d.SubsetMembers[0][1][0], 1);
+    EXPECT_EQ(d.SubsetMembers[0][1][1], 2);
+    EXPECT_EQ(d.SubsetCount[1], 2);
+    EXPECT_EQ(d.SubsetSize[1][1], 3);
+    EXPECT_EQ(d.SubsetMembers[1][1][2], 3);
+
+    // Cue stimuli, button positions, ratings.
+    EXPECT_EQ(d.StoryListsOn, 1);
+    EXPECT_EQ(d.StoryTokenCount, 3);  // the blank line before the next title is a line too
+    EXPECT_EQ(d.StoryTokens[0], pf + "/story1.wav");
+    EXPECT_EQ(d.StoryTokens[1], "/cues/story2.wav");
+    EXPECT_EQ(d.StoryTokens[2], "");
+    EXPECT_EQ(d.UsePercentRects, 1);
+    EXPECT_EQ(d.ButtonPercentRects[3], (std::array<int, 4>{50, 50, 100, 100}));
+    EXPECT_EQ(d.RatingListOn, 1);
+    EXPECT_DOUBLE_EQ(d.RatingValues[1], 2.5);
+    EXPECT_DOUBLE_EQ(d.RatingValues[3], 4.75);
+
+    // Select Sounds starts with everything selected; the sequence is built.
+    EXPECT_EQ(d.SelectSoundsDlg.SelectChoiceCount, 4);
+    EXPECT_EQ(d.SelectSoundsDlg.SelectChoiceNames[2], "who d");
+    EXPECT_EQ(d.ChoiceOffered[3], 1);
+    EXPECT_EQ(d.ChoiceOffered[4], 0);
+    EXPECT_EQ(d.SelectSoundsDlg.SelectCategoryCount, 2);
+    EXPECT_EQ(d.SelectSoundsDlg.SelectValueNames[0][1], "female");
+    EXPECT_EQ(d.SelectSoundsDlg.CategorySelected[1][2], 1);
+    EXPECT_EQ(d.TrialCount, 12);  // 6 tokens, 2 repeats
+}
+
+TEST_F(ConfigRead, WordTrainingProjectReadsItsTokenFormAndLevels) {
+    ASSERT_TRUE(loadFull("Words"));
+    EXPECT_TRUE(sink->texts().empty());
+    CPravolinDoc& d = *doc;
+    EXPECT_EQ(d.WordTraining, 1);
+    EXPECT_EQ(d.TokenTextsInList, 1);
+    EXPECT_EQ(d.CategoryCount, 4);
+    EXPECT_EQ(d.CategoryRowsOverThree, 1);
+    EXPECT_EQ(d.ImagePath, "/pics/");
+    EXPECT_EQ(d.TokenFiles[3], "pad.wav");
+    EXPECT_EQ(d.TokenCategory[0][1], 1);
+    EXPECT_EQ(d.TokenCategory[2][3], 1);
+    EXPECT_EQ(d.TokenLabels[0 * 10 + 0], "bat");
+    EXPECT_EQ(d.TokenLabels[0 * 10 + 1], "/pics/bat.bmp");
+    EXPECT_EQ(d.TokenLabels[1 * 10 + 0], "pit");
+    EXPECT_EQ(d.TokenLabels[1 * 10 + 1], "");
+    EXPECT_EQ(d.TokenLabels[2 * 10 + 0], "");
+    // The table ends at the row with five numbers; the longest row has eight.
+    EXPECT_EQ(d.LevelControlOn, 1);
+    EXPECT_EQ(d.LevelTableRows, 2);
+    EXPECT_EQ(d.LevelTable[1][6], 60);
+    EXPECT_EQ(d.LevelTable[1][7], 5);
+    EXPECT_EQ(d.LevelTableHasScore, 1);
+    EXPECT_EQ(d.LevelTableHasEighth, 1);
+    // Preview keys, and no choice list in Select Sounds.
+    EXPECT_EQ(d.PreviewRunning, 1);
+    EXPECT_EQ(d.PreviewMode, 1);
+    EXPECT_EQ(d.PreviewByCategory, 1);
+    EXPECT_EQ(d.PageShow.AutomaticSubject, 1);
+    EXPECT_EQ(d.PageShow.RandomOrder, 0);
+    EXPECT_EQ(d.MsiTest, 1);
+    EXPECT_EQ(d.SpeakerLocation, 1);
+    EXPECT_EQ(d.SelectSoundsDlg.SelectChoiceCount, 0);
+    // No display section: a near-square grid for 6 choices.
+    EXPECT_EQ(d.PageLayout.Rows, 2);
+    EXPECT_EQ(d.PageLayout.Columns, 3);
+    EXPECT_EQ(d.PageLayout.LeftMargin, 60);
+    EXPECT_EQ(d.PageLayout.RowGap, 0);
+    EXPECT_EQ(d.TrialCount, 4);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(d.TrialOrder[at(i)], i);
+}
+
+TEST_F(ConfigRead, DisplayTextsStopAfterTheChoiceCountAndKeepTheRest) {
+    ASSERT_TRUE(loadFull("Texts"));
+    CPravolinDoc& d = *doc;
+    EXPECT_EQ(d.TokenTextsInList, 1);
+    EXPECT_EQ(d.TokenAnswer[0], 2);
+    const char* texts[] = {"a", "b", "c", "d", "e;f"};
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(d.TokenLabels[at(k)], texts[k]) << k;
+    EXPECT_EQ(d.TokenLabels[5], "");
+    EXPECT_EQ(d.TokenLabels[10], "one");
+    EXPECT_EQ(d.TokenLabels[11], "two");
+}
+
+TEST_F(ConfigRead, LaterProjectInheritsNoFlagsOrRows) {
+    ASSERT_TRUE(loadFull("Vowels"));
+    ASSERT_TRUE(loadFull("Plain"));
+    CPravolinDoc& d = *doc;
+    EXPECT_EQ(d.ChoiceCount, 3);
+    EXPECT_EQ(d.TokenCount, 3);
+    EXPECT_EQ(d.ProjectTitle, "Plain Test");
+    for (int flag : {d.CategoryOn, d.FeatureOn, d.StoryListsOn, d.StoryTokenCount, d.RatingListOn,
+                     d.SubsetListsOn, d.UsePercentRects, d.TestCodeOn, d.MatrixCodeOn, d.ButtonLoadOn,
+                     d.ButtonStretch, d.Psychophysics, d.FusionTest, d.SpeakerLocation, d.FullScreenRequested,
+                     d.CategoryBitmapOn, d.TokenTextsInList, d.PageLayout.ShortcutsOn})
+        EXPECT_EQ(flag, 0);
+    EXPECT_EQ(d.CategoryCount, 0);
+    EXPECT_EQ(d.TestCode, 99);
+    EXPECT_EQ(d.TestName, "Undefined! Tasks");
+    EXPECT_EQ(d.ImagePath, "");
+    EXPECT_EQ(d.ThreeIntervalText, "Is Different");
+    EXPECT_EQ(d.PageShow.SetRepeats, 1);
+    EXPECT_EQ(d.ButtonPictureHot, "");
+    EXPECT_EQ(d.FeedbackBitmapRight, "");
+    // Rows past the new project's counts are empty again.
+    EXPECT_EQ(d.TokenFiles[3], "");
+    EXPECT_EQ(d.TokenFiles[5], "");
+    EXPECT_EQ(d.TokenCategory[1][0], 0);
+    EXPECT_EQ(d.TokenCue[1], 0);
+    EXPECT_EQ(d.ChoiceLabels[3], "");
+    EXPECT_EQ(d.ChoicePictures[0], "");
+    EXPECT_EQ(d.ChoiceHasPicture[0], 0);
+    EXPECT_EQ(d.CategoryNames[0], "");
+    EXPECT_EQ(d.FeatureCodes[0][1], 0);
+    EXPECT_EQ(d.SubsetCount[0], 0);
+    EXPECT_EQ(d.ButtonPercentRects[3][2], 0);
+    EXPECT_DOUBLE_EQ(d.RatingValues[1], 0.0);
+    EXPECT_EQ(d.StoryTokens[0], "");
+    EXPECT_EQ(d.SelectSoundsDlg.SelectCategoryCount, 0);
+    EXPECT_EQ(d.SelectSoundsDlg.SelectChoiceNames[3], "");
+    EXPECT_EQ(d.TrialCount, 3);
+}
+
+// What a failed read must leave alone.
+struct Snapshot {
+    int choiceCount, tokenCount, trialCount, setRepeats, shortcutsOn, rows, categoryOn, featureOn, testCode;
+    std::string title, tokenPath, thirdToken, firstLabel, map;
+    explicit Snapshot(const CPravolinDoc& d)
+        : choiceCount(d.ChoiceCount), tokenCount(d.TokenCount), trialCount(d.TrialCount),
+          setRepeats(d.PageShow.SetRepeats), shortcutsOn(d.PageLayout.ShortcutsOn), rows(d.PageLayout.Rows),
+          categoryOn(d.CategoryOn), featureOn(d.FeatureOn), testCode(d.TestCode), title(d.ProjectTitle),
+          tokenPath(d.TokenPath), thirdToken(d.TokenFiles[2]), firstLabel(d.ChoiceLabels[0]),
+          map(d.PageLayout.ShortcutMap) {}
+    bool operator==(const Snapshot&) const = default;
+};
+
+struct BrokenCase {
+    const char* file;
+    const char* project;
+    const char* message;
+};
+
+TEST_F(ConfigRead, BrokenFilesAreRefusedWithTheirMessageAndChangeNothing) {
+    const BrokenCase cases[] = {
+        {"missing.PV", "P", "Can not open the file"},
+        {"no_project_section.PV", "Ghost", "I can not find the title of the current project "},
+        {"too_many_tokens.PV", "P",
+         "The specified token number is 10001\nThe maximimal trial number is 10000\nPlease check your "
+         "configutation file."},
+        {"no_tokens.PV", "P",
+         "The specified token number is 0\nThe maximimal trial number is 10000\nPlease check your "
+         "configutation file."},
+        {"too_many_choices.PV", "P",
+         "The specified choice number is 101\nThe maximimal choice number is 100\nPlease check your "
+         "configutation file."},
+        {"token_number_twice.PV", "P", "The number of parameters is not equal to 6!"},
+        {"required_key_missing.PV", "P", "The number of parameters is not equal to 6!"},
+        {"labels_missing.PV", "P", "The parameter setting is not right\n No enough labels"},
+        {"labels_short.PV", "P", "no enough number of choice when reaching the end of file."},
+        {"token_list_missing.PV", "P", "The parameter setting is not right\n No enough lists"},
+        {"token_list_short.PV", "P", "The parameter setting is not right\n End of file"},
+        {"token_without_answer.PV", "P",
+         "The line of token 2 in the token list holds only a file name:\nb.wav\nPlease check your "
+         "configutation file."},
+        {"answer_out_of_range.PV", "P",
+         "The token 2 of the token list has the answer 2;\nthe choices are numbered from 0 to 1.\nPlease "
+         "check your configutation file."},
+        {"category_value_out_of_range.PV", "P",
+         "The token 2 of the token list has the value 250 in category row 1;\nthe values are numbered from 0 "
+         "to 249.\nPlease check your configutation file."},
+        {"ratings_short.PV", "P", "no enough number of rating value when reaching the end of file."},
+        {"word_list_short.PV", "P",
+         "The parameter setting is not right\n End of file when reading the Token File"},
+        {"word_list_few_numbers.PV", "P", "The parameter setting is not right\n No enough lists"},
+    };
+    ASSERT_TRUE(loadFull("Vowels"));
+    const Snapshot before(*doc);
+    for (const BrokenCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        sink->clear();
+        EXPECT_FALSE(readProject(pvtest::fixturePath(std::string("invalid/config/") + c.file), c.project));
+        ASSERT_EQ(sink->texts().size(), 1u);
+        EXPECT_EQ(sink->texts()[0], c.message);
+        EXPECT_TRUE(Snapshot(*doc) == before);
+        // No run starts on the old tables under the newly chosen project.
+        EXPECT_EQ(doc->ProjectLoaded, 0);
+    }
+}
+
+TEST_F(ConfigRead, EmptyPathOrUnknownProjectIndexIsRefused) {
+    ASSERT_TRUE(loadFull("Plain"));
+    doc->SubjectConfigDlg.ConfigFile.clear();
+    EXPECT_FALSE(doc->ReadConfiguration());
+    doc->SubjectConfigDlg.ConfigFile = pvtest::fixturePath("config/full.PV");
+    doc->SubjectConfigDlg.ChosenProject = 250;  // from a damaged status file
+    EXPECT_FALSE(doc->ReadConfiguration());
+    EXPECT_EQ(sink->texts(),
+              (std::vector<std::string>{"Invalid File Name", "I can not find the title of the current project "}));
+    EXPECT_EQ(doc->ProjectTitle, "Plain Test");
+}
+
+TEST_F(ConfigRead, ProjectListIsReadOrRefusedWithItsMessage) {
+    CSubjectConfigDlg& dlg = doc->SubjectConfigDlg;
+    dlg.ConfigFile = pvtest::fixturePath("config/full.PV");
+    ASSERT_TRUE(dlg.ReadProjectList());
+    EXPECT_EQ(dlg.ProjectNameList(), (std::vector<std::string>{"Vowels", "Words", "Plain", "Texts"}));
+
+    struct Case {
+        const char* file;
+        const char* message;
+    } cases[] = {
+        {"project_count_mismatch.PV", "The specified project number is: 3\nThe identified project number: 2"},
+        {"no_project_list.PV",
+         " I can not find the project lists in the configuration file\n Please check the format of "
+         "configuration file "},
+        {"project_number_too_big.PV", "End of the File During the loading of specified projects!"},
+        {"project_list_short.PV", "End of the File During the loading of specified projects!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        sink->clear();
+        dlg.ConfigFile = pvtest::fixturePath(std::string("invalid/config/") + c.file);
+        EXPECT_FALSE(dlg.ReadProjectList());
+        EXPECT_EQ(sink->texts(), std::vector<std::string>{c.message});
+        EXPECT_EQ(dlg.ProjectCount, 4);  // the list read before stays
+        EXPECT_EQ(dlg.ProjectNames[1], "Words");
+    }
+    // A file that cannot be opened fails without a message.
+    sink->clear();
+    dlg.ConfigFile = folder.file("none.PV");
+    EXPECT_FALSE(dlg.ReadProjectList());
+    EXPECT_TRUE(sink->texts().empty());
+}
+
+TEST_F(ConfigRead, KeysMatchInsideLongerTextAndKeepTheirRules) {
+    const std::string file = folder.write(
+        "keys.PV", "[P]\nCHOICE_NUMBER=2\nTOKEN_NUMBER=2\nTOKEN_LABELS=L\nTOKEN_LISTS=T\nxyTOKEN_PATH=/t\n"
+                   "PROJECT_TITLE=K\nTEST_CODE=77\nBUTTON_LOAD=One.bmp YES\nTOKEN_MAPPING=ab\n"
+                   "[L]\nyes\nno\n[T]\na.wav 0\nb.wav 1\n");
+    ASSERT_TRUE(readProject(file, "P"));
+    EXPECT_EQ(doc->TokenPath, "xy/t");
+    EXPECT_EQ(doc->TestCode, 99);
+    EXPECT_EQ(doc->TestName, "Undefined! Tasks");
+    EXPECT_EQ(doc->TestCodeOn, 0);
+    EXPECT_EQ(doc->ButtonPictureHot, pv::path::programFolder() + "/one.bmp");
+    EXPECT_EQ(doc->ButtonPictureNormal, doc->ButtonPictureHot);
+    EXPECT_EQ(doc->ButtonStretch, 0);
+    EXPECT_EQ(doc->PageLayout.ShortcutMap, "AB");
+    EXPECT_EQ(doc->PageLayout.ShortcutsOn, 1);
+}
+
+TEST_F(ConfigRead, MappingMustCoverTheProjectsChoices) {
+    // Given before the choice number and compared with the previous count (12).
+    const std::string file = folder.write(
+        "map.PV", "[PROJECT_LISTS]\nPROJECT_NUMBER=1\nPROJECT_SET=P\n[P]\nTOKEN_MAPPING=abcdefghijkl\n"
+                  "CHOICE_NUMBER=2\nTOKEN_NUMBER=2\nTOKEN_LABELS=L\nTOKEN_LISTS=T\nTOKEN_PATH=t\nPROJECT_TITLE=M\n"
+                  "[L]\nyes\nno\n[T]\na.wav 0\nb.wav 1\n");
+    ASSERT_TRUE(readProject(file, "P"));
+    EXPECT_EQ(doc->PageLayout.ShortcutsOn, 0);
+}
+
+TEST_F(ConfigRead, DefaultLayoutIsANearSquareGrid) {
+    struct Case {
+        int choices, rows, columns;
+    } cases[] = {{12, 3, 4}, {10, 3, 4}, {1, 1, 1}, {2, 1, 2}, {5, 2, 3}, {100, 10, 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.choices);
+        std::string labels, tokens;
+        for (int i = 0; i < c.choices; ++i) labels += "c" + std::to_string(i) + "\n";
+        const std::string file = folder.write(
+            "grid.PV", "[P]\nCHOICE_NUMBER=" + std::to_string(c.choices) +
+                           "\nTOKEN_NUMBER=1\nTOKEN_LABELS=L\nTOKEN_LISTS=T\nTOKEN_PATH=t\nPROJECT_TITLE=G\n[L]\n" +
+                           labels + "[T]\na.wav 0\n");
+        ASSERT_TRUE(readProject(file, "P"));
+        EXPECT_EQ(doc->PageLayout.Rows, c.rows);
+        EXPECT_EQ(doc->PageLayout.Columns, c.columns);
+    }
+}
+
+TEST_F(ConfigRead, OptionalSectionsThatFailSwitchOnlyThemselvesOff) {
+    std::string names;
+    for (int i = 0; i < 251; ++i) names += i ? " v" : "v";  // short enough for one line
+    struct Case {
+        const char* name;
+        std::string keys, sections, message;
+        int CPravolinDoc::*flag;
+    } cases[] = {
+        {"category names over the limit", "TOKEN_CATEGORY=C\n",
+         "[C]\nNUMBER_CATEGORY=1\nCATEGORY_NAME=A\nCATEGORY_NUMBER=250\nCATEGORY_LIST=" + names + "\n",
+         "The Number of Lists per Category is Over Limit", &CPravolinDoc::CategoryOn},
+        {"category value count over the table", "TOKEN_CATEGORY=C\n",
+         "[C]\nNUMBER_CATEGORY=1\nCATEGORY_NAME=A\nCATEGORY_NUMBER=251\n",
+         "There is something wrong with Sub-Category Setting\n", &CPravolinDoc::CategoryOn},
+        {"category list count differs", "TOKEN_CATEGORY=C\n",
+         "[C]\nNUMBER_CATEGORY=1\nCATEGORY_NAME=A\nCATEGORY_NUMBER=3\nCATEGORY_LIST=x y\n",
+         "There is something wrong with Sub-Category Setting\n", &CPravolinDoc::CategoryOn},
+        {"category count out of range", "TOKEN_CATEGORY=C\n", "[C]\nNUMBER_CATEGORY=11\n", "",
+         &CPravolinDoc::CategoryOn},
+        {"feature code out of the matrices", "TOKEN_FEATURE=F\n",
+         "[F]\nNUMBER_FEATURE=1\nCATEGORY_NAME=A\nCATEGORY_NUMBER=2\nCATEGORY_LIST=x y\nCATEGORY_CODE=0 100\n", "",
+         &CPravolinDoc::FeatureOn},
+        {"feature codes not one per choice", "TOKEN_FEATURE=F\n",
+         "[F]\nNUMBER_FEATURE=1\nCATEGORY_NAME=A\nCATEGORY_NUMBER=2\nCATEGORY_LIST=x y\nCATEGORY_CODE=0 1 1\n", "",
+         &CPravolinDoc::FeatureOn},
+        {"subset member not a choice", "SUBSET_LISTS=S\n", "[S]\n[0] [1]\n[1] [5]\n",
+         "The subset list of choice 1 holds the choice 5;\nthe choices are numbered from 0 to 1.\nThe subset "
+         "lists are not used.",
+         &CPravolinDoc::SubsetListsOn},
+        {"subset list ends early", "SUBSET_LISTS=S\n", "[S]\n[0] [1]\n", "", &CPravolinDoc::SubsetListsOn},
+        {"positions end early", "TOKEN_POSITION=POS\n", "[POS]\n0 0 50 50\n",
+         "Sorry! No Enough Button Position Parameters when Reaching the End of File.",
+         &CPravolinDoc::UsePercentRects},
+        {"position with three numbers", "TOKEN_POSITION=POS\n", "[POS]\n0 0 50\n0 0 50 50\n",
+         "Sorry! Position Parameters Are Not Correctly Specified.", &CPravolinDoc::UsePercentRects},
+        {"cue section missing", "STORY_LISTS=NOPE\n", "", "", &CPravolinDoc::StoryListsOn},
+        {"level choice index out of range", "LEVEL_CONTROL=LV\n", "[LV]\n7 0 0 2 2 2\n",
+         "The training level 1 gives the number of choices 7;\nit must be from 0 to 6.\nThe training levels are "
+         "not used.",
+         &CPravolinDoc::LevelControlOn},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sink->clear();
+        ASSERT_TRUE(readProject(folder.write("opt.PV", smallProject(c.keys, c.sections)), "P"));
+        EXPECT_EQ((*doc).*c.flag, 0);
+        if (c.message.empty())
+            EXPECT_TRUE(sink->texts().empty());
+        else
+            EXPECT_EQ(sink->texts(), std::vector<std::string>{c.message});
+        EXPECT_EQ(doc->ProjectTitle, "Small");
+        EXPECT_EQ(doc->ProjectLoaded, 1);
+    }
+}
+
+TEST_F(ConfigRead, LevelTableFlagsFollowTheLongestRow) {
+    struct Case {
+        const char* rows;
+        int count, score, eighth;
+    } cases[] = {
+        {"1 0 1 2 2 2\n", 1, 0, 0},
+        {"1 0 1 2 2 2 50\n", 1, 1, 0},
+        {"1 0 1 2 2 2\n1 0 1 2 2 2 50 1 9\n", 2, 1, 1},
+        {"1 0 1 2 2 2 50 1 9 4 8 8\n", 1, 0, 0},  // numbers after the tenth are ignored
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rows);
+        const std::string file =
+            folder.write("lv.PV", smallProject("LEVEL_CONTROL=LV\n", std::string("[LV]\n") + c.rows));
+        ASSERT_TRUE(readProject(file, "P"));
+        EXPECT_EQ(doc->LevelTableRows, c.count);
+        EXPECT_EQ(doc->LevelTableHasScore, c.score);
+        EXPECT_EQ(doc->LevelTableHasEighth, c.eighth);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ConfigRead, EveryTruncationOfTheFileIsReadOrRefusedWithAMessage) {
+    std::vector<std::string> lines;
+    {
+        pv::LineReader reader(pvtest::fixturePath("config/full.PV"));
+        std::string line;
+        while (reader.readLine(line)) lines.push_back(line);
+    }
+    ASSERT_GT(lines.size(), 100u);
+    for (std::size_t cut = 0; cut <= lines.size(); ++cut) {
+        std::string text;
+        for (std::size_t i = 0; i < cut; ++i) text += lines[i] + "\n";
+        const std::string file = folder.write("cut.PV", text);
+        for (const char* project : {"Vowels", "Words", "Plain", "Texts"}) {
+            SCOPED_TRACE(std::to_string(cut) + " lines, " + project);
+            sink->clear();
+            const bool ok = readProject(file, project);
+            EXPECT_EQ(doc->ProjectLoaded, ok ? 1 : 0);
+            if (!ok) {
+                EXPECT_FALSE(sink->texts().empty());
+            }
+            EXPECT_GE(doc->TrialCount, 0);
+            EXPECT_LE(doc->TrialCount, pv::MaxTokens);
+        }
+    }
+}
+
+}  // namespace

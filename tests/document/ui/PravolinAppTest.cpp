@@ -1,0 +1,286 @@
+// Start-up of the application and its File and Help menus, driven through
+// the real main window.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QTimer>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "document/PravolinDoc.h"
+#include "document/ui/AboutDlg.h"
+#include "document/ui/CreditsStatic.h"
+#include "document/ui/PravolinApp.h"
+#include "document/ui/RecentFileList.h"
+#include "frame/ui/LockSplitterWnd.h"
+#include "frame/ui/MainFrame.h"
+#include "frame/ui/ShowHtmlView.h"
+#include "frame/ui/TaskBarView.h"
+#include "platform/IniStore.h"
+#include "platform/MessageSink.h"
+#include "run/ui/PravolinView.h"
+#include "support/TestFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class AppTest : public ::testing::Test {
+protected:
+    pvtest::TestFolder folder;
+    pv::ScopedRecordingSink sink;
+
+    // Texts of the File menu's items, separators as "-".
+    static std::vector<QString> menuTexts(QMenu* menu)
+    {
+        std::vector<QString> texts;
+        for (QAction* a : menu->actions())
+            if (a->isVisible())
+                texts.push_back(a->isSeparator() ? QString("-") : a->text());
+        return texts;
+    }
+
+    // A status file of a document whose block size is `tokensPerBlock`.
+    std::string writeStatusFile(const std::string& name, int tokensPerBlock)
+    {
+        CPravolinDoc doc;
+        doc.TestingBlockDlg.TokensPerBlock = tokensPerBlock;
+        const std::string path = folder.file(name);
+        EXPECT_TRUE(doc.SaveStatusFile(path));
+        return path;
+    }
+};
+
+// Accepts the modal dialog that the next exec() shows, and hands it to
+// `inspect` first. Posted, so the test never blocks on the dialog.
+template <class Inspect>
+void acceptNextModal(Inspect inspect)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, inspect] {
+        if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            inspect(dlg);
+            QMetaObject::invokeMethod(dlg, "accept", Qt::QueuedConnection);
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start();
+}
+
+}  // namespace
+
+TEST_F(AppTest, StartUpBuildsTheDocumentFrameAndPanesAndShowsTheWindowMaximised) {
+    CPravolinApp app;
+    ASSERT_TRUE(app.InitInstance({"pravolin"}));
+
+    // The document made its folders in the program folder.
+    EXPECT_TRUE(fs::is_directory(folder.file("result")));
+    EXPECT_TRUE(fs::is_directory(folder.file("users")));
+
+    CMainFrame* frame = app.frame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(frame->windowState() & Qt::WindowMaximized);
+    const QString title = frame->windowTitle();
+    EXPECT_TRUE(title.contains("Pravolin")) << title.toStdString();
+    EXPECT_TRUE(title.contains("Corvenal Technology")) << title.toStdString();
+    EXPECT_TRUE(title.contains("Version 5.05.03")) << title.toStdString();
+
+    // Task bar on the left; main view above the HTML pane on the right.
+    ASSERT_TRUE(frame->SplittersReady());
+    CLockSplitterWnd* outer = frame->OuterSplitter();
+    CLockSplitterWnd* inner = frame->InnerSplitter();
+    ASSERT_EQ(outer->count(), 2);
+    EXPECT_EQ(outer->widget(0), frame->taskBar());
+    EXPECT_EQ(outer->widget(1), inner);
+    ASSERT_EQ(inner->count(), 2);
+    EXPECT_EQ(inner->widget(0), frame->view());
+    EXPECT_EQ(inner->widget(1), frame->htmlView());
+    EXPECT_EQ(&frame->view()->document(), app.document());
+}
+
+TEST_F(AppTest, FileAndHelpMenusCarryTheProgramsTexts) {
+    CPravolinApp app;
+    ASSERT_TRUE(app.InitInstance({"pravolin"}));
+    CMainFrame* frame = app.frame();
+    const std::vector<QString> expected = {"Load Status File (.PVS)", "Save Status File", "Save Status File As...", "-",
+                                           "Recent File",             "-",                "Print Set&up...",        "-",
+                                           "E&xit"};
+    EXPECT_EQ(menuTexts(frame->fileMenu()), expected);
+    EXPECT_EQ(frame->action(pvcmd::FileOpen)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+    EXPECT_EQ(menuTexts(frame->helpMenu()), std::vector<QString>{"&About..."});
+    // The empty recent-file entry cannot be chosen.
+    for (QAction* a : frame->fileMenu()->actions()) {
+        if (a->text() == "Recent File") {
+            EXPECT_FALSE(a->isEnabled());
+        }
+    }
+}
+
+TEST_F(AppTest, HelpAboutShowsVersionDateAndEdition) {
+    CPravolinApp app;
+    ASSERT_TRUE(app.InitInstance({"pravolin"}));
+
+    QStringList labels;
+    bool rolling = false;
+    bool sawAbout = false;
+    acceptNextModal([&](QDialog* dlg) {
+        auto* about = qobject_cast<CAboutDlg*>(dlg);
+        sawAbout = about != nullptr;
+        for (QLabel* l : dlg->findChildren<QLabel*>())
+            labels << l->text();
+        rolling = about && about->credits()->isRolling();
+    });
+    app.frame()->action(pvcmd::AppAbout)->trigger();
+
+    EXPECT_TRUE(sawAbout);
+    EXPECT_TRUE(labels.contains("5.05.03")) << labels.join("|").toStdString();
+    EXPECT_TRUE(labels.contains("December 5, 2014"));
+    EXPECT_TRUE(labels.contains("PC/Internet Dual Edition"));
+    EXPECT_TRUE(rolling);
+}
+
+TEST_F(AppTest, StatusFileNamedOnTheCommandLineIsLoadedBeforeTheWindowShows) {
+    const std::string path = writeStatusFile("start.PVS", 7);
+    sink->clear();
+
+    CPravolinApp app;
+    ASSERT_TRUE(app.InitInstance({"pravolin", QString::fromStdString(path)}));
+    EXPECT_EQ(app.document()->TestingBlockDlg.TokensPerBlock, 7);
+    EXPECT_EQ(app.statusPath(), path);
+    ASSERT_EQ(app.recentFiles().size(), 1);
+    EXPECT_EQ(app.recentFiles().at(0), path);
+}
+
+TEST_F(AppTest, BrokenStatusFileOnTheCommandLineIsReportedAndTheProgramStartsWithDefaults) {
+    const std::string path = folder.copyFixture("invalid/status/cut_in_font.pvs", "cut.PVS");
+    const int defaultBlock = CPravolinDoc().TestingBlockDlg.TokensPerBlock;
+    sink->clear();
+
+    CPravolinApp app;
+    ASSERT_TRUE(app.InitInstance({"pravolin", QString::fromStdString(path)}));
+    EXPECT_FALSE(sink->entries().empty());  // the document said why
+    EXPECT_EQ(app.document()->TestingBlockDlg.TokensPerBlock, defaultBlock);
+    EXPECT_TRUE(app.frame()->isVisible());
+    EXPECT_TRUE(app.recentFiles().empty());
+    EXPECT_TRUE(app.statusPath().empty());
+}
+
+TEST_F(AppTest, RecentFilesKeepFourNewestFirstAndSurviveARestart) {
+    std::vector<std::string> files;
+    for (int i = 0; i < 5; ++i)
+        files.push_back(writeStatusFile("s" + std::to_string(i) + ".PVS", 3 + i));
+    {
+        CPravolinApp app;
+        ASSERT_TRUE(app.InitInstance({"pravolin"}));
+        for (const std::string& f : files)
+            ASSERT_TRUE(app.openStatusFile(f));
+        // Opening one again moves it to the top instead of adding it twice.
+        ASSERT_TRUE(app.openStatusFile(files[2]));
+        const std::vector<std::string> expected = {files[2], files[4], files[3], files[1]};
+        EXPECT_EQ(app.recentFiles().files(), expected);
+
+        // The File menu shows them numbered, most recent first.
+        std::vector<QString> shown;
+        for (QAction* a : app.frame()->fileMenu()->actions()) {
+            const int id = a->data().toInt();
+            if (id >= pvcmd::FileMruFirst && id <= pvcmd::FileMruLast)
+                shown.push_back(a->text());
+        }
+        ASSERT_EQ(shown.size(), 4u);
+        EXPECT_EQ(shown[0], "&1 " + QString::fromStdString(files[2]));
+        EXPECT_EQ(shown[3], "&4 " + QString::fromStdString(files[1]));
+    }
+    // The list lives in the user profile under the classic keys.
+    pv::resetStores();
+    EXPECT_EQ(pv::userStore().getString("Recent File List", "File1"), files[2]);
+    EXPECT_EQ(pv::userStore().getString("Recent File List", "File4"), files[1]);
+    CPravolinApp again;
+    ASSERT_TRUE(again.InitInstance({"pravolin"}));
+    EXPECT_EQ(again.recentFiles().size(), 4);
+    EXPECT_EQ(again.recentFiles().at(0), files[2]);
+
+    // Choosing the second entry opens that file and moves it up.
+    ASSERT_TRUE(again.frame()->commands().dispatch(pvcmd::FileMruFirst + 1));
+    EXPECT_EQ(again.document()->TestingBlockDlg.TokensPerBlock, 7);
+    EXPECT_EQ(again.recentFiles().at(0), files[4]);
+}
+
+TEST_F(AppTest, MissingRecentFileIsReportedAndDropped) {
+    const std::string kept = writeStatusFile("kept.PVS", 4);
+    const std::string gone = writeStatusFile("gone.PVS", 6);
+    CPravolinApp app;
+    ASSERT_TRUE(app.InitInstance({"pravolin"}));
+    ASSERT_TRUE(app.openStatusFile(kept));
+    ASSERT_TRUE(app.openStatusFile(gone));
+    fs::remove(gone);
+    sink->clear();
+
+    const int before = app.document()->TestingBlockDlg.TokensPerBlock;
+    app.frame()->commands().dispatch(pvcmd::FileMruFirst);  // "gone", the newest
+    EXPECT_TRUE(sink->contains("gone.PVS"));
+    EXPECT_EQ(app.recentFiles().files(), std::vector<std::string>{kept});
+    EXPECT_EQ(app.document()->TestingBlockDlg.TokensPerBlock, before);
+    // The menu no longer offers a second entry.
+    EXPECT_FALSE(app.frame()->commands().state(pvcmd::FileMruFirst + 1).enabled);
+}
+
+TEST_F(AppTest, SaveStatusFileWritesTheCurrentFileAndHeadsTheList) {
+    const std::string path = writeStatusFile("current.PVS", 5);
+    CPravolinApp app;
+    ASSERT_TRUE(app.InitInstance({"pravolin", QString::fromStdString(path)}));
+    app.document()->TestingBlockDlg.TokensPerBlock = 9;
+    ASSERT_TRUE(app.frame()->commands().dispatch(pvcmd::FileSave));
+
+    CPravolinDoc reread;
+    ASSERT_TRUE(reread.LoadStatusFile(path));
+    EXPECT_EQ(reread.TestingBlockDlg.TokensPerBlock, 9);
+    EXPECT_EQ(app.recentFiles().at(0), path);
+}
+
+TEST_F(AppTest, StatusFileCommandsAreDisabledDuringARun) {
+    CPravolinApp app;
+    ASSERT_TRUE(app.InitInstance({"pravolin"}));
+    pv::CommandTable& t = app.frame()->commands();
+    app.document()->Running = 1;
+    for (int id : {pvcmd::FileOpen, pvcmd::FileSave, pvcmd::FileSaveAs})
+        EXPECT_FALSE(t.state(id).enabled) << id;
+    EXPECT_TRUE(t.state(pvcmd::AppAbout).enabled);
+    app.document()->Running = 0;
+    for (int id : {pvcmd::FileOpen, pvcmd::FileSave, pvcmd::FileSaveAs})
+        EXPECT_TRUE(t.state(id).enabled) << id;
+}
+
+TEST_F(AppTest, ExitClosesTheMainWindow) {
+    CPravolinApp app;
+    ASSERT_TRUE(app.InitInstance({"pravolin"}));
+    ASSERT_TRUE(app.frame()->isVisible());
+    app.frame()->action(pvcmd::AppExit)->trigger();
+    EXPECT_FALSE(app.frame()->isVisible());
+}
+
+TEST(AppArguments, OptionsAndTheStatusFileAreToldApart) {
+    struct Case {
+        QStringList args;
+        std::string statusFile;
+        bool quit;
+    };
+    const Case cases[] = {
+        {{"pravolin"}, "", false},
+        {{"pravolin", "a.PVS"}, "a.PVS", false},
+        {{"pravolin", "--quit-after-start"}, "", true},
+        {{"pravolin", "--quit-after-start", "dir/b.PVS", "c.PVS"}, "dir/b.PVS", true},
+    };
+    for (const Case& c : cases) {
+        const CPravolinApp::Options o = CPravolinApp::parseArguments(c.args);
+        EXPECT_EQ(o.statusFile, c.statusFile) << c.args.join(" ").toStdString();
+        EXPECT_EQ(o.quitAfterStart, c.quit) << c.args.join(" ").toStdString();
+    }
+}

@@ -1,0 +1,155 @@
+// Sections of the result report for the kinds of test the consonant and
+// word-training fixtures do not cover; every expected text is written out.
+#include <gtest/gtest.h>
+
+#include "results/ReportFiles.h"
+
+namespace {
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Three choices, nothing else switched on.
+pv::ResultReportInput base() {
+    pv::ResultReportInput in;
+    in.ChoiceCount = 3;
+    in.ChoiceLabels = {"L", "C", "R"};
+    in.ChoiceOffered = {1, 1, 1};
+    in.RatingValues = {1.5, 2.5, 4.0};
+    in.TrialCount = in.CurrentTrial = 0;
+    return in;
+}
+
+std::string report(const pv::ResultReportInput& in) { return pv::buildResultReport(in, 0); }
+
+TEST(ReportSections, LocalizationPrintsRmsErrorsPerSpeaker) {
+    pv::ResultReportInput in = base();
+    in.LocalizationTest = 1;
+    in.SpeakerLocation = 1;
+    in.SpeakerSeparation = 15.0;
+    in.ConfusionMatrix[0 * 100 + 0] = 2;
+    in.ConfusionMatrix[1 * 100 + 0] = 1;
+    in.ConfusionMatrix[1 * 100 + 2] = 1;
+    in.RunScore = 10.6066;
+    EXPECT_TRUE(has(report(in), "[RECOGNITION_SCORE]\nMean RMS Errors:      10.61\n"
+                                "Speaker RMS Errors:   0.00  15.00  999.90  \n\n"));
+    in.SpeakerLocation = 2;  // left and right: plain percent correct
+    EXPECT_TRUE(has(report(in), "[RECOGNITION_SCORE]\nPercent Correct:      10.61\n\n"));
+}
+
+TEST(ReportSections, FeatureWithoutAnswersKeepsTheInnerBlank) {
+    pv::ResultReportInput in = base();
+    in.FeatureOn = 1;
+    in.FeatureCount = 1;
+    in.FeatureNames[0] = " Manner ";
+    in.FeatureValueCount[0] = 1;
+    in.FeatureValueNames[0] = {"all"};
+    in.FeatureCodes[0] = {0, 0, 0};
+    in.FeatureMatrices[0].assign(100 * 100, 0);
+    const std::string text = report(in);
+    EXPECT_TRUE(has(text, "Percent Correct:      0.00\nPercent of  Manner :     0.00 and  0.00 (%)\n\n")) << text;
+    EXPECT_TRUE(has(text, "[ Manner ]\nall   0    l  c  r  \n\n")) << text;
+}
+
+TEST(ReportSections, DataMatrixVariants) {
+    pv::ResultReportInput in = base();
+    in.ChoiceOffered = {0, 0, 0};
+    EXPECT_TRUE(has(report(in), "\n[DATA_MATRIX]\n\n"));
+    EXPECT_FALSE(has(report(in), "L  "));
+
+    in.ChoiceOffered = {1, 1, 1};
+    in.TokenTextsInList = 1;
+    in.CategoryOn = 1;
+    in.CategoryCount = 1;
+    in.CategoryNames[0] = "Side";
+    in.CategoryValueCount[0] = 2;
+    in.CategoryValueNames[0] = {"left", "right"};
+    in.CategoryTrialCounts[0] = {3, 0};
+    in.CategoryCorrectCounts[0] = {2, 0};
+    std::string text = report(in);
+    EXPECT_FALSE(has(text, "[DATA_MATRIX]"));
+    EXPECT_TRUE(has(text, "[Side]\nleft  2 / 3 = 66.7\n\n")) << text;
+
+    // Rating tests: no matrix at all; the category line shows the mean rating.
+    in.TokenTextsInList = 0;
+    in.RatingListOn = 1;
+    in.CategoryCorrectCounts[0] = {7, 0};
+    text = report(in);
+    EXPECT_FALSE(has(text, "[DATA_MATRIX]"));
+    EXPECT_FALSE(has(text, "L    0"));
+    EXPECT_TRUE(has(text, "[Side]\nleft  7 / 3 =  2.3\n\n")) << text;
+}
+
+TEST(ReportSections, FusionMatrixAndMeanRatings) {
+    pv::ResultReportInput in = base();
+    in.FusionTest = 1;
+    in.CategoryOn = 1;
+    in.CategoryCount = 1;
+    in.CategoryNames[0] = "Pair";
+    in.CategoryValueCount[0] = 2;
+    in.CategoryValueNames[0] = {"ab", "cd"};
+    in.TrialCount = in.CurrentTrial = 2;
+    in.trials.resize(2);
+    in.trials[0].token = 4;
+    in.trials[0].soundCount = 1;
+    in.trials[0].speaker1 = 0;
+    in.trials[0].speaker2 = 2;
+    in.trials[0].diffusion1 = 1;
+    in.trials[0].diffusion2 = 2;
+    in.trials[0].category[0] = 1;
+    in.trials[1].token = 12;
+    in.trials[1].soundCount = 0;
+    in.trials[1].speaker1 = -1;  // no choice made: no rating
+    in.trials[1].speaker2 = 1;
+    in.trials[1].category[0] = 1;
+    const std::string text = report(in);
+    EXPECT_TRUE(has(text, "[FUSION_MATRIX]\n  Seq# SNum FUS1 FUS2 DIF1 DIF2 RT#1 RT#2\n"
+                          "   4    2    0    2    1    2  1.5  4.0   cd\n"
+                          "  12    1   -1    1   -1   -1  0.0  2.5   cd\n\n"))
+        << text;
+    EXPECT_TRUE(has(text, "[Pair]\ncd   0.8   3.2\n\n")) << text;
+}
+
+TEST(ReportSections, NoiseAndCarrierWords) {
+    struct Case {
+        int noiseType;
+        const char* line;
+    } cases[] = {{0, "Type of Noise:          White Noise\n\n"},
+                 {1, "Type of Noise:          Speech-Shaped Noise\n\n"},
+                 {5, "Total Signal Duration:  1000 (ms)\n\n"}};
+    for (const Case& c : cases) {
+        pv::ResultReportInput in = base();
+        in.NoiseEnabled = 1;
+        in.NoiseType = c.noiseType;
+        in.NoiseSnrDb = -3.0;
+        in.NoiseMarginMs = 1000;
+        const std::string text = report(in);
+        EXPECT_TRUE(has(text, "[SNR_PARAMETER]\nSignal-to-Noise Ratio:  -3.0 (dB)\n")) << text;
+        EXPECT_TRUE(has(text, c.line)) << c.noiseType;
+    }
+    pv::ResultReportInput in = base();
+    in.ProcessingEnabled = 1;
+    in.CarrierType = 0;
+    in.ChannelCount = 1;
+    in.AnalysisLowerEdges = in.AnalysisUpperEdges = in.CarrierLowerEdges = in.CarrierUpperEdges = {99.6};
+    std::string text = report(in);
+    EXPECT_TRUE(has(text, "Carrier Type:          NOISE\nAnalysis Low:   100 \n")) << text;
+    EXPECT_TRUE(has(text, "Carrier High:   100 \n\n[RECOGNITION_SCORE]")) << text;
+    in.CarrierType = 2;
+    in.Comodulation = 0;
+    EXPECT_TRUE(has(report(in), "Carrier Type:          SINEWAVE\n"));
+}
+
+TEST(ReportSections, FixedTrainingLevelAndOutOfRangeWords) {
+    pv::ResultReportInput in = base();
+    in.WordTraining = 1;
+    in.AdaptiveTraining = 0;
+    in.LevelIndex = 0;
+    in.LevelMode = 3;
+    in.SimilarPhoneme = 2;
+    in.PositionModes = {2, 2, 7};  // 7 names no word
+    EXPECT_TRUE(has(report(in), "[LEVEL_CONTROLS]\nNumber of Choices:         2\n"
+                                "Level Status and Variable: Random and Final\n"
+                                "Three Cateogry Variables:  Random, Random, \n\n"));
+}
+
+}  // namespace

@@ -1,0 +1,222 @@
+// Stop and Pause arriving inside every wait of a presentation and of the
+// feedback: the run ends (or rests) at once, no further sound is played, no
+// further answer is scored, and Resume presents the interrupted trial again.
+#include <gtest/gtest.h>
+
+#include <QTimer>
+#include <cstring>
+
+#include "RunTestSupport.h"
+#include "frame/ui/LockSplitterWnd.h"
+
+namespace {
+
+using pvtest::RunFixture;
+
+enum class Action { Stop, Pause };
+
+struct WaitCase {
+    const char* name;
+    const char* wait;  // the wait the command arrives in
+    int trial;         // at this trial position
+    bool withCue;      // a cue before every token
+    int soundsBefore;  // sounds played when the command is handled
+    int scoredBefore;  // answers scored by then
+};
+
+// Answers trial positions 0 .. upTo-1 correctly by mouse.
+void answerUpTo(RunFixture& f, int upTo) {
+    for (int p = f.doc->CurrentTrial; p < upTo && f.doc->Running; ++p) f.click(f.answerOf(p));
+}
+
+class StopAndPauseInWaits : public ::testing::TestWithParam<std::tuple<WaitCase, Action>> {};
+
+TEST_P(StopAndPauseInWaits, LeaveTheProgramQuietAndConsistent) {
+    const WaitCase c = std::get<0>(GetParam());
+    const Action action = std::get<1>(GetParam());
+    RunFixture f;
+    if (c.withCue) {
+        f.doc->StoryListsOn = 1;
+        f.doc->StoryTokenCount = 1;
+        f.doc->StoryTokens[0] = "cue.wav";
+        for (int t = 0; t < 5; ++t) f.doc->TokenCue[t] = 0;
+    }
+    CPravolinView& v = f.view();
+    bool fired = false;
+    v.WaitHook = [&](const char* wait) {
+        if (fired || std::strcmp(wait, c.wait) != 0 || f.doc->CurrentTrial != c.trial) return;
+        fired = true;
+        // The command arrives as an event, handled by the wait's first pump.
+        QTimer::singleShot(0, &v, [&v, action] {
+            if (action == Action::Stop)
+                v.StopTest();
+            else
+                v.PauseTest();
+        });
+    };
+    v.BeginTest();
+    // Feedback waits happen inside the answer to the trial.
+    const bool inFeedback = std::strcmp(c.wait, "feedback") == 0;
+    answerUpTo(f, inFeedback ? c.trial + 1 : c.trial);
+    ASSERT_TRUE(fired);
+    QApplication::processEvents();
+
+    const int sounds = static_cast<int>(f.played().size());
+    EXPECT_EQ(sounds, c.soundsBefore);
+    EXPECT_EQ(f.doc->CorrectCount, c.scoredBefore);
+    EXPECT_EQ(v.InputLocked, 0);
+    EXPECT_EQ(f.doc->RunsFinished, 0);  // the stopped run was not ended
+
+    // Nothing answers now, by mouse or key, and nothing more sounds.
+    f.key('J');
+    f.key('K');
+    f.key('L');
+    for (int i = 0; i < 3; ++i)
+        if (CSkinButton* b = v.ResponseButton(i))
+            if (b->isVisible()) QTest::mouseClick(b, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(f.doc->CorrectCount, c.scoredBefore);
+    EXPECT_EQ(static_cast<int>(f.played().size()), sounds);
+
+    if (action == Action::Stop) {
+        EXPECT_EQ(f.doc->Running, 0);
+        EXPECT_EQ(f.doc->DisplayMode, 0);
+        EXPECT_TRUE(f.frame->commands().state(CPravolinView::BeginTestId).enabled);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(v.ResponseButton(0), nullptr);
+        return;
+    }
+
+    // Paused: still running, the buttons hidden; Pause again resumes.
+    EXPECT_EQ(f.doc->Running, 1);
+    EXPECT_EQ(f.doc->Paused, 1);
+    EXPECT_TRUE(f.frame->commands().state(CPravolinView::PauseTestId).checked);
+    const int resumedTrial = f.doc->CurrentTrial;
+    v.PauseTest();
+    EXPECT_EQ(f.doc->Paused, 0);
+    if (resumedTrial >= f.doc->TrialCount) {
+        // Paused in the last trial's feedback: resuming ends the run.
+        EXPECT_EQ(f.doc->Running, 0);
+        EXPECT_EQ(f.doc->RunsFinished, 1);
+        EXPECT_EQ(static_cast<int>(f.played().size()), sounds);
+        return;
+    }
+    // The interrupted (or, after its feedback, the next) trial from its start.
+    EXPECT_EQ(f.doc->CurrentTrial, resumedTrial);
+    std::vector<int> after = f.played();
+    ASSERT_GE(static_cast<int>(after.size()), sounds + 2);
+    const int marker = pvtest::markerOfToken(f.tokenAt(resumedTrial));
+    EXPECT_EQ(after[after.size() - 1], marker);
+    EXPECT_EQ(after[after.size() - 2], marker);
+    if (c.withCue) {
+        EXPECT_EQ(after[static_cast<std::size_t>(sounds)], pvtest::CueMarker);
+    }
+    // And it answers as usual.
+    f.click(f.answerOf(resumedTrial));
+    EXPECT_EQ(f.doc->CorrectCount, c.scoredBefore + 1);
+    EXPECT_EQ(f.doc->CurrentTrial, resumedTrial + 1);
+}
+
+// Sounds per trial: two plays of the token (and the cue before them).
+INSTANTIATE_TEST_SUITE_P(
+    Waits, StopAndPauseInWaits,
+    ::testing::Combine(
+        ::testing::Values(WaitCase{"cue_playback", "cue", 0, true, 1, 0},
+                          WaitCase{"cue_delay", "cue-delay", 1, true, 4, 1},
+                          WaitCase{"pre_delay", "pre-delay", 1, false, 2, 1},
+                          WaitCase{"token_playback", "playback", 2, false, 5, 2},
+                          WaitCase{"between_repeats", "repeat-gap", 0, false, 1, 0},
+                          WaitCase{"feedback", "feedback", 1, false, 4, 2},
+                          WaitCase{"last_feedback", "feedback", 4, false, 10, 5}),
+        ::testing::Values(Action::Stop, Action::Pause)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) +
+               (std::get<1>(info.param) == Action::Stop ? "_stop" : "_pause");
+    });
+
+TEST(RunPause, ConfusionMatrixPausesAndPauseResumesTheSameTrial) {
+    RunFixture f;
+    CPravolinView& v = f.view();
+    v.BeginTest();
+    f.click(f.answerOf(0));
+    ASSERT_EQ(f.doc->CurrentTrial, 1);
+    EXPECT_TRUE(f.frame->commands().dispatch(CPravolinView::ConfusionMatrixId));
+    EXPECT_EQ(f.doc->DisplayMode, 1);
+    EXPECT_EQ(f.doc->Paused, 1);
+    EXPECT_FALSE(v.ResponseButton(0)->isVisible());
+    EXPECT_TRUE(f.frame->commands().state(CPravolinView::PauseTestId).checked);
+    const std::size_t sounds = f.played().size();
+    EXPECT_TRUE(f.frame->commands().dispatch(CPravolinView::PauseTestId));
+    EXPECT_EQ(f.doc->Paused, 0);
+    EXPECT_EQ(f.doc->DisplayMode, 99);
+    EXPECT_TRUE(v.ResponseButton(0)->isVisible());
+    ASSERT_EQ(f.played().size(), sounds + 2);
+    EXPECT_EQ(f.played().back(), pvtest::markerOfToken(f.tokenAt(1)));
+    EXPECT_EQ(f.doc->RepeatCounts[1], 2);  // presented twice now
+}
+
+TEST(RunCommands, UpdateRulesFollowTheRunState) {
+    RunFixture f;
+    pv::CommandTable& t = f.frame->commands();
+    EXPECT_TRUE(t.state(CPravolinView::BeginTestId).enabled);
+    EXPECT_FALSE(t.state(CPravolinView::StopTestId).enabled);
+    EXPECT_FALSE(t.state(CPravolinView::PauseTestId).enabled);
+    EXPECT_TRUE(t.state(CPravolinView::ConfusionMatrixId).enabled);
+    // Without a log-in, when the default session does not count.
+    f.doc->DefaultSessionOpen = 0;
+    EXPECT_FALSE(t.state(CPravolinView::BeginTestId).enabled);
+    f.doc->LoggedIn = 1;
+    EXPECT_TRUE(t.state(CPravolinView::BeginTestId).enabled);
+    // On the task-list screen.
+    f.doc->DisplayMode = 123;
+    EXPECT_FALSE(t.state(CPravolinView::BeginTestId).enabled);
+    EXPECT_FALSE(t.state(CPravolinView::ConfusionMatrixId).enabled);
+    f.doc->DisplayMode = 0;
+    // A stale pause switch is cleared while no run is in progress.
+    f.doc->Paused = 1;
+    EXPECT_FALSE(t.state(CPravolinView::PauseTestId).checked);
+    EXPECT_EQ(f.doc->Paused, 0);
+    // While running.
+    f.view().BeginTest();
+    EXPECT_FALSE(t.state(CPravolinView::BeginTestId).enabled);
+    EXPECT_TRUE(t.state(CPravolinView::StopTestId).enabled);
+    EXPECT_TRUE(t.state(CPravolinView::PauseTestId).enabled);
+    EXPECT_FALSE(t.state(CPravolinView::PauseTestId).checked);
+    // The menu shows the same.
+    f.frame->updateCommandStates();
+    EXPECT_FALSE(f.frame->action(CPravolinView::BeginTestId)->isEnabled());
+    EXPECT_TRUE(f.frame->action(CPravolinView::StopTestId)->isEnabled());
+    EXPECT_TRUE(t.dispatch(CPravolinView::StopTestId));
+    EXPECT_EQ(f.doc->Running, 0);
+    // Before any configuration is loaded.
+    f.doc->ProjectLoaded = 0;
+    EXPECT_FALSE(t.state(CPravolinView::BeginTestId).enabled);
+    EXPECT_FALSE(t.state(CPravolinView::ConfusionMatrixId).enabled);
+}
+
+TEST(RunStop, StopTestBooksTheRunTimeAndRestoresThePanes) {
+    RunFixture f;
+    CPravolinView& v = f.view();
+    const int barBefore = f.frame->OuterSplitter()->sizes()[0];
+    v.BeginTest();
+    EXPECT_EQ(f.frame->OuterSplitter()->sizes()[0], 0);
+    EXPECT_EQ(f.frame->InnerSplitter()->sizes()[1], 0);
+    EXPECT_EQ(f.doc->MainRowPercent, 100);
+    EXPECT_FALSE(v.ProjectSelectorEnabled);
+    EXPECT_EQ(f.doc->StartTimeText.size(), 8u);
+    v.RunStartMs -= 3 * 3600 * 1000;  // as if the run had lasted three hours
+    v.StopTest();
+    EXPECT_EQ(f.doc->RunSeconds, 3600);
+    EXPECT_EQ(v.StatusPanes[1], "Current: 60 min 0 sec");
+    EXPECT_EQ(f.frame->OuterSplitter()->sizes()[0], barBefore);
+    EXPECT_TRUE(v.ProjectSelectorEnabled);
+    EXPECT_EQ(f.doc->EndTimeText.size(), 8u);
+    // A clock that went back books nothing.
+    v.BeginTest();
+    v.RunStartMs += 3600 * 1000;
+    v.StopTest();
+    EXPECT_EQ(f.doc->RunSeconds, 0);
+    EXPECT_EQ(f.doc->TotalRunSeconds, 3600);
+}
+
+}  // namespace
