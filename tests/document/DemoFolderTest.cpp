@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -280,6 +281,8 @@ struct DemoStatusCase {
     const char* title;
     int adaptive;
 };
+
+void PrintTo(const DemoStatusCase& c, std::ostream* os) { *os << c.file; }
 
 class DemoStatusFile : public DemoFolder, public ::testing::WithParamInterface<DemoStatusCase> {};
 

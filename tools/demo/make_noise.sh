@@ -3,7 +3,7 @@
 # espeak-ng speech. Several talkers (voices and rates differ) read the same
 # text with different offsets; the sum is normalised and written as a
 # 16-bit mono 22050 Hz wave file of 12 seconds.
-# Usage: make_demo_noise.sh OUTPUT.wav
+# Usage: make_noise.sh OUTPUT.wav
 set -eu
 out=${1:?output file}
 tmp=$(mktemp -d)
