@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <utility>
 
 namespace pv::dsp {
 
@@ -212,75 +215,241 @@ void runCascade(double* x, std::size_t n, const FilterCascade& cascade)
 
 namespace {
 
-// Two lanes of doubles held in one vector register, so the recursions'
-// state stays in registers.
-typedef double Lanes2 __attribute__((vector_size(16)));
+// Four lanes of doubles. On a plain x86-64 build each operation is two SSE2
+// instructions (two independent recursions in flight); where the processor
+// has AVX the same code runs as one 256-bit instruction. Both do the same
+// IEEE double operations lane by lane (no fused multiply-add), so the
+// results are identical on every machine.
+typedef double Lanes4 __attribute__((vector_size(32), aligned(32)));
 
-// K (a multiple of 2) buffers through sections of the same order, the
-// recursions side by side in vector lanes. Each lane does exactly the
-// arithmetic of State::step (products of zero coefficients are exact zeros).
-template <int K, int Order, bool ZeroOdd = false>
-void runLanes(double* const* x, const FilterSection* const* sec, std::size_t n)
+// History frames kept in front of each block: the section's last inputs.
+constexpr std::size_t Halo = 4;
+
+struct alignas(32) LaneSection {
+    int order = 0;
+    bool zeroOdd = false;   // b[1] = b[3] = 0 in every lane (band-pass sections)
+    Lanes4 b[5] = {};
+    Lanes4 a[5] = {};
+    Lanes4 x[Halo] = {};    // x[n-4] .. x[n-1]
+    Lanes4 y[4] = {};       // y[n-1] .. y[n-4]
+};
+
+// One section over a block: in[-4 .. -1] hold its previous inputs. The terms
+// that do not depend on the previous output come first, so the recursion's
+// critical path is one multiply and one subtract.
+template <int Order, bool ZeroOdd>
+inline __attribute__((always_inline)) void sectionPass(LaneSection& s, const Lanes4* in, Lanes4* out,
+                                                        std::size_t len)
 {
-    constexpr int V = K / 2;
-    Lanes2 b[5][V], a[5][V], xs[5][V], ys[5][V];
-    for (int v = 0; v < V; ++v)
-        for (int j = 0; j <= 4; ++j) {
-            for (int l = 0; l < 2; ++l) {
-                const FilterSection* f = sec[2 * v + l];
-                b[j][v][l] = j <= f->order ? f->b[j] : 0.0;
-                a[j][v][l] = j <= f->order ? f->a[j] : 0.0;
-                xs[j][v][l] = 0.0;
-                ys[j][v][l] = 0.0;
-            }
+    const Lanes4 b0 = s.b[0], b1 = s.b[1], b2 = s.b[2], b3 = s.b[3], b4 = s.b[4];
+    const Lanes4 a1 = s.a[1], a2 = s.a[2], a3 = s.a[3], a4 = s.a[4];
+    Lanes4 y1 = s.y[0], y2 = s.y[1], y3 = s.y[2], y4 = s.y[3];
+    for (std::size_t i = 0; i < len; ++i) {
+        Lanes4 t;
+        if constexpr (Order == 4 && ZeroOdd)
+            t = (b4 * in[i - 4] + b2 * in[i - 2]) - (a4 * y4 + a3 * y3) - a2 * y2;
+        else if constexpr (Order == 4)
+            t = (b4 * in[i - 4] + b3 * in[i - 3]) + (b2 * in[i - 2] + b1 * in[i - 1]) - (a4 * y4 + a3 * y3) -
+                a2 * y2;
+        else if constexpr (Order == 2)
+            t = (b2 * in[i - 2] + b1 * in[i - 1]) - a2 * y2;
+        else
+            t = b1 * in[i - 1];
+        const Lanes4 y0 = (t + b0 * in[i]) - a1 * y1;
+        out[i] = y0;
+        y4 = y3;
+        y3 = y2;
+        y2 = y1;
+        y1 = y0;
+    }
+    s.y[0] = y1;
+    s.y[1] = y2;
+    s.y[2] = y3;
+    s.y[3] = y4;
+}
+
+// Two consecutive sections of the same kind in one pass: the second takes
+// the first's outputs as they are made (its input history is the first
+// section's output history), so the two recursions run side by side.
+template <int Order, bool ZeroOdd>
+inline __attribute__((always_inline)) void sectionPairPass(LaneSection& s, LaneSection& r, const Lanes4* in,
+                                                            Lanes4* out, std::size_t len)
+{
+    const Lanes4 b0 = s.b[0], b1 = s.b[1], b2 = s.b[2], b3 = s.b[3], b4 = s.b[4];
+    const Lanes4 a1 = s.a[1], a2 = s.a[2], a3 = s.a[3], a4 = s.a[4];
+    const Lanes4 c0 = r.b[0], c1 = r.b[1], c2 = r.b[2], c3 = r.b[3], c4 = r.b[4];
+    const Lanes4 d1 = r.a[1], d2 = r.a[2], d3 = r.a[3], d4 = r.a[4];
+    Lanes4 u1 = s.y[0], u2 = s.y[1], u3 = s.y[2], u4 = s.y[3];
+    Lanes4 v1 = r.y[0], v2 = r.y[1], v3 = r.y[2], v4 = r.y[3];
+    for (std::size_t i = 0; i < len; ++i) {
+        Lanes4 t, q;
+        if constexpr (Order == 4 && ZeroOdd) {
+            t = (b4 * in[i - 4] + b2 * in[i - 2]) - (a4 * u4 + a3 * u3) - a2 * u2;
+            q = (c4 * u4 + c2 * u2) - (d4 * v4 + d3 * v3) - d2 * v2;
+        } else if constexpr (Order == 4) {
+            t = (b4 * in[i - 4] + b3 * in[i - 3]) + (b2 * in[i - 2] + b1 * in[i - 1]) - (a4 * u4 + a3 * u3) -
+                a2 * u2;
+            q = (c4 * u4 + c3 * u3) + (c2 * u2 + c1 * u1) - (d4 * v4 + d3 * v3) - d2 * v2;
+        } else if constexpr (Order == 2) {
+            t = (b2 * in[i - 2] + b1 * in[i - 1]) - a2 * u2;
+            q = (c2 * u2 + c1 * u1) - d2 * v2;
+        } else {
+            t = b1 * in[i - 1];
+            q = c1 * u1;
         }
-    for (std::size_t i = 0; i < n; ++i) {
-        for (int v = 0; v < V; ++v) {
-            Lanes2 x0 = {x[2 * v][i], x[2 * v + 1][i]};
-            Lanes2 t;
-            if constexpr (Order == 4 && ZeroOdd)
-                t = (b[4][v] * xs[4][v] + 0.0) + (b[2][v] * xs[2][v] + 0.0) - (a[4][v] * ys[4][v] + a[3][v] * ys[3][v]) -
-                    a[2][v] * ys[2][v];
-            else if constexpr (Order == 4)
-                t = (b[4][v] * xs[4][v] + b[3][v] * xs[3][v]) + (b[2][v] * xs[2][v] + b[1][v] * xs[1][v]) -
-                    (a[4][v] * ys[4][v] + a[3][v] * ys[3][v]) - a[2][v] * ys[2][v];
+        const Lanes4 u0 = (t + b0 * in[i]) - a1 * u1;
+        const Lanes4 v0 = (q + c0 * u0) - d1 * v1;
+        out[i] = v0;
+        u4 = u3;
+        u3 = u2;
+        u2 = u1;
+        u1 = u0;
+        v4 = v3;
+        v3 = v2;
+        v2 = v1;
+        v1 = v0;
+    }
+    s.y[0] = u1;
+    s.y[1] = u2;
+    s.y[2] = u3;
+    s.y[3] = u4;
+    r.y[0] = v1;
+    r.y[1] = v2;
+    r.y[2] = v3;
+    r.y[3] = v4;
+}
+
+}  // namespace
+
+struct CascadeLanes::Impl {
+    std::vector<LaneSection> sections;
+    // Two blocks with history in front; sections alternate between them.
+    alignas(32) Lanes4 ping[Halo + MaxFrames];
+    alignas(32) Lanes4 pong[Halo + MaxFrames];
+};
+
+namespace {
+
+template <bool Avx>
+// Runs every section over the block at cur + Halo; the last pass writes to
+// `last` (or to the other block when it is null). Returns the result.
+inline __attribute__((always_inline)) const Lanes4* runSectionsImpl(std::vector<LaneSection>& sections,
+                                                                     Lanes4* cur, Lanes4* next, Lanes4* last,
+                                                                     std::size_t len)
+{
+    for (std::size_t k = 0; k < sections.size();) {
+        LaneSection& s = sections[k];
+        for (std::size_t h = 0; h < Halo; ++h)
+            cur[h] = s.x[h];
+        const Lanes4* in = cur + Halo;
+        // Sections of the same kind go in pairs; the pairing is the same for
+        // every block, so the second of a pair needs no input history.
+        const bool pair = k + 1 < sections.size() && sections[k + 1].order == s.order &&
+                          sections[k + 1].zeroOdd == s.zeroOdd;
+        const bool final = k + (pair ? 2 : 1) == sections.size();
+        Lanes4* out = final && last ? last : next + Halo;
+        if (pair) {
+            LaneSection& r = sections[k + 1];
+            if (s.order == 4 && s.zeroOdd)
+                sectionPairPass<4, true>(s, r, in, out, len);
+            else if (s.order == 4)
+                sectionPairPass<4, false>(s, r, in, out, len);
+            else if (s.order == 2)
+                sectionPairPass<2, false>(s, r, in, out, len);
             else
-                t = (b[2][v] * xs[2][v] + b[1][v] * xs[1][v]) - a[2][v] * ys[2][v];
-            const Lanes2 y0 = (t + b[0][v] * x0) - a[1][v] * ys[1][v];
-            if constexpr (Order == 4) {
-                xs[4][v] = xs[3][v];
-                xs[3][v] = xs[2][v];
-                ys[4][v] = ys[3][v];
-                ys[3][v] = ys[2][v];
-            }
-            xs[2][v] = xs[1][v];
-            xs[1][v] = x0;
-            ys[2][v] = ys[1][v];
-            ys[1][v] = y0;
-            x[2 * v][i] = y0[0];
-            x[2 * v + 1][i] = y0[1];
+                sectionPairPass<1, false>(s, r, in, out, len);
+        } else if (s.order == 4 && s.zeroOdd) {
+            sectionPass<4, true>(s, in, out, len);
+        } else if (s.order == 4) {
+            sectionPass<4, false>(s, in, out, len);
+        } else if (s.order == 2) {
+            sectionPass<2, false>(s, in, out, len);
+        } else {
+            sectionPass<1, false>(s, in, out, len);
         }
+        // The last inputs (from the history when the block is short).
+        for (std::size_t h = 0; h < Halo; ++h)
+            s.x[h] = cur[len + h];
+        std::swap(cur, next);
+        k += pair ? 2 : 1;
+        if (final)
+            return out;
+    }
+    return cur + Halo;
+}
+
+// Returns the block that holds the result.
+const Lanes4* runSectionsDefault(std::vector<LaneSection>& sections, Lanes4* cur, Lanes4* next, Lanes4* last,
+                                 std::size_t len)
+{
+    return runSectionsImpl<false>(sections, cur, next, last, len);
+}
+
+__attribute__((target("avx"))) const Lanes4* runSectionsAvx(std::vector<LaneSection>& sections, Lanes4* cur,
+                                                            Lanes4* next, Lanes4* last, std::size_t len)
+{
+    return runSectionsImpl<true>(sections, cur, next, last, len);
+}
+
+const bool HasAvx = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx") != 0;
+}();
+
+}  // namespace
+
+CascadeLanes::CascadeLanes() = default;
+
+CascadeLanes::CascadeLanes(const FilterCascade* cascades, std::size_t count) : impl_(new Impl)
+{
+    if (count == 0)
+        return;
+    count = std::min(count, Lanes);
+    for (std::size_t s = 0; s < cascades[0].size(); ++s) {
+        const int order = cascades[0][s].order;
+        if (order <= 0)
+            continue;
+        LaneSection ls;
+        ls.order = order;
+        ls.zeroOdd = order == 4;
+        for (std::size_t l = 0; l < Lanes; ++l) {
+            const FilterSection& f = cascades[l < count ? l : 0][s];
+            for (int j = 0; j <= 4; ++j) {
+                ls.b[j][l] = j <= order ? f.b[j] : 0.0;
+                ls.a[j][l] = j <= order ? f.a[j] : 0.0;
+            }
+            ls.zeroOdd = ls.zeroOdd && ls.b[1][l] == 0.0 && ls.b[3][l] == 0.0;
+        }
+        impl_->sections.push_back(ls);
     }
 }
 
-template <int K>
-void runGroup(double* const* x, const FilterCascade* c, std::size_t n)
+CascadeLanes::~CascadeLanes() { delete impl_; }
+
+CascadeLanes::CascadeLanes(CascadeLanes&& o) noexcept : impl_(o.impl_) { o.impl_ = nullptr; }
+
+CascadeLanes& CascadeLanes::operator=(CascadeLanes&& o) noexcept
 {
-    const std::size_t sections = c[0].size();
-    for (std::size_t s = 0; s < sections; ++s) {
-        const FilterSection* sec[K];
-        for (int k = 0; k < K; ++k)
-            sec[k] = &c[k][s];
-        bool zeroOdd = true;
-        for (int k = 0; k < K; ++k)
-            zeroOdd = zeroOdd && sec[k]->b[1] == 0.0 && sec[k]->b[3] == 0.0;
-        if (sec[0]->order == 4 && zeroOdd)
-            runLanes<K, 4, true>(x, sec, n);
-        else if (sec[0]->order == 4)
-            runLanes<K, 4>(x, sec, n);
-        else
-            runLanes<K, 2>(x, sec, n);
-    }
+    std::swap(impl_, o.impl_);
+    return *this;
+}
+
+void CascadeLanes::run(double* frames, std::size_t count)
+{
+    if (!impl_ || impl_->sections.empty() || count == 0)
+        return;
+    count = std::min(count, MaxFrames);
+    Lanes4* cur = impl_->ping;
+    Lanes4* next = impl_->pong;
+    std::memcpy(static_cast<void*>(cur + Halo), frames, count * sizeof(Lanes4));
+    // The last section writes straight into an aligned caller's block.
+    Lanes4* direct = reinterpret_cast<std::uintptr_t>(frames) % alignof(Lanes4) == 0
+                         ? reinterpret_cast<Lanes4*>(frames)
+                         : nullptr;
+    const Lanes4* result = HasAvx ? runSectionsAvx(impl_->sections, cur, next, direct, count)
+                                  : runSectionsDefault(impl_->sections, cur, next, direct, count);
+    if (result != direct)
+        std::memcpy(frames, static_cast<const void*>(result), count * sizeof(Lanes4));
 }
 
 bool sameLayout(const FilterCascade& a, const FilterCascade& b)
@@ -288,25 +457,36 @@ bool sameLayout(const FilterCascade& a, const FilterCascade& b)
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i].order != b[i].order || a[i].order <= 0)
+        if (a[i].order != b[i].order)
             return false;
     return true;
 }
 
-}  // namespace
-
 void runCascades(double* const* buffers, const FilterCascade* cascades, std::size_t count, std::size_t n)
 {
+    constexpr std::size_t L = CascadeLanes::Lanes, B = CascadeLanes::MaxFrames;
+    alignas(32) double block[L * B];
     std::size_t i = 0;
     while (i < count) {
         std::size_t k = 1;
-        // Pairs: two lanes fill one vector register; more lanes would no
-        // longer keep the state in registers.
-        if (i + 1 < count && sameLayout(cascades[i], cascades[i + 1])) {
-            runGroup<2>(buffers + i, cascades + i, n);
-            k = 2;
-        } else {
+        while (k < L && i + k < count && sameLayout(cascades[i], cascades[i + k]))
+            ++k;
+        if (k == 1) {
             runCascade(buffers[i], n, cascades[i]);
+            ++i;
+            continue;
+        }
+        CascadeLanes lanes(cascades + i, k);
+        std::fill(block, block + L * B, 0.0);
+        for (std::size_t from = 0; from < n; from += B) {
+            const std::size_t len = std::min(B, n - from);
+            for (std::size_t l = 0; l < k; ++l)
+                for (std::size_t j = 0; j < len; ++j)
+                    block[L * j + l] = buffers[i + l][from + j];
+            lanes.run(block, len);
+            for (std::size_t l = 0; l < k; ++l)
+                for (std::size_t j = 0; j < len; ++j)
+                    buffers[i + l][from + j] = block[L * j + l];
         }
         i += k;
     }

@@ -32,10 +32,42 @@ void runSection(double* x, std::size_t n, const FilterSection& s);
 // the other over the whole buffer, but without re-reading the buffer).
 void runCascade(double* x, std::size_t n, const FilterCascade& cascade);
 
-// Several independent buffers, each with its own cascade: the same result as
-// runCascade on each, computed several buffers at a time so the recursions of
-// different buffers overlap in the processor.
+// Several independent buffers, each with its own cascade: runCascade on
+// each, computed up to four buffers at a time (consecutive buffers whose
+// cascades have the same section orders) through CascadeLanes.
 void runCascades(double* const* buffers, const FilterCascade* cascades, std::size_t count, std::size_t n);
+
+// True when both cascades have the same section orders, so they can share
+// one CascadeLanes.
+bool sameLayout(const FilterCascade& a, const FilterCascade& b);
+
+// Up to four cascades with the same section orders, run side by side over
+// interleaved samples: frame i of a block holds sample i of lane 0..3
+// (x[4*i + lane]). Each lane computes exactly what runCascade computes for
+// its buffer, up to the rounding of a different association of the sums;
+// lanes never mix. The state is kept between calls, so a long signal is run
+// block by block, and every section of the cascade works on a block while it
+// is in the cache. Lanes beyond the given cascades run the first cascade
+// (give them zeros).
+class CascadeLanes {
+public:
+    static constexpr std::size_t Lanes = 4;
+    static constexpr std::size_t MaxFrames = 256;
+
+    CascadeLanes();
+    CascadeLanes(const FilterCascade* cascades, std::size_t count);
+    ~CascadeLanes();
+    CascadeLanes(CascadeLanes&&) noexcept;
+    CascadeLanes& operator=(CascadeLanes&&) noexcept;
+
+    // Filters frames[0 .. 4*count-1] in place; count <= MaxFrames. A block
+    // aligned to 32 bytes saves a copy.
+    void run(double* frames, std::size_t count);
+
+private:
+    struct Impl;
+    Impl* impl_ = nullptr;
+};
 
 // The slope rule for int32 slopes (integer division by 6) and for double
 // slopes (slope * (1/6) truncated toward zero).

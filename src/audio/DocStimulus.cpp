@@ -59,13 +59,19 @@ std::string temporaryFile(const CPravolinDoc& doc, const char* name) {
     return pv::path::join(doc.ProgramFolder, name);
 }
 
+// The token folder is the token path itself when it names a drive (or starts
+// at the root here), otherwise it lies below the program folder. The parts
+// are joined as text, so a token path or file name that begins with "\"
+// still lies below the folder before it ("folder\\name" is "folder\name").
 std::string tokenFolder(const CPravolinDoc& doc) {
-    if (pv::path::isAbsolute(doc.TokenPath)) return doc.TokenPath;
-    return pv::path::join(doc.ProgramFolder, doc.TokenPath);
+    const std::string& p = doc.TokenPath;
+    if (p.find(':') != std::string::npos || (!p.empty() && p[0] == '/')) return p;
+    const std::string& base = doc.ProgramFolder.empty() ? pv::path::programFolder() : doc.ProgramFolder;
+    return base + "\\" + p;
 }
 
 std::string tokenFilePath(const CPravolinDoc& doc, const std::string& file) {
-    return pv::path::join(tokenFolder(doc), file);
+    return pv::path::toSlashes(tokenFolder(doc) + "\\" + file);
 }
 
 bool validToken(const CPravolinDoc& doc, int t) {

@@ -27,23 +27,27 @@ int clampVolume(int value, int minimum, int maximum) { return std::clamp(value, 
 
 // ---------------------------------------------------------------- wave output
 
+// The gain belongs to the output, not to a controller: a new controller
+// takes the volumes that are in force and changes nothing that plays.
 CWaveOutputVolume::CWaveOutputVolume() {
-    for (int& v : volume_) v = kMaximum;
-    notify();
+    const auto& output = pv::audio::AudioOutput::instance();
+    for (int c = 0; c < kChannels; ++c) volume_[c] = output.channelVolume(c);
 }
 
 CWaveOutputVolume::~CWaveOutputVolume() = default;
 
 bool CWaveOutputVolume::IsAvailable() { return true; }
 
+// Muting is a control of its own: it changes the output but is not a volume
+// change, so the callback is not told.
 void CWaveOutputVolume::Enable() {
     muted_ = false;
-    notify();
+    applyGain();
 }
 
 void CWaveOutputVolume::Disable() {
     muted_ = true;
-    notify();
+    applyGain();
 }
 
 int CWaveOutputVolume::GetVolumeStep() { return kMaximum - kMinimum; }
@@ -82,9 +86,13 @@ double CWaveOutputVolume::channelGain(int channel) const {
     return pv::audio::AudioOutput::gainOf(volume_[channel]);
 }
 
-void CWaveOutputVolume::notify() {
+void CWaveOutputVolume::applyGain() {
     auto& output = pv::audio::AudioOutput::instance();
     for (int c = 0; c < kChannels; ++c) output.setChannelVolume(c, muted_ ? 0 : volume_[c]);
+}
+
+void CWaveOutputVolume::notify() {
+    applyGain();
     if (callback_) callback_(volume_[0], userValue_);
 }
 

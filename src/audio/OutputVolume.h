@@ -34,7 +34,9 @@ public:
 };
 
 // Software gain of our own wave output: two channels (left, right), each
-// 0..65535; gain = volume / 65535. Always available.
+// 0..65535; gain = volume / 65535. Always available. The volumes live in the
+// output: a controller starts from those in force (full volume when the
+// program starts).
 class CWaveOutputVolume : public IOutputVolume {
 public:
     static constexpr int kChannels = 2;
@@ -60,6 +62,7 @@ public:
     double channelGain(int channel) const;
 
 private:
+    void applyGain();
     void notify();
 
     int volume_[kChannels];

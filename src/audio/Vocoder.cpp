@@ -1,7 +1,9 @@
 // The channel vocoder, the filtering-and-smearing path and the custom
 // parameter vocoder.
+#include <array>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <new>
 
 #include "audio/Butterworth.h"
@@ -29,27 +31,79 @@ void scale(std::vector<double>& v, double g)
         x *= g;
 }
 
-// o[k] += g * s[k] * w[k], in fixed-size steps the compiler turns into
-// vector instructions (each value computed exactly as written).
-void addScaledProduct(double* __restrict o, double g, const double* __restrict s, const double* __restrict w,
-                      std::size_t len)
+// Spread sines over a block of len samples: every carrier j is driven by
+// the sum of all envelopes weighted by their gains,
+// o += s_j * (sum over c of g[j][c] * w_c), the sum taken in channel order.
+// Sixteen samples at a time in four accumulators of four lanes (two SSE2
+// registers each, or one AVX register where the processor has it; the same
+// IEEE operations either way, no fused multiply-add).
+// Four doubles anywhere in a buffer of doubles (any 8-byte alignment).
+typedef double Lanes4 __attribute__((vector_size(32), aligned(8), may_alias));
+#define PV_LANES4(p) (*reinterpret_cast<const Lanes4*>(p))
+
+struct SpreadMix {
+    const double* const* envelopes;  // per channel, at the block's start
+    std::size_t channels;
+    const double* const* carriers;   // per carrier, at the block's start
+    std::size_t carrierCount;
+    const double* gains;             // [carrier * channels + channel]
+};
+
+inline __attribute__((always_inline)) void mixSpreadImpl(const SpreadMix& m, double* o, std::size_t len)
 {
     std::size_t k = 0;
-    for (; k + 8 <= len; k += 8) {
-        double t[8];
-        for (int u = 0; u < 8; ++u)
-            t[u] = o[k + u] + g * s[k + u] * w[k + u];
-        for (int u = 0; u < 8; ++u)
-            o[k + u] = t[u];
+    for (; k + 16 <= len; k += 16) {
+        for (std::size_t j = 0; j < m.carrierCount; ++j) {
+            const double* g = m.gains + j * m.channels;
+            Lanes4 e0 = {}, e1 = {}, e2 = {}, e3 = {};
+            for (std::size_t c = 0; c < m.channels; ++c) {
+                const double* w = m.envelopes[c] + k;
+                e0 += g[c] * PV_LANES4(w);
+                e1 += g[c] * PV_LANES4(w + 4);
+                e2 += g[c] * PV_LANES4(w + 8);
+                e3 += g[c] * PV_LANES4(w + 12);
+            }
+            const double* sj = m.carriers[j] + k;
+            Lanes4* ok = reinterpret_cast<Lanes4*>(o + k);
+            ok[0] = ok[0] + PV_LANES4(sj) * e0;
+            ok[1] = ok[1] + PV_LANES4(sj + 4) * e1;
+            ok[2] = ok[2] + PV_LANES4(sj + 8) * e2;
+            ok[3] = ok[3] + PV_LANES4(sj + 12) * e3;
+        }
     }
-    for (; k < len; ++k)
-        o[k] += g * s[k] * w[k];
+    for (; k < len; ++k) {
+        for (std::size_t j = 0; j < m.carrierCount; ++j) {
+            const double* g = m.gains + j * m.channels;
+            double e = 0;
+            for (std::size_t c = 0; c < m.channels; ++c)
+                e += g[c] * m.envelopes[c][k];
+            o[k] += m.carriers[j][k] * e;
+        }
+    }
+}
+
+void mixSpreadDefault(const SpreadMix& m, double* o, std::size_t len) { mixSpreadImpl(m, o, len); }
+
+__attribute__((target("avx"))) void mixSpreadAvx(const SpreadMix& m, double* o, std::size_t len)
+{
+    mixSpreadImpl(m, o, len);
+}
+
+const bool HasAvx = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx") != 0;
+}();
+
+void mixSpread(const SpreadMix& m, double* o, std::size_t len)
+{
+    if (HasAvx)
+        mixSpreadAvx(m, o, len);
+    else
+        mixSpreadDefault(m, o, len);
 }
 
 // Samples are split into blocks for the summing stage.
 constexpr std::size_t SumBlock = 1024;
-// Channels filtered together.
-constexpr std::size_t GroupSize = 4;
 
 }  // namespace
 
@@ -165,29 +219,26 @@ bool CSpeechProcessor::runChannelLoop(const std::vector<std::int16_t>& pcm, doub
         }
     }
 
-    // Carriers: the spread-sine carriers of every channel below Nyquist, or
-    // the three tones of each channel.
-    struct Tone {
-        const std::vector<double>* table;
-        double gain;
-    };
-    std::vector<std::vector<Tone>> tones(active.size());
+    // Carriers: the spread-sine carriers of every channel below Nyquist
+    // (each driven by every envelope through the gain matrix), or the three
+    // tones of each channel.
+    std::vector<const double*> spreadCarriers;
+    std::vector<double> spreadGains;  // [carrier * active.size() + channel]
+    std::vector<std::array<const double*, 3>> tones(active.size());
     std::vector<std::uint8_t> contributes(active.size(), 1);
     if (spread) {
-        std::vector<int> below;
         std::vector<double> centre(channels);
-        for (int j = 0; j < channels; ++j) {
+        for (int j = 0; j < channels; ++j)
             centre[j] = std::sqrt(CarrierLowerEdges[j] * CarrierUpperEdges[j]);
-            if (centre[j] < ny)
-                below.push_back(j);
-        }
-        for (std::size_t c = 0; c < active.size(); ++c) {
-            const double ci = centre[active[c]];
-            for (int j : below) {
-                const double cj = centre[j];
+        for (int j = 0; j < channels; ++j) {
+            const double cj = centre[j];
+            if (!(cj < ny))
+                continue;
+            spreadCarriers.push_back(sineCarrier(cj, fs, n).data());
+            for (std::size_t c = 0; c < active.size(); ++c) {
+                const double ci = centre[active[c]];
                 const double q = cj > ci ? cj / ci : ci / cj;
-                const double g = std::pow(10.0, -std::log10(q) * CarrierSlope * 0.05 / std::log10(2.0));
-                tones[c].push_back({&sineCarrier(cj, fs, n), g});
+                spreadGains.push_back(std::pow(10.0, -std::log10(q) * CarrierSlope * 0.05 / std::log10(2.0)));
             }
         }
     } else if (threeTones) {
@@ -199,9 +250,8 @@ bool CSpeechProcessor::runChannelLoop(const std::vector<std::int16_t>& pcm, doub
             const double f2 = lower * std::pow(rho, 0.5);
             const double f3 = lower * std::pow(rho, 0.8333333333333334);
             if (f3 < ny) {
-                tones[c].push_back({&sineCarrier(f3, fs, n), 1.0});
-                tones[c].push_back({&sineCarrier(f2, fs, n), 1.0});
-                tones[c].push_back({&sineCarrier(f1, fs, n), 1.0});
+                tones[c] = {sineCarrier(f3, fs, n).data(), sineCarrier(f2, fs, n).data(),
+                            sineCarrier(f1, fs, n).data()};
             } else {
                 // No carrier fits below Nyquist: the channel adds nothing
                 // (its bare envelope would be a low-frequency rumble).
@@ -210,75 +260,100 @@ bool CSpeechProcessor::runChannelLoop(const std::vector<std::int16_t>& pcm, doub
         }
     }
 
-    // Channels are filtered four at a time (independent recursions overlap).
-    std::vector<std::vector<double>> work(active.size());
-    const std::size_t groups = (active.size() + GroupSize - 1) / GroupSize;
+    // Channels four at a time, block by block: a block of the group goes
+    // through analysis, rectification, envelope and noise carrier filter
+    // while it is in the cache.
+    using pv::dsp::CascadeLanes;
+    using pv::dsp::FilterCascade;
+    constexpr std::size_t L = CascadeLanes::Lanes, B = CascadeLanes::MaxFrames;
+    std::vector<std::unique_ptr<double[]>> work(active.size());
+    for (auto& w : work)
+        w.reset(new double[n]);
+    const FilterCascade envelope = butterworthLowPass(EnvelopeCutoffHz, EnvelopeSlope / 6, fs);
+    const std::size_t groups = (active.size() + L - 1) / L;
     pv::dsp::parallelFor(groups, threads_, [&](std::size_t grp) {
-        const std::size_t first = grp * GroupSize, last = std::min(active.size(), first + GroupSize);
-        const std::size_t count = last - first;
-        double* buf[GroupSize] = {};
-        pv::dsp::FilterCascade cas[GroupSize];
-        for (std::size_t c = first; c < last; ++c) {
-            const int i = active[c];
-            std::vector<double>& w = work[c];
-            w.resize(n);
-            for (std::size_t k = 0; k < n; ++k)
-                w[k] = pcm[k];
-            buf[c - first] = w.data();
+        const std::size_t first = grp * L, count = std::min(active.size(), first + L) - first;
+        FilterCascade analysisBands[L], envelopes[L], carrierBands[L];
+        for (std::size_t l = 0; l < count; ++l) {
+            const int i = active[first + l];
             const double upper = AnalysisUpperEdges[i] < ny ? AnalysisUpperEdges[i] : ny;
-            cas[c - first] = butterworthBandPass(AnalysisLowerEdges[i], upper, AnalysisSlope / 6, fs);
-        }
-        pv::dsp::runCascades(buf, cas, count, n);
-        for (std::size_t c = first; c < last; ++c) {
-            for (double& x : work[c])
-                if (x < 0)
-                    x = 0;
-            cas[c - first] = butterworthLowPass(EnvelopeCutoffHz, EnvelopeSlope / 6, fs);
-        }
-        pv::dsp::runCascades(buf, cas, count, n);
-        if (bandNoise) {
-            for (std::size_t c = first; c < last; ++c) {
-                const int i = active[c];
-                std::vector<double>& w = work[c];
-                const auto& s = signs[c];
-                for (std::size_t k = 0; k < n; ++k)
-                    if (s[k])
-                        w[k] = -w[k];
+            analysisBands[l] = butterworthBandPass(AnalysisLowerEdges[i], upper, AnalysisSlope / 6, fs);
+            envelopes[l] = envelope;
+            if (bandNoise) {
                 const double cu = CarrierUpperEdges[i] < ny ? CarrierUpperEdges[i] : ny;
-                cas[c - first] = butterworthBandPass(CarrierLowerEdges[i], cu, CarrierSlope / 6, fs);
+                carrierBands[l] = butterworthBandPass(CarrierLowerEdges[i], cu, CarrierSlope / 6, fs);
             }
-            pv::dsp::runCascades(buf, cas, count, n);
-            return;
+        }
+        CascadeLanes analysis(analysisBands, count), smoothing(envelopes, count), carrier;
+        if (bandNoise)
+            carrier = CascadeLanes(carrierBands, count);
+        // Every lane gets the input; lanes without a channel are not kept.
+        alignas(32) double block[L * B];
+        for (std::size_t from = 0; from < n; from += B) {
+            const std::size_t len = std::min(B, n - from);
+            for (std::size_t j = 0; j < len; ++j)
+                reinterpret_cast<Lanes4*>(block)[j] = Lanes4{} + static_cast<double>(pcm[from + j]);
+            analysis.run(block, len);
+            // Half-wave rectification: negative values become 0.
+            for (std::size_t j = 0; j < len; ++j) {
+                Lanes4& v = reinterpret_cast<Lanes4*>(block)[j];
+                v = v < 0.0 ? Lanes4{} : v;
+            }
+            smoothing.run(block, len);
+            if (bandNoise) {
+                for (std::size_t l = 0; l < count; ++l) {
+                    const std::uint8_t* sg = signs[first + l].data() + from;
+                    for (std::size_t j = 0; j < len; ++j)
+                        if (sg[j])
+                            block[L * j + l] = -block[L * j + l];
+                }
+                carrier.run(block, len);
+            }
+            for (std::size_t l = 0; l < count; ++l) {
+                double* w = work[first + l].get() + from;
+                for (std::size_t j = 0; j < len; ++j)
+                    w[j] = block[L * j + l];
+            }
         }
         if (!narrow)
             return;
-        for (std::size_t c = first; c < last; ++c) {
-            const int i = active[c];
-            std::vector<double>& w = work[c];
+        // Narrow-band noise: the noise of each channel is filtered around
+        // the channel's centre, then multiplied by its envelope.
+        double* noiseBuffers[L];
+        FilterCascade lowPasses[L], highPasses[L];
+        std::size_t filtered = 0;
+        const int m = CarrierSlope / 6;
+        int lowOrder = m, highOrder = m;
+        if (Comodulation && !SplittingMode) {
+            const double d = std::trunc(std::fabs(F0Hz * (1.0 / 6.0)));
+            const int dOrder = d > 4096 ? 4096 : static_cast<int>(d);
+            if (F0Hz > 0)
+                lowOrder = dOrder;
+            else
+                highOrder = dOrder;
+        }
+        for (std::size_t l = 0; l < count; ++l) {
+            const int i = active[first + l];
             const double ci = std::sqrt(CarrierLowerEdges[i] * CarrierUpperEdges[i]);
             if (ci >= ny) {
-                contributes[c] = 0;
+                contributes[first + l] = 0;
                 continue;
             }
-            std::vector<double>& v = noise[c];
-            const int m = CarrierSlope / 6;
-            if (Comodulation && !SplittingMode) {
-                const double d = std::trunc(std::fabs(F0Hz * (1.0 / 6.0)));
-                const int dOrder = d > 4096 ? 4096 : static_cast<int>(d);
-                if (F0Hz > 0) {
-                    runCascade(v.data(), n, butterworthLowPass(ci, dOrder, fs));
-                    runCascade(v.data(), n, butterworthHighPass(ci, m, fs));
-                } else {
-                    runCascade(v.data(), n, butterworthLowPass(ci, m, fs));
-                    runCascade(v.data(), n, butterworthHighPass(ci, dOrder, fs));
-                }
-            } else {
-                runCascade(v.data(), n, butterworthLowPass(ci, m, fs));
-                runCascade(v.data(), n, butterworthHighPass(ci, m, fs));
-            }
+            noiseBuffers[filtered] = noise[first + l].data();
+            lowPasses[filtered] = butterworthLowPass(ci, lowOrder, fs);
+            highPasses[filtered] = butterworthHighPass(ci, highOrder, fs);
+            ++filtered;
+        }
+        pv::dsp::runCascades(noiseBuffers, lowPasses, filtered, n);
+        pv::dsp::runCascades(noiseBuffers, highPasses, filtered, n);
+        for (std::size_t l = 0; l < count; ++l) {
+            if (!contributes[first + l])
+                continue;
+            double* w = work[first + l].get();
+            const double* v = noise[first + l].data();
             for (std::size_t k = 0; k < n; ++k)
                 w[k] = v[k] * w[k];
-            std::vector<double>().swap(v);
+            std::vector<double>().swap(noise[first + l]);
         }
     });
 
@@ -287,25 +362,24 @@ bool CSpeechProcessor::runChannelLoop(const std::vector<std::int16_t>& pcm, doub
         const std::size_t from = blk * SumBlock, to = std::min(n, from + SumBlock);
         double* __restrict o = out.data() + from;
         const std::size_t len = to - from;
+        if (spread) {
+            std::vector<const double*> w(active.size()), s(spreadCarriers.size());
+            for (std::size_t c = 0; c < active.size(); ++c)
+                w[c] = work[c].get() + from;
+            for (std::size_t j = 0; j < spreadCarriers.size(); ++j)
+                s[j] = spreadCarriers[j] + from;
+            mixSpread({w.data(), w.size(), s.data(), s.size(), spreadGains.data()}, o, len);
+            return;
+        }
         for (std::size_t c = 0; c < active.size(); ++c) {
             if (!contributes[c])
                 continue;
-            const double* __restrict w = work[c].data() + from;
-            if (spread) {
-                for (const Tone& t : tones[c]) {
-                    const double* __restrict s = t.table->data() + from;
-                    const double g = t.gain;
-                    addScaledProduct(o, g, s, w, len);
-                }
-            } else if (threeTones) {
-                const double* __restrict s3 = tones[c][0].table->data() + from;
-                const double* __restrict s2 = tones[c][1].table->data() + from;
-                const double* __restrict s1 = tones[c][2].table->data() + from;
-                std::size_t k = 0;
-                for (; k + 8 <= len; k += 8)
-                    for (std::size_t u = k; u < k + 8; ++u)
-                        o[u] += w[u] * (s3[u] + s2[u] + s1[u]);
-                for (; k < len; ++k)
+            const double* __restrict w = work[c].get() + from;
+            if (threeTones) {
+                const double* __restrict s3 = tones[c][0] + from;
+                const double* __restrict s2 = tones[c][1] + from;
+                const double* __restrict s1 = tones[c][2] + from;
+                for (std::size_t k = 0; k < len; ++k)
                     o[k] += w[k] * (s3[k] + s2[k] + s1[k]);
             } else {
                 for (std::size_t k = 0; k < len; ++k)

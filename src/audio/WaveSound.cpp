@@ -1,5 +1,7 @@
 #include "audio/WaveSound.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <chrono>
@@ -147,7 +149,9 @@ bool decode(const WaveFormatRecord& f, const std::uint8_t* data, std::uint32_t s
             std::uint32_t bits = u32(data + 4 * i);
             float v;
             std::memcpy(&v, &bits, 4);
-            out[i] = v;
+            // Float samples may lie outside full scale (or be no number at
+            // all); the output never goes beyond what a 16-bit file can give.
+            out[i] = std::isnan(v) ? 0.0f : std::clamp(v, -1.0f, 1.0f);
         }
         return true;
     }

@@ -136,7 +136,10 @@ bool readProject(const std::vector<std::string>& lines, const std::string& proje
         }
         if (matchKey(line, "TOKEN_MAPPING=", &v)) {
             v = toUpperAscii(trim(v));
-            // Character i is the key of choice i, so the text must cover the choices exactly.
+            // Character i is the key of choice i. The length is compared with the
+            // choice count read so far: a mapping given before CHOICE_NUMBER= is
+            // measured against the count of the project read before. The keyboard
+            // handler only uses as many characters as there are buttons.
             if (static_cast<long long>(v.size()) == p.ChoiceCount) {
                 pg.ShortcutMap = v;
                 pg.ShortcutsOn = 1;
@@ -246,13 +249,6 @@ bool readProject(const std::vector<std::string>& lines, const std::string& proje
         messageBox("The number of parameters is not equal to 6!");
         return false;
     }
-    // A mapping given before the choice number was compared with the count
-    // known then; it only counts when it still covers the choices.
-    if (pg.ShortcutMap && static_cast<long long>(pg.ShortcutMap->size()) != p.ChoiceCount) {
-        pg.ShortcutMap.reset();
-        pg.ShortcutsOn = 0;
-    }
-
     // The list sections, in this order.
     if (!p.TokenTextsInList && !readChoiceLabels(lines, sec.Labels, p)) return false;
     if (p.CategoryOn) readCategories(lines, p);

@@ -31,8 +31,19 @@ std::string word(int index, std::initializer_list<const char*> words) {
     return *(words.begin() + index);
 }
 
+// One real in a printf format such as "%5.2f". A value that prints as zero is
+// printed without a minus sign (sums of rounded terms can come out as -1e-15),
+// and a value that is not a number at all prints as zero.
+std::string real(const char* fmt, double v) {
+    if (!std::isfinite(v)) v = 0.0;
+    std::string s = pv::format(fmt, v);
+    if (s.find('-') != std::string::npos && s.find_first_of("123456789") == std::string::npos)
+        s = pv::format(fmt, 0.0);
+    return s;
+}
+
 // A real written as a stream value: six significant digits.
-std::string streamReal(double v) { return pv::format("%g", v); }
+std::string streamReal(double v) { return real("%g", v); }
 
 int clampCount(int n, int limit) { return std::clamp(n, 0, limit); }
 
@@ -58,8 +69,8 @@ void header(std::string& out, const ResultReportInput& in, std::time_t now) {
 void noiseSection(std::string& out, const ResultReportInput& in) {
     if (!in.NoiseEnabled) return;
     out += "[SNR_PARAMETER]\n";
-    out += pv::format("Signal-to-Noise Ratio: %5.1f (dB)\n", in.NoiseSnrDb);
-    out += pv::format("Total Signal Duration: %5.0f (ms)\n", in.NoiseMarginMs);
+    out += "Signal-to-Noise Ratio: " + real("%5.1f", in.NoiseSnrDb) + " (dB)\n";
+    out += "Total Signal Duration: " + real("%5.0f", in.NoiseMarginMs) + " (ms)\n";
     if (in.NoiseType == 0) out += "Type of Noise:          White Noise\n";
     else if (in.NoiseType == 1) out += "Type of Noise:          Speech-Shaped Noise\n";
     else if (in.NoiseType == 2) out += "Type of Noise:          " + in.NoiseFile + "\n";
@@ -68,7 +79,7 @@ void noiseSection(std::string& out, const ResultReportInput& in) {
 
 void edgeLine(std::string& out, const char* label, const std::vector<double>& edges, int count) {
     out += label;
-    for (int i = 0; i < count; ++i) out += pv::format("%4.0f ", at(edges, i, 0.0));
+    for (int i = 0; i < count; ++i) out += real("%4.0f", at(edges, i, 0.0)) + " ";
 }
 
 void vocoderSection(std::string& out, const ResultReportInput& in) {
@@ -78,17 +89,18 @@ void vocoderSection(std::string& out, const ResultReportInput& in) {
         const int rows = std::min<int>(std::max(in.CustomChannelCount, 0), static_cast<int>(in.CustomTable.size()));
         for (int r = 0; r < rows; ++r) {
             const auto& c = in.CustomTable[static_cast<std::size_t>(r)];
-            out += pv::format("%4.0f-%4.0f(Hz)%4.0f(dB/oct)  %4.0f(Hz)%4.0f(dB/oct)  %4.0f-%4.0f(Hz)%4.0f(dB/oct)  %s\n",
-                              c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8] == 1 ? "Sine" : "Noise");
+            auto col = [&c](int i) { return real("%4.0f", c[static_cast<std::size_t>(i)]); };
+            out += col(0) + "-" + col(1) + "(Hz)" + col(2) + "(dB/oct)  " + col(3) + "(Hz)" + col(4) + "(dB/oct)  " +
+                   col(5) + "-" + col(6) + "(Hz)" + col(7) + "(dB/oct)  " + (c[8] == 1 ? "Sine" : "Noise") + "\n";
         }
     } else {
         out += pv::format("The number of channel: %d\n", in.ChannelCount);
         out += pv::format("Analysis filter slope: %d (dB/octave)\n", in.AnalysisSlope);
         out += pv::format("Carrier filter slope:  %d (dB/octave)\n", in.CarrierSlope);
-        out += pv::format("Envelope Cutoff Freq:  %f (Hz)\n", in.EnvelopeCutoffHz);
+        out += "Envelope Cutoff Freq:  " + real("%f", in.EnvelopeCutoffHz) + " (Hz)\n";
         out += pv::format("Envelope Slope:\t       %d (dB/octave)\n", in.EnvelopeSlope);
         if (in.CarrierType == 0) out += "Carrier Type:          NOISE\n";
-        else if (in.Comodulation) out += pv::format("Carrier Type:          SINEWAVE (%f)\n", in.F0Hz);
+        else if (in.Comodulation) out += "Carrier Type:          SINEWAVE (" + real("%f", in.F0Hz) + ")\n";
         else out += "Carrier Type:          SINEWAVE\n";
         const int n = std::max(in.ChannelCount, 0);
         edgeLine(out, "Analysis Low:  ", in.AnalysisLowerEdges, n);
@@ -137,7 +149,7 @@ void levelSection(std::string& out, const ResultReportInput& in) {
 
 void scoreSection(std::string& out, const ResultReportInput& in) {
     const int choices = clampCount(in.ChoiceCount, MaxChoices);
-    const std::string score = trim(pv::format("%5.2f", in.RunScore));
+    const std::string score = trim(real("%5.2f", in.RunScore));
     out += "[RECOGNITION_SCORE]\n";
     if (in.LocalizationTest && in.SpeakerLocation != 2) {
         out += "Mean RMS Errors:      " + score + "\n";
@@ -151,7 +163,7 @@ void scoreSection(std::string& out, const ResultReportInput& in) {
                 s += count * degrees * degrees;
             }
             const double err = n == 0.0 ? 999.9 : std::sqrt(s / n);
-            out += trim(pv::format("%5.2f", err)) + "  ";
+            out += trim(real("%5.2f", err)) + "  ";
         }
         out += "\n";
     } else {
@@ -179,7 +191,8 @@ void scoreSection(std::string& out, const ResultReportInput& in) {
         for (int f = 0; f < features; ++f) {
             const auto fi = static_cast<std::size_t>(f);
             out += padRight(labels[fi], width) +
-                   trim(pv::format("%5.2f and %5.2f (%%)", in.FeatureInfoPercent[fi], in.FeatureCorrectPercent[fi])) +
+                   trim(real("%5.2f", in.FeatureInfoPercent[fi]) + " and " + real("%5.2f", in.FeatureCorrectPercent[fi]) +
+                        " (%)") +
                    "\n";
         }
     }
@@ -208,9 +221,9 @@ void fusionSection(std::string& out, const ResultReportInput& in) {
     out += "  Seq# SNum FUS1 FUS2 DIF1 DIF2 RT#1 RT#2\n";
     for (int t = 0; t < answeredTrials(in); ++t) {
         const ReportTrial& tr = in.trials[static_cast<std::size_t>(t)];
-        out += pv::format("%4d %4d %4d %4d %4d %4d %4.1f %4.1f ", tr.token, tr.soundCount + 1, tr.speaker1,
-                          tr.speaker2, tr.diffusion1, tr.diffusion2, ratingOf(in, tr.speaker1),
-                          ratingOf(in, tr.speaker2));
+        out += pv::format("%4d %4d %4d %4d %4d %4d ", tr.token, tr.soundCount + 1, tr.speaker1, tr.speaker2,
+                          tr.diffusion1, tr.diffusion2) +
+               real("%4.1f", ratingOf(in, tr.speaker1)) + " " + real("%4.1f", ratingOf(in, tr.speaker2)) + " ";
         for (int k = 0; k < categories; ++k)
             out += "  " + categoryValueName(in, k, tr.category[static_cast<std::size_t>(k)]);
         out += "\n";
@@ -296,13 +309,14 @@ void categoryTables(std::string& out, const ResultReportInput& in) {
                     sum1 += ratingOf(in, tr.speaker1);
                     sum2 += ratingOf(in, tr.speaker2);
                 }
-                if (count > 0) out += name + pv::format("  %4.1f  %4.1f", sum1 / count, sum2 / count) + "\n";
+                if (count > 0)
+                    out += name + "  " + real("%4.1f", sum1 / count) + "  " + real("%4.1f", sum2 / count) + "\n";
             } else {
                 const int trials = at(in.CategoryTrialCounts[ki], v, 0);
                 if (trials <= 0) continue;
                 const int correct = at(in.CategoryCorrectCounts[ki], v, 0);
                 const double ratio = in.RatingListOn ? double(correct) / trials : double(correct) / trials * 100.0;
-                out += name + pv::format(" %d / %d = %4.1f", correct, trials, ratio) + "\n";
+                out += name + pv::format(" %d / %d = ", correct, trials) + real("%4.1f", ratio) + "\n";
             }
         }
         out += "\n";

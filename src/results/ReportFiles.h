@@ -19,7 +19,7 @@ struct ReportTrial {
     int token = 0;         // TrialOrder
     int answer = 0;        // TokenAnswer of the token: the correct choice
     int response = 0;      // Responses
-    int reactionTime = 0;  // ReactionTimes (wrong attempts with RepeatUntilCorrect)
+    int reactionTime = 0;  // reaction time in ms; with RepeatUntilCorrect the wrong attempts
     // Fusion answers: number of sounds (0 one, 1 two), speakers and diffusions (-1 none).
     int soundCount = 0;
     int speaker1 = -1, speaker2 = -1, diffusion1 = -1, diffusion2 = -1;

@@ -39,9 +39,11 @@ bool syncFolderOf(const std::string& file) {
     return ok;
 }
 
-// Reads the noted length from a marker; false when the marker is incomplete
-// (the process died while writing it, before the record was started).
-bool readMarker(const std::string& marker, off_t& length) {
+// Reads a marker: the file's length before the record and the record's size
+// ("<length> <size>\n"; a marker of the length alone has size -1, unknown).
+// False when the marker is incomplete (the process died while writing it,
+// before the record was started).
+bool readMarker(const std::string& marker, off_t& length, off_t& size) {
     int fd = ::open(marker.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     char buf[64];
@@ -49,9 +51,15 @@ bool readMarker(const std::string& marker, off_t& length) {
     ::close(fd);
     if (n <= 1 || buf[n - 1] != '\n') return false;
     buf[n - 1] = '\0';
-    for (ssize_t i = 0; i < n - 1; ++i)
-        if (buf[i] < '0' || buf[i] > '9') return false;
-    length = static_cast<off_t>(std::strtoll(buf, nullptr, 10));
+    int blanks = 0;
+    for (ssize_t i = 0; i < n - 1; ++i) {
+        if (buf[i] == ' ' && i > 0 && buf[i - 1] != ' ') ++blanks;
+        else if (buf[i] < '0' || buf[i] > '9') return false;
+    }
+    if (blanks > 1 || buf[n - 2] == ' ') return false;
+    char* end = nullptr;
+    length = static_cast<off_t>(std::strtoll(buf, &end, 10));
+    size = blanks ? static_cast<off_t>(std::strtoll(end, nullptr, 10)) : off_t(-1);
     return true;
 }
 
@@ -70,10 +78,14 @@ bool recoverLocked(int fd, const std::string& resolvedPath) {
     const std::string marker = pendingAppendMarker(resolvedPath);
     struct stat st {};
     if (::stat(marker.c_str(), &st) != 0) return true;  // nothing pending
-    off_t length = 0;
-    if (readMarker(marker, length)) {
+    off_t length = 0, size = -1;
+    if (readMarker(marker, length, size)) {
         struct stat fs {};
-        if (::fstat(fd, &fs) == 0 && fs.st_size > length) {
+        if (::fstat(fd, &fs) != 0) return false;
+        // A record that reached the file whole (the writer died only before
+        // removing the marker) stays; anything shorter is cut off.
+        const bool whole = size >= 0 && fs.st_size >= length + size;
+        if (fs.st_size > length && !whole) {
             if (::ftruncate(fd, length) != 0 || ::fsync(fd) != 0) return false;
         }
     }
@@ -139,7 +151,8 @@ bool appendRecord(const std::string& resolvedPath, const std::string& record, st
         ::close(fd);
         return false;
     }
-    const std::string noted = pv::format("%lld\n", static_cast<long long>(before));
+    const std::string noted =
+        pv::format("%lld %lld\n", static_cast<long long>(before), static_cast<long long>(record.size()));
     int err = 0;
     bool ok = writeAll(mfd, noted.data(), noted.size(), err) && ::fsync(mfd) == 0;
     if (!ok && err == 0) err = errno;

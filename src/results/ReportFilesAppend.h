@@ -4,10 +4,12 @@
 // A record is built completely in memory and appended with one write() and an
 // fsync. Because a killed process can still leave a short write behind (the
 // kernel may stop a multi-page write between pages), the length of the file
-// before the append is first noted in a small side file ("." + name +
-// ".pending" next to it). The side file is removed once the record is on disk;
-// when it is found later, the interrupted record is cut off again. A record is
-// therefore either in the file whole or not at all. Writers of the program
+// before the append and the size of the record are first noted in a small side
+// file ("." + name + ".pending" next to it). The side file is removed once the
+// record is on disk; when it is found later, a record that did not reach the
+// file whole is cut off again (one that did, its writer having died just
+// before removing the side file, stays). A record is therefore either in the
+// file whole or not at all. Writers of the program
 // hold an exclusive lock (flock) on the file while they append, so one never
 // cuts off the record another is still writing.
 #include <string>

@@ -44,7 +44,9 @@ pv::ResultReportInput CPravolinDoc::ReportInput() const {
         const auto token = static_cast<std::size_t>(std::clamp(tr.token, 0, pv::MaxTokens - 1));
         tr.answer = TokenAnswer[token];
         tr.response = Responses[ti];
-        tr.reactionTime = ReactionTimes[ti];
+        // With repeat until correct the run counts the wrong attempts of each
+        // position apart from its reaction time; the report averages those.
+        tr.reactionTime = PageTrain.RepeatUntilCorrect ? WrongAttempts[ti] : ReactionTimes[ti];
         tr.soundCount = FusionSoundCounts[ti];
         tr.speaker1 = FusionSpeaker1[ti];
         tr.speaker2 = FusionSpeaker2[ti];

@@ -3,10 +3,10 @@
 #include <QByteArray>
 #include <QString>
 #include <QXmlStreamReader>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <type_traits>
 
 #include "platform/CNumbers.h"
@@ -242,27 +242,38 @@ bool wholeNumber(const std::string& s, long long& v) {
     const char c = s[i];
     if (!((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.')) return false;
     if (s.find_first_of(".eE", i) != std::string::npos) {
-        // Integers may come as reals ("12.0").
-        v = static_cast<long long>(pv::toDouble(s));
+        // Integers may come as reals ("12.0"): rounded to the nearest, as the
+        // data-access layer converts them; one out of range is no number.
+        const double d = std::nearbyint(pv::toDouble(s));
+        if (std::isnan(d)) return false;
+        // Beyond every field's range: kept beyond it, for the range test.
+        v = d < -9.0e18 ? std::numeric_limits<long long>::min()
+            : d > 9.0e18 ? std::numeric_limits<long long>::max()
+                         : static_cast<long long>(d);
         return true;
     }
-    errno = 0;
+    // Out of range saturates, and the range test refuses it.
     char* end = nullptr;
     v = std::strtoll(s.c_str() + i, &end, 10);
-    return end != s.c_str() + i && errno == 0;
+    return end != s.c_str() + i;
 }
 
-// Reads one field; a null value leaves `out` as it is. False when the field is missing.
+// Reads one field; a null value leaves `out` as it is. False when the field is
+// missing, or when its value does not fit the field's type (the conversion
+// fails then, as it does in the data-access layer, rather than wrapping round).
 template <typename T>
 bool number(const XmlRecordset& rs, const char* name, T& out, bool required = false) {
     std::optional<std::string> v;
     if (!rs.Value(name, v)) return false;
     if (!v) return !required;
     if constexpr (std::is_floating_point_v<T>) {
-        out = static_cast<T>(pv::toDouble(*v));
+        const double d = pv::toDouble(*v);
+        if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<T>::max())) return false;
+        out = static_cast<T>(d);
     } else {
         long long n = 0;
         if (!wholeNumber(*v, n)) return !required ? (out = 0, true) : false;
+        if (n < std::numeric_limits<T>::min() || n > std::numeric_limits<T>::max()) return false;
         out = static_cast<T>(n);
     }
     return true;

@@ -21,6 +21,7 @@ void remember(int volume, int user) {
 
 TEST(OutputVolumeWave, RangeChecksOfTheSetters) {
     CWaveOutputVolume v;
+    v.SetCurrentVolume(65535);
     ASSERT_TRUE(v.IsAvailable());
     EXPECT_EQ(v.GetMinimalVolume(), 0);
     EXPECT_EQ(v.GetMaximalVolume(), 65535);
@@ -61,13 +62,32 @@ TEST(OutputVolumeWave, VolumesBecomeTheOutputGainAndAreReported) {
     EXPECT_EQ(notice.volume, 32768);
     EXPECT_EQ(notice.user, 7);
     // Disable mutes the output and keeps the volumes; Enable brings them back.
+    // Muting is not a volume change: the callback hears nothing of it.
+    const int heard = notice.count;
     v.Disable();
     EXPECT_EQ(out.channelVolume(0), 0);
     EXPECT_EQ(v.GetChannelVolume(0), 32768);
     v.Enable();
     EXPECT_EQ(out.channelVolume(1), 16384);
+    EXPECT_EQ(notice.count, heard);
     v.RegisterNotification(nullptr, 0);
     v.SetCurrentVolume(65535);
+}
+
+TEST(OutputVolumeWave, AnotherControllerLeavesThePresentationLevelAlone) {
+    CWaveOutputVolume calibrated;
+    calibrated.SetChannelVolumes(30000, 20000);
+    {
+        // A second controller reads the volumes in force and changes nothing
+        // that plays: the sound is not suddenly at full volume.
+        CWaveOutputVolume other;
+        EXPECT_EQ(other.GetChannelVolume(0), 30000);
+        EXPECT_EQ(other.GetChannelVolume(1), 20000);
+    }
+    auto& out = pv::audio::AudioOutput::instance();
+    EXPECT_EQ(out.channelVolume(0), 30000);
+    EXPECT_EQ(out.channelVolume(1), 20000);
+    calibrated.SetCurrentVolume(65535);
 }
 
 TEST(OutputVolumeMaster, WithoutAMixerEverythingIsANoOp) {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -41,7 +42,8 @@ float expected(double x, int volume) { return static_cast<float>(x * (static_cas
 TEST(PlaybackOutput, MonoTokenArrivesSampleForSampleOnBothChannels) {
     pv::ScopedRecordingSink sink;
     PlaybackDevice device(PlaybackDevice::Kind::File);
-    CWaveOutputVolume volume;  // full volume on both channels
+    CWaveOutputVolume volume;
+    volume.SetCurrentVolume(65535);  // full volume on both channels
     CWaveSound s;
     ASSERT_TRUE(s.Load(audio("list_before_data.wav")));
     const std::vector<std::int16_t> in = samplesOf(s);
@@ -77,6 +79,7 @@ TEST(PlaybackOutput, EightBitTokenIsPlayedCentredOnZero) {
     pv::ScopedRecordingSink sink;
     PlaybackDevice device(PlaybackDevice::Kind::File);
     CWaveOutputVolume volume;
+    volume.SetCurrentVolume(65535);
     CWaveSound s;
     ASSERT_TRUE(s.Load(audio("eight_bit.wav")));
     std::vector<std::uint8_t> in(s.GetDataSize());
@@ -84,6 +87,55 @@ TEST(PlaybackOutput, EightBitTokenIsPlayedCentredOnZero) {
     const std::vector<float> out = playToDevice(audio("eight_bit.wav"), device);
     ASSERT_GE(out.size(), 2 * in.size());
     for (std::size_t i = 0; i < in.size(); ++i) ASSERT_EQ(out[2 * i], (in[i] - 128) / 128.0f) << i;
+}
+
+// A 32-bit float wave file holding `values` (mono, 22050 Hz).
+std::string floatWave(const pvtest::TestFolder& folder, const std::vector<float>& values) {
+    std::string b;
+    const auto u32 = [&b](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    const auto u16 = [&b](std::uint16_t v) {
+        b.push_back(static_cast<char>(v & 0xFF));
+        b.push_back(static_cast<char>(v >> 8));
+    };
+    const auto size = static_cast<std::uint32_t>(values.size() * 4);
+    b += "RIFF";
+    u32(36 + size);
+    b += "WAVEfmt ";
+    u32(16);
+    u16(3);
+    u16(1);
+    u32(22050);
+    u32(22050 * 4);
+    u16(4);
+    u16(32);
+    b += "data";
+    u32(size);
+    for (float v : values) {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &v, 4);
+        u32(bits);
+    }
+    return folder.write("float.wav", b);
+}
+
+TEST(PlaybackOutput, FloatSamplesNeverGoBeyondFullScale) {
+    pv::ScopedRecordingSink sink;
+    pvtest::TestFolder folder;
+    PlaybackDevice device(PlaybackDevice::Kind::File);
+    CWaveOutputVolume volume;
+    volume.SetChannelVolumes(65535, 32768);
+    const std::vector<float> in = {0.25f, 3.0f, -7.5f, std::nanf(""), -1.0f, 1.0f, -0.5f};
+    const std::vector<float> clipped = {0.25f, 1.0f, -1.0f, 0.0f, -1.0f, 1.0f, -0.5f};
+    const std::vector<float> out = playToDevice(floatWave(folder, in), device);
+    ASSERT_TRUE(sink->entries().empty()) << sink->texts().front();
+    ASSERT_GE(out.size(), 2 * in.size());
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        EXPECT_EQ(out[2 * i], expected(clipped[i], 65535)) << "left frame " << i;
+        EXPECT_EQ(out[2 * i + 1], expected(clipped[i], 32768)) << "right frame " << i;
+    }
+    volume.SetCurrentVolume(65535);
 }
 
 TEST(PlaybackOutput, MissingDeviceIsReportedOnceAndNothingBreaks) {

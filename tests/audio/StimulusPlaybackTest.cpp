@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -29,6 +31,16 @@ std::vector<std::int16_t> tokenSamples(const std::string& file) {
     s.GetData(v.data());
     return v;
 }
+
+std::vector<std::int16_t> fileSamples(const std::string& path) {
+    CWaveSound s;
+    EXPECT_TRUE(s.Load(path)) << path;
+    std::vector<std::int16_t> v(s.GetDataSize() / 2);
+    s.GetData(v.data());
+    return v;
+}
+
+double levelOf(const std::string& path) { return pv::wave::level(fileSamples(path)); }
 
 long long msSince(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
@@ -260,6 +272,166 @@ TEST_F(StimulusPlayback, LocalisationTokenIsRenderedAtItsAnswersAzimuth) {
     EXPECT_EQ(doc->PlayStimulusByIndex(0), 0);
     EXPECT_TRUE(sink->contains("Sorry! I can not create left binaural speech file"));
     EXPECT_TRUE(device.signal().empty());
+}
+
+TEST_F(StimulusPlayback, TokenPathAndFileAreJoinedBelowTheProgramFolder) {
+    folder.copyFixture("audio/list_before_data.wav", "sub/list_before_data.wav");
+    const std::vector<std::int16_t> token = tokenSamples("list_before_data.wav");
+    struct Case {
+        std::string tokenPath;
+        std::string file;
+    };
+    // A leading "\" does not leave the folder before it; a drive names a
+    // folder of its own.
+    for (const Case& c : {Case{"sub", "list_before_data.wav"}, Case{"\\sub", "\\list_before_data.wav"},
+                          Case{"sub\\", "list_before_data.wav"}, Case{"C:" + folder.path() + "\\sub", "list_before_data.wav"},
+                          Case{folder.path() + "/sub", "LIST_BEFORE_DATA.WAV"}}) {
+        sink->clear();
+        PlaybackDevice device(PlaybackDevice::Kind::File);
+        doc->TokenPath = c.tokenPath;
+        doc->TokenFiles[0] = c.file;
+        EXPECT_EQ(doc->PlayCurrentStimulus(), 1) << c.tokenPath << " + " << c.file;
+        EXPECT_TRUE(sink->entries().empty()) << c.tokenPath << ": " << sink->texts().front();
+        std::vector<std::int16_t> played = playedLeft(device);
+        ASSERT_GE(played.size(), token.size()) << c.tokenPath;
+        played.resize(token.size());
+        EXPECT_EQ(played, token) << c.tokenPath;
+    }
+    sink->clear();
+    doc->TokenPath = "\\sub";
+    EXPECT_EQ(doc->PlayStimulusFile("\\list_before_data.wav"), 1);
+    EXPECT_TRUE(sink->entries().empty());
+}
+
+TEST_F(StimulusPlayback, EachStepReadsTheFileThePreviousOneWrote) {
+    PlaybackDevice device(PlaybackDevice::Kind::File);
+    doc->TokenFiles[0] = "one_second.wav";  // 22050 samples at 75.05 dB
+    // Level: 60 - 70 + 75 = 65 dB.
+    doc->PageCalibration.CalibrationValid = 1;
+    doc->PageVolume.LevelReference = 1;
+    doc->PageVolume.DesignatedLevelDbSpl = 60;
+    doc->PageCalibration.SoundLevelDbSpl = 70;
+    doc->PageCalibration.TotalRmsDb = 75;
+    // Noise far below the speech; the mix keeps the level of what it read.
+    doc->PageNoise.NoiseEnabled = 1;
+    doc->PageNoise.NoiseType = 0;
+    doc->PageNoise.NoiseSnrDb = 100;
+    doc->PageNoise.NoiseMarginMs = 500;
+    doc->SpeechProcessor.ProcessingEnabled = 1;
+    doc->SpeechProcessor.Bilateral = 0;
+    ASSERT_EQ(doc->PlayCurrentStimulus(), 1) << (sink->entries().empty() ? "" : sink->texts().front());
+
+    EXPECT_NEAR(levelOf(folder.file(pv::wave::TmpLevel)), 65.0, 0.05);
+    // The noise step read the levelled file, not the token.
+    EXPECT_EQ(fileSamples(folder.file(pv::wave::TmpSnr)).size(), 22050u + 11025u);
+    EXPECT_NEAR(levelOf(folder.file(pv::wave::TmpSnr)), 65.0, 0.05);
+    // The vocoder read the noise step's file.
+    ASSERT_EQ(doc->SpeechProcessor.Vocode(folder.file(pv::wave::TmpSnr), folder.file("again.wav")), 1);
+    EXPECT_EQ(fileSamples(folder.file(pv::wave::TmpCis)), fileSamples(folder.file("again.wav")));
+}
+
+// The chain with temporary names that cannot be written: a folder stands where
+// the file should go, in the program folder and in the system temporary
+// folder, where the drive-root and Windows-temp fall-backs land.
+class StimulusFallbacks : public StimulusPlayback {
+protected:
+    void SetUp() override {
+        StimulusPlayback::SetUp();
+        if (const char* t = std::getenv("TMPDIR")) {
+            hadTmp = true;
+            previousTmp = t;
+        }
+        tmp = folder.path() + "/systemp";
+        std::filesystem::create_directories(tmp);
+        setenv("TMPDIR", tmp.c_str(), 1);
+        doc->TokenFiles[0] = "one_second.wav";
+        doc->SpeechProcessor.ProcessingEnabled = 1;
+        doc->SpeechProcessor.RovingOrSplit = 1000;  // the split frequency
+    }
+    void TearDown() override {
+        if (hadTmp)
+            setenv("TMPDIR", previousTmp.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+    }
+    std::string tmp;
+    std::string previousTmp;
+    bool hadTmp = false;
+};
+
+TEST_F(StimulusFallbacks, FallBackNamesAndMessagesOfEachStep) {
+    const std::string token = pvtest::fixturePath("audio/one_second.wav");
+    struct Case {
+        const char* what;
+        int bilateral;
+        int splitting;
+        int noise;
+        bool namedFile;                      // PlayStimulusFile instead of the current trial
+        std::vector<const char*> blocked;    // in the program folder
+        std::vector<const char*> blockedTmp; // in the system temporary folder
+        int result;
+        std::string message;                 // the last message; "" none
+        std::vector<std::string> written;    // files that must exist afterwards
+    };
+    const std::string inTmp = "tmp:";
+    const std::vector<Case> cases = {
+        {"vocoder falls back to the drive root", 0, 0, 0, false, {pv::wave::TmpCis}, {}, 1, "",
+         {inTmp + pv::wave::TmpCis}},
+        {"vocoder fails twice", 0, 0, 0, false, {pv::wave::TmpCis}, {pv::wave::TmpCis}, 0,
+         std::string(" Can not generate processed speech for the following File: \n") + token, {}},
+        {"vocoder fails twice after noise", 0, 0, 1, false, {pv::wave::TmpCis}, {pv::wave::TmpCis}, 0,
+         " Can not generate processed speech", {pv::wave::TmpSnr}},
+        {"named file: vocoder fails twice", 0, 0, 0, true, {pv::wave::TmpCis}, {pv::wave::TmpCis}, 0,
+         " Can not generate processed speech", {}},
+        {"noise falls back to the drive root", 0, 0, 1, false, {pv::wave::TmpSnr}, {}, 1, "",
+         {inTmp + pv::wave::TmpSnr, pv::wave::TmpCis}},
+        {"noise fails twice", 0, 0, 1, false, {pv::wave::TmpSnr}, {pv::wave::TmpSnr}, 0,
+         std::string(" Sorry! Can not generate noise signal for the following file: ") + token, {}},
+        {"named file: noise fails twice", 0, 0, 1, true, {pv::wave::TmpSnr}, {pv::wave::TmpSnr}, 0,
+         " Sorry! Can not generate noise signal", {}},
+        {"left ear falls back to the temporary folder", 1, 0, 0, false, {pv::wave::TmpLeft}, {}, 1, "",
+         {inTmp + pv::wave::TmpLeft, pv::wave::TmpRight, pv::wave::TmpStereo}},
+        {"left ear fails everywhere", 1, 0, 0, false, {pv::wave::TmpLeft}, {pv::wave::TmpLeft}, 0,
+         "Sorry! I can not create simualtion file", {}},
+        {"right ear fails everywhere", 1, 0, 0, false, {pv::wave::TmpRight}, {pv::wave::TmpRight}, 0,
+         "Sorry! I can not create right channel simualtion file", {pv::wave::TmpLeft}},
+        {"stereo falls back to the temporary folder", 1, 0, 0, false, {pv::wave::TmpStereo}, {}, 1, "",
+         {inTmp + pv::wave::TmpStereo}},
+        {"stereo fails everywhere", 1, 0, 0, false, {pv::wave::TmpStereo}, {pv::wave::TmpStereo}, 0,
+         "Sorry! I can not create stereo simualtion file", {pv::wave::TmpLeft, pv::wave::TmpRight}},
+        {"split halves are vocoded", 1, 1, 0, false, {}, {}, 1, "",
+         {pv::wave::TmpLow, pv::wave::TmpHigh, pv::wave::TmpStereo}},
+        {"split ears have no fall-back", 1, 1, 0, false, {pv::wave::TmpLeft}, {}, 0,
+         "Sorry! I can not create simualtion file", {pv::wave::TmpLow}},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(tmp);
+        std::filesystem::create_directories(tmp);
+        for (const char* name : {pv::wave::TmpCis, pv::wave::TmpSnr, pv::wave::TmpLeft, pv::wave::TmpRight,
+                                 pv::wave::TmpLow, pv::wave::TmpHigh, pv::wave::TmpStereo})
+            std::filesystem::remove_all(folder.file(name));
+        for (const char* name : c.blocked) std::filesystem::create_directories(folder.file(name));
+        for (const char* name : c.blockedTmp) std::filesystem::create_directories(tmp + "/" + name);
+        doc->SpeechProcessor.Bilateral = c.bilateral;
+        doc->SpeechProcessor.SplittingMode = c.splitting;
+        doc->PageNoise.NoiseEnabled = c.noise;
+        sink->clear();
+        PlaybackDevice device(PlaybackDevice::Kind::File);
+        const int result = c.namedFile ? doc->PlayStimulusFile("one_second.wav") : doc->PlayCurrentStimulus();
+        EXPECT_EQ(result, c.result) << c.what;
+        if (c.message.empty()) {
+            EXPECT_FALSE(device.signal().empty()) << c.what;
+        } else {
+            ASSERT_FALSE(sink->entries().empty()) << c.what;
+            EXPECT_EQ(sink->entries().back().text, c.message) << c.what;
+            EXPECT_TRUE(device.signal().empty()) << c.what;
+        }
+        for (const std::string& w : c.written) {
+            const bool tmpFile = w.rfind(inTmp, 0) == 0;
+            const std::string path = tmpFile ? tmp + "/" + w.substr(inTmp.size()) : folder.file(w);
+            EXPECT_TRUE(std::filesystem::is_regular_file(path)) << c.what << ": " << path;
+        }
+    }
 }
 
 TEST_F(StimulusPlayback, WaitLastsTheSoundAndEndsOnAbort) {

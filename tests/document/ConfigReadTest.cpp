@@ -407,14 +407,35 @@ TEST_F(ConfigRead, KeysMatchInsideLongerTextAndKeepTheirRules) {
     EXPECT_EQ(doc->PageLayout.ShortcutsOn, 1);
 }
 
-TEST_F(ConfigRead, MappingMustCoverTheProjectsChoices) {
-    // Given before the choice number and compared with the previous count (12).
-    const std::string file = folder.write(
-        "map.PV", "[PROJECT_LISTS]\nPROJECT_NUMBER=1\nPROJECT_SET=P\n[P]\nTOKEN_MAPPING=abcdefghijkl\n"
-                  "CHOICE_NUMBER=2\nTOKEN_NUMBER=2\nTOKEN_LABELS=L\nTOKEN_LISTS=T\nTOKEN_PATH=t\nPROJECT_TITLE=M\n"
-                  "[L]\nyes\nno\n[T]\na.wav 0\nb.wav 1\n");
-    ASSERT_TRUE(readProject(file, "P"));
-    EXPECT_EQ(doc->PageLayout.ShortcutsOn, 0);
+TEST_F(ConfigRead, MappingIsMeasuredAgainstTheChoiceCountReadSoFar) {
+    // The project read before had 12 choices; this one has 2.
+    struct Case {
+        const char* name;
+        const char* before;  // keys before CHOICE_NUMBER=
+        const char* after;   // keys after it
+        int shortcutsOn;
+        const char* map;
+    } cases[] = {
+        {"before the count, as long as the previous count", "TOKEN_MAPPING=abcdefghijkl\n", "", 1, "ABCDEFGHIJKL"},
+        {"before the count, as long as the new count", "TOKEN_MAPPING=ab\n", "", 0, "keep"},
+        {"after the count, as long as it", "", "TOKEN_MAPPING=ab\n", 1, "AB"},
+        {"after the count, longer", "", "TOKEN_MAPPING=abc\n", 0, "keep"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc->ChoiceCount = 12;
+        doc->PageLayout.ShortcutsOn = 1;
+        doc->PageLayout.ShortcutMap = "keep";
+        const std::string file = folder.write(
+            "map.PV", std::string("[P]\n") + c.before +
+                          "CHOICE_NUMBER=2\nTOKEN_NUMBER=2\nTOKEN_LABELS=L\nTOKEN_LISTS=T\nTOKEN_PATH=t\n"
+                          "PROJECT_TITLE=M\n" +
+                          c.after + "[L]\nyes\nno\n[T]\na.wav 0\nb.wav 1\n");
+        ASSERT_TRUE(readProject(file, "P"));
+        EXPECT_EQ(doc->ChoiceCount, 2);
+        EXPECT_EQ(doc->PageLayout.ShortcutsOn, c.shortcutsOn);
+        EXPECT_EQ(doc->PageLayout.ShortcutMap, c.map);
+    }
 }
 
 TEST_F(ConfigRead, DefaultLayoutIsANearSquareGrid) {

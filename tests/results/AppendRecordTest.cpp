@@ -151,6 +151,26 @@ TEST(AppendRecord, InterruptedRecordIsCutOffBeforeTheNextOne) {
     EXPECT_FALSE(std::ifstream(pv::pendingAppendMarker(file)).good());
 }
 
+TEST(AppendRecord, RecordThatReachedTheFileWholeIsKept) {
+    pvtest::TestFolder folder;
+    const std::string file = folder.file("x.PVR");
+    std::string error;
+    ASSERT_TRUE(pv::appendRecord(file, record(0), error));
+    // A writer killed after its record was on disk, before it removed the marker.
+    const std::string before = readFile(file);
+    std::ofstream(pv::pendingAppendMarker(file)) << before.size() << " " << record(1).size() << "\n";
+    std::ofstream(file, std::ios::app | std::ios::binary) << record(1);
+    ASSERT_TRUE(pv::recoverInterruptedAppend(file));
+    EXPECT_EQ(wholeRecords(readFile(file)), 2);
+    EXPECT_FALSE(std::ifstream(pv::pendingAppendMarker(file)).good());
+    // The same marker with a record that stopped short: cut off.
+    const std::string two = readFile(file);
+    std::ofstream(pv::pendingAppendMarker(file)) << two.size() << " " << record(2).size() << "\n";
+    std::ofstream(file, std::ios::app | std::ios::binary) << record(2).substr(0, record(2).size() - 1);
+    ASSERT_TRUE(pv::appendRecord(file, record(2), error)) << error;
+    EXPECT_EQ(wholeRecords(readFile(file)), 3);
+}
+
 TEST(AppendRecord, UnwritableTargetGivesAReason) {
     pvtest::TestFolder folder;
     std::string error;

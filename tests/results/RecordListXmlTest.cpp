@@ -66,6 +66,37 @@ TEST(RecordListXml, RowWithoutANumberForItsKeyEndsTheReadKeepingEarlierRows) {
     EXPECT_EQ(list[0].Id, 1);
 }
 
+// The second row's TIME (a 16-bit field) given as other texts: a real is
+// rounded to the nearest; a value the field cannot hold ends the read, the
+// first row kept, instead of wrapping round to another number.
+TEST(RecordListXml, ValuesAreConvertedToTheFieldTypeOrRefused) {
+    struct Case {
+        const char* time;
+        bool readable;
+        int expected;
+    } cases[] = {{"6.6", true, 7}, {"-2.4", true, -2}, {"32767", true, 32767}, {"32768", false, 0},
+                 {"70000", false, 0}, {"-40000.0", false, 0}, {"1e30", false, 0},
+                 {"99999999999999999999", false, 0}};
+    const std::string base = fixture("results/records_nulls.xml");
+    for (const Case& c : cases) {
+        std::string xml = base;
+        const std::string from = "TIME='7.0'";
+        xml.replace(xml.find(from), from.size(), std::string("TIME='") + c.time + "'");
+        std::vector<ResultRecord> list;
+        EXPECT_EQ(readAll(xml, list), c.readable) << c.time;
+        ASSERT_EQ(list.size(), c.readable ? 2u : 1u) << c.time;
+        if (c.readable) {
+            EXPECT_EQ(list[1].Time, c.expected) << c.time;
+        }
+    }
+    // A real field beyond the range of a float is refused too.
+    std::string xml = base;
+    xml.replace(xml.find("c6='50'"), 7, "c6='1e300'");
+    std::vector<ResultRecord> list;
+    EXPECT_FALSE(readAll(xml, list));
+    EXPECT_TRUE(list.empty());
+}
+
 TEST(RecordListXml, DatesRoundTrip) {
     struct Case {
         double days;

@@ -211,7 +211,9 @@ void fillWordTrainingRun(CPravolinDoc& d) {
     for (int i = 0; i < 3; ++i) {
         d.TrialOrder[i] = order[i];
         d.Responses[i] = responses[i];
-        d.ReactionTimes[i] = repeats[i];
+        // Repeats are counted apart from the reaction time (in ms).
+        d.WrongAttempts[i] = repeats[i];
+        d.ReactionTimes[i] = 900 + 100 * i;
         // Word training counts the onset values of the correct and the chosen word.
         d.ConfusionMatrix[d.TokenCategory[1][order[i]]][d.TokenCategory[1][responses[i]]] += 1;
     }

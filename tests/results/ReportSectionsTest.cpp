@@ -2,6 +2,8 @@
 // word-training fixtures do not cover; every expected text is written out.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "results/ReportFiles.h"
 
 namespace {
@@ -137,6 +139,37 @@ TEST(ReportSections, NoiseAndCarrierWords) {
     in.CarrierType = 2;
     in.Comodulation = 0;
     EXPECT_TRUE(has(report(in), "Carrier Type:          SINEWAVE\n"));
+}
+
+// Sums of rounded terms can land just below zero, and a broken setting can
+// make a value that is no number: neither may print as "-0.00" or "nan".
+TEST(ReportSections, TinyNegativeAndNonNumbersPrintAsZero) {
+    pv::ResultReportInput in = base();
+    in.RunScore = -1e-12;
+    in.FeatureOn = 1;
+    in.FeatureCount = 1;
+    in.FeatureNames[0] = "Voicing";
+    in.FeatureValueCount[0] = 1;
+    in.FeatureValueNames[0] = {"v"};
+    in.FeatureCodes[0] = {0, 0, 0};
+    in.FeatureMatrices[0].assign(100 * 100, 0);
+    in.FeatureInfoPercent[0] = -3.5e-15;
+    in.FeatureCorrectPercent[0] = std::numeric_limits<double>::quiet_NaN();
+    in.NoiseEnabled = 1;
+    in.NoiseSnrDb = -0.04;
+    in.NoiseMarginMs = -0.0;
+    in.StereoEnabled = 1;
+    in.LeftEarLeft = -0.0;
+    in.LeftEarRight = std::numeric_limits<double>::infinity();
+    in.RightEarLeft = -12.5;
+    const std::string text = report(in);
+    EXPECT_TRUE(has(text, "Signal-to-Noise Ratio:   0.0 (dB)\nTotal Signal Duration:     0 (ms)\n")) << text;
+    EXPECT_TRUE(has(text, "Left  Channel 2 Left Ear: 0 (%) \nRight Channel 2 Left Ear: 0 (%) \n"
+                          "Left  Channel 2 Right Ear: -12.5 (%) \n")) << text;
+    EXPECT_TRUE(has(text, "Percent Correct:      0.00\nPercent of Voicing:     0.00 and  0.00 (%)\n")) << text;
+    EXPECT_FALSE(has(text, "-0")) << text;
+    EXPECT_FALSE(has(text, "nan")) << text;
+    EXPECT_FALSE(has(text, "inf")) << text;
 }
 
 TEST(ReportSections, FixedTrainingLevelAndOutOfRangeWords) {

@@ -65,8 +65,10 @@ inline bool loadSyllables(CPravolinDoc& doc, const TestFolder& folder, int proje
 inline int ruleAnswer(int token, int correct) { return token == 1 ? 0 : correct; }
 
 // Answers every trial of the document's sequence (in order 0..n-1) by the
-// rule, through the document's own bookkeeping, as the answer path does.
+// rule, through the document's own bookkeeping, as Begin Test and the answer
+// path do.
 inline void answerAllTrials(CPravolinDoc& doc) {
+    doc.BuildTrialSequence();
     doc.ResetRunAnswers();
     doc.CurrentTrial = 0;
     std::array<int, pv::MaxChoices> tokens{};

@@ -153,6 +153,20 @@ TEST_F(EndOfRun, SessionNamesCannotTakeTheResultFilesOutOfTheResultFolder) {
     EXPECT_FALSE(pv::path::exists("/tmp/x.PVR"));
 }
 
+TEST_F(EndOfRun, ADatabaseThatCannotBeUsedIsToldAndTheRunStillGoesToTheFiles) {
+    folder.write("velk.mdb", std::string(4096, 'x'));  // not a database
+    doc->PageTetris.AdaptiveTraining = 1;
+    doc->PageTetris.ScoreToNextLevel = 70.0;
+    doc->LevelTableRows = 3;
+    finishRun();
+    ASSERT_EQ(sink->texts().size(), 1u);
+    EXPECT_EQ(sink->texts()[0].rfind("Sorry! I can not save the Results into the DATABASE!", 0), 0u) << sink->texts()[0];
+    EXPECT_NE(resultFile("MORNING.PVR").find("Percent Correct:      75.00"), std::string::npos);
+    EXPECT_NE(resultFile("OVELK_ALL.PVR").find("Total Trials: 4"), std::string::npos);
+    EXPECT_EQ(doc->CurrentLevelRow, 1);
+    EXPECT_EQ(folder.read("velk.mdb"), std::string(4096, 'x'));
+}
+
 struct UnsavedCase {
     const char* name;
     int preview, automatic;

@@ -61,6 +61,11 @@ CMainFrame::CMainFrame(CPravolinDoc& doc, QWidget* parent) : QMainWindow(parent)
     inner_->setObjectName("InnerSplitter");
     view_ = new CPravolinView(doc_, inner_);
     view_->RegisterRunCommands(commands_);
+    // The run's toolbar buttons share the Test menu's items.
+    addToolBarCommand(32775, "Confusion Matrix", QIcon());
+    addToolBarCommand(32771, "Begin Test", QIcon());
+    addToolBarCommand(32773, "Pause Test", QIcon());
+    addToolBarCommand(32772, "Stop Test", QIcon());
     followViewRunBar();
     htmlView_ = new CShowHtmlView(doc_, inner_);
     outer_->addWidget(taskBar_);

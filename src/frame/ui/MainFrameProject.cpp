@@ -3,6 +3,7 @@
 // dialog and choosing a project in the selector. The frame is also the
 // document's view host and the run's frame host.
 #include <QAction>
+#include <QIcon>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>

@@ -168,6 +168,14 @@ void CPravolinView::finishAnswer(pv::RunLife::Token token, int response, const C
     const CPageTrain& train = d.PageTrain;
     DrawRunStatus();
 
+    // The answer is scored: its counts and the position move on before any
+    // wait, so that whatever a pumped Pause, Resume or Stop does, the answer
+    // is neither lost nor taken twice, and a resumed run goes on with the
+    // next trial.
+    const int answered = d.CurrentTrial;
+    d.CountCategoryAnswer();
+    const bool over = d.AdvanceTrial();
+
     bool alive = true;
     if (train.ShowRightWrong && train.ShowMessageWindow) {
         const int picture = outcome.correct ? RightPictureId : WrongPictureId;
@@ -178,7 +186,7 @@ void CPravolinView::finishAnswer(pv::RunLife::Token token, int response, const C
     if (alive && train.RepeatConfusedPair) {
         if (!outcome.correct) {
             if (train.PlaysAfterWrong > 0) {
-                ReplayConfusedPair(outcome.correctChoice, response);
+                ReplayConfusedPair(answered, outcome.correctChoice, response);
             } else if (outcome.correctChoice >= 0 && outcome.correctChoice < pv::MaxChoices) {
                 setButtonDown(outcome.correctChoice, true);
                 const pv::LayoutRect& r = ButtonRects[at(outcome.correctChoice)];
@@ -187,27 +195,20 @@ void CPravolinView::finishAnswer(pv::RunLife::Token token, int response, const C
                 if (runAlive(token)) setButtonDown(outcome.correctChoice, false);
             }
         } else if (train.PlaysAfterCorrect > 0) {
-            ReplayConfusedPair(outcome.correctChoice, response);
+            ReplayConfusedPair(answered, outcome.correctChoice, response);
         }
         alive = runAlive(token);
     }
-    if (alive) {
-        if (train.ShowRightWrong == 1) setStatusPane(0, outcome.correct ? "Excellent." : "Hmmm...Maybe Next Time.");
-        if (train.ShowCorrectAnswer == 1) {
-            std::string text;
-            if (!outcome.correct && outcome.correctChoice >= 0 && outcome.correctChoice < pv::MaxChoices)
-                text = "Correct ID: " + d.ChoiceLabels[at(outcome.correctChoice)];
-            setStatusPane(1, text);
-        }
-        if (train.ShowPercentCorrect) setStatusPane(2, pv::format("Score: %6.2f", d.RunScore));
-    }
-
-    // The answer was scored: its counts and the position move on even when
-    // the feedback was cut short, so that a resumed run never scores it twice.
-    const int answered = d.CurrentTrial;
-    d.CountCategoryAnswer();
-    const bool over = d.AdvanceTrial();
     if (!alive) return;
+
+    if (train.ShowRightWrong == 1) setStatusPane(0, outcome.correct ? "Excellent." : "Hmmm...Maybe Next Time.");
+    if (train.ShowCorrectAnswer == 1) {
+        std::string text;
+        if (!outcome.correct && outcome.correctChoice >= 0 && outcome.correctChoice < pv::MaxChoices)
+            text = "Correct ID: " + d.ChoiceLabels[at(outcome.correctChoice)];
+        setStatusPane(1, text);
+    }
+    if (train.ShowPercentCorrect) setStatusPane(2, pv::format("Score: %6.2f", d.RunScore));
 
     const CTestingBlockDlg& block = d.TestingBlockDlg;
     if (block.BlockProcedureOn && block.TokensPerRest > 0 && d.CurrentTrial % block.TokensPerRest == 0)
@@ -223,9 +224,12 @@ void CPravolinView::finishAnswer(pv::RunLife::Token token, int response, const C
         setStatusPane(3, pv::format("%d out of %d (%d)", d.CurrentTrial, d.PageTetris.TrialsPerSession, d.TrialCount));
     else
         setStatusPane(3, pv::format("%d out of %d", d.CurrentTrial, d.TrialCount));
-    if (d.WordTraining) {
+    if (threeIntervalLayout()) {
+        // The three interval buttons stay; the next trial draws its odd interval.
+        if (d.WordTraining) BuildChoiceSet();
+    } else if (d.WordTraining) {
         BuildChoiceSet();
-        if (((AnyChoicePicture) && !d.ButtonLoadOn) || d.PageTrain.HoverPractice)
+        if ((AnyChoicePicture && !d.ButtonLoadOn) || d.PageTrain.HoverPractice)
             BuildResponsePanel();
         else
             RefreshButtonCaptions(1);

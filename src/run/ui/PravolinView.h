@@ -170,7 +170,9 @@ public:
 
     // Pieces that belong to later features: each does the plain thing.
     void CreateFeedbackButtons();
-    void ReplayConfusedPair(int correctChoice, int response);
+    // The answer at trial `position` (CurrentTrial has already moved on)
+    // was `response`, its correct choice `correctChoice`.
+    void ReplayConfusedPair(int position, int correctChoice, int response);
     void BuildChoiceSet();
     void PickFoils();
     int SendTrialToVideoPlayer();

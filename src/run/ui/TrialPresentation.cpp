@@ -51,7 +51,8 @@ void CPravolinView::BuildChoiceSet() { notAvailableYet("Building the choice set 
 
 void CPravolinView::CreateFeedbackButtons() {}  // the confused-pair replay brings them
 
-void CPravolinView::ReplayConfusedPair(int correctChoice, int response) {
+void CPravolinView::ReplayConfusedPair(int position, int correctChoice, int response) {
+    (void)position;
     (void)correctChoice;
     (void)response;
     notAvailableYet("Replaying the confused pair");
@@ -194,6 +195,8 @@ int CPravolinView::PresentTrial() {
     }
     d.TrialStartCount = pv::counterNow();
     InputLocked = 0;
+    // The strip shows the question now waiting for its answer.
+    DrawRunStatus();
     return 1;
 }
 
@@ -254,6 +257,9 @@ void CPravolinView::BuildIntervalPanel() {
     const int h = c.bottom - l.BottomMargin - l.TopMargin - c.top;
     const int w = (c.right - l.RightMargin - l.LeftMargin - c.left - 2 * l.ColumnGap) / 3;
     const int n = std::clamp(d.ChoiceCount, 0, 2);
+    // The third button is a choice of its own here: the odd interval can be
+    // any of the three.
+    for (int k = 0; k <= n; ++k) d.ChoiceOffered[at(k)] = 1;
     const bool buttonLoad = d.ButtonLoadOn && d.PageButton.ShowButtonBitmaps;
     const std::uint32_t mask = static_cast<std::uint32_t>(d.PageFont.MaskColor);
     std::vector<int> counted;

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
+#include <QTimer>
 #include <algorithm>
+#include <cmath>
 
 #include "RunTestSupport.h"
 #include "platform/CNumbers.h"
@@ -159,6 +161,196 @@ TEST(RunEndToEnd, RepeatUntilCorrectHidesTheWrongButtonAndScoresTheFirstAnswer) 
     // Every button is back for the next trial.
     EXPECT_TRUE(f.view().ResponseButton(wrong)->isVisible());
     EXPECT_EQ(f.played().size(), 6u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RunPresentation, ThreeIntervalsPlayTheOddTokenInTheDrawnInterval) {
+    pvtest::RunFixture f;
+    CPravolinDoc& d = *f.doc;
+    d.ChoiceCount = 2;
+    d.PageTrain.ForcedChoice = 1;
+    d.PageLayout.AbxProtocol = 1;
+    d.PageTrain.PlaysDuringPreview = 1;
+    d.PageShow.RandomOrder = 0;
+    // The target and the foil of the interval set.
+    f.view().ChoiceToken[0] = 3;
+    f.view().ChoiceToken[1] = 1;
+    f.view().BeginTest();
+    ASSERT_EQ(d.Running, 1);
+    ASSERT_NE(f.view().ResponseButton(2), nullptr);
+    EXPECT_TRUE(f.view().ResponseButton(2)->isVisible());
+    EXPECT_EQ(f.view().ResponseButton(0)->text(), "Sound #1\nIs Different");
+    const int odd = f.answerOf(0);
+    ASSERT_GE(odd, 0);
+    ASSERT_LE(odd, 2);
+    std::vector<int> expected(3, pvtest::markerOfToken(1));
+    expected[static_cast<std::size_t>(odd)] = pvtest::markerOfToken(3);
+    EXPECT_EQ(f.played(), expected);
+    // The reaction time counts from the end of the last interval.
+    EXPECT_GT(d.TrialStartCount, 0);
+    EXPECT_EQ(f.view().InputLocked, 0);
+    // The third button answers, by key as well.
+    f.key('L');
+    EXPECT_EQ(d.Responses[0], 2);
+    EXPECT_EQ(d.CorrectCount, odd == 2 ? 1 : 0);
+    EXPECT_EQ(d.CurrentTrial, 1);
+    EXPECT_EQ(f.played().size(), 6u);
+}
+
+TEST(RunPresentation, AlternativesArePlayedBeforeTheToken) {
+    pvtest::RunFixture f;
+    CPravolinDoc& d = *f.doc;
+    d.PageTrain.ForcedChoice = 1;
+    d.PageTrain.PlaysDuringPreview = 1;
+    d.PageShow.PresentationCount = 1;
+    d.CategoryOn = 0;  // every choice has a token to play
+    d.PageShow.RandomOrder = 0;
+    f.view().BeginTest();
+    ASSERT_EQ(d.Running, 1);
+    // Choices 0, 1, 2 by their first tokens (0, 1, 2), then the trial's token.
+    EXPECT_EQ(f.played(), (std::vector<int>{pvtest::markerOfToken(0), pvtest::markerOfToken(1),
+                                            pvtest::markerOfToken(2), pvtest::markerOfToken(f.tokenAt(0))}));
+    EXPECT_EQ(f.view().InputLocked, 0);
+    EXPECT_TRUE(f.view().ResponseButton(0)->isEnabled());
+}
+
+TEST(RunPresentation, AnswersDuringThePresentationAreSwallowed) {
+    pvtest::RunFixture f;
+    CPravolinView& v = f.view();
+    bool fired = false;
+    v.WaitHook = [&](const char* wait) {
+        if (fired || std::string(wait) != "repeat-gap") return;
+        fired = true;
+        QTimer::singleShot(0, &v, [&f, &v] {
+            v.OnCommand(CPravolinView::ResponseButtonBaseId + f.answerOf(0));
+            f.key('J');
+            f.key('K');
+            f.key('L');
+        });
+    };
+    v.BeginTest();
+    ASSERT_TRUE(fired);
+    EXPECT_EQ(f.doc->CurrentTrial, 0);
+    EXPECT_EQ(f.doc->CorrectCount, 0);
+    EXPECT_EQ(f.played().size(), 2u);
+    EXPECT_EQ(v.InputLocked, 0);
+    f.click(f.answerOf(0));
+    EXPECT_EQ(f.doc->CorrectCount, 1);
+}
+
+TEST(RunPresentation, NoPresentationsStillOpensTheAnswer) {
+    pvtest::RunFixture f;
+    f.doc->PageShow.PresentationCount = 0;
+    f.view().BeginTest();
+    EXPECT_TRUE(f.played().empty());
+    EXPECT_EQ(f.view().InputLocked, 0);
+    EXPECT_TRUE(f.view().ResponseButton(0)->isEnabled());
+    EXPECT_EQ(f.doc->RepeatCounts[0], 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RunScreen, StatusStripAndEscapeFromTheResultScreen) {
+    pvtest::RunFixture f;
+    CPravolinView& v = f.view();
+    v.BeginTest();
+    EXPECT_EQ(v.RunStatusTexts[0], "Question 1 of 5");
+    EXPECT_EQ(v.RunStatusTexts[1], "");
+    EXPECT_EQ(v.RunStatusTexts[2], "Elapsed Time 00:00");
+    f.click(f.answerOf(0));
+    EXPECT_EQ(v.RunStatusTexts[0], "Question 2 of 5");
+    EXPECT_EQ(v.StatusPanes[3], "1 out of 5");
+    EXPECT_EQ(v.ProgressPosition, 1);
+    v.RunStartMs -= 75 * 60 * 1000 + 5000;
+    v.DrawRunStatus();
+    EXPECT_EQ(v.RunStatusTexts[2], "Elapsed Time 75:05");
+    // F4 pauses on the result screen; Escape leaves it, the run stays paused.
+    v.ShowConfusionMatrix();
+    QTest::keyClick(&v, Qt::Key_Escape);
+    EXPECT_EQ(f.doc->DisplayMode, 0);
+    EXPECT_EQ(f.doc->Paused, 1);
+    v.PauseTest();
+    EXPECT_EQ(f.doc->DisplayMode, 99);
+    EXPECT_EQ(f.doc->Paused, 0);
+}
+
+TEST(RunScreen, MediaClipsAreToldByTheirNames) {
+    EXPECT_EQ(CPravolinView::IsMediaClip("clip.WAV.avi"), 0);
+    EXPECT_EQ(CPravolinView::IsMediaClip("song.MP3"), 1);
+    EXPECT_EQ(CPravolinView::IsMediaClip("movie.mpeg"), 1);
+    EXPECT_EQ(CPravolinView::IsMediaClip("token.wav"), 0);
+    EXPECT_EQ(CPravolinView::IsMediaClip("notes.txt"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RunPresentation, LevelRovingAttenuatesEachTrialByItsOwnDraw) {
+    pvtest::RunFixture f;
+    CPravolinDoc& d = *f.doc;
+    if (!d.WaveVolume || !d.WaveVolume->IsAvailable()) GTEST_SKIP() << "no wave-output volume";
+    d.PageVolume.VaryLevel = 1;
+    d.PageVolume.MaxRovingDb = 12.0;
+    d.PageVolume.WaveLeftVolume = 65535;
+    d.PageVolume.WaveRightVolume = 65535;
+    std::uint32_t stateBeforeTrial = 0;
+    f.view().WaitHook = [&stateBeforeTrial](const char* wait) {
+        if (std::string(wait) == "start") stateBeforeTrial = pv::programRandom().state();
+    };
+    f.view().BeginTest();
+    pv::Random15 copy(stateBeforeTrial);
+    const double x = copy.next() / 32768.0;
+    const double factor = std::pow(10.0, x * 12.0 * 0.05);
+    const int volume = static_cast<int>(std::trunc(65535 / factor));
+    const double marker = 1000.0 * pvtest::markerOfToken(f.tokenAt(0)) / 32768.0;
+    const std::vector<float> peaks = f.device.soundPeaks();
+    ASSERT_EQ(peaks.size(), 2u);
+    EXPECT_NEAR(peaks[0], marker * volume / 65535.0, 1e-6);
+    EXPECT_FLOAT_EQ(peaks[1], peaks[0]);  // one draw for the trial's presentations
+    EXPECT_LT(volume, 65535);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RunAnswers, FusionConfirmChecksTheTwoPartAnswer) {
+    pvtest::RunFixture f;
+    CPravolinDoc& d = *f.doc;
+    d.FusionTest = 1;
+    CPravolinView& v = f.view();
+    v.BeginTest();
+    ASSERT_EQ(d.TwoPartState, -1);
+    // Three choices: one sound (0), two sounds (1), confirm (2).
+    v.OnCommand(8802);
+    ASSERT_EQ(f.sink->texts().size(), 1u);
+    EXPECT_EQ(f.sink->texts().back(), "Please Select Number of Sounds to Continue");
+    v.OnCommand(8800);
+    EXPECT_EQ(d.TwoPartState, 0);
+    EXPECT_EQ(d.FusionSoundCounts[0], 0);
+    v.OnCommand(8802);
+    EXPECT_EQ(f.sink->texts().back(), "Speaker Selection has not been selected yet!");
+    d.FusionSpeaker1[0] = 1;
+    d.FusionSpeaker2[0] = 1;
+    v.OnCommand(8802);
+    EXPECT_EQ(f.sink->texts().back(), "Diffusion Selection has not been selected yet!");
+    d.FusionDiffusion1[0] = 0;
+    d.FusionDiffusion2[0] = 2;
+    v.OnCommand(8802);
+    EXPECT_EQ(f.sink->texts().back(), "Number of Sound # 1 and Duffsion Selection is NOT consistent!");
+    EXPECT_EQ(d.CurrentTrial, 0);
+    d.FusionDiffusion2[0] = 0;
+    v.OnCommand(8802);
+    // Answered with the second speaker.
+    EXPECT_EQ(d.Responses[0], 1);
+    EXPECT_EQ(d.CurrentTrial, 1);
+    EXPECT_EQ(d.TwoPartState, -1);
 }
 
 }  // namespace

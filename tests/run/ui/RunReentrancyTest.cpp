@@ -18,7 +18,7 @@ enum class Action { Stop, Pause };
 struct WaitCase {
     const char* name;
     const char* wait;  // the wait the command arrives in
-    int trial;         // at this trial position
+    int trial;         // at this trial position (during feedback: the next one)
     bool withCue;      // a cue before every token
     int soundsBefore;  // sounds played when the command is handled
     int scoredBefore;  // answers scored by then
@@ -55,9 +55,8 @@ TEST_P(StopAndPauseInWaits, LeaveTheProgramQuietAndConsistent) {
         });
     };
     v.BeginTest();
-    // Feedback waits happen inside the answer to the trial.
-    const bool inFeedback = std::strcmp(c.wait, "feedback") == 0;
-    answerUpTo(f, inFeedback ? c.trial + 1 : c.trial);
+    // Feedback waits come inside the answer, which has moved the position on.
+    answerUpTo(f, c.trial);
     ASSERT_TRUE(fired);
     QApplication::processEvents();
 
@@ -126,8 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
                           WaitCase{"pre_delay", "pre-delay", 1, false, 2, 1},
                           WaitCase{"token_playback", "playback", 2, false, 5, 2},
                           WaitCase{"between_repeats", "repeat-gap", 0, false, 1, 0},
-                          WaitCase{"feedback", "feedback", 1, false, 4, 2},
-                          WaitCase{"last_feedback", "feedback", 4, false, 10, 5}),
+                          WaitCase{"feedback", "feedback", 2, false, 4, 2},
+                          WaitCase{"last_feedback", "feedback", 5, false, 10, 5}),
         ::testing::Values(Action::Stop, Action::Pause)),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).name) +
@@ -218,5 +217,57 @@ TEST(RunStop, StopTestBooksTheRunTimeAndRestoresThePanes) {
     EXPECT_EQ(f.doc->RunSeconds, 0);
     EXPECT_EQ(f.doc->TotalRunSeconds, 3600);
 }
+
+}  // namespace
+
+namespace {
+
+// Pause and Resume both handled inside one wait: the resumed presentation
+// runs while the interrupted one is still below it on the stack.
+class PauseAndResumeInOneWait : public ::testing::TestWithParam<WaitCase> {};
+
+TEST_P(PauseAndResumeInOneWait, PresentsOnceMoreAndScoresEachAnswerOnce) {
+    const WaitCase c = GetParam();
+    RunFixture f;
+    CPravolinView& v = f.view();
+    bool fired = false;
+    v.WaitHook = [&](const char* wait) {
+        if (fired || std::strcmp(wait, c.wait) != 0 || f.doc->CurrentTrial != c.trial) return;
+        fired = true;
+        QTimer::singleShot(0, &v, [&v] {
+            v.PauseTest();
+            v.PauseTest();
+        });
+    };
+    v.BeginTest();
+    answerUpTo(f, c.trial);
+    ASSERT_TRUE(fired);
+    EXPECT_EQ(f.doc->Running, 1);
+    EXPECT_EQ(f.doc->Paused, 0);
+    EXPECT_EQ(v.InputLocked, 0);
+    const int current = f.doc->CurrentTrial;
+    EXPECT_EQ(current, c.trial);
+    EXPECT_EQ(f.doc->CorrectCount, current);
+    // The trial now waiting was presented from its start, after what was cut.
+    const std::vector<int> played = f.played();
+    ASSERT_GE(static_cast<int>(played.size()), c.soundsBefore + 2);
+    EXPECT_EQ(played.back(), pvtest::markerOfToken(f.tokenAt(current)));
+    EXPECT_EQ(played[played.size() - 2], pvtest::markerOfToken(f.tokenAt(current)));
+    // The rest of the run goes as usual: every answer scored once.
+    answerUpTo(f, 5);
+    EXPECT_EQ(f.doc->Running, 0);
+    EXPECT_EQ(f.doc->CorrectCount, 5);
+    EXPECT_EQ(f.doc->RunsFinished, 1);
+    int total = 0;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) total += f.doc->ConfusionMatrix[i][j];
+    EXPECT_EQ(total, 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, PauseAndResumeInOneWait,
+                         ::testing::Values(WaitCase{"pre_delay", "pre-delay", 1, false, 2, 1},
+                                           WaitCase{"between_repeats", "repeat-gap", 2, false, 5, 2},
+                                           WaitCase{"feedback", "feedback", 2, false, 4, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,0 +1,393 @@
+// Run control of the main view: Begin, Pause/Resume and Stop Test, the
+// result screens that pause a run, the update rules of these commands and
+// the pane changes around a run.
+#include <QCoreApplication>
+#include <QTimer>
+#include <algorithm>
+#include <ctime>
+#include <iostream>
+
+#include "document/PravolinDoc.h"
+#include "audio/WaveSound.h"
+#include "frame/ui/LockSplitterWnd.h"
+#include "frame/ui/MainFrame.h"
+#include "platform/CNumbers.h"
+#include "platform/Counter.h"
+#include "platform/MessageSink.h"
+#include "platform/Path.h"
+#include "platform/Text1252.h"
+#include "frame/ui/TaskBarView.h"
+#include "run/ui/PravolinView.h"
+
+namespace {
+
+constexpr const char* kAsioNotReady =
+    "This is Sound Localization Test Using ASIO. However, ASIO is not Enabled or Initialized yet.\n"
+    "Please Enable the ASIO at the following Windows and Calibrate the System, especially Speakers.";
+constexpr const char* kNoAccumulatedMatrix =
+    "Sorry! There is NO data for perceptual adaptation procedure.\nDefault acoustic adaptation procedure wull be "
+    "used.\nPlease do some standard tests before using this procedure.";
+
+void notAvailableYet(const char* what) { std::cerr << what << " is not available yet\n"; }
+
+// The wall clock as "hh:mm:ss".
+std::string clockText() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[16] = {};
+    std::strftime(text, sizeof text, "%H:%M:%S", &local);
+    return text;
+}
+
+CMainFrame* frameOf(QWidget* w) { return qobject_cast<CMainFrame*>(w->window()); }
+
+}  // namespace
+
+// ---- small helpers ----------------------------------------------------------
+
+void CPravolinView::PumpMessages() { pv::pumpEvents(); }
+
+bool CPravolinView::runAlive(pv::RunLife::Token token) const {
+    const CPravolinDoc& d = document();
+    return Life.alive(token) && d.Running && !d.Paused;
+}
+
+bool CPravolinView::waitRun(int ms, pv::RunLife::Token token, const char* name) {
+    if (WaitHook) WaitHook(name);
+    return pv::waitPumping(std::max(ms, 0), [this, token] { return runAlive(token); });
+}
+
+void CPravolinView::setStatusPane(int pane, const std::string& text) {
+    if (pane < 0 || pane >= static_cast<int>(StatusPanes.size())) return;
+    StatusPanes[static_cast<size_t>(pane)] = text;
+    emit statusPaneChanged(pane, pv::fromLatin(text));
+}
+
+void CPravolinView::setProgress(int maximum, int position) {
+    ProgressMaximum = std::max(0, maximum);
+    ProgressPosition = std::clamp(position, 0, ProgressMaximum);
+    emit runBarChanged();
+}
+
+void CPravolinView::collapsePanes() {
+    CPravolinDoc& d = document();
+    CMainFrame* f = frameOf(this);
+    if (f && f->SplittersReady()) {
+        CLockSplitterWnd* outer = f->OuterSplitter();
+        CLockSplitterWnd* inner = f->InnerSplitter();
+        QList<int> o = outer->sizes();
+        if (o.size() >= 2) {
+            d.SavedTaskBarWidth = o[0];
+            outer->setSizes({0, o[0] + o[1]});
+        }
+        outer->SetLock(false);
+        QList<int> i = inner->sizes();
+        if (i.size() >= 2) {
+            d.SavedMainRowHeight = i[0];
+            inner->setSizes({i[0] + i[1], 0});
+        }
+        inner->SetLock(true);
+    }
+    d.MainRowPercent = 100;
+}
+
+void CPravolinView::restorePanes() {
+    CPravolinDoc& d = document();
+    CMainFrame* f = frameOf(this);
+    if (!f || !f->SplittersReady()) return;
+    CLockSplitterWnd* outer = f->OuterSplitter();
+    CLockSplitterWnd* inner = f->InnerSplitter();
+    inner->SetLock(false);
+    QList<int> o = outer->sizes();
+    if (o.size() >= 2) {
+        const int total = o[0] + o[1];
+        const int bar = std::clamp(d.SavedTaskBarWidth, 0, std::max(0, total));
+        outer->setSizes({bar, total - bar});
+    }
+    outer->SetLock(d.TaskGroupLayoutDlg.TaskBarAutoLayout != 0);
+    // The HTML pane gets its row back from the main view's share.
+    QList<int> i = inner->sizes();
+    if (i.size() >= 2) {
+        const int total = i[0] + i[1];
+        const int row0 = total * std::clamp(d.MainRowPercent, 0, 100) / 100;
+        inner->setSizes({row0, total - row0});
+    }
+    if (f->taskBar()) static_cast<QWidget*>(f->taskBar())->update();
+}
+
+// ---- update rules -------------------------------------------------------------
+
+pv::CommandState CPravolinView::BeginTestState() const {
+    const CPravolinDoc& d = document();
+    pv::CommandState s;
+    s.enabled = d.DisplayMode != 123 && d.ProjectLoaded == 1 && d.Running == 0 && d.SessionOpen();
+    return s;
+}
+
+pv::CommandState CPravolinView::StopTestState() const {
+    const CPravolinDoc& d = document();
+    pv::CommandState s;
+    s.enabled = d.ProjectLoaded == 1 && d.Running == 1;
+    return s;
+}
+
+pv::CommandState CPravolinView::PauseTestState() {
+    CPravolinDoc& d = document();
+    pv::CommandState s;
+    if (d.ProjectLoaded == 1 && d.Running == 1) {
+        s.enabled = true;
+        s.checked = d.Paused == 1;
+    } else {
+        d.Paused = 0;
+        s.enabled = false;
+        s.checked = false;
+    }
+    return s;
+}
+
+pv::CommandState CPravolinView::ConfusionMatrixState() const {
+    const CPravolinDoc& d = document();
+    pv::CommandState s;
+    s.enabled = d.ProjectLoaded == 1 && d.DisplayMode != 123;
+    return s;
+}
+
+void CPravolinView::RegisterRunCommands(pv::CommandTable& table) {
+    table.add(BeginTestId, [this] { OnBeginTest(); }, [this](pv::CommandState& s) { s = BeginTestState(); });
+    table.add(StopTestId, [this] { OnStopTest(); }, [this](pv::CommandState& s) { s = StopTestState(); });
+    table.add(PauseTestId, [this] { OnPauseTest(); }, [this](pv::CommandState& s) { s = PauseTestState(); });
+    table.add(ConfusionMatrixId, [this] { OnConfusionMatrix(); },
+              [this](pv::CommandState& s) { s = ConfusionMatrixState(); });
+}
+
+// ---- Begin Test ---------------------------------------------------------------
+
+void CPravolinView::OnBeginTest() {
+    CPravolinDoc& d = document();
+    if (d.Running) return;  // one run at a time
+
+    // A localization test needs the multi-channel engine or binaural output.
+    if (d.LocalizationTest) {
+        if (d.ASIOControl.RandomLists) notAvailableYet("Shuffling the loudspeaker speech and noise lists");
+        if ((!d.ASIOControl.AsioEnabled || !d.ASIOControl.LibraryReady) && !d.SpeechProcessor.BinauralEnabled) {
+            if (pv::path::exists(pv::path::resolve(pv::path::join(d.ProgramFolder, "asio.dat")))) {
+                pv::messageBox(kAsioNotReady);
+                notAvailableYet("The multi-channel output panel");
+            }
+            return;
+        }
+    }
+
+    // Settings of the run, then its sequence: a sequence that cannot be
+    // built has told the listener why, and no run starts.
+    if (d.Psychophysics) d.PageTetris.LevelIndex = 0;
+    if (d.PageTetris.AdaptiveTraining && d.WordTraining && d.PageNoise.NoiseEnabled)
+        d.PageNoise.NoiseSnrDb = 18 - 2 * d.CurrentLevelRow;
+    if (d.SubsetListsOn && d.PageShow.AdaptiveSubset) d.ChoiceOffered.fill(1);
+    if (d.PageTetris.AdaptiveTraining) {
+        const int row = std::clamp(d.CurrentLevelRow, 0, ProjectData::MaxLevelRows - 1);
+        const auto& r = d.LevelTable[static_cast<size_t>(row)];
+        d.PageTetris.LevelIndex = std::clamp(r[0], 0, 6);
+        d.PageTetris.LevelMode = r[1];
+        d.PageTetris.SimilarPhoneme = r[2];
+        d.PageTetris.PositionModes = {r[3], r[4], r[5]};
+        if (d.LevelTableHasScore) d.PageTetris.ScoreToNextLevel = r[6];
+    }
+    if (!d.BuildTrialSequence() || d.TrialCount < 1) return;
+    d.ResetRunAnswers();
+
+    d.TwoPartState = -1;
+    PreviewFlag = 0;
+    d.Running = 1;
+    d.Paused = 0;
+    d.ButtonsShown = 1;
+    d.DisplayMode = 99;
+    d.PreviewPlays = 0;
+    d.VideoPlayerActive = 0;
+    const pv::RunLife::Token token = Life.begin();
+
+    AnyChoicePicture = 0;
+    d.StartTimeText = clockText();
+    RunStartMs = RunStartCopyMs = pv::monotonicMs();
+
+    collapsePanes();
+    ProjectSelectorEnabled = false;
+    setProgress(d.SessionLength(), d.CurrentTrial);
+    if (CMainFrame* f = frameOf(this)) f->updateCommandStates();
+
+    if (d.WordTraining && d.PageTrain.FoilsFromConfusions && d.MatrixCodeOn) {
+        // The accumulated matrices are not kept yet, so there is none to use.
+        pv::messageBox(kNoAccumulatedMatrix);
+    }
+    if (d.PreviewMode) d.SetUpBlocks();
+
+    if (threeIntervalLayout()) {
+        // Three intervals, two choices: the odd one is answered on three buttons.
+        if (d.WordTraining) BuildChoiceSet();
+        BuildIntervalPanel();
+    } else if (d.WordTraining) {
+        if (d.PreviewMode)
+            BuildPageChoices();
+        else
+            BuildChoiceSet();
+        BuildResponsePanel();
+    } else {
+        bool anyButton = false;
+        for (int i = 0; i < pv::MaxChoices; ++i) anyButton = anyButton || ResponseButton(i) != nullptr;
+        if (!anyButton)
+            RebuildResponseButtons();
+        else
+            LayoutResponseButtons();
+        if (d.TokenTextsInList) refreshTokenCaptions();
+    }
+    if (!runAlive(token)) return;
+
+    InputLocked = 1;
+    d.ChoiceReplayCounts.fill(0);
+    if (d.FusionTest) ShowFusionStage(0);
+
+    // The clock and the strip run from the start, also while the first
+    // trial is presented.
+    if (!runTimer_) {
+        runTimer_ = new QTimer(this);
+        runTimer_->setInterval(1000);
+        connect(runTimer_, &QTimer::timeout, this, [this] {
+            const CPravolinDoc& doc = document();
+            if (doc.Running && doc.ShowRunTime && !doc.Paused) DrawRunStatus();
+        });
+    }
+    runTimer_->start();
+    d.RunSeconds = 0;
+    DrawRunStatus();
+    if (!d.PreviewMode) CreateFeedbackButtons();
+    setFocus();
+
+    if (WaitHook) WaitHook("start");
+    PumpMessages();
+    if (!runAlive(token)) return;
+
+    if (!d.PreviewMode) {
+        PresentTrial();
+    } else {
+        setStatusPane(1, pv::format("Current Page: %d", d.CurrentBlock + 1));
+        setStatusPane(2, pv::format("Total Page: %d", d.BlockCount));
+        std::string category;
+        if (d.WordTraining && d.PreviewByCategory && d.CategoryCount == 3)
+            category = d.CategoryValueNames[2][static_cast<size_t>(std::clamp(d.CurrentBlock, 0, 249))];
+        else if (!d.WordTraining && d.CategoryOn && d.CategoryCount == 1)
+            category = d.CategoryValueNames[0][static_cast<size_t>(std::clamp(d.CurrentBlock, 0, 249))];
+        setStatusPane(3, category.empty() ? std::string() : "Category: " + category);
+        notAvailableYet("The paged layout's page buttons");
+    }
+}
+
+// ---- Pause and resume -------------------------------------------------------------
+
+void CPravolinView::OnPauseTest() {
+    CPravolinDoc& d = document();
+    if (!d.Running) return;
+    d.DisplayMode = 99;
+    update();
+    if (d.Paused) {
+        d.Paused = 0;
+        d.ButtonsShown = 1;
+        Life.begin();
+        ShowResponseButtons();
+        // The interrupted trial again from its start; a pause after the last
+        // answer was taken leaves only the end of the run.
+        if (d.RunIsOver())
+            EndOfRun();
+        else
+            PresentTrial();
+    } else {
+        d.Paused = 1;
+        d.ButtonsShown = 0;
+        d.AbortPlayback = 1;
+        Life.end();
+        InputLocked = 0;
+        ShowResponseButtons();
+        CWaveSound::Stop();
+    }
+    if (CMainFrame* f = frameOf(this)) f->updateCommandStates();
+}
+
+// ---- result screens that pause a run ---------------------------------------------
+
+void CPravolinView::OnConfusionMatrix() {
+    CPravolinDoc& d = document();
+    d.DisplayMode = 1;
+    d.ScrollOffsetX = 0;
+    d.ScrollOffsetY = 0;
+    if (d.Running == 1 && !d.Paused) {
+        d.Paused = 1;
+        d.ButtonsShown = 0;
+        d.AbortPlayback = 1;
+        Life.end();
+        InputLocked = 0;
+        CWaveSound::Stop();
+        ShowResponseButtons();
+    }
+    update();
+}
+
+void CPravolinView::ShowCueRunResults() {
+    OnConfusionMatrix();
+    document().DisplayMode = 5;
+    update();
+}
+
+// ---- Stop Test ------------------------------------------------------------------
+
+void CPravolinView::OnStopTest() {
+    CPravolinDoc& d = document();
+    CWaveSound::Stop();
+    d.AbortPlayback = 1;
+    d.Paused = 0;
+    d.Running = 0;
+    d.ButtonsShown = 0;
+    Life.end();
+    InputLocked = 0;
+
+    if (runTimer_) runTimer_->stop();
+    d.VideoPlayerActive = 0;
+
+    d.DisplayMode = 0;
+    unsetCursor();
+    if (d.PreviewRunning) {
+        d.PreviewRunning = 0;
+        d.PageShow.RandomOrder = 1;
+    }
+
+    DialogBarText.clear();
+    ShowResponseButtons();
+    PumpMessages();
+    d.EndTimeText = clockText();
+
+    restorePanes();
+    setFocus();
+
+    const std::int64_t now = pv::monotonicMs();
+    const std::int64_t seconds = (now - RunStartMs) / 1000;
+    d.RunSeconds = static_cast<int>(std::clamp<std::int64_t>(seconds, 0, 3600));
+    d.TotalRunSeconds += d.RunSeconds;
+    setStatusPane(1, pv::format("Current: %d min %d sec", d.RunSeconds / 60, d.RunSeconds % 60));
+    setStatusPane(2, pv::format("Total: %d min %d sec", d.TotalRunSeconds / 60, d.TotalRunSeconds % 60));
+    setStatusPane(3, pv::format("Total %d Runs Finished.", d.RunsFinished));
+
+    // The buttons go; they are deleted once no handler below uses them.
+    DestroyResponseButtons();
+    ProjectSelectorEnabled = true;
+    emit runBarChanged();
+
+    if (d.PreviewMode) {
+        d.DisplayMode = 123;
+        OnSize();
+    }
+    update();
+    if (CMainFrame* f = frameOf(this)) f->updateCommandStates();
+}
+
+// ---- End of the run -------------------------------------------------------------
+// CPravolinView::EndOfRun (the answer to the last trial, or resuming after it)
+// is in EndOfRunView.cpp.

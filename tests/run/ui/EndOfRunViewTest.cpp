@@ -1,0 +1,266 @@
+// The end of a run on the real main view: a whole test taken by clicks in the
+// main frame, the test notes and the level dialog answered in their windows,
+// then the three result files compared with hand-written texts (times and
+// paths masked), the one database record read back through the record list,
+// and the re-saved task status file.
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <sstream>
+
+#include "document/PravolinDoc.h"
+#include "frame/ui/MainFrame.h"
+#include "frame/ui/TestNotesDialog.h"
+#include "platform/MessageSink.h"
+#include "platform/Path.h"
+#include "platform/Random.h"
+#include "run/EndOfRunSupport.h"
+#include "run/ui/LevelDialogs.h"
+#include "run/ui/PravolinView.h"
+#include "support/PlaybackDevice.h"
+#include "support/TestFolder.h"
+
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The file's text with "\n" line ends and the run's times and the
+// configuration path masked.
+std::string masked(std::string text) {
+    text = std::regex_replace(text, std::regex("\r\n"), "\n");
+    text = std::regex_replace(text, std::regex("(Data Collection Time: |Date: )[^\n]*"), "$1<time>");
+    text = std::regex_replace(text, std::regex("Total Testing Period: \\d\\d:\\d\\d:\\d\\d - \\d\\d:\\d\\d:\\d\\d"),
+                              "Total Testing Period: <time> - <time>");
+    text = std::regex_replace(text, std::regex("(Configuration File:   |Configuration: )[^\n]*"), "$1<config>");
+    return text;
+}
+
+// Answers the modal windows of the end of a run as they come up: the test
+// notes with code 55 and "quiet room", every level dialog with OK.
+struct ModalAnswerer {
+    QTimer timer;
+    std::vector<std::string> seen;
+    ModalAnswerer() {
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [this] { answer(); });
+        timer.start();
+    }
+    void answer() {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || !w->isVisible()) return;
+        if (auto* notes = qobject_cast<CTestNotesDialog*>(w)) {
+            seen.push_back("notes " + notes->codeEdit()->text().toStdString());
+            notes->codeEdit()->setText("55");
+            notes->notesEdit()->setPlainText("quiet room");
+            QTest::mouseClick(notes->okButton(), Qt::LeftButton);
+        } else if (auto* welcome = qobject_cast<CWelcomeLevelDlg*>(w)) {
+            seen.push_back("welcome " + welcome->currentLevelField()->text().toStdString() + "/" +
+                           welcome->totalLevelsField()->text().toStdString());
+            QTest::mouseClick(welcome->okButton(), Qt::LeftButton);
+        } else if (auto* thanks = qobject_cast<CThanksDlg*>(w)) {
+            seen.push_back("thanks " + thanks->currentLevelField()->text().toStdString());
+            QTest::mouseClick(thanks->okButton(), Qt::LeftButton);
+        } else {
+            seen.push_back("other " + w->windowTitle().toStdString());
+            w->close();
+        }
+    }
+};
+
+struct ViewRun {
+    pvtest::TestFolder folder;
+    pv::ScopedRecordingSink sink;
+    pvtest::PlaybackDevice device{pvtest::PlaybackDevice::Kind::File};
+    std::unique_ptr<CPravolinDoc> doc = std::make_unique<CPravolinDoc>();
+    std::unique_ptr<CMainFrame> frame;
+
+    ViewRun() {
+        pvtest::writeSyllableTokens(folder);
+        EXPECT_TRUE(pvtest::loadSyllables(*doc, folder));
+        CPravolinDoc& d = *doc;
+        CPageShow& show = d.PageShow;
+        show.PresentationCount = 1;
+        show.RepeatGap = 2;
+        show.PreTestDelay = 2;
+        show.PreWarningDelay = 2;
+        show.FeedbackGap = 2;
+        show.PostFeedbackDelay = 2;
+        show.RandomOrder = 0;
+        show.SetRepeats = 1;
+        show.AutomaticSubject = 0;
+        show.AutoPrint = 0;
+        d.SpeechProcessor.ProcessingEnabled = 0;
+        d.SpeechProcessor.BinauralEnabled = 0;
+        d.PageNoise.NoiseEnabled = 0;
+        d.PageCalibration.CalibrationValid = 0;
+        d.StereoProcessing.StereoEnabled = 0;
+        d.ASIOControl.AsioEnabled = 0;
+        d.TextToSpeech.TtsEnabled = 0;
+        d.PageVolume.VaryLevel = 0;
+        d.PageTrain.RepeatConfusedPair = 0;
+        d.PageTrain.RepeatUntilCorrect = 0;
+        d.PageTrain.ForcedChoice = 0;
+        d.PageLayout.AbxProtocol = 0;
+        d.ServerMode = 0;
+        d.CurrentSessionName = "morning";
+        d.CurrentAccountId = "acc7";
+        d.CurrentSessionId = 12;
+        d.SubjectConfigDlg.ShowTestNotes = 1;
+        d.SubjectConfigDlg.TestIdCode = 41;
+        frame = std::make_unique<CMainFrame>(d);
+        frame->resize(900, 700);
+        frame->show();
+        QApplication::processEvents();
+        sink->clear();
+        pv::pvSrand(99);
+    }
+    ~ViewRun() {
+        if (doc->Running) view().StopTest();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        frame.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    CPravolinView& view() { return *frame->view(); }
+
+    // Begin Test, then every trial answered by a click on its button.
+    void takeTheTest() {
+        ASSERT_TRUE(frame->commands().dispatch(CPravolinView::BeginTestId));
+        ASSERT_EQ(doc->Running, 1);
+        ASSERT_EQ(doc->TrialCount, 4);
+        for (int p = 0; p < 4; ++p) {
+            ASSERT_EQ(doc->TrialOrder[static_cast<std::size_t>(p)], p);  // in the list's order
+            const int token = p;
+            const int response = pvtest::ruleAnswer(token, doc->TokenAnswer[static_cast<std::size_t>(token)]);
+            CSkinButton* b = view().ResponseButton(response);
+            ASSERT_NE(b, nullptr);
+            ASSERT_TRUE(b->isVisible() && b->isEnabled()) << "trial " << p;
+            QTest::mouseClick(b, Qt::LeftButton);
+        }
+    }
+};
+
+TEST(EndOfRunView, AWholeTestIsWrittenToTheResultFilesAndTheDatabase) {
+    ViewRun r;
+    ModalAnswerer modal;
+    const std::time_t started = std::time(nullptr);
+    r.takeTheTest();
+    CPravolinDoc& d = *r.doc;
+
+    EXPECT_EQ(d.Running, 0);
+    EXPECT_EQ(d.RunsFinished, 1);
+    EXPECT_EQ(d.DisplayMode, 1);  // the confusion matrix
+    EXPECT_EQ(modal.seen, (std::vector<std::string>{"notes 41"}));
+    EXPECT_EQ(d.SubjectConfigDlg.TestIdCode, 55);
+    EXPECT_EQ(r.view().ProgressPosition, 0);
+    EXPECT_TRUE(r.sink->texts().empty()) << r.sink->texts().front();
+
+    const std::string report = readFile(pvtest::fixturePath("run/endrun_report.txt"));
+    EXPECT_EQ(masked(r.folder.read("result/MORNING.PVR")), report);
+    EXPECT_EQ(masked(r.folder.read("result/OVELK_BACKUP.PVR")), report);
+    EXPECT_EQ(masked(r.folder.read("result/OVELK_ALL.PVR")),
+              readFile(pvtest::fixturePath("run/endrun_responses.txt")));
+    // The period is the run's own start and end.
+    EXPECT_NE(r.folder.read("result/MORNING.PVR").find("Total Testing Period: " + d.StartTimeText + " - " + d.EndTimeText),
+              std::string::npos);
+
+    std::vector<ResultRecord> records;
+    ASSERT_EQ(d.ResultsDatabase.FetchTestRecords(12, 301, records), 1);
+    ASSERT_EQ(records.size(), 1u);
+    const ResultRecord& rec = records[0];
+    EXPECT_EQ(rec.SessionId, 12);
+    EXPECT_EQ(rec.TaskId, 301);
+    EXPECT_EQ(rec.TypeOrLevel, 55);
+    EXPECT_EQ(rec.Matrix, "2 0 0 1 0 0 0 0 1");
+    EXPECT_FLOAT_EQ(rec.Correct, 75.0f);
+    EXPECT_EQ(rec.Time, 0);
+    EXPECT_EQ(rec.Module, 0);
+    EXPECT_EQ(rec.Program, 1);
+    EXPECT_FLOAT_EQ(rec.Snr, 80.0f);
+    EXPECT_EQ(rec.Notes, "quiet room");
+    // Stored now, in local days since 30 December 1899.
+    std::tm local{};
+    localtime_r(&started, &local);
+    const double startDays = (static_cast<double>(started) + static_cast<double>(local.tm_gmtoff)) / 86400.0 + 25569.0;
+    EXPECT_TRUE(rec.Date.valid);
+    EXPECT_NEAR(rec.Date.days, startDays, 120.0 / 86400.0);
+}
+
+TEST(EndOfRunView, AnAdaptiveRunWelcomesToTheNextLevelAndSavesIt) {
+    ViewRun r;
+    CPravolinDoc& d = *r.doc;
+    d.SubjectConfigDlg.ShowTestNotes = 0;
+    d.PageTetris.AdaptiveTraining = 1;
+    d.LevelTableRows = 3;
+    d.LevelTableHasScore = 1;
+    d.LevelTable[0][6] = 70;
+    d.LevelTable[1] = {2, 1, 0, 1, 1, 1, 90, 0, 0, 0};
+    d.TestCodeOn = 1;
+    d.CurrentLevelRow = 0;
+    ModalAnswerer modal;
+    r.takeTheTest();
+    EXPECT_EQ(modal.seen, (std::vector<std::string>{"welcome 2/3"}));
+    EXPECT_EQ(d.CurrentLevelRow, 1);
+    EXPECT_DOUBLE_EQ(d.PageTetris.ScoreToNextLevel, 90.0);
+    EXPECT_EQ(d.PageTetris.LevelIndex, 2);
+    const std::string status = r.folder.file("status/ACC7_MORNING_MODULE0_GROUP0_CODE301_STATUS.PVS");
+    CPravolinDoc reloaded;
+    ASSERT_TRUE(reloaded.LoadStatusFile(status));
+    EXPECT_EQ(reloaded.CurrentLevelRow, 1);
+    EXPECT_DOUBLE_EQ(reloaded.PageTetris.ScoreToNextLevel, 90.0);
+
+    // The next run starts at the new level: 75 is below 90 but not below
+    // 72, so the level is kept with thanks.
+    r.takeTheTest();
+    EXPECT_EQ(modal.seen, (std::vector<std::string>{"welcome 2/3", "thanks 2"}));
+    EXPECT_EQ(d.CurrentLevelRow, 1);
+}
+
+TEST(EndOfRunView, APreviewOrAutomaticRunSavesNothing) {
+    ViewRun r;
+    r.doc->PageShow.AutomaticSubject = 1;
+    ModalAnswerer modal;
+    r.takeTheTest();
+    EXPECT_EQ(r.doc->RunsFinished, 1);
+    EXPECT_TRUE(modal.seen.empty());
+    EXPECT_FALSE(pv::path::exists(r.folder.file("result/MORNING.PVR")));
+    std::vector<ResultRecord> records;
+    r.doc->ResultsDatabase.FetchTestRecords(12, 301, records);
+    EXPECT_TRUE(records.empty());
+}
+
+TEST(EndOfRunView, HooksAndStandInsLetTheEndRunWithoutWindows) {
+    ViewRun r;
+    pvtest::RecordingLevelDialogs dialogs;
+    r.view().LevelDialogsOverride = &dialogs;
+    r.view().TestNotesOverride = [](CTestNotesDlg& n) {
+        n.TestNotes = "by hook";
+        return true;
+    };
+    std::vector<std::string> points;
+    r.view().EndOfRunHook = [&points](const char* p) { points.emplace_back(p); };
+    r.doc->PageTetris.AdaptiveTraining = 1;
+    r.doc->PageTetris.ScoreToNextLevel = 90.0;
+    r.doc->LevelTableRows = 2;
+    r.takeTheTest();
+    EXPECT_EQ(dialogs.calls, (std::vector<std::string>{"thanks 1 90 75"}));
+    EXPECT_EQ(points.front(), "stopped");
+    EXPECT_EQ(points.back(), "done");
+    EXPECT_NE(r.folder.read("result/MORNING.PVR").find("Code and Notes:       41 by hook"), std::string::npos);
+}
+
+}  // namespace
