@@ -3,6 +3,7 @@
 #include <locale.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -46,7 +47,11 @@ int toInt(const std::string& s) { return toInt(s.c_str()); }
 double toDouble(const char* s) {
     if (!s) return 0.0;
     locale_t loc = cLocale();
-    return loc ? ::strtod_l(s, nullptr, loc) : std::strtod(s, nullptr);
+    const double v = loc ? ::strtod_l(s, nullptr, loc) : std::strtod(s, nullptr);
+    // "nan", "inf" and values past the double range are no numbers a file of
+    // the program means: they read as 0, like text that does not parse, so no
+    // level, gain or time can become infinite or NaN.
+    return std::isfinite(v) ? v : 0.0;
 }
 
 double toDouble(const std::string& s) { return toDouble(s.c_str()); }

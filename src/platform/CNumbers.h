@@ -6,7 +6,8 @@
 
 namespace pv {
 
-// Leading blanks skipped, trailing garbage ignored, 0 when nothing parses,
+// Leading blanks skipped, trailing garbage ignored, 0 when nothing parses
+// (toDouble: also for "nan", "inf" and values past the double range),
 // saturated at the int range.
 int toInt(const std::string& s);
 int toInt(const char* s);

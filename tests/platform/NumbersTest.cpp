@@ -31,6 +31,8 @@ TEST(Numbers, ToDoubleLikeAtof) {
     };
     const Case cases[] = {
         {"0.5", 0.5}, {"  -1.25e2xyz", -125.0}, {"+3", 3.0}, {"", 0.0}, {"x1", 0.0}, {"1,5", 1.0}, {".5", 0.5},
+        // No infinite or NaN value can come from a file.
+        {"nan", 0.0}, {"-inf", 0.0}, {"1e999", 0.0},
     };
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(pv::toDouble(c.text), c.value) << '"' << c.text << '"';
 }

@@ -4,8 +4,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
 #include <QTimer>
 
 #include "document/PravolinDoc.h"
@@ -77,6 +79,10 @@ bool CPravolinApp::InitInstance(const QStringList& arguments)
         openStatusFile(pv::path::absolute(options.statusFile, pv::path::programFolder()));
 
     frame_->setWindowTitle(mainWindowTitle());
+    // Without a window manager (a bare X server, a kiosk session) maximising
+    // does nothing, so the window is first given the whole screen.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        frame_->setGeometry(screen->availableGeometry());
     frame_->showMaximized();
     frame_->layoutPanes();
 
