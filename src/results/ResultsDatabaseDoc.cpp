@@ -7,6 +7,9 @@
 #include "platform/TextLines.h"
 
 ResultRecord CPravolinDoc::RunResultRecord(long long runSeconds, double dateDays) const {
+    // A score or ratio that is no number would make the whole record refused
+    // (the database keeps no NaN): it is stored as 0, as the report prints it.
+    auto finite = [](double v) { return std::isfinite(v) ? static_cast<float>(v) : 0.0f; };
     ResultRecord r;
     r.SessionId = CurrentSessionId;
     r.TaskId = TestCode;
@@ -21,7 +24,7 @@ ResultRecord CPravolinDoc::RunResultRecord(long long runSeconds, double dateDays
                 matrix += pv::format("%d ", ConfusionMatrix[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]);
         r.Matrix = pv::trim(matrix);
     }
-    r.Correct = static_cast<float>(RunScore);
+    r.Correct = finite(RunScore);
     const long long minutes = static_cast<long long>(std::max(runSeconds, 0LL) / 60.0 + 0.5);
     r.Time = static_cast<int16_t>(std::min(minutes, 60LL));
     r.Date.days = dateDays;
@@ -30,7 +33,7 @@ ResultRecord CPravolinDoc::RunResultRecord(long long runSeconds, double dateDays
                                         ? ModuleCodes[static_cast<std::size_t>(SelectedModule)]
                                         : 0);
     r.Program = 1;
-    r.Snr = PageNoise.NoiseEnabled ? static_cast<float>(PageNoise.NoiseSnrDb) : 80.0f;
+    r.Snr = PageNoise.NoiseEnabled ? finite(PageNoise.NoiseSnrDb) : 80.0f;
     r.Stdev = 0.0f;
     r.Notes = WordTraining ? std::string() : TestNotesDlg.TestNotes;
     return r;

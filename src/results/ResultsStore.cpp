@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <QString>
 #include <sqlite3.h>
 #include <vector>
 
@@ -317,8 +318,11 @@ int queryToXml(sqlite3_stmt* st, const std::vector<pv::XmlColumn>& columns, std:
                 break;
             case pv::XmlFieldType::Date: row[i] = pv::format("%.17g", sqlite3_column_double(st, c)); break;
             case pv::XmlFieldType::Text: {
+                // Text that is not valid UTF-8 (a file edited by another tool)
+                // would make the whole list unreadable: bad bytes become
+                // replacement characters instead.
                 const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
-                row[i] = std::string(t ? t : "", static_cast<std::size_t>(sqlite3_column_bytes(st, c)));
+                row[i] = QString::fromUtf8(t ? t : "", sqlite3_column_bytes(st, c)).toUtf8().toStdString();
                 break;
             }
             }

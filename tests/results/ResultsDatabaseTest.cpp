@@ -153,6 +153,21 @@ TEST_F(ResultsDatabase, RecordListIsTheXmlPersistenceFormat) {
         EXPECT_TRUE(rs->HasField(field)) << field;
 }
 
+TEST_F(ResultsDatabase, TextThatIsNotUtf8DoesNotLoseTheList) {
+    ASSERT_EQ(db.StoreTestResult("acc", testRecord(5, 1, 2, "1", 50.0f, "kept", 46000.0)), 1);
+    ASSERT_EQ(db.StoreTestResult("acc", testRecord(5, 1, 3, "1", 60.0f, "", 46000.5)), 1);
+    // Another tool wrote raw 8-bit bytes into the second record's notes.
+    sqlite3* raw = openRaw(dbPath());
+    exec(raw, "UPDATE Test SET Notes=CAST(X'72E974' AS TEXT) WHERE TYPE=3;");
+    sqlite3_close(raw);
+    std::vector<ResultRecord> list;
+    ASSERT_EQ(db.FetchTestRecords(5, 1, list), 1);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].Notes, "kept");
+    EXPECT_EQ(list[1].Notes, "r?t");
+    EXPECT_FLOAT_EQ(list[1].Correct, 60.0f);
+}
+
 TEST_F(ResultsDatabase, TrainingRecordsComeBackInStoringOrder) {
     ResultRecord r = testRecord(5, 700, 4, "", 80.0f, "", 46001.0);
     ASSERT_EQ(db.StoreTrainingResult("acc", r), 1);

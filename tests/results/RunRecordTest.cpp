@@ -2,6 +2,7 @@
 // in the program folder's database with the test notes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sqlite3.h>
 
 #include "document/PravolinDoc.h"
@@ -60,6 +61,17 @@ TEST_F(RunRecord, TestRecordHoldsMatrixCodeNotesAndMinutes) {
     doc->PageNoise.NoiseEnabled = 1;
     doc->PageNoise.NoiseSnrDb = -4.5;
     EXPECT_FLOAT_EQ(doc->RunResultRecord(0, 0).Snr, -4.5f);
+}
+
+TEST_F(RunRecord, ScoreThatIsNoNumberIsStoredAsZeroNotLost) {
+    doc->RunScore = std::nan("");
+    ASSERT_EQ(doc->SaveRunToResultsDatabase(60), 1);
+    EXPECT_TRUE(sink->entries().empty());
+    std::vector<ResultRecord> list;
+    ASSERT_EQ(doc->ResultsDatabase.FetchTestRecords(5, 4711, list), 1);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_FLOAT_EQ(list[0].Correct, 0.0f);
+    EXPECT_EQ(list[0].Matrix, "0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15");
 }
 
 TEST_F(RunRecord, TrainingRecordHoldsTheLevelAndNoMatrix) {
