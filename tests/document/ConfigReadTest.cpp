@@ -438,6 +438,75 @@ TEST_F(ConfigRead, MappingIsMeasuredAgainstTheChoiceCountReadSoFar) {
     }
 }
 
+TEST_F(ConfigRead, LabelLinesGiveCaptionAndPictures) {
+    struct Case {
+        const char* line;
+        const char* caption;
+        const char* first;
+        const char* second;
+        int hasPicture;
+    } cases[] = {
+        {"had had.bmp", "had", "had.bmp", "had.bmp", 1},  // one name serves both pictures
+        {"heed HEED.BMP", "heed", "HEED.BMP", "HEED.BMP", 0},
+        {"who  d$ x.bmp", "who  d x.bmp", "", "", 0},  // "$": the whole line, blanks kept
+        {"\tx\ty.bmp\tz.bmp  ", "x", "y.bmp", "z.bmp", 1},
+        {"c  p.bmp   q.bmp", "c", "p.bmp", "q.bmp", 1},
+        {"two\\nlines p.bmp q.gif", "two\nlines", "p.bmp", "q.gif", 0},
+        {"single", "single", "", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string file =
+            folder.write("lab.PV", std::string("[P]\nCHOICE_NUMBER=1\nTOKEN_NUMBER=1\nTOKEN_LABELS=L\nTOKEN_LISTS=T\n"
+                                               "TOKEN_PATH=t\nPROJECT_TITLE=L\n[L]\n") +
+                                       c.line + "\n[T]\na.wav 0\n");
+        ASSERT_TRUE(readProject(file, "P"));
+        EXPECT_EQ(doc->ChoiceLabels[0], c.caption);
+        EXPECT_EQ(doc->ChoicePictures[0], c.first);
+        EXPECT_EQ(doc->ChoiceSecondPictures[0], c.second);
+        EXPECT_EQ(doc->ChoiceHasPicture[0], c.hasPicture);
+    }
+}
+
+TEST_F(ConfigRead, TokenLinesAreSplitByTheProjectsSwitches) {
+    // Three choices; categories give two rows.
+    const std::string categories =
+        "[C]\nNUMBER_CATEGORY=2\nCATEGORY_NAME=A\nCATEGORY_NUMBER=4\nCATEGORY_LIST=a b c d\n"
+        "CATEGORY_NAME=B\nCATEGORY_NUMBER=4\nCATEGORY_LIST=a b c d\n";
+    struct Case {
+        const char* name;
+        std::string keys, line;
+        int answer, cue, row0, row1;
+        std::vector<std::string> texts;  // texts 0..4 of the token
+    } cases[] = {
+        {"plain: the whole rest is the answer", "", "  a.wav\t2 junk", 2, 0, 0, 0, {"", "", "", "", ""}},
+        {"categories: the last row takes the whole rest", "TOKEN_CATEGORY=C\n", "a.wav 1 0 3 junk", 1, 0, 0, 3,
+         {"", "", "", "", ""}},
+        {"categories and texts: one item per row, then the texts", "TOKEN_CATEGORY=C\nTOKEN_LABELS=NONE\n",
+         "a.wav 1 2 3 x;y;z;w;v", 1, 0, 2, 3, {"x", "y", "z", "w;v", ""}},
+        {"categories and cue", "TOKEN_CATEGORY=C\nSTORY_LISTS=S\n", "a.wav 2 -1 1 2", 2, -1, 1, 2,
+         {"", "", "", "", ""}},
+        {"texts and cue: one text more for the cue button", "TOKEN_LABELS=NONE\nSTORY_LISTS=S\n",
+         "a.wav 1 0 t0;t1;t2;cue;rest", 1, 0, 0, 0, {"t0", "t1", "t2", "cue", "rest"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // TOKEN_LABELS=NONE in the keys replaces the label section.
+        const bool none = c.keys.find("TOKEN_LABELS=NONE") != std::string::npos;
+        const std::string file = folder.write(
+            "tok.PV", "[P]\nCHOICE_NUMBER=3\nTOKEN_NUMBER=1\n" + std::string(none ? "" : "TOKEN_LABELS=L\n") +
+                          "TOKEN_LISTS=T\nTOKEN_PATH=t\nPROJECT_TITLE=T\n" + c.keys + "[L]\na\nb\nc\n[T]\n" + c.line +
+                          "\n" + categories + "[S]\ncue.wav\n");
+        ASSERT_TRUE(readProject(file, "P")) << (sink->texts().empty() ? "" : sink->texts().front());
+        EXPECT_EQ(doc->TokenFiles[0], "a.wav");
+        EXPECT_EQ(doc->TokenAnswer[0], c.answer);
+        EXPECT_EQ(doc->TokenCue[0], c.cue);
+        EXPECT_EQ(doc->TokenCategory[0][0], c.row0);
+        EXPECT_EQ(doc->TokenCategory[1][0], c.row1);
+        for (int k = 0; k < 5; ++k) EXPECT_EQ(doc->TokenLabels[at(k)], c.texts[at(k)]) << k;
+    }
+}
+
 TEST_F(ConfigRead, DefaultLayoutIsANearSquareGrid) {
     struct Case {
         int choices, rows, columns;

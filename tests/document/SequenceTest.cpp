@@ -120,6 +120,23 @@ TEST(TrialOrder, TableOfSelectionSimilarityShuffleAndBlocks) {
              s.AutomaticSubject = 1;
          },
          12, twelve},
+        {"similarity rule is not applied while a preview runs",
+         [](ProjectData& p, Settings& s, Offered&, Selected&) {
+             similarityTokens(p);
+             p.PreviewRunning = 1;
+             s.LevelMode = 2;
+             s.LevelIndex = 3;
+             s.SimilarPhoneme = 1;
+         },
+         12, twelve},
+        {"similarity rule is not applied in another level mode",
+         [](ProjectData& p, Settings& s, Offered&, Selected&) {
+             similarityTokens(p);
+             s.LevelMode = 1;
+             s.LevelIndex = 3;
+             s.SimilarPhoneme = 1;
+         },
+         12, twelve},
         {"similarity by the other rows finds no group: the plain selection stays",
          [](ProjectData& p, Settings& s, Offered&, Selected&) {
              similarityTokens(p);
