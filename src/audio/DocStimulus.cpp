@@ -51,7 +51,12 @@ constexpr std::uint64_t kStallMarginMs = 2000;
 
 void message(const std::string& text) { pv::messageBox(text); }
 
-bool fileExists(const std::string& path) { return pv::path::exists(pv::path::resolve(path)); }
+// A file to play: a folder of that name (an empty token name gives the token
+// folder itself) is not one.
+bool fileExists(const std::string& path) {
+    const std::string resolved = pv::path::resolve(path);
+    return pv::path::exists(resolved) && !pv::path::isDirectory(resolved);
+}
 
 // A temporary file of the stimulus chain, in the program folder.
 std::string temporaryFile(const CPravolinDoc& doc, const char* name) {

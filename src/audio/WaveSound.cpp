@@ -133,10 +133,17 @@ void CWaveSound::Stop() {
 
 namespace {
 
+// Sample rates a sound card can be asked for. A header with a rate outside
+// them is broken; a device would refuse it, and the wait for the sound's end
+// (the data size divided by the rate) would last for hours of silence.
+constexpr std::uint32_t kLowestRate = 1000;
+constexpr std::uint32_t kHighestRate = 768000;
+
 // Converts the data chunk to floats in -1..1; false for a format we do not play.
 bool decode(const WaveFormatRecord& f, const std::uint8_t* data, std::uint32_t size, std::vector<float>& out) {
     const std::uint16_t tag = f.formatTag;
-    if (f.channels < 1 || f.channels > 2 || f.samplesPerSec == 0) return false;
+    if (f.channels < 1 || f.channels > 2) return false;
+    if (f.samplesPerSec < kLowestRate || f.samplesPerSec > kHighestRate) return false;
     const unsigned bytes = f.bitsPerSample / 8u;
     if (f.bitsPerSample % 8u != 0 || bytes == 0 || bytes > 4) return false;
     const std::size_t frameBytes = static_cast<std::size_t>(bytes) * f.channels;

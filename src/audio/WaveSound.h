@@ -33,11 +33,12 @@ public:
     // Plays the image from memory. Asynchronous returns at once; otherwise
     // it returns when the sound has ended. Looped always plays
     // asynchronously and repeats until stopped. Nothing when empty, or when
-    // the image is not a playable wave (16-bit PCM or 32-bit float, 1 or
-    // 2 channels, a sample rate above 0). Returns whether it started.
+    // the image is not a playable wave (see IsPlayable). Returns whether it
+    // started.
     bool Play(bool asynchronous, bool looped);
     // Whether Play would accept the image: a "fmt " and a "data" chunk, PCM
-    // of 8, 16, 24 or 32 bits or 32-bit float, 1 or 2 channels, a rate above 0.
+    // of 8, 16, 24 or 32 bits or 32-bit float, 1 or 2 channels, a sample
+    // rate from 1000 to 768000 Hz.
     bool IsPlayable() const;
     // Stops whatever this program's wave output plays (the counterpart of
     // playing "no sound").

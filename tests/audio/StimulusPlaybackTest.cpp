@@ -116,6 +116,14 @@ TEST_F(StimulusPlayback, MissingTokenIsNamedInTheMessage) {
     ASSERT_EQ(sink->entries().size(), 1u);
     EXPECT_EQ(sink->entries()[0].text.rfind("Sorry! I can not play the following file: \n", 0), 0u);
     EXPECT_NE(sink->entries()[0].text.find("no_such_token.wav"), std::string::npos);
+    // A token without a file name names the token folder, which is no file to play.
+    sink->clear();
+    doc->TokenFiles[1] = "";
+    EXPECT_EQ(doc->PlayCurrentStimulus(), 0);
+    ASSERT_EQ(sink->entries().size(), 1u);
+    EXPECT_EQ(sink->entries()[0].text.rfind("Sorry! I can not play the following file: \n", 0), 0u);
+    EXPECT_EQ(doc->PlayStimulusFile(""), 0);
+    EXPECT_EQ(sink->entries().size(), 1u) << "a named file that is not there gives no message";
     // A trial order naming no token of the project is refused, not read past the table.
     doc->TrialOrder[1] = -5;
     EXPECT_EQ(doc->PlayCurrentStimulus(), 0);
@@ -298,9 +306,11 @@ TEST_F(StimulusPlayback, TokenPathAndFileAreJoinedBelowTheProgramFolder) {
         EXPECT_EQ(played, token) << c.tokenPath;
     }
     sink->clear();
+    PlaybackDevice device(PlaybackDevice::Kind::File);
     doc->TokenPath = "\\sub";
     EXPECT_EQ(doc->PlayStimulusFile("\\list_before_data.wav"), 1);
-    EXPECT_TRUE(sink->entries().empty());
+    EXPECT_TRUE(sink->entries().empty()) << sink->texts().front();
+    EXPECT_FALSE(device.signal().empty());
 }
 
 TEST_F(StimulusPlayback, EachStepReadsTheFileThePreviousOneWrote) {
@@ -467,8 +477,8 @@ TEST_F(StimulusPlayback, BrokenWaveFilesArePlayedOrRefused) {
     EXPECT_FALSE(doc->PlayWaveAndWait(folder.file("absent.wav")));
     EXPECT_TRUE(sink->entries().empty());
     // No duration or nothing to play: refused, naming the file.
-    for (const char* f : {"zero_channels.wav", "zero_rate.wav", "four_bits.wav", "no_data.wav", "not_riff.wav",
-                          "empty.wav", "truncated_chunk.wav", "six_channels.wav"}) {
+    for (const char* f : {"zero_channels.wav", "zero_rate.wav", "one_hertz.wav", "four_bits.wav", "no_data.wav",
+                          "not_riff.wav", "empty.wav", "truncated_chunk.wav", "six_channels.wav"}) {
         sink->clear();
         EXPECT_FALSE(doc->PlayWaveAndWait(invalid(f))) << f;
         ASSERT_EQ(sink->entries().size(), 1u) << f;

@@ -50,6 +50,8 @@ def main():
     write(HERE, "data_past_end.wav", riff(fmt(1, 22050, 16), chunk(b"data", t, declared=44100)))
     write(HERE, "zero_channels.wav", riff(fmt(0, 22050, 16), chunk(b"data", t)))
     write(HERE, "zero_rate.wav", riff(fmt(1, 0, 16), chunk(b"data", t)))
+    # A rate no card plays: 1000 data bytes would last 500 seconds.
+    write(HERE, "one_hertz.wav", riff(fmt(1, 1, 16), chunk(b"data", t)))
     write(HERE, "four_bits.wav", riff(fmt(1, 22050, 4), chunk(b"data", t)))
     write(HERE, "short_format.wav", riff(chunk(b"fmt ", b"\1\0\1\0\x22\x56"), chunk(b"data", t)))
     write(HERE, "no_data.wav", riff(fmt(1, 22050, 16)))
