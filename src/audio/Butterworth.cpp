@@ -330,9 +330,9 @@ struct CascadeLanes::Impl {
 
 namespace {
 
-template <bool Avx>
 // Runs every section over the block at cur + Halo; the last pass writes to
-// `last` (or to the other block when it is null). Returns the result.
+// `last` (or to the other block when it is null). Returns the result. Inlined
+// into the two entry points below, each compiled for its instruction set.
 inline __attribute__((always_inline)) const Lanes4* runSectionsImpl(std::vector<LaneSection>& sections,
                                                                      Lanes4* cur, Lanes4* next, Lanes4* last,
                                                                      std::size_t len)
@@ -378,17 +378,16 @@ inline __attribute__((always_inline)) const Lanes4* runSectionsImpl(std::vector<
     return cur + Halo;
 }
 
-// Returns the block that holds the result.
 const Lanes4* runSectionsDefault(std::vector<LaneSection>& sections, Lanes4* cur, Lanes4* next, Lanes4* last,
                                  std::size_t len)
 {
-    return runSectionsImpl<false>(sections, cur, next, last, len);
+    return runSectionsImpl(sections, cur, next, last, len);
 }
 
 __attribute__((target("avx"))) const Lanes4* runSectionsAvx(std::vector<LaneSection>& sections, Lanes4* cur,
                                                             Lanes4* next, Lanes4* last, std::size_t len)
 {
-    return runSectionsImpl<true>(sections, cur, next, last, len);
+    return runSectionsImpl(sections, cur, next, last, len);
 }
 
 const bool HasAvx = [] {

@@ -1,17 +1,7 @@
 #include "audio/SpeechProcessor.h"
+#include "audio/SpeechProcessorCache.h"
 
 #include "platform/Random.h"
-
-// Sine carriers are cached between calls: the same frequencies at the same
-// rate recur for every token of a run.
-struct CSpeechProcessor::CarrierCache {
-    struct Key {
-        double freq;
-        double fs;
-        bool operator<(const Key& o) const { return freq < o.freq || (freq == o.freq && fs < o.fs); }
-    };
-    std::map<Key, std::vector<double>> tables;
-};
 
 CSpeechProcessor::CSpeechProcessor() : carriers_(std::make_shared<CarrierCache>())
 {
@@ -182,8 +172,6 @@ pv::Random15& CSpeechProcessor::random() const { return random_ ? *random_ : pv:
 
 const std::vector<double>& CSpeechProcessor::sineCarrier(double freq, double fs, std::size_t n)
 {
-    if (carriers_->tables.size() > 1024)
-        carriers_->tables.clear();
     auto& table = carriers_->tables[CarrierCache::Key{freq, fs}];
     if (table.size() < n) {
         const std::size_t from = table.size();

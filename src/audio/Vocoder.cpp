@@ -2,6 +2,8 @@
 // parameter vocoder.
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
@@ -10,6 +12,7 @@
 #include "audio/Parallel.h"
 #include "audio/Smearing.h"
 #include "audio/SpeechProcessor.h"
+#include "audio/SpeechProcessorCache.h"
 #include "audio/WaveFileIO.h"
 #include "platform/MessageSink.h"
 #include "platform/Path.h"
@@ -31,6 +34,17 @@ void scale(std::vector<double>& v, double g)
         x *= g;
 }
 
+// x negated when flip is 1 (the random sign of a noise carrier): the sign
+// bit is flipped without a branch, which random signs would defeat.
+inline double flipSign(double x, std::uint8_t flip)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    bits ^= static_cast<std::uint64_t>(flip & 1u) << 63;
+    std::memcpy(&x, &bits, sizeof x);
+    return x;
+}
+
 // Spread sines over a block of len samples: every carrier j is driven by
 // the sum of all envelopes weighted by their gains,
 // o += s_j * (sum over c of g[j][c] * w_c), the sum taken in channel order.
@@ -40,6 +54,8 @@ void scale(std::vector<double>& v, double g)
 // Four doubles anywhere in a buffer of doubles (any 8-byte alignment).
 typedef double Lanes4 __attribute__((vector_size(32), aligned(8), may_alias));
 #define PV_LANES4(p) (*reinterpret_cast<const Lanes4*>(p))
+// Two doubles: one SSE2 register on every x86-64.
+typedef double Lanes2 __attribute__((vector_size(16), aligned(8), may_alias));
 
 struct SpreadMix {
     const double* const* envelopes;  // per channel, at the block's start
@@ -181,14 +197,17 @@ void CSpeechProcessor::buildFiltered(const std::vector<std::int16_t>& pcm, doubl
 //
 // Stage 1 (serial): which channels run, and the random draws of the noise
 // carriers in channel order, exactly as a channel-by-channel loop draws them.
-// Stage 2 (parallel over channels): analysis band-pass, rectification,
-// envelope, and the channel's own carrier work.
+// Stage 2 (parallel over groups of four channels, the groups fixed by
+// channel order): analysis band-pass, rectification, envelope, and the
+// channel's own carrier work.
 // Stage 3 (parallel over blocks of samples): each output sample is the sum of
-// the channels' contributions in channel order, so the result is the same
-// whatever the number of threads.
+// the channels' contributions in a fixed order (for spread sines: per
+// carrier, the envelopes weighted in channel order), so the result is the
+// same whatever the number of threads.
 
 bool CSpeechProcessor::runChannelLoop(const std::vector<std::int16_t>& pcm, double fs, std::vector<double>& out)
 {
+    carriers_->trim();
     const std::size_t n = pcm.size();
     const int channels = std::max(0, std::min<int>(ChannelCount, MaxBands));
     const double ny = fs / 2;
@@ -266,9 +285,16 @@ bool CSpeechProcessor::runChannelLoop(const std::vector<std::int16_t>& pcm, doub
     using pv::dsp::CascadeLanes;
     using pv::dsp::FilterCascade;
     constexpr std::size_t L = CascadeLanes::Lanes, B = CascadeLanes::MaxFrames;
-    std::vector<std::unique_ptr<double[]>> work(active.size());
-    for (auto& w : work)
-        w.reset(new double[n]);
+    // The work buffers are kept for the next call up to a size; beyond it
+    // (very long files) they are freed on return.
+    constexpr std::size_t KeptWorkValues = std::size_t{8} << 20;
+    std::vector<double> oneCall;
+    std::vector<double>& workStore = active.size() * n <= KeptWorkValues ? carriers_->work : oneCall;
+    if (workStore.size() < active.size() * n)
+        workStore.resize(active.size() * n);
+    std::vector<double*> work(active.size());
+    for (std::size_t c = 0; c < active.size(); ++c)
+        work[c] = workStore.data() + c * n;
     const FilterCascade envelope = butterworthLowPass(EnvelopeCutoffHz, EnvelopeSlope / 6, fs);
     const std::size_t groups = (active.size() + L - 1) / L;
     pv::dsp::parallelFor(groups, threads_, [&](std::size_t grp) {
@@ -291,26 +317,28 @@ bool CSpeechProcessor::runChannelLoop(const std::vector<std::int16_t>& pcm, doub
         alignas(32) double block[L * B];
         for (std::size_t from = 0; from < n; from += B) {
             const std::size_t len = std::min(B, n - from);
-            for (std::size_t j = 0; j < len; ++j)
-                reinterpret_cast<Lanes4*>(block)[j] = Lanes4{} + static_cast<double>(pcm[from + j]);
+            for (std::size_t j = 0; j < len; ++j) {
+                const double v = pcm[from + j];
+                for (std::size_t l = 0; l < L; ++l)
+                    block[L * j + l] = v;
+            }
             analysis.run(block, len);
             // Half-wave rectification: negative values become 0.
-            for (std::size_t j = 0; j < len; ++j) {
-                Lanes4& v = reinterpret_cast<Lanes4*>(block)[j];
-                v = v < 0.0 ? Lanes4{} : v;
+            for (std::size_t k = 0; k < L * len; k += 2) {
+                Lanes2& v = *reinterpret_cast<Lanes2*>(block + k);
+                v = v < 0.0 ? Lanes2{} : v;
             }
             smoothing.run(block, len);
             if (bandNoise) {
                 for (std::size_t l = 0; l < count; ++l) {
                     const std::uint8_t* sg = signs[first + l].data() + from;
                     for (std::size_t j = 0; j < len; ++j)
-                        if (sg[j])
-                            block[L * j + l] = -block[L * j + l];
+                        block[L * j + l] = flipSign(block[L * j + l], sg[j]);
                 }
                 carrier.run(block, len);
             }
             for (std::size_t l = 0; l < count; ++l) {
-                double* w = work[first + l].get() + from;
+                double* w = work[first + l] + from;
                 for (std::size_t j = 0; j < len; ++j)
                     w[j] = block[L * j + l];
             }
@@ -349,7 +377,7 @@ bool CSpeechProcessor::runChannelLoop(const std::vector<std::int16_t>& pcm, doub
         for (std::size_t l = 0; l < count; ++l) {
             if (!contributes[first + l])
                 continue;
-            double* w = work[first + l].get();
+            double* w = work[first + l];
             const double* v = noise[first + l].data();
             for (std::size_t k = 0; k < n; ++k)
                 w[k] = v[k] * w[k];
@@ -365,7 +393,7 @@ bool CSpeechProcessor::runChannelLoop(const std::vector<std::int16_t>& pcm, doub
         if (spread) {
             std::vector<const double*> w(active.size()), s(spreadCarriers.size());
             for (std::size_t c = 0; c < active.size(); ++c)
-                w[c] = work[c].get() + from;
+                w[c] = work[c] + from;
             for (std::size_t j = 0; j < spreadCarriers.size(); ++j)
                 s[j] = spreadCarriers[j] + from;
             mixSpread({w.data(), w.size(), s.data(), s.size(), spreadGains.data()}, o, len);
@@ -374,7 +402,7 @@ bool CSpeechProcessor::runChannelLoop(const std::vector<std::int16_t>& pcm, doub
         for (std::size_t c = 0; c < active.size(); ++c) {
             if (!contributes[c])
                 continue;
-            const double* __restrict w = work[c].get() + from;
+            const double* __restrict w = work[c] + from;
             if (threeTones) {
                 const double* __restrict s3 = tones[c][0] + from;
                 const double* __restrict s2 = tones[c][1] + from;
@@ -454,6 +482,7 @@ bool CSpeechProcessor::VocodeSamples(const std::vector<std::int16_t>& input, dou
 
 bool CSpeechProcessor::runCustomLoop(const std::vector<std::int16_t>& pcm, double fs, std::vector<double>& out)
 {
+    carriers_->trim();
     const std::size_t n = pcm.size();
     const double ny = fs / 2;
     const double mu = fs * 0.0005;
@@ -505,8 +534,7 @@ bool CSpeechProcessor::runCustomLoop(const std::vector<std::int16_t>& pcm, doubl
         } else {
             const auto& sg = signs[c];
             for (std::size_t k = 0; k < n; ++k)
-                if (sg[k])
-                    w[k] = -w[k];
+                w[k] = flipSign(w[k], sg[k]);
             const double cu = CustomColumns[6][r] < ny ? CustomColumns[6][r] : ny;
             runCascade(w.data(), n,
                        butterworthBandPass(CustomColumns[5][r], cu, orderFromSlope(CustomColumns[7][r]), fs));

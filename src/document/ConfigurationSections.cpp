@@ -447,6 +447,14 @@ void readFeatures(const Lines& lines, ProjectData& p) {
                 // A code is a class of the feature analysis' 100 x 100 matrices.
                 const int code = toInt(items[i]);
                 if (code < 0 || code >= ProjectData::MaxFeatureValues) return;
+                // A code outside the feature's classes would count answers
+                // in no class: the analysis is switched off and said so.
+                if (counted && code >= n) {
+                    messageBox(format("The feature \"%s\" has %d classes (codes 0 to %d), but choice %d has "
+                                      "the code %d.\nThe feature analysis is switched off for this project.",
+                                      p.FeatureNames[idx(k)].c_str(), n, n - 1, static_cast<int>(i) + 1, code));
+                    return;
+                }
                 p.FeatureCodes[idx(k)][i] = code;
             }
         }

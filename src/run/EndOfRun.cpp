@@ -1,12 +1,14 @@
 // The sequence of the end of a run (see run/EndOfRun.h for the order).
 //
-// Two steps run in a different order from the plain reading of the
+// Three steps run in a different order from the plain reading of the
 // procedure, so that nothing is printed or saved with stale values:
 // - printing comes after the localisation score and the end time are taken,
 //   so the printed page shows the run's real score and period;
 // - the level change (and the task status file it re-saves) comes before the
 //   next project is read, so the new level is judged by, applied from and
-//   saved under the project that was just run, not the next one.
+//   saved under the project that was just run, not the next one;
+// - the task list that the notes dialog asks for is opened once, after the
+//   run has been stored, rather than also before the store.
 #include "run/EndOfRun.h"
 
 #include <algorithm>
@@ -80,6 +82,7 @@ void runEndOfRun(CPravolinDoc& doc, EndOfRunHost& host) {
             CTestNotesDlg& notes = doc.TestNotesDlg;
             notes.TestIdCode = doc.SubjectConfigDlg.TestIdCode;
             notes.TestNotes.clear();
+            notes.GoToTasks = 0;  // each showing asks afresh
             if (host.RunTestNotes(notes)) doc.SubjectConfigDlg.TestIdCode = notes.TestIdCode;
             host.Checkpoint("notes");
         }

@@ -547,6 +547,11 @@ TEST_F(ConfigRead, OptionalSectionsThatFailSwitchOnlyThemselvesOff) {
         {"feature code out of the matrices", "TOKEN_FEATURE=F\n",
          "[F]\nNUMBER_FEATURE=1\nCATEGORY_NAME=A\nCATEGORY_NUMBER=2\nCATEGORY_LIST=x y\nCATEGORY_CODE=0 100\n", "",
          &CPravolinDoc::FeatureOn},
+        {"feature code not a class of its feature", "TOKEN_FEATURE=F\n",
+         "[F]\nNUMBER_FEATURE=1\nCATEGORY_NAME=A\nCATEGORY_NUMBER=2\nCATEGORY_LIST=x y\nCATEGORY_CODE=0 2\n",
+         "The feature \"A\" has 2 classes (codes 0 to 1), but choice 2 has the code 2.\nThe feature analysis is "
+         "switched off for this project.",
+         &CPravolinDoc::FeatureOn},
         {"feature codes not one per choice", "TOKEN_FEATURE=F\n",
          "[F]\nNUMBER_FEATURE=1\nCATEGORY_NAME=A\nCATEGORY_NUMBER=2\nCATEGORY_LIST=x y\nCATEGORY_CODE=0 1 1\n", "",
          &CPravolinDoc::FeatureOn},

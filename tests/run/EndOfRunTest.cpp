@@ -239,6 +239,15 @@ TEST_F(EndOfRun, GoTasksOpensTheTaskListAfterTheSaveAndAgainAfterLaterRuns) {
     host->calls.clear();
     finishRun();
     EXPECT_EQ(std::count(host->calls.begin(), host->calls.end(), "tasks 4"), 1);
+    // Showing the dialog again clears it, also when it is cancelled.
+    doc->SubjectConfigDlg.ShowTestNotes = 1;
+    host->notes = [](CTestNotesDlg& n) {
+        (void)n;
+        return false;
+    };
+    host->calls.clear();
+    finishRun();
+    EXPECT_EQ(std::count(host->calls.begin(), host->calls.end(), "tasks 4"), 0);
 }
 
 // ---- the project list, run in turn ---------------------------------------------------

@@ -100,7 +100,9 @@ void CPravolinView::OnSize() {
     bool anyButton = false;
     for (const auto& b : responseButtons_) anyButton = anyButton || !b.isNull();
     if (anyButton && d.Running) {
-        if (d.WordTraining)
+        if (threeIntervalLayout())
+            BuildIntervalPanel();
+        else if (d.WordTraining)
             BuildResponsePanel();
         else
             RebuildResponseButtons();
@@ -353,7 +355,8 @@ void CPravolinView::LayoutResponseButtons() {
 
 void CPravolinView::ShowResponseButtons() {
     const CPravolinDoc& d = document();
-    const int n = clampedChoiceCount(d);
+    // The three-interval layout has a third button beside its two choices.
+    const int n = std::min(clampedChoiceCount(d) + (threeIntervalLayout() ? 1 : 0), pv::MaxChoices);
     bool any = false;
     for (int i = 0; i < n; ++i) any = any || ResponseButton(i) != nullptr;
     if (!any) {

@@ -186,7 +186,7 @@ void CPravolinView::OnBeginTest() {
         d.PageNoise.NoiseSnrDb = 18 - 2 * d.CurrentLevelRow;
     if (d.SubsetListsOn && d.PageShow.AdaptiveSubset) d.ChoiceOffered.fill(1);
     if (d.PageTetris.AdaptiveTraining) {
-        const int row = std::clamp(d.CurrentLevelRow, 0, ProjectData::MaxLevelRows - 1);
+        const int row = std::clamp(d.CurrentLevelRow, 0, std::clamp(d.LevelTableRows, 1, ProjectData::MaxLevelRows) - 1);
         const auto& r = d.LevelTable[static_cast<size_t>(row)];
         d.PageTetris.LevelIndex = std::clamp(r[0], 0, 6);
         d.PageTetris.LevelMode = r[1];

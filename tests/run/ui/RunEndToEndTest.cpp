@@ -192,12 +192,24 @@ TEST(RunPresentation, ThreeIntervalsPlayTheOddTokenInTheDrawnInterval) {
     // The reaction time counts from the end of the last interval.
     EXPECT_GT(d.TrialStartCount, 0);
     EXPECT_EQ(f.view().InputLocked, 0);
+    // Resizing and pausing keep the three buttons.
+    f.frame->resize(1000, 760);
+    QApplication::processEvents();
+    ASSERT_NE(f.view().ResponseButton(2), nullptr);
+    EXPECT_TRUE(f.view().ResponseButton(2)->isVisible());
+    f.view().PauseTest();
+    EXPECT_FALSE(f.view().ResponseButton(2)->isVisible());
+    f.view().PauseTest();
+    EXPECT_TRUE(f.view().ResponseButton(2)->isVisible());
+    EXPECT_EQ(f.answerOf(0), odd);  // the repeated presentation keeps its odd interval
+    expected.insert(expected.end(), expected.begin(), expected.end());
+    EXPECT_EQ(f.played(), expected);
     // The third button answers, by key as well.
     f.key('L');
     EXPECT_EQ(d.Responses[0], 2);
     EXPECT_EQ(d.CorrectCount, odd == 2 ? 1 : 0);
     EXPECT_EQ(d.CurrentTrial, 1);
-    EXPECT_EQ(f.played().size(), 6u);
+    EXPECT_EQ(f.played().size(), 9u);
 }
 
 TEST(RunPresentation, AlternativesArePlayedBeforeTheToken) {
