@@ -333,9 +333,12 @@ namespace {
 // Runs every section over the block at cur + Halo; the last pass writes to
 // `last` (or to the other block when it is null). Returns the result. Inlined
 // into the two entry points below, each compiled for its instruction set.
+// Pairs of sections help where a lane vector is one register (AVX); with
+// SSE2 each vector is already two independent registers, and a pair's state
+// would no longer fit in the sixteen registers.
 inline __attribute__((always_inline)) const Lanes4* runSectionsImpl(std::vector<LaneSection>& sections,
                                                                      Lanes4* cur, Lanes4* next, Lanes4* last,
-                                                                     std::size_t len)
+                                                                     std::size_t len, bool pairs)
 {
     for (std::size_t k = 0; k < sections.size();) {
         LaneSection& s = sections[k];
@@ -344,7 +347,7 @@ inline __attribute__((always_inline)) const Lanes4* runSectionsImpl(std::vector<
         const Lanes4* in = cur + Halo;
         // Sections of the same kind go in pairs; the pairing is the same for
         // every block, so the second of a pair needs no input history.
-        const bool pair = k + 1 < sections.size() && sections[k + 1].order == s.order &&
+        const bool pair = pairs && k + 1 < sections.size() && sections[k + 1].order == s.order &&
                           sections[k + 1].zeroOdd == s.zeroOdd;
         const bool final = k + (pair ? 2 : 1) == sections.size();
         Lanes4* out = final && last ? last : next + Halo;
@@ -381,13 +384,13 @@ inline __attribute__((always_inline)) const Lanes4* runSectionsImpl(std::vector<
 const Lanes4* runSectionsDefault(std::vector<LaneSection>& sections, Lanes4* cur, Lanes4* next, Lanes4* last,
                                  std::size_t len)
 {
-    return runSectionsImpl(sections, cur, next, last, len);
+    return runSectionsImpl(sections, cur, next, last, len, false);
 }
 
 __attribute__((target("avx"))) const Lanes4* runSectionsAvx(std::vector<LaneSection>& sections, Lanes4* cur,
                                                             Lanes4* next, Lanes4* last, std::size_t len)
 {
-    return runSectionsImpl(sections, cur, next, last, len);
+    return runSectionsImpl(sections, cur, next, last, len, true);
 }
 
 const bool HasAvx = [] {

@@ -1,5 +1,6 @@
 #include "frame/ui/MainFrame.h"
 
+#include <QTimer>
 #include <QAction>
 #include <QFile>
 #include <QMenuBar>
@@ -47,6 +48,13 @@ CMainFrame::CMainFrame(CPravolinDoc& doc, QWidget* parent) : QMainWindow(parent)
 
     for (QMenu* m : {fileMenu_, testMenu_, helpMenu_})
         connect(m, &QMenu::aboutToShow, this, [this, m] { updateMenu(m); });
+    // Toolbar buttons and shortcuts follow the document's state as it
+    // changes (a status file loaded, a project read, a run ended), the way
+    // idle-time updates keep them: the update rules are cheap.
+    auto* idleUpdate = new QTimer(this);
+    idleUpdate->setInterval(200);
+    connect(idleUpdate, &QTimer::timeout, this, &CMainFrame::updateCommandStates);
+    idleUpdate->start();
 
     // Status bar: a stretching message pane and three fixed panes.
     statusBar()->setObjectName("StatusBar");
