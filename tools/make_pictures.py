@@ -32,9 +32,11 @@ def write_bmp(path, pixels):
         data += line
     header = struct.pack('<2sIHHI', b'BM', 54 + len(data), 0, 0, 54)
     info = struct.pack('<IiiHHIIiiII', 40, w, h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, 'wb') as f:
+    os.makedirs(os.path.dirname(path) or '.', exist_ok=True)
+    tmp = path + '.tmp'
+    with open(tmp, 'wb') as f:
         f.write(header + info + data)
+    os.replace(tmp, path)
 
 
 def lzw_encode(indices, min_code_size):

@@ -47,7 +47,7 @@ struct RunData {
     int RunsFinished = 0;
     int ShowRunTime = 1;   // the run screen shows the elapsed time during a run
 
-    // results helper
+    // Run times and per-trial answers of special test kinds.
     std::string StartTimeText;  // clock time of the run's start, "hh:mm:ss"
     std::string EndTimeText;    // clock time of the run's end, "hh:mm:ss"
     // 1 when the choice takes part in the current trial (its button is shown);
@@ -61,9 +61,8 @@ struct RunData {
     std::vector<int> FusionSpeaker2 = std::vector<int>(pv::MaxTokens, -1);
     std::vector<int> FusionDiffusion1 = std::vector<int>(pv::MaxTokens, -1);
     std::vector<int> FusionDiffusion2 = std::vector<int>(pv::MaxTokens, -1);
-    // end results helper
 
-    // run engine
+    // Run state of the view's run engine.
     int TwoPartState = -1;       // fusion answer: -1 nothing chosen, 0 one sound, 1 two sounds
     int PreviewPlays = 0;        // tokens played by clicking in the paged preview
     int SavedTaskBarWidth = 0;   // task-bar column width before the run

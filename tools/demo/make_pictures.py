@@ -10,8 +10,11 @@ plain Python, no imaging library.
 """
 import math
 import os
-import struct
 import sys
+
+# The 24-bit BMP writer is shared with the program's own picture generator.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
+from make_pictures import write_bmp  # noqa: E402
 
 SIZE = 160
 STROKE = 15.0
@@ -25,26 +28,6 @@ INK = (20, 30, 70)
 WHITE = (255, 255, 255)
 RIGHT_INK = (0, 150, 40)
 WRONG_INK = (200, 20, 20)
-
-
-def write_bmp(path, pixels):
-    """pixels: rows (top first) of (r, g, b); written 24-bit, bottom-up."""
-    h = len(pixels)
-    w = len(pixels[0])
-    stride = (w * 3 + 3) & ~3
-    data = bytearray()
-    for row in reversed(pixels):
-        line = bytearray()
-        for (r, g, b) in row:
-            line += bytes((b, g, r))
-        line += b'\0' * (stride - len(line))
-        data += line
-    header = struct.pack('<2sIHHI', b'BM', 54 + len(data), 0, 0, 54)
-    info = struct.pack('<IiiHHIIiiII', 40, w, h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-    tmp = path + '.tmp'
-    with open(tmp, 'wb') as f:
-        f.write(header + info + data)
-    os.replace(tmp, path)
 
 
 def arc(cx, cy, r, a0, a1, steps=24):
