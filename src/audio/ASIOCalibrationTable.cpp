@@ -1,8 +1,7 @@
 #include "audio/ASIOCalibrationTable.h"
 
-#include <iostream>
+#include "platform/MessageSink.h"
 
 bool CASIOCalibrationTable::LoadTable(const std::string& path) {
-    std::cerr << "Loading the output channel calibration table is not available yet\n";
-    return false;
+    return pv::notAvailableYet("Loading the output channel calibration table");
 }

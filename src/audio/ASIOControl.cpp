@@ -1,8 +1,7 @@
 #include "audio/ASIOControl.h"
 
-#include <iostream>
+#include "platform/MessageSink.h"
 
 bool CASIOControl::LoadSpeechNoiseList() {
-    std::cerr << "Reading the speech and noise list file is not available yet\n";
-    return false;
+    return pv::notAvailableYet("Reading the speech and noise list file");
 }

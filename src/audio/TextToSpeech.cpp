@@ -1,12 +1,11 @@
 #include "audio/TextToSpeech.h"
 
-#include <iostream>
+#include "platform/MessageSink.h"
 
 bool CTextToSpeech::CreateVoice() {
     if (VoiceCreated) return true;
-    std::cerr << "The text-to-speech voice is not available yet\n";
     TtsAvailable = 0;
-    return false;
+    return pv::notAvailableYet("The text-to-speech voice");
 }
 
 bool CTextToSpeech::ApplyRateAndVolume() { return VoiceCreated && TtsAvailable; }

@@ -1,16 +1,11 @@
 // Start-up and closing steps whose features are not part of the program yet.
 // Each says so on stderr (no message box at start-up) and fails, so the
 // document keeps its defaults.
-#include <iostream>
+#include "platform/MessageSink.h"
 
 #include "document/PravolinDoc.h"
 
-namespace {
-bool notAvailableYet(const char* what) {
-    std::cerr << what << " is not available yet\n";
-    return false;
-}
-}  // namespace
+using pv::notAvailableYet;
 
 bool CPravolinDoc::ListTaskModules() { return notAvailableYet("Listing the task modules"); }
 

@@ -1,13 +1,8 @@
 #include "results/AccountDesk.h"
 
-#include <iostream>
+#include "platform/MessageSink.h"
 
-namespace {
-bool notAvailableYet(const char* what) {
-    std::cerr << what << " is not available yet\n";
-    return false;
-}
-}  // namespace
+using pv::notAvailableYet;
 
 bool CAccountDesk::SetKeyPath(const std::string& keyPath) {
     return notAvailableYet("The account service (key path)");

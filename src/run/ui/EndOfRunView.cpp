@@ -8,6 +8,7 @@
 #include "document/PravolinDoc.h"
 #include "frame/ui/MainFrame.h"
 #include "frame/ui/TestNotesDialog.h"
+#include "platform/MessageSink.h"
 #include "platform/Counter.h"
 #include "run/EndOfRun.h"
 #include "run/ui/LevelDialogs.h"
@@ -18,17 +19,8 @@ namespace {
 // Command of the first task group's task-list screen (9901 + group).
 constexpr int kTaskGroupCommandBase = 9901;
 
-void notAvailableYet(const char* what) { std::cerr << what << " is not available yet\n"; }
+using pv::notAvailableYet;
 
-// The wall clock as "hh:mm:ss".
-std::string clockNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[16] = {};
-    std::strftime(text, sizeof text, "%H:%M:%S", &local);
-    return text;
-}
 
 class ViewHost final : public pv::EndOfRunHost {
 public:
@@ -37,7 +29,7 @@ public:
     void StopRun() override { view_.OnStopTest(); }
     void PrintResults() override { view_.PrintResultsAutomatically(); }
     void MarkRunEnd() override {
-        view_.document().EndTimeText = clockNow();
+        view_.document().EndTimeText = pv::clockText();
         view_.RunEndMs = pv::monotonicMs();
         view_.ShowResponseButtons();
     }

@@ -28,17 +28,8 @@ constexpr const char* kNoAccumulatedMatrix =
     "Sorry! There is NO data for perceptual adaptation procedure.\nDefault acoustic adaptation procedure wull be "
     "used.\nPlease do some standard tests before using this procedure.";
 
-void notAvailableYet(const char* what) { std::cerr << what << " is not available yet\n"; }
+using pv::notAvailableYet;
 
-// The wall clock as "hh:mm:ss".
-std::string clockText() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[16] = {};
-    std::strftime(text, sizeof text, "%H:%M:%S", &local);
-    return text;
-}
 
 CMainFrame* frameOf(QWidget* w) { return qobject_cast<CMainFrame*>(w->window()); }
 
@@ -208,7 +199,7 @@ void CPravolinView::OnBeginTest() {
     const pv::RunLife::Token token = Life.begin();
 
     AnyChoicePicture = 0;
-    d.StartTimeText = clockText();
+    d.StartTimeText = pv::clockText();
     RunStartMs = RunStartCopyMs = pv::monotonicMs();
 
     collapsePanes();
@@ -362,7 +353,7 @@ void CPravolinView::OnStopTest() {
     DialogBarText.clear();
     ShowResponseButtons();
     PumpMessages();
-    d.EndTimeText = clockText();
+    d.EndTimeText = pv::clockText();
 
     restorePanes();
     setFocus();
