@@ -74,6 +74,18 @@ public:
     // else the configured one. Fitting never changes the configured font.
     pv::LogFont ButtonLabelLogFont() const;
     void ResetFittedFonts();
+    // The other fitters (ResponsePanelFonts.cpp). Each measures from the
+    // configured font and keeps its result in a fitted copy below; the
+    // document's fonts, which the status file saves, are never changed.
+    void FitIntervalLabelFont();
+    void FitCategoryFont();
+    void FitFeedbackTitleFonts(const std::string& correctText, const std::string& wrongText);
+    // The fonts to draw with: the fitted copy while one is in use (the title
+    // fonts only while the fonts are adjusted to the buttons), else the
+    // configured font.
+    pv::LogFont CategoryLogFont() const;
+    pv::LogFont CorrectTitleLogFont() const;
+    pv::LogFont WrongTitleLogFont() const;
 
     // Response commands arrive here (a click, a key, the video player).
     virtual void OnCommand(int id);
@@ -95,6 +107,19 @@ public:
     std::array<QImage, 100> ChoicePictureHandles;
     pv::LogFont FittedLabelFont;
     bool HasFittedLabelFont = false;
+    pv::LogFont FittedIntervalFont;  // the label font fitted to the three interval captions
+    bool HasFittedIntervalFont = false;
+    // The view's font of the category captions, and its fitted copy.
+    pv::LogFont CategoryFont = pv::makeFont("Times New Roman", -28, 700);
+    pv::LogFont FittedCategoryFont;
+    bool HasFittedCategoryFont = false;
+    pv::LogFont FittedCorrectTitleFont;
+    pv::LogFont FittedWrongTitleFont;
+    bool HasFittedTitleFonts = false;
+    // The rectangles of the feedback buttons 8888 ("Correct Answer") and
+    // 8889 ("Your Choice"), laid out by CreateFeedbackButtons.
+    pv::LayoutRect CorrectAnswerRect;
+    pv::LayoutRect YourChoiceRect;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

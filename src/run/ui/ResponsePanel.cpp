@@ -65,10 +65,19 @@ std::string CPravolinView::currentTokenText(int k) const {
 }
 
 pv::LogFont CPravolinView::ButtonLabelLogFont() const {
-    return HasFittedLabelFont ? FittedLabelFont : document().PageFont.ButtonLabelFont;
+    const CPageFont& f = document().PageFont;
+    if (!f.AdjustFontToButtons) return f.ButtonLabelFont;
+    // The three interval buttons have captions of their own and their own fit.
+    if (threeIntervalLayout()) return HasFittedIntervalFont ? FittedIntervalFont : f.ButtonLabelFont;
+    return HasFittedLabelFont ? FittedLabelFont : f.ButtonLabelFont;
 }
 
-void CPravolinView::ResetFittedFonts() { HasFittedLabelFont = false; }
+void CPravolinView::ResetFittedFonts() {
+    HasFittedLabelFont = false;
+    HasFittedIntervalFont = false;
+    HasFittedCategoryFont = false;
+    HasFittedTitleFonts = false;
+}
 
 std::string CPravolinView::FormatIntervalCaption(int k) const {
     return pv::format("Sound #%d\n", k) + document().ThreeIntervalText;
@@ -371,11 +380,27 @@ void CPravolinView::ShowResponseButtons() {
 
 void CPravolinView::RefreshButtonCaptions(int enable) {
     const CPravolinDoc& d = document();
-    if (d.PageFont.AdjustFontToButtons) FitButtonLabelFont();
+    const bool intervals = threeIntervalLayout();
+    if (d.PageFont.AdjustFontToButtons) {
+        if (intervals)
+            FitIntervalLabelFont();
+        else
+            FitButtonLabelFont();
+    }
     const QFont font = pv::FontMap::toQFont(ButtonLabelLogFont());
     const int n = clampedChoiceCount(d);
     const bool bitmapsOn = d.PageButton.ShowButtonBitmaps != 0;
-    if (d.PreviewRunning) {
+    if (intervals) {
+        for (int k = 1; k <= std::min(n + 1, pv::MaxChoices); ++k) {
+            CSkinButton* b = ResponseButton(k - 1);
+            if (!b) continue;
+            b->setFont(font);
+            b->setText(pv::fromLatin(FormatIntervalCaption(k)));
+            b->setAccessibleName(b->text());
+            b->setEnabled(enable != 0);
+            if (d.ButtonsShown) b->show();
+        }
+    } else if (d.PreviewRunning) {
         if (CSkinButton* b = ResponseButton(0)) {
             if (!d.ChoiceHasPicture[0] || !bitmapsOn) {
                 b->setFont(font);

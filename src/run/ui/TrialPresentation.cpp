@@ -49,7 +49,16 @@ void CPravolinView::PickFoils() { notAvailableYet("Picking the foils of an adapt
 
 void CPravolinView::BuildChoiceSet() { notAvailableYet("Building the choice set of a training trial"); }
 
-void CPravolinView::CreateFeedbackButtons() {}  // the confused-pair replay brings them
+// The rectangles of the two feedback buttons; the buttons themselves come
+// with the confused-pair replay.
+void CPravolinView::CreateFeedbackButtons() {
+    const pv::LayoutRect c = clientLayoutRect();
+    const CPageLayout& l = document().PageLayout;
+    CorrectAnswerRect = {c.left + l.LeftMargin, c.top + l.TopMargin, c.left + (c.right - c.left) / 2,
+                         c.bottom - l.BottomMargin};
+    YourChoiceRect = {c.left + (c.right - c.left) / 2, c.top + l.TopMargin, c.right - l.RightMargin,
+                      c.bottom - l.BottomMargin};
+}
 
 void CPravolinView::ReplayConfusedPair(int position, int correctChoice, int response) {
     (void)position;
@@ -285,6 +294,7 @@ void CPravolinView::BuildIntervalPanel() {
     CreateFeedbackButtons();
     if (d.Running) rebuildBackgroundRegion(counted);
     update();
+    RefreshButtonCaptions(1);
 }
 
 int CPravolinView::PlayAlternatives() {
@@ -301,7 +311,7 @@ int CPravolinView::PlayAlternatives() {
         QPointer<CSkinButton> b = ResponseButton(i);
         for (int p = 0; p < plays; ++p) {
             if (b) {
-                b->setFont(pv::FontMap::toQFont(d.PageFont.CorrectTitleFont));
+                b->setFont(pv::FontMap::toQFont(CorrectTitleLogFont()));
                 b->setDown(true);
             }
             if (WaitHook) WaitHook("playback");
