@@ -1,5 +1,7 @@
 #include "support/PlaybackDevice.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -7,6 +9,7 @@
 #include <iterator>
 
 #include "audio/AudioOutput.h"
+#include "platform/CNumbers.h"
 
 namespace pvtest {
 
@@ -18,14 +21,23 @@ std::string makeFolder() {
     if (!mkdtemp(buf.data())) return std::filesystem::temp_directory_path().string();
     return buf.data();
 }
+
+std::vector<float> floatsOf(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<float> out(bytes.size() / sizeof(float));
+    if (!out.empty()) std::memcpy(out.data(), bytes.data(), out.size() * sizeof(float));
+    return out;
+}
 }  // namespace
 
-PlaybackDevice::PlaybackDevice(Kind kind, long pacedBytesPerSecond) : folder_(makeFolder()) {
+PlaybackDevice::PlaybackDevice(Kind kind, long pacedBytesPerSecond, Keep keep) : folder_(makeFolder()) {
     output_ = folder_ + "/out.raw";
     std::string pcm;
     switch (kind) {
     case Kind::File:
-        pcm = "pcm.!default { type file slave.pcm \"null\" file \"" + output_ + "\" format \"raw\" }\n";
+        pcm = "pcm.!default { type file slave.pcm \"null\" file \"" + output_ + "\" format \"raw\"" +
+              (keep == Keep::EachSound ? " truncate false" : "") + " }\n";
         break;
     case Kind::Paced:
         pcm = "pcm.!default { type file slave.pcm \"null\" file \"|exec " + std::string(PV_ALSA_PACER) + " " +
@@ -55,12 +67,29 @@ PlaybackDevice::~PlaybackDevice() {
     std::filesystem::remove_all(folder_, ec);
 }
 
-std::vector<float> PlaybackDevice::samples() const {
-    std::ifstream in(output_, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<float> out(bytes.size() / sizeof(float));
-    if (!out.empty()) std::memcpy(out.data(), bytes.data(), out.size() * sizeof(float));
+std::vector<std::vector<float>> PlaybackDevice::sounds() const {
+    std::vector<std::vector<float>> out;
+    for (int i = 0;; ++i) {
+        const std::string file = i == 0 ? output_ : output_ + pv::format(".%04d", i);
+        if (!std::filesystem::exists(file)) break;
+        out.push_back(floatsOf(file));
+    }
     return out;
+}
+
+std::vector<float> PlaybackDevice::soundPeaks() const {
+    std::vector<float> peaks;
+    for (const std::vector<float>& s : sounds()) {
+        float peak = 0.0f;
+        for (std::size_t k = 0; k < s.size(); k += 2) peak = std::max(peak, std::fabs(s[k]));
+        peaks.push_back(peak);
+    }
+    return peaks;
+}
+
+std::vector<float> PlaybackDevice::samples() const {
+    std::vector<std::vector<float>> all = sounds();
+    return all.empty() ? std::vector<float>() : std::move(all.back());
 }
 
 std::vector<float> PlaybackDevice::signal() const {

@@ -3,6 +3,11 @@
 // null device, so nothing is heard), optionally through a pacer that
 // consumes the stream in real time, or at a device that does not exist.
 // The wave output is restarted so that it reads this configuration.
+//
+// The wave output opens one stream per sound. The plain file device starts
+// its file afresh for each, so it holds the last sound; the device that
+// keeps each sound does not truncate, and every stream lands in a file of
+// its own (out.raw, out.raw.0001, ...).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,18 +17,25 @@ namespace pvtest {
 class PlaybackDevice {
 public:
     enum class Kind { File, Paced, Missing };
+    enum class Keep { LastSound, EachSound };
     // `pacedBytesPerSecond` is the byte rate of the stream the pacer consumes
-    // (our output is stereo 32-bit float: rate * 8).
-    explicit PlaybackDevice(Kind kind, long pacedBytesPerSecond = 0);
+    // (our output is stereo 32-bit float: rate * 8). `keep` applies to the
+    // file device.
+    explicit PlaybackDevice(Kind kind, long pacedBytesPerSecond = 0, Keep keep = Keep::LastSound);
     ~PlaybackDevice();
     PlaybackDevice(const PlaybackDevice&) = delete;
     PlaybackDevice& operator=(const PlaybackDevice&) = delete;
 
     const std::string& outputFile() const { return output_; }
-    // The interleaved stereo floats written to the device so far.
+    // The interleaved stereo floats of the last sound written to the device.
     std::vector<float> samples() const;
-    // The written samples from the first frame that is not silence.
+    // The last sound's samples from the first frame that is not silence.
     std::vector<float> signal() const;
+    // Every sound the device keeps, in the order played, as interleaved
+    // stereo floats (the plain file device keeps only the last one).
+    std::vector<std::vector<float>> sounds() const;
+    // For each kept sound, the largest absolute sample of its left channel.
+    std::vector<float> soundPeaks() const;
 
 private:
     std::string folder_;

@@ -1,21 +1,66 @@
 #pragma once
 // A loaded test of five marker tokens in a real main frame, played into a
-// capture device: the common ground of the run tests.
+// test sound device that keeps each sound: the common ground of the run tests.
 #include <QApplication>
 #include <QTest>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "CaptureDevice.h"
 #include "document/PravolinDoc.h"
 #include "frame/ui/MainFrame.h"
 #include "platform/MessageSink.h"
 #include "platform/Random.h"
 #include "run/ui/PravolinView.h"
+#include "support/PlaybackDevice.h"
 #include "support/TestFolder.h"
 
 namespace pvtest {
+
+// Writes a mono 16-bit wave file of the samples.
+inline void writeMonoWave(const std::string& path, const std::vector<std::int16_t>& samples, int rate = 44100) {
+    std::string w;
+    auto put16 = [&w](int v) {
+        w.push_back(static_cast<char>(v & 0xFF));
+        w.push_back(static_cast<char>((v >> 8) & 0xFF));
+    };
+    auto put32 = [&w](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) w.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    const auto dataSize = static_cast<std::uint32_t>(2 * samples.size());
+    w += "RIFF";
+    put32(36 + dataSize);
+    w += "WAVEfmt ";
+    put32(16);
+    put16(1);
+    put16(1);
+    put32(static_cast<std::uint32_t>(rate));
+    put32(static_cast<std::uint32_t>(rate * 2));
+    put16(2);
+    put16(16);
+    w += "data";
+    put32(dataSize);
+    for (std::int16_t s : samples) put16(s);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << w;
+}
+
+// Writes a mono 16-bit wave file of `frames` samples all equal to `value`.
+inline void writeMarkerWave(const std::string& path, int value, int frames = 2205, int rate = 44100) {
+    writeMonoWave(path, std::vector<std::int16_t>(static_cast<std::size_t>(frames), static_cast<std::int16_t>(value)),
+                  rate);
+}
+
+// The marker number of each sound a device kept (peak * 32768 / 1000, rounded).
+inline std::vector<int> markersOf(const PlaybackDevice& device) {
+    std::vector<int> out;
+    for (float p : device.soundPeaks()) out.push_back(static_cast<int>(std::lround(p * 32768.0 / 1000.0)));
+    return out;
+}
 
 // Token t plays the marker 1000 * (t + 1); the cue plays marker 9.
 inline int markerOfToken(int t) { return t + 1; }
@@ -24,7 +69,7 @@ inline constexpr int CueMarker = 9;
 struct RunFixture {
     TestFolder folder;
     pv::ScopedRecordingSink sink;
-    CaptureDevice device;
+    PlaybackDevice device{PlaybackDevice::Kind::File, 0, PlaybackDevice::Keep::EachSound};
     std::unique_ptr<CPravolinDoc> doc = std::make_unique<CPravolinDoc>();
     std::unique_ptr<CMainFrame> frame;
 
@@ -79,7 +124,7 @@ struct RunFixture {
     // The token of trial position p.
     int tokenAt(int p) const { return doc->TrialOrder[static_cast<std::size_t>(p)]; }
     int answerOf(int p) const { return doc->TokenAnswer[static_cast<std::size_t>(tokenAt(p))]; }
-    std::vector<int> played() const { return device.markers(); }
+    std::vector<int> played() const { return markersOf(device); }
     void click(int choice) {
         CSkinButton* b = view().ResponseButton(choice);
         ASSERT_NE(b, nullptr);
