@@ -5,7 +5,6 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <algorithm>
-#include <iostream>
 
 #include "document/PravolinDoc.h"
 #include "platform/CNumbers.h"
@@ -16,7 +15,7 @@
 
 namespace {
 
-void notAvailableYet(const char* what) { std::cerr << what << " is not available yet\n"; }
+using pv::notAvailableYet;
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <ctime>
-#include <iostream>
 
 #include "document/PravolinDoc.h"
 #include "frame/ui/MainFrame.h"

@@ -5,7 +5,6 @@
 #include <QTimer>
 #include <algorithm>
 #include <ctime>
-#include <iostream>
 
 #include "document/PravolinDoc.h"
 #include "audio/WaveSound.h"

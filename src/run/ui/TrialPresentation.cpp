@@ -5,9 +5,9 @@
 #include <QPointer>
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 
 #include "document/PravolinDoc.h"
+#include "platform/MessageSink.h"
 #include "platform/CNumbers.h"
 #include "platform/Counter.h"
 #include "platform/Path.h"
@@ -18,7 +18,7 @@
 
 namespace {
 
-void notAvailableYet(const char* what) { std::cerr << what << " is not available yet\n"; }
+using pv::notAvailableYet;
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
