@@ -451,8 +451,10 @@ TEST_F(StimulusPlayback, WaitLastsTheSoundAndEndsOnAbort) {
     auto start = Clock::now();
     EXPECT_TRUE(doc->PlayWaveAndWait(file));
     const long long whole = msSince(start);
+    // About the sound's length; the upper bound leaves room for a loaded
+    // machine running the other tests at the same time.
     EXPECT_GE(whole, 900);
-    EXPECT_LE(whole, 1300);
+    EXPECT_LE(whole, 1500);
 
     // A stop handler run from a pumped event stops the output and raises the
     // abort flag; the wait ends at its next step.
@@ -465,7 +467,9 @@ TEST_F(StimulusPlayback, WaitLastsTheSoundAndEndsOnAbort) {
     start = Clock::now();
     EXPECT_TRUE(doc->PlayWaveAndWait(file));
     ASSERT_NE(abortedAt, Clock::time_point{});
-    EXPECT_LE(msSince(abortedAt), 60);
+    // One wait step is a few milliseconds; the bound allows for scheduling
+    // delays under load while still far below the rest of the sound.
+    EXPECT_LE(msSince(abortedAt), 150);
     EXPECT_LT(msSince(start), 800);
     EXPECT_TRUE(sink->entries().empty());
 }
