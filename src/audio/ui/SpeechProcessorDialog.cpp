@@ -121,6 +121,14 @@ void CSpeechProcessorDialog::buildLayout() {
         return lay;
     };
     // A group box of labelled edits.
+    // A "Browse" button beside a group's file name edit (row 2).
+    const auto addBrowse = [this](QGridLayout* g, int id, void (CSpeechProcessorDialog::*slot)()) {
+        auto* browse = new QPushButton("Browse", this);
+        browse->setObjectName(QString("id%1").arg(id));
+        controls_[id] = browse;
+        g->addWidget(browse, 2, 2);
+        connect(browse, &QPushButton::clicked, this, slot);
+    };
     const auto editGroup = [this](const char* title, std::initializer_list<std::pair<int, const char*>> items,
                                   QVBoxLayout* into) {
         auto* box = new QGroupBox(QString::fromLatin1(title), this);
@@ -157,11 +165,7 @@ void CSpeechProcessorDialog::buildLayout() {
                                     {1023, "Filename for Filters"},
                                     {1028, "Filter Slope (dB/octave)"}},
                                    left);
-        auto* browse = new QPushButton("Browse", this);
-        browse->setObjectName("id1022");
-        controls_[1022] = browse;
-        g->addWidget(browse, 2, 2);
-        connect(browse, &QPushButton::clicked, this, &CSpeechProcessorDialog::onBrowseAnalysis);
+        addBrowse(g, 1022, &CSpeechProcessorDialog::onBrowseAnalysis);
     }
     editGroup("Step4: Envelope Detector",
               {{1025, "Cutoff Frequency"}, {1027, "Filter Slope (dB/octave)"}}, left);
@@ -176,11 +180,7 @@ void CSpeechProcessorDialog::buildLayout() {
                                     {1033, "Filename for Filters"},
                                     {1036, "Filter Slope (dB/octave)"}},
                                    middle);
-        auto* browse = new QPushButton("Browse", this);
-        browse->setObjectName("id1032");
-        controls_[1032] = browse;
-        g->addWidget(browse, 2, 2);
-        connect(browse, &QPushButton::clicked, this, &CSpeechProcessorDialog::onBrowseCarrier);
+        addBrowse(g, 1032, &CSpeechProcessorDialog::onBrowseCarrier);
     }
     radioGroup("Step7: Carrier Type",
                {{1037, "Bandpass Filtered Noise As Carrier"},
