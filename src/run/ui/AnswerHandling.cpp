@@ -258,6 +258,7 @@ int CPravolinView::mappedButtonCount() const {
 }
 
 void CPravolinView::keyPressEvent(QKeyEvent* event) {
+    ScrollResultScreen(event->key());  // result screens scroll, held keys repeating
     // A held key repeats its press; only the first counts.
     if (event->isAutoRepeat()) {
         event->accept();
@@ -333,6 +334,10 @@ void CPravolinView::DrawRunStatus() {
 
 void CPravolinView::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
+    {
+        QPainter results(this);
+        if (PaintResultScreen(results)) return;
+    }
     const CPravolinDoc& d = document();
     if (!d.Running) return;
     QPainter p(this);

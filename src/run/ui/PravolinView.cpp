@@ -1,5 +1,7 @@
 #include "run/ui/PravolinView.h"
 
+#include <QPainter>
+
 #include "document/PravolinDoc.h"
 
 CPravolinView::CPravolinView(CPravolinDoc& doc, QWidget* parent) : QWidget(parent), doc_(doc)
@@ -17,3 +19,16 @@ CPravolinView::~CPravolinView() = default;
 
 // --- run ---
 // --- end run ---
+
+// --- result screens ---
+bool CPravolinView::PaintResultScreen(QPainter& dc) {
+    // The painters live in ResultScreens.cpp; modes without one here show
+    // the response screen.
+    switch (document().DisplayMode) {
+    case 1: DrawTestResults(dc); return true;
+    case 3: DrawProjectInfo(dc); return true;
+    case 5: DrawTrialListResults(dc); return true;
+    default: return false;
+    }
+}
+// --- end result screens ---

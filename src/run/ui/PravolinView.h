@@ -19,6 +19,8 @@
 #include "run/ButtonLayout.h"
 
 class QTimer;
+class QPainter;
+class QWheelEvent;
 namespace pv { class LevelDialogs; }  // end of run: run/EndOfRun.h
 
 class CPravolinView : public QWidget {
@@ -273,6 +275,27 @@ public:
     // Called at each named point of the end of a run (run/EndOfRun.h).
     std::function<void(const char* point)> EndOfRunHook;
     // --- end end of run ---
+
+    // --- result screens ---
+    // The painters of the result screens (display modes 1, 5 and 3); each
+    // paints the whole client area and records the size of its drawing.
+    void DrawTestResults(QPainter& dc);
+    void DrawTrialListResults(QPainter& dc);
+    void DrawProjectInfo(QPainter& dc);
+    // Paints the result screen of the display mode; false when the mode has
+    // none here (the response screen is painted instead).
+    bool PaintResultScreen(QPainter& dc);
+    // Arrow keys, Page Up/Down and Home scroll a result screen; true when
+    // the key was one of them and a result screen is shown.
+    bool ScrollResultScreen(int key);
+    int ContentWidth = 0;   // size of the current result screen's drawing
+    int ContentHeight = 0;
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
+
+public:
+    // --- end result screens ---
 
 private:
     CPravolinDoc& doc_;
