@@ -160,6 +160,19 @@ struct State {
 
 }  // namespace
 
+void runSection(std::vector<double>& buffer, int n, const double* b, const double* a, int order)
+{
+    if (n <= 0 || order <= 0 || order > 4 || static_cast<std::size_t>(n) > buffer.size())
+        return;
+    FilterSection s;
+    s.order = order;
+    for (int k = 0; k <= order; ++k) {
+        s.b[k] = b[k];
+        s.a[k] = a[k];
+    }
+    runSection(buffer.data(), static_cast<std::size_t>(n), s);
+}
+
 void runSection(double* x, std::size_t n, const FilterSection& s)
 {
     if (s.order <= 0)

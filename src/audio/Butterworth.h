@@ -27,6 +27,11 @@ FilterCascade butterworthBandPass(double lowHz, double highHz, int order, double
 // One section in place: y[n] = b0 x[n] + sum_k (b[k] x[n-k] - a[k] y[n-k]).
 void runSection(double* x, std::size_t n, const FilterSection& s);
 
+// A section given by its coefficient arrays (order 1 to 4, b and a of
+// order + 1 values) over the first n samples of a buffer; nothing happens
+// when n or the order is out of range.
+void runSection(std::vector<double>& buffer, int n, const double* b, const double* a, int order);
+
 // Every section of the cascade in turn, in place. All sections are advanced
 // together sample by sample (the same arithmetic as running them one after
 // the other over the whole buffer, but without re-reading the buffer).

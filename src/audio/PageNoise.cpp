@@ -23,15 +23,7 @@ void CPageNoise::SetDefaults()
 
 void CPageNoise::RunFilterSections(int n, const double* b, const double* a, int order)
 {
-    if (n <= 0 || order <= 0 || order > 4 || static_cast<std::size_t>(n) > NoiseSamples.size())
-        return;
-    pv::dsp::FilterSection s;
-    s.order = order;
-    for (int k = 0; k <= order; ++k) {
-        s.b[k] = b[k];
-        s.a[k] = a[k];
-    }
-    pv::dsp::runSection(NoiseSamples.data(), static_cast<std::size_t>(n), s);
+    pv::dsp::runSection(NoiseSamples, n, b, a, order);
 }
 
 void CPageNoise::ButterworthLowPass(int n, double fc, int order, double fs)

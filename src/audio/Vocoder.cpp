@@ -127,15 +127,7 @@ constexpr std::size_t SumBlock = 1024;
 
 void CSpeechProcessor::RunFilterSections(int n, const double* b, const double* a, int order)
 {
-    if (n <= 0 || order <= 0 || order > 4 || static_cast<std::size_t>(n) > WorkSamples.size())
-        return;
-    pv::dsp::FilterSection s;
-    s.order = order;
-    for (int k = 0; k <= order; ++k) {
-        s.b[k] = b[k];
-        s.a[k] = a[k];
-    }
-    pv::dsp::runSection(WorkSamples.data(), static_cast<std::size_t>(n), s);
+    pv::dsp::runSection(WorkSamples, n, b, a, order);
 }
 
 void CSpeechProcessor::ButterworthLowPass(int n, double fc, int order, double fs)

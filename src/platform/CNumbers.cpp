@@ -86,4 +86,12 @@ std::string format(const char* fmt, ...) {
     return out;
 }
 
+std::string formatReal(const char* fmt, double v) {
+    if (!std::isfinite(v)) v = 0.0;
+    std::string s = format(fmt, v);
+    if (s.find('-') != std::string::npos && s.find_first_of("123456789") == std::string::npos)
+        s = format(fmt, 0.0);
+    return s;
+}
+
 }  // namespace pv

@@ -16,6 +16,11 @@ double toDouble(const char* s);
 
 // printf-style formatting in the "C" locale, whatever the process locale is.
 std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// One real in a printf format such as "%5.2f" as results are shown: a value
+// that prints as zero has no minus sign (sums of rounded terms can come out as
+// -1e-15), and a value that is not a finite number prints as zero.
+std::string formatReal(const char* fmt, double v);
+
 std::string vformat(const char* fmt, std::va_list args);
 
 }  // namespace pv

@@ -31,16 +31,8 @@ std::string word(int index, std::initializer_list<const char*> words) {
     return *(words.begin() + index);
 }
 
-// One real in a printf format such as "%5.2f". A value that prints as zero is
-// printed without a minus sign (sums of rounded terms can come out as -1e-15),
-// and a value that is not a number at all prints as zero.
-std::string real(const char* fmt, double v) {
-    if (!std::isfinite(v)) v = 0.0;
-    std::string s = pv::format(fmt, v);
-    if (s.find('-') != std::string::npos && s.find_first_of("123456789") == std::string::npos)
-        s = pv::format(fmt, 0.0);
-    return s;
-}
+// One real in a printf format such as "%5.2f", never "-0.00" nor "nan".
+std::string real(const char* fmt, double v) { return pv::formatReal(fmt, v); }
 
 // A real written as a stream value: six significant digits.
 std::string streamReal(double v) { return real("%g", v); }

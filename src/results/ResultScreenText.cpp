@@ -96,10 +96,10 @@ Summary scoreSummary(const CPravolinDoc& d, Canvas& c) {
     row("Current Trial:", format("%d", d.CurrentTrial));
     row("Correct Trials:", format("%d", d.CorrectCount));
     const bool rms = d.LocalizationTest && d.SpeakerLocation != 2;
-    row(rms ? "RMS Error:" : "Percent Correct:", screenReal("%5.2f", d.RunScore));
+    row(rms ? "RMS Error:" : "Percent Correct:", pv::formatReal("%5.2f", d.RunScore));
     for (int f = 0; f < features; ++f)
-        row(d.FeatureNames[ix(f)] + ":", screenReal("%5.2f", d.FeatureInfoPercent[ix(f)]) + " and " +
-                                             screenReal("%5.2f", d.FeatureCorrectPercent[ix(f)]) + " (%)");
+        row(d.FeatureNames[ix(f)] + ":", pv::formatReal("%5.2f", d.FeatureInfoPercent[ix(f)]) + " and " +
+                                             pv::formatReal("%5.2f", d.FeatureCorrectPercent[ix(f)]) + " (%)");
     if (d.PageTrain.RepeatUntilCorrect) {
         // The run keeps the wrong attempts of each position apart from its
         // reaction time; their mean + 1 is the mean number of presentations.
@@ -110,7 +110,7 @@ Summary scoreSummary(const CPravolinDoc& d, Canvas& c) {
             for (int t = 0; t < answered; ++t) sum += d.WrongAttempts[ix(t)];
             mean = sum / answered;
         }
-        row("Mean Repeats:", screenReal("%4.2f", mean + 1.0) + " (times)");
+        row("Mean Repeats:", pv::formatReal("%4.2f", mean + 1.0) + " (times)");
     } else {
         row("", "");
     }
@@ -143,7 +143,7 @@ int categoryTables(const CPravolinDoc& d, Canvas& c, int x, int y, bool fusionVa
                 }
                 if (count == 0) continue;
                 names.push_back(d.CategoryValueNames[ki][ix(v)]);
-                texts.push_back(screenReal("%4.1f", sum1 / count) + " " + screenReal("%4.1f", sum2 / count));
+                texts.push_back(pv::formatReal("%4.1f", sum1 / count) + " " + pv::formatReal("%4.1f", sum2 / count));
             } else {
                 const int trials = d.CategoryTrialCounts[ki][ix(v)];
                 if (trials <= 0) continue;
@@ -152,7 +152,7 @@ int categoryTables(const CPravolinDoc& d, Canvas& c, int x, int y, bool fusionVa
                 const double ratio =
                     d.RatingListOn ? double(correct) / trials : double(correct) / trials * 100.0;
                 names.push_back(d.CategoryValueNames[ki][ix(v)]);
-                texts.push_back(format(" %d / %d = ", correct, trials) + screenReal("%4.1f", ratio));
+                texts.push_back(format(" %d / %d = ", correct, trials) + pv::formatReal("%4.1f", ratio));
             }
         }
         c.put(x, y, d.CategoryNames[ki], ScreenRed);
@@ -185,13 +185,6 @@ std::string tokenText(const CPravolinDoc& d, int token, int index) {
 }
 
 }  // namespace
-
-std::string screenReal(const char* fmt, double v) {
-    if (!std::isfinite(v)) v = 0.0;
-    std::string s = format(fmt, v);
-    if (s.find('-') != std::string::npos && s.find_first_of("123456789") == std::string::npos) s = format(fmt, 0.0);
-    return s;
-}
 
 ScreenDrawing testResultsDrawing(const CPravolinDoc& d, const TextMeasure& m) {
     ScreenDrawing out;
@@ -277,7 +270,7 @@ ScreenDrawing testResultsDrawing(const CPravolinDoc& d, const TextMeasure& m) {
     if (d.LocalizationTest && d.SpeakerLocation != 2) {
         const int choices = clampCount(d.ChoiceCount, MaxChoices);
         for (int i = 0; i < choices; ++i) {
-            const std::string text = format("Speaker #%d RMS Error:  ", i + 1) + screenReal("%5.2f", speakerError(d, i, choices));
+            const std::string text = format("Speaker #%d RMS Error:  ", i + 1) + pv::formatReal("%5.2f", speakerError(d, i, choices));
             c.put(x2, y, trim(text), ScreenBlack);
             y += h;
         }

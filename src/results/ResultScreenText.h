@@ -48,9 +48,6 @@ ScreenDrawing trialListDrawing(const CPravolinDoc& doc, const TextMeasure& m);
 // Display mode 3: the project's settings and its choice and token tables.
 ScreenDrawing projectInfoDrawing(const CPravolinDoc& doc, const TextMeasure& m);
 
-// A real in a printf format such as "%5.2f", never "-0.00" nor "nan".
-std::string screenReal(const char* fmt, double v);
-
 // Keyboard and wheel scrolling of a result screen.
 enum class ScrollKey { Left, Right, Up, Down, Home };
 // Moves the offsets (0 or negative) by half the client size within the
