@@ -66,26 +66,16 @@ bool CSpeechProcessor::ApplyHrtf(const std::string& folder, const std::string& i
                                  const std::string& outputPath, int ear)
 {
     try {
+        // Both files must be 16-bit mono; another format is said so.
+        const auto readMono16 = [](const std::string& path, CheckedFile& file) {
+            const CheckedResult r = readChecked(pv::path::resolve(path), file);
+            if (r == CheckedResult::NotMono16) pv::messageBox(MsgFormatNotSupported);
+            return r == CheckedResult::Ok;
+        };
         CheckedFile response;
-        switch (readChecked(pv::path::resolve(HrtfFileName(folder, ear)), response)) {
-        case CheckedResult::Ok:
-            break;
-        case CheckedResult::NotMono16:
-            pv::messageBox(MsgFormatNotSupported);
-            return false;
-        default:
-            return false;
-        }
+        if (!readMono16(HrtfFileName(folder, ear), response)) return false;
         CheckedFile input;
-        switch (readChecked(pv::path::resolve(inputPath), input)) {
-        case CheckedResult::Ok:
-            break;
-        case CheckedResult::NotMono16:
-            pv::messageBox(MsgFormatNotSupported);
-            return false;
-        default:
-            return false;
-        }
+        if (!readMono16(inputPath, input)) return false;
         // Responses measured at another rate would place the source at the
         // wrong spectral position and length: refused.
         if (response.format.sampleRate != input.format.sampleRate) {
