@@ -22,9 +22,9 @@
 namespace {
 
 // The classic desktop colours the border is drawn with.
-const QColor kHighlight(255, 255, 255);
+const QColor kHighlight = pv::colorFromRef(pv::ButtonHighlightColor);
 const QColor kLight3d(227, 227, 227);
-const QColor kShadow(160, 160, 160);
+const QColor kShadow = pv::colorFromRef(pv::ButtonShadowColor);
 const QColor kDarkShadow(105, 105, 105);
 const QColor kFace = pv::colorFromRef(pv::ButtonFaceColor);
 const QColor kText(0, 0, 0);
@@ -409,7 +409,7 @@ void CSkinButton::paintEvent(QPaintEvent*) {
 
     // 7. border
     if (pressed_ && flat_) {
-        drawBorder(p, f);
+        OnDrawBorder(p, f);
     } else if (pressed_ && !flat_) {
         p.setPen(kShadow);
         p.setBrush(Qt::NoBrush);
@@ -432,7 +432,7 @@ void CSkinButton::paintEvent(QPaintEvent*) {
 
 void CSkinButton::drawFace(QPainter& p, const QRect& f) {
     if (!transparent_) {
-        drawBackground(p, f);
+        OnDrawBackground(p, f);
         return;
     }
     // Transparent look: the parent's pixels lie under the button already; the
@@ -442,24 +442,25 @@ void CSkinButton::drawFace(QPainter& p, const QRect& f) {
         parentSnapshot_ = true;
         return;
     }
-    if ((hover_ || pressed_) && !bitmaps_[1].exists()) drawBackground(p, f);
+    if ((hover_ || pressed_) && !bitmaps_[1].exists()) OnDrawBackground(p, f);
 }
 
-void CSkinButton::drawBackground(QPainter& p, const QRect& rect) {
+int CSkinButton::OnDrawBackground(QPainter& p, const QRect& rect) {
     const bool hot = hover_ || pressed_;
     if (!pattern_) {
         p.fillRect(rect, colors_[hot ? HotBack : NormalBack]);
-        return;
+        return 0;
     }
     const int id = hot ? hotPattern_ : normalPattern_;
-    if (id == -1) return;
+    if (id == -1) return 0;
     const pv::Picture& pic = patternPicture(id);
-    if (pic.isNull()) return;
+    if (pic.isNull()) return 0;
     // A pattern brush is anchored at the window's origin.
     p.fillRect(rect, QBrush(pic.image()));
+    return 0;
 }
 
-void CSkinButton::drawBorder(QPainter& p, const QRect& rect) {
+int CSkinButton::OnDrawBorder(QPainter& p, const QRect& rect) {
     const QColor topLeft = pressed_ ? kShadow : kHighlight;
     const QColor bottomRight = pressed_ ? kHighlight : kShadow;
     const int l = rect.left(), t = rect.top(), r = rect.left() + rect.width() - 1, b = rect.top() + rect.height() - 1;
@@ -467,6 +468,7 @@ void CSkinButton::drawBorder(QPainter& p, const QRect& rect) {
     vLine(p, l, t, b - 1, topLeft);
     hLine(p, l, r, b, bottomRight);
     vLine(p, r, t, b, bottomRight);
+    return 0;
 }
 
 void CSkinButton::draw3dEdges(QPainter& p, const QRect& f) {

@@ -111,6 +111,11 @@ protected:
     void changeEvent(QEvent* event) override;
     bool event(QEvent* event) override;
 
+    // The face and the sunken border of a pressed flat button; variants of
+    // the button replace them. Both return 0.
+    virtual int OnDrawBackground(QPainter& p, const QRect& rect);
+    virtual int OnDrawBorder(QPainter& p, const QRect& rect);
+
 private:
     struct BitmapRecord {
         QImage image;        // as given (key pixels blackened when masked)
@@ -126,8 +131,6 @@ private:
     void trackHover(const QPointF& pos, bool leftHeld);
     void onClicked();
     void drawFace(QPainter& p, const QRect& f);
-    void drawBackground(QPainter& p, const QRect& rect);
-    void drawBorder(QPainter& p, const QRect& rect);
     void draw3dEdges(QPainter& p, const QRect& f);
     ImageBox prepareImageRect(bool hasText, const QRect& r, ImageBox& c, int w, int h, bool bitmap) const;
     void drawIconImage(QPainter& p, ImageBox& c);
