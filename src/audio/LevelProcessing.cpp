@@ -13,29 +13,14 @@ using namespace pv::wave;
 
 namespace {
 
-// Checked loading with the common messages; false when the file cannot be used.
-bool loadChecked(const std::string& path, CheckedFile& f, bool quietWhenMissing = true)
+// Loading for the measure and the normalisation: a file that cannot be
+// loaded (or holds no wave) fails quietly, another format says so.
+bool loadChecked(const std::string& path, CheckedFile& f)
 {
-    switch (readChecked(pv::path::resolve(path), f)) {
-    case CheckedResult::Ok:
-        return true;
-    case CheckedResult::NotMono16:
+    const CheckedResult r = readChecked(pv::path::resolve(path), f);
+    if (r == CheckedResult::NotSupported)
         pv::messageBox(MsgFormatNotSupported);
-        return false;
-    case CheckedResult::CannotLoad:
-    default:
-        (void)quietWhenMissing;
-        return false;
-    }
-}
-
-Format monoFormatOf(const Format& f)
-{
-    Format o = f;
-    o.channels = 1;
-    o.blockAlign = 2;
-    o.bitsPerSample = 16;
-    return o;
+    return r == CheckedResult::Ok;
 }
 
 }  // namespace
@@ -106,8 +91,7 @@ bool CSpeechProcessor::NormalizeLevel(const std::string& inputPath, const std::s
             // Silence has no level to adjust: it stays silence.
             LastOutputSilent = true;
         }
-        const Header h = canonicalHeader(monoFormatOf(f.format), static_cast<std::uint32_t>(2 * out.size()));
-        return writeFile(pv::path::resolve(outputPath), h, out);
+        return writeWave(pv::path::resolve(outputPath), f.format.sampleRate, 1, out);
     } catch (const std::bad_alloc&) {
         pv::messageBox(MsgNoMemory);
         return false;
@@ -116,30 +100,37 @@ bool CSpeechProcessor::NormalizeLevel(const std::string& inputPath, const std::s
 
 bool CSpeechProcessor::ApplyRoving(const std::string& inputPath, const std::string& outputPath)
 {
-    RawFile raw;
-    if (!readRaw(pv::path::resolve(inputPath), raw)) {
-        pv::messageBox(withPath(MsgCannotOpen, inputPath));
+    try {
+        CheckedFile in;
+        const CheckedResult read = readChecked(pv::path::resolve(inputPath), in);
+        if (read != CheckedResult::Ok) {
+            pv::messageBox(readFailureMessage(read, inputPath));
+            return false;
+        }
+        const int r = random().next();
+        const double g = std::pow(10.0, (r / 32767.0 - 1.0) * RovingOrSplit * 0.05);
+        std::vector<std::int16_t> out(in.samples.size());
+        for (std::size_t i = 0; i < out.size(); ++i)
+            out[i] = toPcmTruncated(in.samples[i] * g);
+        return writeWave(pv::path::resolve(outputPath), in.format.sampleRate, 1, out);
+    } catch (const std::bad_alloc&) {
+        pv::messageBox(MsgNoMemory);
         return false;
     }
-    const int r = random().next();
-    const double g = std::pow(10.0, (r / 32767.0 - 1.0) * RovingOrSplit * 0.05);
-    std::vector<std::int16_t> out(raw.samples.size());
-    for (std::size_t i = 0; i < out.size(); ++i)
-        out[i] = toPcmTruncated(raw.samples[i] * g);
-    return writeFile(pv::path::resolve(outputPath), raw.header, out);
 }
 
 bool CSpeechProcessor::SplitBands(const std::string& inputPath, const std::string& outputPath, std::int32_t part,
                                   double splitHz)
 {
     LastOutputSilent = false;
-    RawFile raw;
-    if (!readRaw(pv::path::resolve(inputPath), raw)) {
-        pv::messageBox(withPath(MsgCannotOpen, inputPath));
-        return false;
-    }
     try {
-        const double fs = raw.sampleRate();
+        CheckedFile raw;
+        const CheckedResult read = readChecked(pv::path::resolve(inputPath), raw);
+        if (read != CheckedResult::Ok) {
+            pv::messageBox(readFailureMessage(read, inputPath));
+            return false;
+        }
+        const double fs = raw.format.sampleRate;
         const std::size_t n = raw.samples.size();
         WorkSamples.assign(n, 0.0);
         for (std::size_t i = 0; i < n; ++i)
@@ -163,7 +154,7 @@ bool CSpeechProcessor::SplitBands(const std::string& inputPath, const std::strin
             LastOutputSilent = true;
         }
         std::vector<double>().swap(WorkSamples);
-        return writeFile(pv::path::resolve(outputPath), raw.header, out);
+        return writeWave(pv::path::resolve(outputPath), raw.format.sampleRate, 1, out);
     } catch (const std::bad_alloc&) {
         pv::messageBox(MsgNoMemory);
         return false;

@@ -4,7 +4,9 @@
 #include <new>
 
 #include "audio/Butterworth.h"
+#include "audio/WaveSound.h"
 #include "audio/WaveFileIO.h"
+#include "platform/CNumbers.h"
 #include "platform/MessageSink.h"
 #include "platform/Path.h"
 #include "platform/Random.h"
@@ -33,16 +35,36 @@ void CPageNoise::ButterworthLowPass(int n, double fc, int order, double fs)
                             pv::dsp::butterworthLowPass(fc, order, fs));
 }
 
+bool CPageNoise::OutputLength(std::size_t speech, double fs, std::size_t& n, std::string* message) const
+{
+    n = speech;
+    if (!(NoiseMarginMs <= MaxMarginMs)) {
+        if (message)
+            *message = pv::format("The Onset/Offset of Noise Before and After Signal (%.10g ms) is beyond the "
+                                  "longest noise time of %.10g ms.",
+                                  NoiseMarginMs, MaxMarginMs);
+        return false;
+    }
+    const double margin = std::trunc(fs * NoiseMarginMs * 0.001);
+    if (margin > 0)
+        n = speech + static_cast<std::size_t>(margin);
+    return true;
+}
+
 CPageNoise::MixResult CPageNoise::MixNoise(const std::vector<std::int16_t>& speech, double fs,
                                            const std::vector<std::int16_t>* recording, pv::Random15& random,
                                            std::string* message) const
 {
     MixResult r;
     const std::size_t nSpeech = speech.size();
-    const double marginD = std::trunc(fs * NoiseMarginMs * 0.001);
     std::size_t n = nSpeech;
-    if (marginD > 0 && std::isfinite(marginD))
-        n = nSpeech + static_cast<std::size_t>(marginD);
+    if (!(fs >= CWaveSound::LowestRate && fs <= CWaveSound::HighestRate)) {
+        if (message)
+            *message = MsgFormatNotSupported;
+        return r;
+    }
+    if (!OutputLength(nSpeech, fs, n, message))
+        return r;
     std::vector<double> v(n, 0.0);
     switch (NoiseType) {
     case 0:
@@ -100,37 +122,46 @@ int CPageNoise::AddNoise(const std::string& speechPath, const std::string& outpu
 int CPageNoise::AddNoise(const std::string& speechPath, const std::string& outputPath, pv::Random15& random)
 {
     try {
-        RawFile speech;
-        if (!readRaw(pv::path::resolve(speechPath), speech)) {
-            pv::messageBox(withPath(MsgCannotOpen, speechPath));
+        CheckedFile speech;
+        const CheckedResult read = readChecked(pv::path::resolve(speechPath), speech);
+        if (read != CheckedResult::Ok) {
+            pv::messageBox(readFailureMessage(read, speechPath));
             return 0;
         }
-        const double fs = speech.sampleRate();
-        RawFile noise;
+        const double fs = speech.format.sampleRate;
+        std::size_t n = 0;
+        std::string message;
+        if (!OutputLength(speech.samples.size(), fs, n, &message)) {
+            pv::messageBox(message);
+            return 0;
+        }
+        CheckedFile noise;
         if (NoiseType == 2) {
-            if (!readRaw(pv::path::resolve(NoiseFile), noise)) {
+            const CheckedResult noiseRead = readChecked(pv::path::resolve(NoiseFile), noise);
+            if (noiseRead == CheckedResult::CannotLoad) {
                 pv::messageBox("Noise File can not be opened");
                 return 0;
             }
-            const double marginD = std::trunc(fs * NoiseMarginMs * 0.001);
-            const std::size_t n = speech.samples.size() + (marginD > 0 ? static_cast<std::size_t>(marginD) : 0);
+            if (noiseRead != CheckedResult::Ok) {
+                pv::messageBox(MsgFormatNotSupported);
+                return 0;
+            }
             if (noise.samples.size() < n) {
                 pv::messageBox(" The length of noise file is too short");
                 return 0;
             }
-            if (noise.sampleRate() != speech.sampleRate()) {
+            if (noise.format.sampleRate != speech.format.sampleRate) {
                 pv::messageBox(" The sample rate is different between speech and noise");
                 return 0;
             }
         }
-        std::string message;
         MixResult mix = MixNoise(speech.samples, fs, NoiseType == 2 ? &noise.samples : nullptr, random, &message);
         if (!message.empty()) {
             pv::messageBox(message);
             return 0;
         }
         NoiseSamples.clear();
-        const std::size_t n = mix.mix.size();
+        n = mix.mix.size();
         std::vector<std::int16_t> pcm(n);
         for (std::size_t i = 0; i < n; ++i) {
             // Truncated first, then limited to +-32767.
@@ -143,10 +174,7 @@ int CPageNoise::AddNoise(const std::string& speechPath, const std::string& outpu
                 t = -32767;
             pcm[i] = static_cast<std::int16_t>(t);
         }
-        Header h = speech.header;
-        putU32(h.data() + 40, static_cast<std::uint32_t>(2 * n));
-        putU32(h.data() + 4, static_cast<std::uint32_t>(2 * n + 36));
-        return writeFile(pv::path::resolve(outputPath), h, pcm) ? 1 : 0;
+        return writeWave(pv::path::resolve(outputPath), speech.format.sampleRate, 1, pcm) ? 1 : 0;
     } catch (const std::bad_alloc&) {
         pv::messageBox(MsgNoMemory);
         return 0;

@@ -2,6 +2,7 @@
 // Settings of the background noise and the noise mixing operation. Plain
 // data with operations; the "Background Noise" page is a separate window
 // class (audio/ui/NoisePage.h).
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,6 +25,15 @@ public:
 
     // Applies the fresh-document values.
     void SetDefaults();
+
+    // The longest noise time around a sound: a minute of noise is far beyond
+    // any token, and a longer (or non-finite) margin would only ask for
+    // buffers of no use to anyone.
+    static constexpr double MaxMarginMs = 60000.0;
+    // The output length for `speech` samples at `sampleRate`: the speech plus
+    // the margin (none when it is negative). False, with the message naming
+    // the setting, when NoiseMarginMs is beyond MaxMarginMs or not a number.
+    bool OutputLength(std::size_t speech, double sampleRate, std::size_t& n, std::string* message) const;
 
     // Mixes the speech file with noise into the output file; 1 when written.
     // The first form reseeds the program-wide generator from the clock and

@@ -573,26 +573,26 @@ bool CSpeechProcessor::VocodeCustomSamples(const std::vector<std::int16_t>& inpu
 
 namespace {
 
-// Raw reading, processing and writing shared by Vocode and VocodeCustom.
+// Checked reading, processing and writing shared by Vocode and VocodeCustom.
 template <class Process>
 int vocodeFile(const std::string& inputPath, const std::string& outputPath, bool& silentOut, Process&& process)
 {
-    pv::wave::RawFile raw;
-    const std::string in = pv::path::resolve(inputPath);
+    pv::wave::CheckedFile raw;
     try {
-        if (!pv::wave::readRaw(in, raw)) {
-            pv::messageBox(pv::wave::withPath(pv::wave::MsgCannotOpen, inputPath));
+        const pv::wave::CheckedResult read = pv::wave::readChecked(pv::path::resolve(inputPath), raw);
+        if (read != pv::wave::CheckedResult::Ok) {
+            pv::messageBox(pv::wave::readFailureMessage(read, inputPath));
             return 0;
         }
         std::vector<double> out;
         bool silent = false;
-        if (!process(raw.samples, static_cast<double>(raw.sampleRate()), out, &silent))
+        if (!process(raw.samples, static_cast<double>(raw.format.sampleRate), out, &silent))
             return 0;
         silentOut = silent;
         std::vector<std::int16_t> pcm(out.size());
         for (std::size_t k = 0; k < out.size(); ++k)
             pcm[k] = pv::wave::toPcmLimited(out[k]);
-        return pv::wave::writeFile(pv::path::resolve(outputPath), raw.header, pcm) ? 1 : 0;
+        return pv::wave::writeWave(pv::path::resolve(outputPath), raw.format.sampleRate, 1, pcm) ? 1 : 0;
     } catch (const std::bad_alloc&) {
         pv::messageBox(pv::wave::MsgNoMemory);
         return 0;

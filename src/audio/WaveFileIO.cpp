@@ -71,38 +71,9 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-long fileSize(std::FILE* f)
-{
-    if (std::fseek(f, 0, SEEK_END) != 0)
-        return -1;
-    const long size = std::ftell(f);
-    std::fseek(f, 0, SEEK_SET);
-    return size;
-}
 }  // namespace
 
-bool readRaw(const std::string& path, RawFile& out)
-{
-    FilePtr f(std::fopen(path.c_str(), "rb"));
-    if (!f)
-        return false;
-    const long size = fileSize(f.get());
-    if (size < 44 || std::fread(out.header.data(), 1, 44, f.get()) != 44)
-        return false;
-    std::uint64_t count = out.dataSize() / 2;
-    const std::uint64_t available = static_cast<std::uint64_t>(size - 44) / 2;
-    if (count > available)
-        count = available;
-    out.samples.assign(static_cast<std::size_t>(count), 0);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count) * 2);
-    const std::size_t got = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), f.get());
-    out.samples.resize(got / 2);
-    for (std::size_t i = 0; i < out.samples.size(); ++i)
-        out.samples[i] = static_cast<std::int16_t>(getU16(bytes.data() + 2 * i));
-    return true;
-}
-
-CheckedResult readChecked(const std::string& path, CheckedFile& out)
+CheckedResult readChecked(const std::string& path, CheckedFile& out, std::uint16_t channels)
 {
     // The whole file is loaded and its chunks walked by the wave-sound
     // class, which checks every length against the bytes really there.
@@ -110,24 +81,37 @@ CheckedResult readChecked(const std::string& path, CheckedFile& out)
     if (!sound.Load(path))
         return CheckedResult::CannotLoad;
     WaveFormatRecord fmt;
-    if (!sound.GetFormat(fmt))
-        return CheckedResult::CannotLoad;
+    std::size_t dataAt = 0;
+    std::uint32_t dataLength = 0;
+    if (!sound.GetFormat(fmt) ||
+        !CWaveSound::findChunk(sound.image(), sound.size(), "data", dataAt, dataLength, true))
+        return CheckedResult::NotWave;
     out.format.tag = fmt.formatTag;
     out.format.channels = fmt.channels;
     out.format.sampleRate = fmt.samplesPerSec;
     out.format.bytesPerSecond = fmt.avgBytesPerSec;
     out.format.blockAlign = fmt.blockAlign;
     out.format.bitsPerSample = fmt.bitsPerSample;
-    out.dataSize = sound.GetDataSize();
-    if (fmt.bitsPerSample != 16 || fmt.channels != 1)
-        return CheckedResult::NotMono16;
-    std::vector<std::uint8_t> bytes(out.dataSize);
-    if (out.dataSize > 0 && !sound.GetData(bytes.data()))
-        return CheckedResult::CannotLoad;
-    out.samples.resize(bytes.size() / 2);
-    for (std::size_t i = 0; i < out.samples.size(); ++i)
-        out.samples[i] = static_cast<std::int16_t>(getU16(bytes.data() + 2 * i));
+    if (fmt.bitsPerSample != 16 || sound.SampleFormatTag() != 1 || fmt.channels == 0 ||
+        (channels != 0 && fmt.channels != channels) || fmt.samplesPerSec < CWaveSound::LowestRate ||
+        fmt.samplesPerSec > CWaveSound::HighestRate)
+        return CheckedResult::NotSupported;
+    // Whole frames only: a data chunk cut short ends with the last complete one.
+    const std::size_t frameBytes = 2u * fmt.channels;
+    const std::size_t count = dataLength / frameBytes * fmt.channels;
+    out.dataSize = static_cast<std::uint32_t>(count * 2);
+    out.samples.resize(count);
+    const std::uint8_t* p = sound.image() + dataAt;
+    for (std::size_t i = 0; i < count; ++i)
+        out.samples[i] = static_cast<std::int16_t>(getU16(p + 2 * i));
     return CheckedResult::Ok;
+}
+
+std::string readFailureMessage(CheckedResult r, const std::string& path, const char* cannotOpen)
+{
+    if (r == CheckedResult::CannotLoad)
+        return withPath(cannotOpen ? cannotOpen : MsgCannotOpen, path);
+    return MsgFormatNotSupported;
 }
 
 double level(const std::int16_t* x, std::size_t n)
@@ -202,6 +186,24 @@ bool writeFile(const std::string& path, const std::uint8_t* header, std::size_t 
 bool writeFile(const std::string& path, const Header& header, const std::vector<std::int16_t>& samples)
 {
     return writeFile(path, header.data(), header.size(), samples);
+}
+
+bool writeWave(const std::string& path, std::uint32_t sampleRate, std::uint16_t channels,
+               const std::vector<std::int16_t>& samples)
+{
+    // The RIFF size (36 + data) must fit its 32 bits.
+    if (channels == 0 || samples.size() > (std::size_t{0xFFFFFFFFu} - 36) / 2)
+        return false;
+    Format f;
+    f.tag = 1;
+    f.channels = channels;
+    f.sampleRate = sampleRate;
+    f.blockAlign = static_cast<std::uint16_t>(2 * channels);
+    f.bytesPerSecond = sampleRate * f.blockAlign;
+    const std::size_t frames = samples.size() / channels;
+    if (frames * channels != samples.size())
+        return false;
+    return writeFile(path, canonicalHeader(f, static_cast<std::uint32_t>(samples.size() * 2)), samples);
 }
 
 std::string withPath(const char* text, const std::string& path)

@@ -59,27 +59,28 @@ struct Format {
 // The canonical 44-byte header for the format and data size.
 Header canonicalHeader(const Format& f, std::uint32_t dataSize);
 
-// Raw reading: the first 44 bytes are the header, the sample count is the
-// data size (bytes 40..43) / 2; nothing else is checked. A file that ends
-// early gives the samples it holds. False when the file cannot be opened or
-// is shorter than a header.
-struct RawFile {
-    Header header{};
-    std::vector<std::int16_t> samples;
-    std::uint32_t sampleRate() const { return getU32(header.data() + 24); }
-    std::uint32_t dataSize() const { return getU32(header.data() + 40); }
-};
-bool readRaw(const std::string& resolvedPath, RawFile& out);
-
-// Checked reading: the RIFF chunks are walked with every size checked
-// against the file; the format chunk and the data chunk must be present.
-enum class CheckedResult { Ok, CannotLoad, NotMono16 };
+// Reading of every file the processing operations take: the whole file is
+// loaded and its RIFF chunks walked with every length checked against the
+// bytes really there, so chunks before the data (LIST, fact, bext, odd-sized
+// ones) are skipped and a data chunk that claims more than the file holds
+// gives the samples it does hold. No size from a header is used to allocate.
+//   CannotLoad: the file cannot be opened or read;
+//   NotWave: no RIFF "WAVE" form with a "fmt " and a "data" chunk;
+//   NotSupported: not 16-bit PCM, not the channel count asked for, or a
+//   sample rate outside LowestRate..HighestRate.
+enum class CheckedResult { Ok, CannotLoad, NotWave, NotSupported };
 struct CheckedFile {
     Format format;
-    std::vector<std::int16_t> samples;  // only when the format is 16-bit mono
-    std::uint32_t dataSize = 0;
+    std::vector<std::int16_t> samples;  // interleaved when there are several channels
+    std::uint32_t dataSize = 0;         // bytes of whole frames read
 };
-CheckedResult readChecked(const std::string& resolvedPath, CheckedFile& out);
+// `channels` is the channel count required; 0 accepts any count.
+CheckedResult readChecked(const std::string& resolvedPath, CheckedFile& out, std::uint16_t channels = 1);
+
+// The program's message for a checked read that failed: " I can not open the
+// following file: %s" (with `cannotOpen` in its place when given) for a file
+// that cannot be read, the format message for everything else.
+std::string readFailureMessage(CheckedResult r, const std::string& path, const char* cannotOpen = nullptr);
 
 // Level of a block of 16-bit values: 10 log10(sum x^2 / N); -inf for
 // silence or an empty block.
@@ -101,6 +102,11 @@ std::int16_t toPcmTruncated(double v);
 bool writeFile(const std::string& resolvedPath, const std::uint8_t* header, std::size_t headerSize,
                const std::vector<std::int16_t>& samples);
 bool writeFile(const std::string& resolvedPath, const Header& header, const std::vector<std::int16_t>& samples);
+// A 16-bit PCM file with a fresh canonical header describing exactly the
+// samples written. False when it cannot be created, or when the samples are
+// more than a wave header can describe.
+bool writeWave(const std::string& resolvedPath, std::uint32_t sampleRate, std::uint16_t channels,
+               const std::vector<std::int16_t>& samples);
 
 // Message with the path put into a "%s" text.
 std::string withPath(const char* text, const std::string& path);

@@ -133,17 +133,12 @@ void CWaveSound::Stop() {
 
 namespace {
 
-// Sample rates a sound card can be asked for. A header with a rate outside
-// them is broken; a device would refuse it, and the wait for the sound's end
-// (the data size divided by the rate) would last for hours of silence.
-constexpr std::uint32_t kLowestRate = 1000;
-constexpr std::uint32_t kHighestRate = 768000;
 
 // Converts the data chunk to floats in -1..1; false for a format we do not play.
 bool decode(const WaveFormatRecord& f, const std::uint8_t* data, std::uint32_t size, std::vector<float>& out) {
     const std::uint16_t tag = f.formatTag;
     if (f.channels < 1 || f.channels > 2) return false;
-    if (f.samplesPerSec < kLowestRate || f.samplesPerSec > kHighestRate) return false;
+    if (f.samplesPerSec < CWaveSound::LowestRate || f.samplesPerSec > CWaveSound::HighestRate) return false;
     const unsigned bytes = f.bitsPerSample / 8u;
     if (f.bitsPerSample % 8u != 0 || bytes == 0 || bytes > 4) return false;
     const std::size_t frameBytes = static_cast<std::size_t>(bytes) * f.channels;
@@ -183,18 +178,24 @@ bool decode(const WaveFormatRecord& f, const std::uint8_t* data, std::uint32_t s
 
 }  // namespace
 
+std::uint16_t CWaveSound::SampleFormatTag() const {
+    WaveFormatRecord f;
+    if (!GetFormat(f)) return 0;
+    // The extensible format names its real format in the first two bytes of
+    // its sub-format id.
+    std::size_t off = 0;
+    std::uint32_t len = 0;
+    if (f.formatTag == 0xFFFE && findChunk(image_.data(), image_.size(), "fmt ", off, len, false) && len >= 26)
+        return u16(image_.data() + off + 24);
+    return f.formatTag;
+}
+
 bool CWaveSound::decodeForPlay(std::vector<float>& samples, WaveFormatRecord& f) const {
     if (isEmpty() || !GetFormat(f)) return false;
     std::size_t off = 0;
     std::uint32_t len = 0;
     if (!findChunk(image_.data(), image_.size(), "data", off, len, true)) return false;
-    // The extensible format names its real format in the first two bytes of
-    // its sub-format id.
-    std::size_t fmtOff = 0;
-    std::uint32_t fmtLen = 0;
-    if (f.formatTag == 0xFFFE && findChunk(image_.data(), image_.size(), "fmt ", fmtOff, fmtLen, false) &&
-        fmtLen >= 26)
-        f.formatTag = u16(image_.data() + fmtOff + 24);
+    f.formatTag = SampleFormatTag();
     return decode(f, image_.data() + off, len, samples);
 }
 

@@ -20,6 +20,12 @@ struct WaveFormatRecord {
 
 class CWaveSound {
 public:
+    // Sample rates a sound card can be asked for. A header with a rate
+    // outside them is broken: a device would refuse it, and the data size
+    // divided by the rate would give hours of silence.
+    static constexpr std::uint32_t LowestRate = 1000;
+    static constexpr std::uint32_t HighestRate = 768000;
+
     CWaveSound() = default;
     ~CWaveSound();
     CWaveSound(const CWaveSound&) = delete;
@@ -70,6 +76,10 @@ public:
     // the image when `clip`, otherwise refused when it runs past the end).
     static bool findChunk(const std::uint8_t* image, std::size_t size, const char id[4],
                           std::size_t& offset, std::uint32_t& length, bool clip);
+    // The format tag the samples really have: the sub-format of an
+    // extensible format record (0xFFFE), otherwise the record's own tag; 0
+    // when there is no format chunk.
+    std::uint16_t SampleFormatTag() const;
 
 private:
     bool decodeForPlay(std::vector<float>& samples, WaveFormatRecord& format) const;
