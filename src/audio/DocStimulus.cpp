@@ -177,14 +177,27 @@ bool mergeEars(CPravolinDoc& doc, const std::string& left, const std::string& ri
     return false;
 }
 
+// How a playback ended: played (to its end or until aborted), not loaded
+// (nothing said), or refused after its message.
+enum class PlayOutcome { Played, NotLoaded, Refused };
+PlayOutcome playAndWait(CPravolinDoc& doc, std::string path);
+
+// Plays `path`; 1 when it was played, otherwise 0 after a message saying so.
+int playOrSay(CPravolinDoc& doc, const std::string& path) {
+    switch (playAndWait(doc, path)) {
+    case PlayOutcome::Played: return 1;
+    case PlayOutcome::NotLoaded: message(std::string(MsgCannotPlay) + path); return 0;
+    case PlayOutcome::Refused: default: return 0;
+    }
+}
+
 // Plays `path` when it exists; otherwise says so. 1 or 0.
 int playExisting(CPravolinDoc& doc, const std::string& path) {
     if (!fileExists(path)) {
         message(std::string(MsgCannotPlay) + path);
         return 0;
     }
-    doc.PlayWaveAndWait(path);
-    return 1;
+    return playOrSay(doc, path);
 }
 
 // The two-ear procedure: each ear processed with its own settings, merged
@@ -252,8 +265,7 @@ int playBinaural(CPravolinDoc& doc, int t) {
     }
     std::string stereo;
     if (!mergeEars(doc, ears[0], ears[1], stereo)) return 0;
-    doc.PlayWaveAndWait(stereo);
-    return 1;
+    return playOrSay(doc, stereo);
 }
 
 bool multiChannelApplies(const CPravolinDoc& doc) {
@@ -321,8 +333,7 @@ int CPravolinDoc::PlayStimulusFile(std::string name) {
         source = out;
     }
     if (!fileExists(source)) return 0;
-    PlayWaveAndWait(source);
-    return 1;
+    return playOrSay(*this, source);
 }
 
 int CPravolinDoc::PlayStimulusByIndex(int index) {
@@ -341,16 +352,20 @@ int CPravolinDoc::PlayStimulusByIndex(int index) {
     return multiChannelOutputNotAvailable();
 }
 
-bool CPravolinDoc::PlayWaveAndWait(std::string path) {
-    if (StereoProcessing.StereoEnabled) {
-        const std::string remixed = temporaryFile(*this, pv::wave::TmpStereoWeights);
-        if (SpeechProcessor.ApplyStereoWeights(path, remixed, StereoProcessing.LeftEarLeft,
-                                               StereoProcessing.LeftEarRight, StereoProcessing.RightEarLeft,
-                                               StereoProcessing.RightEarRight))
+bool CPravolinDoc::PlayWaveAndWait(std::string path) { return playAndWait(*this, std::move(path)) == PlayOutcome::Played; }
+
+namespace {
+
+PlayOutcome playAndWait(CPravolinDoc& doc, std::string path) {
+    const CStereoProcessing& stereo = doc.StereoProcessing;
+    if (stereo.StereoEnabled) {
+        const std::string remixed = temporaryFile(doc, pv::wave::TmpStereoWeights);
+        if (doc.SpeechProcessor.ApplyStereoWeights(path, remixed, stereo.LeftEarLeft, stereo.LeftEarRight,
+                                                   stereo.RightEarLeft, stereo.RightEarRight))
             path = remixed;
     }
     CWaveSound sound;
-    if (!sound.Load(path)) return false;
+    if (!sound.Load(path)) return PlayOutcome::NotLoaded;
     WaveFormatRecord format;
     const bool haveFormat = sound.GetFormat(format);
     const std::uint64_t dataSize = sound.GetDataSize();
@@ -360,7 +375,7 @@ bool CPravolinDoc::PlayWaveAndWait(std::string path) {
     if (!haveFormat || format.channels == 0 || format.bitsPerSample < 8 || format.samplesPerSec == 0 ||
         !sound.IsPlayable()) {
         message(std::string(MsgCannotPlay) + path);
-        return false;
+        return PlayOutcome::Refused;
     }
     // Whole milliseconds, each division truncating, in 64 bits so that long
     // files do not wrap around.
@@ -369,13 +384,13 @@ bool CPravolinDoc::PlayWaveAndWait(std::string path) {
 
     sound.Play(true, false);
     const std::uint64_t id = sound.playId();
-    AbortPlayback = 0;
+    doc.AbortPlayback = 0;
     auto& output = pv::audio::AudioOutput::instance();
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     for (;;) {
         pv::pumpEvents();
-        if (AbortPlayback) break;
+        if (doc.AbortPlayback) break;
         const auto elapsed =
             static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
         const auto state = id ? output.state(id) : pv::audio::AudioOutput::State::Ended;
@@ -392,8 +407,10 @@ bool CPravolinDoc::PlayWaveAndWait(std::string path) {
         std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs));
     }
     sound.Free();
-    return true;
+    return PlayOutcome::Played;
 }
+
+}  // namespace
 
 void CPravolinDoc::SetOutputLevel(double factor) {
     if (!WaveVolume || !WaveVolume->IsAvailable()) return;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 #include "support/PlaybackDevice.h"
@@ -501,6 +502,38 @@ TEST_F(StimulusPlayback, BrokenWaveFilesArePlayedOrRefused) {
     ASSERT_GE(played.size(), there.size());
     played.resize(there.size());
     EXPECT_EQ(played, there);
+}
+
+// A token that exists but cannot be played is a failure of the presentation
+// like any other: 0 after the message, from every play path.
+TEST_F(StimulusPlayback, ATokenThatCannotBePlayedGivesZeroAfterTheMessage) {
+    PlaybackDevice device(PlaybackDevice::Kind::File);
+    folder.copyFixture("invalid/wave/six_channels.wav", "tokens/six.wav");
+    folder.write("tokens/unreadable.wav", "RIFF");
+    doc->TokenPath = folder.path() + "/tokens";
+    for (const char* token : {"six.wav", "unreadable.wav"}) {
+        doc->TokenFiles[0] = token;
+        sink->clear();
+        EXPECT_EQ(doc->PlayCurrentStimulus(), 0) << token;
+        ASSERT_EQ(sink->entries().size(), 1u) << token;
+        EXPECT_EQ(sink->entries()[0].text.rfind(std::string("Sorry! I can not play the following file: \n"), 0), 0u);
+        EXPECT_NE(sink->entries()[0].text.find(token), std::string::npos);
+        sink->clear();
+        EXPECT_EQ(doc->PlayStimulusFile(token), 0) << token;
+        EXPECT_EQ(sink->entries().size(), 1u) << token;
+    }
+    // A file that exists but cannot be read at all.
+    if (::geteuid() != 0) {
+        doc->TokenFiles[0] = "locked.wav";
+        folder.copyFixture("audio/one_second.wav", "tokens/locked.wav");
+        std::filesystem::permissions(folder.file("tokens/locked.wav"), std::filesystem::perms::none);
+        sink->clear();
+        EXPECT_EQ(doc->PlayCurrentStimulus(), 0);
+        EXPECT_EQ(sink->entries().size(), 1u);
+        EXPECT_EQ(doc->PlayStimulusFile("locked.wav"), 0);
+        EXPECT_EQ(sink->entries().size(), 2u);
+    }
+    EXPECT_TRUE(device.signal().empty());
 }
 
 TEST_F(StimulusPlayback, NoDeviceGivesOneMessageAndTheRunGoesOn) {
