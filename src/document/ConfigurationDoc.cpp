@@ -57,6 +57,7 @@ namespace {
 void applyConfiguration(CPravolinDoc& doc, pv::config::ConfigurationRead& read) {
     static_cast<ProjectData&>(doc) = std::move(read.project);
     doc.ProjectLoaded = 1;
+    doc.ConfiguredAnswers = doc.TokenAnswer;
 
     doc.TokenPath = read.doc.TokenPath;
     doc.ProjectTitle = read.doc.ProjectTitle;

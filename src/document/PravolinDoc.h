@@ -272,6 +272,10 @@ public:
     // record, the upgrade once when the database has an older layout) and
     // tells the user about every failure. 1 when the record was stored.
     int SaveRunToResultsDatabase(long long runSeconds);
+    // Fills AccumulatedMatrix from the stored matrices of the tracked
+    // phoneme (MATRIX_CODE=) of the current session; AccumulatedMatrixValid
+    // tells whether there was one.
+    void LoadAccumulatedMatrix();
 
 private:
     // The fresh-document values of the embedded settings objects.

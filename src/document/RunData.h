@@ -81,6 +81,23 @@ struct RunData {
     // Repeat until correct: wrong attempts at each position, kept apart from
     // its reaction time (which is the first answer's).
     std::vector<int> WrongAttempts = std::vector<int>(pv::MaxTokens, 0);
+    // Choice sets of word training: whether the last set changed the number
+    // of choices, the shuffled copy of the trial order the foils are taken
+    // from, and the foils the listener's own confusions allow (per phoneme
+    // value) while the confusion protocol is in use.
+    int ChoiceCountChanged = 0;
+    // The correct choice of each token as the configuration gives it: the
+    // three-interval presentation draws its odd interval into TokenAnswer.
+    std::vector<int> ConfiguredAnswers = std::vector<int>(pv::MaxTokens, 0);
+    std::vector<int> CandidateOrder = std::vector<int>(pv::MaxTokens, 0);
+    int UseConfusionFoils = 0;
+    std::array<int, pv::MaxChoices> AllowedFoils{};
+    // The confusion matrix accumulated over the listener's earlier runs of
+    // the tracked phoneme (target by answer), its side and whether it holds one.
+    std::vector<std::array<int, pv::MaxChoices>> AccumulatedMatrix =
+        std::vector<std::array<int, pv::MaxChoices>>(pv::MaxChoices);
+    int AccumulatedMatrixSide = 0;
+    int AccumulatedMatrixValid = 0;
     // How far the result screen is scrolled (0 or negative, pixels).
     int ScrollOffsetX = 0;
     int ScrollOffsetY = 0;

@@ -228,7 +228,8 @@ void CPravolinView::finishAnswer(pv::RunLife::Token token, int response, const C
         if (d.WordTraining) BuildChoiceSet();
     } else if (d.WordTraining) {
         BuildChoiceSet();
-        if ((AnyChoicePicture && !d.ButtonLoadOn) || d.PageTrain.HoverPractice)
+        // A set of another size always gets its own buttons.
+        if (d.ChoiceCountChanged || (AnyChoicePicture && !d.ButtonLoadOn) || d.PageTrain.HoverPractice)
             BuildResponsePanel();
         else
             RefreshButtonCaptions(1);

@@ -200,13 +200,26 @@ public:
     // The answer at trial `position` (CurrentTrial has already moved on)
     // was `response`, its correct choice `correctChoice`.
     void ReplayConfusedPair(int position, int correctChoice, int response);
+    // The choices of the current trial (ChoiceSetView.cpp): the
+    // word-training set or the psychophysics pair, and the subset offered in
+    // an adaptive-subset test.
     void BuildChoiceSet();
+    void BuildPsychophysicsChoiceSet();
+    // The two tokens of a test's three intervals: the trial's and one of
+    // the other choice.
+    void BuildIntervalChoiceSet();
     void PickFoils();
+    // The first token of the trial order that is the same word as `t` said
+    // by the talker the presentation wants (-1 when none).
+    int FindTalkerForPreview(int t) const;
+    int FindTalkerForPresentation(int t) const;
+    int FindSameTalker(int t, int w) const;
     int SendTrialToVideoPlayer();
     static int IsMediaClip(const std::string& path);
     void PlayMediaClip(const std::string& path);
 
     int InputLocked = 0;  // a trial is being presented or an answer processed
+    int MatchedToken = -1;  // the fixed talker's token the trial was played with (-1 none)
     int PreviewFlag = 0;  // a preview of the tokens is running
     pv::RunLife Life;
     // Monotonic milliseconds (pv::monotonicMs) of the run's start and end.
@@ -244,6 +257,14 @@ private:
     void setAllResponseButtonsEnabled(bool enabled);
     void setButtonDown(int i, bool down);
     void refreshTokenCaptions();
+    void loadChoicePictures();
+    // Plays token t from its file, or speaks its first text where the
+    // tokens are spoken.
+    int playTokenSound(int t);
+    // The fixed talker's token that stands in for trial token t (-1: t itself).
+    int presentationToken(int t) const;
+    // The token whose sound choice i plays (its talker's where one is wanted).
+    int choiceSoundToken(int i) const;
     void answerPath(int id);
     void finishAnswer(pv::RunLife::Token token, int response, const CPravolinDoc::AnswerOutcome& outcome);
     void collapsePanes();

@@ -207,8 +207,8 @@ void CPravolinView::OnBeginTest() {
     if (CMainFrame* f = frameOf(this)) f->updateCommandStates();
 
     if (d.WordTraining && d.PageTrain.FoilsFromConfusions && d.MatrixCodeOn) {
-        // The accumulated matrices are not kept yet, so there is none to use.
-        pv::messageBox(kNoAccumulatedMatrix);
+        d.LoadAccumulatedMatrix();
+        if (!d.AccumulatedMatrixValid) pv::messageBox(kNoAccumulatedMatrix);
     }
     if (d.PreviewMode) d.SetUpBlocks();
 

@@ -45,10 +45,6 @@ void CPravolinView::PlayMediaClip(const std::string& path) {
 
 int CPravolinView::SendTrialToVideoPlayer() { return 0; }  // the external player is not in use
 
-void CPravolinView::PickFoils() { notAvailableYet("Picking the foils of an adaptive subset"); }
-
-void CPravolinView::BuildChoiceSet() { notAvailableYet("Building the choice set of a training trial"); }
-
 // The rectangles of the two feedback buttons; the buttons themselves come
 // with the confused-pair replay.
 void CPravolinView::CreateFeedbackButtons() {
@@ -65,6 +61,31 @@ void CPravolinView::ReplayConfusedPair(int position, int correctChoice, int resp
     (void)correctChoice;
     (void)response;
     notAvailableYet("Replaying the confused pair");
+}
+
+int CPravolinView::playTokenSound(int t) {
+    CPravolinDoc& d = document();
+    if (t < 0 || t >= pv::MaxTokens) return 0;
+    if (d.TokenTextsInList && d.WordTraining && d.TextToSpeech.TtsEnabled && d.TextToSpeech.TtsAvailable)
+        return d.PlayStimulusFile(d.TokenLabels[at(t) * pv::MaxTokenTexts]);
+    return d.PlayStimulusFile(d.TokenFiles[at(t)]);
+}
+
+int CPravolinView::presentationToken(int t) const {
+    const CPravolinDoc& d = document();
+    if (!(d.WordTraining && d.CategoryRowsOverThree && d.PageTrain.PreviewTalkerMode == 0)) return -1;
+    if (d.TokenCategory[3][at(t)] != d.PageTrain.PreviewTalker) return -1;
+    return FindTalkerForPresentation(t);
+}
+
+int CPravolinView::choiceSoundToken(int i) const {
+    const CPravolinDoc& d = document();
+    int t = std::clamp(ChoiceToken[at(std::clamp(i, 0, pv::MaxChoices - 1))], 0, pv::MaxTokens - 1);
+    if (d.CategoryRowsOverThree && d.PageTrain.PreviewTalkerMode != 2) {
+        const int other = FindTalkerForPreview(t);
+        if (other >= 0) t = other;
+    }
+    return t;
 }
 
 bool CPravolinView::threeIntervalLayout() const {
@@ -178,14 +199,16 @@ int CPravolinView::PresentTrial() {
         PlayMediaClip(pv::path::join(folder, file));
     } else {
         d.RepeatCounts[at(pos)] += 1;
-        if (d.WordTraining && d.CategoryRowsOverThree && d.PageTrain.PreviewTalkerMode == 0)
-            notAvailableYet("Choosing the fixed talker's token");
+        MatchedToken = presentationToken(t);
         const int count = std::max(0, d.PageShow.PresentationCount);
         for (int k = 0; k < count; ++k) {
             PumpMessages();
             if (!runAlive(token)) break;
             if (WaitHook) WaitHook("playback");
-            d.PlayCurrentStimulus();
+            if (MatchedToken < 0)
+                d.PlayCurrentStimulus();
+            else
+                playTokenSound(MatchedToken);
             if (k + 1 < count && !waitRun(d.PageShow.RepeatGap, token, "repeat-gap")) break;
         }
     }
@@ -221,13 +244,16 @@ int CPravolinView::PresentOddOneOut() {
     InputLocked = 1;
     setCursor(Qt::BusyCursor);
     // The odd interval is drawn once per position; a repeat keeps it.
-    if (d.RepeatCounts[at(pos)] == 1) d.TokenAnswer[at(t)] = pv::programRandom().below(3);
+    if (d.RepeatCounts[at(pos)] == 1) {
+        if (!d.WordTraining) BuildIntervalChoiceSet();
+        d.TokenAnswer[at(t)] = pv::programRandom().below(3);
+    }
     const int odd = d.TokenAnswer[at(t)];
     const int plays = std::max(0, d.PageTrain.PlaysDuringPreview);
     for (int i = 0; i < 3; ++i) {
         if (!runAlive(token)) return 0;
         roveLevel();
-        const int tok = std::clamp(i == odd ? ChoiceToken[0] : ChoiceToken[1], 0, pv::MaxTokens - 1);
+        const int tok = choiceSoundToken(i == odd ? 0 : 1);
         for (int p = 0; p < plays; ++p) {
             QPointer<CSkinButton> b = ResponseButton(i);
             QString caption;
@@ -306,7 +332,6 @@ int CPravolinView::PlayAlternatives() {
     InputLocked = 1;
     setCursor(Qt::WaitCursor);
     const int plays = std::max(0, d.PageTrain.PlaysDuringPreview);
-    const bool speak = d.TokenTextsInList && d.WordTraining && d.TextToSpeech.TtsEnabled && d.TextToSpeech.TtsAvailable;
     auto playChoice = [&](int i, int tok) -> bool {
         QPointer<CSkinButton> b = ResponseButton(i);
         for (int p = 0; p < plays; ++p) {
@@ -315,10 +340,7 @@ int CPravolinView::PlayAlternatives() {
                 b->setDown(true);
             }
             if (WaitHook) WaitHook("playback");
-            if (speak)
-                d.PlayStimulusFile(d.TokenLabels[at(tok) * pv::MaxTokenTexts]);
-            else
-                d.PlayStimulusFile(d.TokenFiles[at(tok)]);
+            playTokenSound(tok);
             if (b) {
                 b->setDown(false);
                 b->setFont(pv::FontMap::toQFont(ButtonLabelLogFont()));
@@ -336,7 +358,7 @@ int CPravolinView::PlayAlternatives() {
             int& replays = d.ChoiceReplayCounts[at(i)];
             if (replays < d.PageShow.MaxRepeats || d.PageLayout.AbxProtocol) {
                 if (!d.PageLayout.AbxProtocol) replays += 1;
-                if (!playChoice(i, std::clamp(ChoiceToken[at(i)], 0, pv::MaxTokens - 1))) return 0;
+                if (!playChoice(i, choiceSoundToken(i))) return 0;
             }
         }
     } else {

@@ -73,12 +73,13 @@ struct RunFixture {
     std::unique_ptr<CPravolinDoc> doc = std::make_unique<CPravolinDoc>();
     std::unique_ptr<CMainFrame> frame;
 
-    RunFixture() {
-        for (int t = 0; t < 5; ++t)
+    // `config` under tests/data with `tokens` marker tokens t0.wav, t1.wav, ...
+    explicit RunFixture(const char* config = "run/tones.PV", int tokens = 5) {
+        for (int t = 0; t < tokens; ++t)
             writeMarkerWave(folder.file("tokens/t" + std::to_string(t) + ".wav"), 1000 * markerOfToken(t));
         writeMarkerWave(folder.file("tokens/cue.wav"), 1000 * CueMarker);
         CSubjectConfigDlg& dlg = doc->SubjectConfigDlg;
-        dlg.ConfigFile = folder.copyFixture("run/tones.PV");
+        dlg.ConfigFile = folder.copyFixture(config);
         dlg.ReadProjectList();
         dlg.ChosenProject = 0;
         doc->ReadConfiguration();
