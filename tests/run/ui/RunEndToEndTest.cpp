@@ -175,9 +175,6 @@ TEST(RunPresentation, ThreeIntervalsPlayTheOddTokenInTheDrawnInterval) {
     d.PageLayout.AbxProtocol = 1;
     d.PageTrain.PlaysDuringPreview = 1;
     d.PageShow.RandomOrder = 0;
-    // The target and the foil of the interval set.
-    f.view().ChoiceToken[0] = 3;
-    f.view().ChoiceToken[1] = 1;
     f.view().BeginTest();
     ASSERT_EQ(d.Running, 1);
     ASSERT_NE(f.view().ResponseButton(2), nullptr);
@@ -186,8 +183,12 @@ TEST(RunPresentation, ThreeIntervalsPlayTheOddTokenInTheDrawnInterval) {
     const int odd = f.answerOf(0);
     ASSERT_GE(odd, 0);
     ASSERT_LE(odd, 2);
+    // The first trial's token 0 (choice 0) in the odd interval, the first
+    // token of the other choice with the same talker (token 1) in the others.
+    EXPECT_EQ(f.view().ChoiceToken[0], 0);
+    EXPECT_EQ(f.view().ChoiceToken[1], 1);
     std::vector<int> expected(3, pvtest::markerOfToken(1));
-    expected[static_cast<std::size_t>(odd)] = pvtest::markerOfToken(3);
+    expected[static_cast<std::size_t>(odd)] = pvtest::markerOfToken(0);
     EXPECT_EQ(f.played(), expected);
     // The reaction time counts from the end of the last interval.
     EXPECT_GT(d.TrialStartCount, 0);
