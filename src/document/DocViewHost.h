@@ -16,4 +16,7 @@ public:
     virtual void ShowProjectSelector(const std::vector<std::string>& names, int chosen) {}
     // Opens the text-to-speech dialog so a newly loaded voice can be applied.
     virtual void ShowTextToSpeechDialog() {}
+    // Another task module is the current one: the Module menu checks its
+    // item and the task list's picture buttons are hidden.
+    virtual void ModuleSelected() {}
 };

@@ -7,10 +7,6 @@
 
 using pv::notAvailableYet;
 
-bool CPravolinDoc::ListTaskModules() { return notAvailableYet("Listing the task modules"); }
-
-bool CPravolinDoc::LoadCurrentModule() { return notAvailableYet("Reading the current task module"); }
-
 bool CPravolinDoc::SerializeAutoLoadFile(bool load) {
     return notAvailableYet(load ? "Loading the auto-loading user file" : "Saving the auto-loading user file");
 }

@@ -143,10 +143,55 @@ public:
     bool EnsureFolder(const std::string& path);
     bool AlwaysTrue() const { return true; }
 
+    // --- task modules ---
+    // Lists the program folder's ".pvi" files (at most 50, by name, the
+    // default module first) and reads their headers.
+    bool ListTaskModules();
+    // Reads the header of module `index`; false when it cannot be read or
+    // names fewer than three of code, title and task-bar file.
+    bool ReadModuleHeader(int index);
+    // Reads the selected module into the group table (false, and the table
+    // unchanged, when there is none or it is refused).
+    bool LoadCurrentModule();
+    // Replaces the group table by the groups of the module file. A file that
+    // cannot be read or breaks a rule is refused with a message naming it,
+    // and the loaded module stays.
+    bool ReadTaskModule(const std::string& path);
+    // The Module menu's command 12800 + i: module i becomes the current one.
+    void OnSelectModule(int id);
+    static constexpr int ModuleMenuFirst = 12800;
+    static constexpr int ModuleMenuLast = 12850;
+    // The default module, listed first.
+    static constexpr const char* DefaultModuleFile = "Corvenal_Predefined_Tasks.pvi";
+
+    // --- task display settings files ---
+    // The task-bar settings from (load) or into a ".tbm" file. Loading gives
+    // false and changes nothing when the file does not exist or cannot be
+    // decoded (then with a message).
+    bool SerializeTaskBarModule(const std::string& path, bool load);
+    // The task-list screen settings from or into a layout status file.
+    bool SerializeLayoutStatus(const std::string& path, bool load);
+    // The subject's own copy of the task-bar settings in the machine store.
+    bool SerializeTaskBarRegistry(bool load);
+    // Measures the module and group pictures and, with automatic layout,
+    // fits the task bar's width and bottom margin to them.
+    void FitTaskBarToImages();
+    // The current module's ".tbm" file, in the program folder.
+    std::string TaskBarModulePath() const;
+    // The subject's layout file of task group `group` in the program folder.
+    std::string UserTaskSettingsPath(int group) const;
+    // The store section of the subject's task-bar settings.
+    std::string TaskBarRegistrySection() const;
+    // Bytes of the two formats, as they are written.
+    std::vector<std::uint8_t> TaskBarModuleBytes() const;
+    std::vector<std::uint8_t> LayoutStatusBytes() const;
+    // Decodes and checks the bytes; applies them only when all is well.
+    // `name` appears in the message of a refused file.
+    bool LoadTaskBarModuleBytes(std::vector<std::uint8_t> bytes, const std::string& name);
+    bool LoadLayoutStatusBytes(std::vector<std::uint8_t> bytes, const std::string& name);
+
     // Start-up steps of later features: each reports that it is not
     // available yet and fails.
-    bool ListTaskModules();
-    bool LoadCurrentModule();
     bool SerializeAutoLoadFile(bool load);
     bool SerializeUserFile(bool load);
     bool CreateMixerControllers();

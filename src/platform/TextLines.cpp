@@ -1,5 +1,9 @@
 #include "platform/TextLines.h"
 
+#include <algorithm>
+
+#include "platform/Path.h"
+
 namespace pv {
 
 LineReader::LineReader(const std::string& resolvedPath, std::size_t maxLength) {
@@ -44,6 +48,21 @@ void LineReader::rewind() {
 void LineReader::close() {
     if (file_) std::fclose(file_);
     file_ = nullptr;
+}
+
+bool readFileBytes(const std::string& resolvedPath, std::string& bytes, std::size_t maxBytes) {
+    bytes.clear();
+    if (path::isDirectory(resolvedPath)) return false;
+    std::FILE* f = std::fopen(resolvedPath.c_str(), "rb");
+    if (!f) return false;
+    char buffer[65536];
+    std::size_t n;
+    while (bytes.size() <= maxBytes && (n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        bytes.append(buffer, std::min(n, maxBytes + 1 - bytes.size()));
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) bytes.clear();
+    return !failed;
 }
 
 bool readLines(const std::string& resolvedPath, std::vector<std::string>& lines, std::size_t maxLength) {

@@ -38,6 +38,10 @@ private:
 bool readLines(const std::string& resolvedPath, std::vector<std::string>& lines,
                std::size_t maxLength = 1023);
 
+// The file's bytes, at most `maxBytes` + 1 of them (so a caller can tell a
+// file over its limit); false when it cannot be read or is a folder.
+bool readFileBytes(const std::string& resolvedPath, std::string& bytes, std::size_t maxBytes);
+
 // Blanks (space, tab, CR, LF) removed at both ends.
 std::string trim(const std::string& s);
 std::string toUpperAscii(std::string s);

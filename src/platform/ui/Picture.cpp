@@ -147,11 +147,6 @@ const char* formatOf(int type) {
     }
 }
 
-std::string& resourceFolderRef() {
-    static std::string folder = PV_RESOURCE_DIR;
-    return folder;
-}
-
 QRgb bilinear(const QImage& src, double sx, double sy) {
     const int w = src.width(), h = src.height();
     sx = std::clamp(sx, 0.0, static_cast<double>(w - 1));
@@ -317,12 +312,6 @@ void Picture::tile(QPainter& p, const QRect& target) const {
             p.drawImage(x, y, image_);
     p.restore();
 }
-
-void setResourceFolder(const std::string& folder) { resourceFolderRef() = folder; }
-std::string resourceFolder() { return resourceFolderRef(); }
-
-std::string bitmapResourcePath(int id) { return resourceFolderRef() + pv::format("/pictures/bitmap_%d.bmp", id); }
-std::string cursorResourcePath(int id) { return resourceFolderRef() + pv::format("/pictures/cursor_%d.bmp", id); }
 
 Picture bitmapResource(int id) {
     Picture p;

@@ -4,6 +4,8 @@
 // Files are checked for a complete structure before they are decoded, so a
 // truncated or fake file is refused instead of being shown half grey.
 #include <QImage>
+
+#include "platform/Resources.h"
 #include <QRect>
 #include <QString>
 #include <cstdint>
@@ -68,13 +70,8 @@ private:
     QImage image_;
 };
 
-// The program's own pictures, found by resource id in the resource folder.
-void setResourceFolder(const std::string& folder);
-std::string resourceFolder();
-// Bitmap resource `id`: "<resources>/pictures/bitmap_<id>.bmp".
-std::string bitmapResourcePath(int id);
-// Cursor resource `id`: "<resources>/pictures/cursor_<id>.bmp" (key colour green).
-std::string cursorResourcePath(int id);
+// The program's own pictures, found by resource id in the resource folder
+// (platform/Resources.h).
 Picture bitmapResource(int id);
 
 // The pictures of the 20 pre-defined backgrounds, in the order of their names.

@@ -1,0 +1,114 @@
+// The task modules of the program folder: listing, headers, reading the
+// selected one into the group table, and choosing another from the menu.
+#include <algorithm>
+#include <filesystem>
+
+#include "document/PravolinDoc.h"
+#include "document/TaskModule.h"
+#include "platform/MessageSink.h"
+#include "platform/Path.h"
+#include "platform/TextLines.h"
+
+bool CPravolinDoc::ListTaskModules() {
+    ModuleCount = 0;
+    SelectedModule = 0;
+    std::vector<std::string> names;
+    std::error_code ec;
+    const std::string folder = pv::path::resolve(ProgramFolder);
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() > 4 && pv::equalsNoCase(pv::path::extension(name), ".pvi") && !it->is_directory(ec))
+            names.push_back(name);
+    }
+    // The directory's order is arbitrary here: the list is sorted by name.
+    std::sort(names.begin(), names.end());
+    if (names.size() > static_cast<std::size_t>(pv::MaxModules)) names.resize(pv::MaxModules);
+    ModuleCount = static_cast<int>(names.size());
+    for (int i = 0; i < ModuleCount; ++i) ModuleFiles[static_cast<std::size_t>(i)] = names[static_cast<std::size_t>(i)];
+    if (ModuleCount > 1) {
+        for (int i = 1; i < ModuleCount; ++i)
+            if (pv::equalsNoCase(ModuleFiles[static_cast<std::size_t>(i)], DefaultModuleFile)) {
+                std::swap(ModuleFiles[0], ModuleFiles[static_cast<std::size_t>(i)]);
+                break;
+            }
+    }
+    for (int i = 0; i < ModuleCount; ++i) {
+        if (!ReadModuleHeader(i)) {
+            ModuleCodes[static_cast<std::size_t>(i)] = 0;
+            ModuleTitles[static_cast<std::size_t>(i)] = "unknown projects";
+        }
+    }
+    return true;
+}
+
+bool CPravolinDoc::ReadModuleHeader(int index) {
+    if (index < 0 || index >= pv::MaxModules) return false;
+    const auto i = static_cast<std::size_t>(index);
+    std::string bytes;
+    if (!pv::readFileBytes(pv::path::resolve(ModuleFiles[i], ProgramFolder), bytes, pv::MaxModuleFileBytes)) return false;
+    ModuleCodes[i] = 0;
+    ModuleSymbols[i].clear();
+    ModulePictures2[i].clear();
+    const pv::TaskModuleHeader h = pv::readTaskModuleHeader(bytes, ProgramFolder);
+    ModuleCodes[i] = h.code;
+    ModuleTitles[i] = h.title;
+    ModuleTaskBarFiles[i] = h.layout;
+    ModuleSymbols[i] = h.symbol;
+    ModulePictures2[i] = h.picture2;
+    return h.countedLines >= 3;
+}
+
+bool CPravolinDoc::LoadCurrentModule() {
+    if (ModuleCount <= 0 || SelectedModule < 0 || SelectedModule >= ModuleCount) return false;
+    return ReadTaskModule(pv::path::join(ProgramFolder, ModuleFiles[static_cast<std::size_t>(SelectedModule)]));
+}
+
+bool CPravolinDoc::ReadTaskModule(const std::string& path) {
+    const std::string resolved = pv::path::resolve(path, ProgramFolder);
+    std::string bytes;
+    if (!pv::readFileBytes(resolved, bytes, pv::MaxModuleFileBytes)) {
+        pv::messageBox("Sorry! I can not open the task module \"" + path + "\". The task module is not loaded.",
+                       pv::MbIconWarning);
+        return false;
+    }
+    int count = TaskGroupCount;
+    const std::string refused = pv::readTaskModuleGroups(bytes, pv::path::fileName(path), ProgramFolder, TaskGroups, count);
+    if (!refused.empty()) {
+        pv::messageBox(refused, pv::MbIconWarning);
+        return false;
+    }
+    TaskGroupCount = count;
+    CurrentTaskGroup = 0;
+    CurrentTask = 0;
+    // The first group's layout becomes the task-list screen's.
+    const CTaskGroup& g = TaskGroups[0];
+    CTaskLayoutDlg& t = TaskLayoutDlg;
+    t.TaskScreenLeftMargin = g.GroupLeftMargin;
+    t.TaskScreenTopMargin = g.GroupTopMargin;
+    t.TaskScreenRightMargin = g.GroupRightMargin;
+    t.TaskScreenBottomMargin = g.GroupBottomMargin;
+    t.TaskScreenXSeparation = g.GroupXSeparation;
+    t.TaskScreenYSeparation = g.GroupYSeparation;
+    t.TaskScreenRows = g.GroupRows;
+    t.TaskScreenColumns = g.GroupColumns;
+    return true;
+}
+
+void CPravolinDoc::OnSelectModule(int id) {
+    const int i = id - ModuleMenuFirst;
+    if (i < 0 || i >= ModuleCount || i == SelectedModule) return;
+    const int previous = SelectedModule;
+    SelectedModule = i;
+    if (!LoadCurrentModule()) {
+        // The loaded module stays, and so does its index.
+        SelectedModule = previous;
+        return;
+    }
+    SerializeTaskBarModule(TaskBarModulePath(), true);
+    FitTaskBarToImages();
+    DisplayMode = 0;
+    CurrentTaskGroup = 0;
+    if (viewHost_) viewHost_->ModuleSelected();
+    RefreshPane(0, 0, 1);
+    RefreshPane(1, 0, 1);
+}
