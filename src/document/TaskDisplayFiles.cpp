@@ -112,15 +112,41 @@ void refuse(const std::string& what, const std::string& name, const std::string&
                    pv::MbIconWarning);
 }
 
-// Loads a whole file; false when it does not exist (a folder counts as none).
-bool loadWhole(const std::string& resolved, std::vector<std::uint8_t>& bytes) {
+// The end of a decode: the whole record was read, nothing follows it, and
+// every index is in range (`problem` empty); otherwise said and false.
+bool decodedWhole(const pv::ArchiveReader& r, const char* what, const std::string& name, const std::string& problem) {
+    if (!r.ok()) {
+        refuse(what, name, "is cut short or damaged");
+        return false;
+    }
+    if (!r.atEnd()) {
+        refuse(what, name, "is longer than its settings");
+        return false;
+    }
+    if (!problem.empty()) {
+        refuse(what, name, "holds " + problem);
+        return false;
+    }
+    return true;
+}
+
+// Stores `bytes` at `path`, or loads the file there through `decode`; a
+// missing file loads nothing and gives false.
+template <class Decode>
+bool storeOrLoad(const std::string& path, const std::string& programFolder, bool load,
+                 const std::vector<std::uint8_t>& bytes, Decode&& decode) {
+    const std::string resolved = pv::path::resolve(path, programFolder);
+    if (!load) {
+        pv::ArchiveWriter w;
+        w.writeBytes(bytes.data(), bytes.size());
+        return w.saveToFile(resolved);
+    }
     if (!pv::path::exists(resolved) || pv::path::isDirectory(resolved)) return false;
     pv::ArchiveReader r;
     if (!r.loadFile(resolved)) return false;
-    bytes.clear();
-    bytes.resize(r.size());
-    r.readBytes(bytes.data(), bytes.size());
-    return true;
+    std::vector<std::uint8_t> read(r.size());
+    r.readBytes(read.data(), read.size());
+    return decode(std::move(read), pv::path::fileName(path));
 }
 
 }  // namespace
@@ -143,34 +169,15 @@ bool CPravolinDoc::LoadTaskBarModuleBytes(std::vector<std::uint8_t> bytes, const
         std::int32_t x = 0;
         if (r.readInt(x)) v = x;
     });
-    if (!r.ok()) {
-        refuse(what, name, "is cut short or damaged");
-        return false;
-    }
-    if (!r.atEnd()) {
-        refuse(what, name, "holds more than task-bar settings");
-        return false;
-    }
-    if (const std::string why = taskBarProblem(staged); !why.empty()) {
-        refuse(what, name, "holds " + why);
-        return false;
-    }
+    if (!decodedWhole(r, what, name, taskBarProblem(staged))) return false;
     staged.TaskBarFontLabel = pv::fontLabel(staged.TaskBarFont);
     TaskGroupLayoutDlg = staged;
     return true;
 }
 
 bool CPravolinDoc::SerializeTaskBarModule(const std::string& path, bool load) {
-    const std::string resolved = pv::path::resolve(path, ProgramFolder);
-    if (!load) {
-        pv::ArchiveWriter w;
-        const std::vector<std::uint8_t> bytes = TaskBarModuleBytes();
-        w.writeBytes(bytes.data(), bytes.size());
-        return w.saveToFile(resolved);
-    }
-    std::vector<std::uint8_t> bytes;
-    if (!loadWhole(resolved, bytes)) return false;
-    return LoadTaskBarModuleBytes(std::move(bytes), pv::path::fileName(path));
+    return storeOrLoad(path, ProgramFolder, load, load ? std::vector<std::uint8_t>() : TaskBarModuleBytes(),
+                       [this](std::vector<std::uint8_t> b, const std::string& n) { return LoadTaskBarModuleBytes(std::move(b), n); });
 }
 
 // ---- the layout status file -----------------------------------------------
@@ -203,18 +210,7 @@ bool CPravolinDoc::LoadLayoutStatusBytes(std::vector<std::uint8_t> bytes, const 
     std::string image;
     r.readString(image);
     visitLayoutTail(staged, readNumber);
-    if (!r.ok()) {
-        refuse(what, name, "is cut short or damaged");
-        return false;
-    }
-    if (!r.atEnd()) {
-        refuse(what, name, "holds more than task layout settings");
-        return false;
-    }
-    if (const std::string why = layoutProblem(staged); !why.empty()) {
-        refuse(what, name, "holds " + why);
-        return false;
-    }
+    if (!decodedWhole(r, what, name, layoutProblem(staged))) return false;
     staged.TaskScreenImagePath =
         image.empty() || pv::path::isAbsolute(image) ? image : ProgramFolder + "/" + image;
     staged.TaskScreenFontLabel = pv::fontLabel(staged.TaskScreenFont3);
@@ -223,16 +219,8 @@ bool CPravolinDoc::LoadLayoutStatusBytes(std::vector<std::uint8_t> bytes, const 
 }
 
 bool CPravolinDoc::SerializeLayoutStatus(const std::string& path, bool load) {
-    const std::string resolved = pv::path::resolve(path, ProgramFolder);
-    if (!load) {
-        pv::ArchiveWriter w;
-        const std::vector<std::uint8_t> bytes = LayoutStatusBytes();
-        w.writeBytes(bytes.data(), bytes.size());
-        return w.saveToFile(resolved);
-    }
-    std::vector<std::uint8_t> bytes;
-    if (!loadWhole(resolved, bytes)) return false;
-    return LoadLayoutStatusBytes(std::move(bytes), pv::path::fileName(path));
+    return storeOrLoad(path, ProgramFolder, load, load ? std::vector<std::uint8_t>() : LayoutStatusBytes(),
+                       [this](std::vector<std::uint8_t> b, const std::string& n) { return LoadLayoutStatusBytes(std::move(b), n); });
 }
 
 std::string CPravolinDoc::TaskBarModulePath() const {
