@@ -228,9 +228,17 @@ void readCategories(const Lines& lines, ProjectData& p) {
 
     const char* wrong = "There is something wrong with Sub-Category Setting\n";
     KeyedBlock block(lines, first + 1);
-    for (int k = 0; k < count && !block.ended(); ++k) {
-        if (block.take("CATEGORY_NAME=", v)) p.CategoryNames[idx(k)] = v;
-        if (block.take("CATEGORY_NUMBER=", v)) p.CategoryValueCount[idx(k)] = toInt(v);
+    int k = 0;
+    for (; k < count && !block.ended(); ++k) {
+        bool any = false;
+        if (block.take("CATEGORY_NAME=", v)) {
+            p.CategoryNames[idx(k)] = v;
+            any = true;
+        }
+        if (block.take("CATEGORY_NUMBER=", v)) {
+            p.CategoryValueCount[idx(k)] = toInt(v);
+            any = true;
+        }
         const int n = p.CategoryValueCount[idx(k)];
         if (n < 0 || n > MaxCategoryValues) {
             messageBox(wrong);
@@ -240,6 +248,7 @@ void readCategories(const Lines& lines, ProjectData& p) {
         // Names and pictures are checked against the table and the given count.
         for (int which = 0; which < 2; ++which) {
             if (!block.take(which == 0 ? "CATEGORY_LIST=" : "CATEGORY_BITMAP=", v)) continue;
+            any = true;
             const std::vector<std::string> items = splitItems(v);
             if (items.size() > static_cast<std::size_t>(MaxCategoryValues)) {
                 messageBox("The Number of Lists per Category is Over Limit");
@@ -255,6 +264,13 @@ void readCategories(const Lines& lines, ProjectData& p) {
             for (std::size_t i = 0; i < items.size(); ++i) row[i] = items[i];
             if (which == 1) p.CategoryBitmapOn = 1;
         }
+        // A line that is none of the keys ends the rows read.
+        if (!any) break;
+    }
+    // Fewer rows than announced would leave rows without names or values.
+    if (k < count) {
+        messageBox(wrong);
+        p.CategoryOn = 0;
     }
 }
 
@@ -423,12 +439,21 @@ void readFeatures(const Lines& lines, ProjectData& p) {
 
     const bool counted = p.WordTraining == 0;  // word training does not count the lists
     KeyedBlock block(lines, first + 1);
-    for (int k = 0; k < count && !block.ended(); ++k) {
-        if (block.take("CATEGORY_NAME=", v)) p.FeatureNames[idx(k)] = v;
-        if (block.take("CATEGORY_NUMBER=", v)) p.FeatureValueCount[idx(k)] = toInt(v);
+    int k = 0;
+    for (; k < count && !block.ended(); ++k) {
+        bool any = false;
+        if (block.take("CATEGORY_NAME=", v)) {
+            p.FeatureNames[idx(k)] = v;
+            any = true;
+        }
+        if (block.take("CATEGORY_NUMBER=", v)) {
+            p.FeatureValueCount[idx(k)] = toInt(v);
+            any = true;
+        }
         const int n = p.FeatureValueCount[idx(k)];
         if (n < 0 || n > ProjectData::MaxFeatureValues) return;
         if (block.take("CATEGORY_LIST=", v)) {
+            any = true;
             const std::vector<std::string> items = splitItems(v);
             if (counted && (items.size() > static_cast<std::size_t>(ProjectData::MaxFeatureValues) ||
                             static_cast<int>(items.size()) != n))
@@ -438,6 +463,7 @@ void readFeatures(const Lines& lines, ProjectData& p) {
                 p.FeatureValueNames[idx(k)][i] = items[i];
         }
         if (block.take("CATEGORY_CODE=", v)) {
+            any = true;
             const std::vector<std::string> items = splitItems(v);
             if (counted && (items.size() > static_cast<std::size_t>(ProjectData::MaxFeatureValues) ||
                             static_cast<int>(items.size()) != p.ChoiceCount))
@@ -458,6 +484,15 @@ void readFeatures(const Lines& lines, ProjectData& p) {
                 p.FeatureCodes[idx(k)][i] = code;
             }
         }
+        // A line that is none of the keys ends the features read.
+        if (!any) break;
+    }
+    // Fewer features than announced would analyse empty rows.
+    if (k < count) {
+        messageBox(format("The feature list \"%s\" announces %d features but gives %d.\nThe feature analysis is "
+                          "switched off for this project.",
+                          p.FeatureSection.c_str(), count, k));
+        return;
     }
     p.FeatureOn = 1;
 }

@@ -544,6 +544,19 @@ TEST_F(ConfigRead, OptionalSectionsThatFailSwitchOnlyThemselvesOff) {
          "There is something wrong with Sub-Category Setting\n", &CPravolinDoc::CategoryOn},
         {"category count out of range", "TOKEN_CATEGORY=C\n", "[C]\nNUMBER_CATEGORY=11\n", "",
          &CPravolinDoc::CategoryOn},
+        {"category rows fewer than announced", "TOKEN_CATEGORY=C\n",
+         "[C]\nNUMBER_CATEGORY=2\nCATEGORY_NAME=A\nCATEGORY_NUMBER=2\nCATEGORY_LIST=x y\n",
+         "There is something wrong with Sub-Category Setting\n", &CPravolinDoc::CategoryOn},
+        {"category rows end at a line of no key", "TOKEN_CATEGORY=C\n",
+         "[C]\nNUMBER_CATEGORY=2\nCATEGORY_NAME=A\nCATEGORY_NUMBER=2\nCATEGORY_LIST=x y\nnote\n"
+         "CATEGORY_NAME=B\nCATEGORY_NUMBER=1\nCATEGORY_LIST=z\n",
+         "There is something wrong with Sub-Category Setting\n", &CPravolinDoc::CategoryOn},
+        {"features fewer than announced", "TOKEN_FEATURE=F\n",
+         "[F]\nNUMBER_FEATURE=3\nCATEGORY_NAME=A\nCATEGORY_NUMBER=2\nCATEGORY_LIST=x y\nCATEGORY_CODE=0 1\n"
+         "[Next]\nCATEGORY_NAME=B\n",
+         "The feature list \"F\" announces 3 features but gives 1.\nThe feature analysis is switched off for "
+         "this project.",
+         &CPravolinDoc::FeatureOn},
         {"feature code out of the matrices", "TOKEN_FEATURE=F\n",
          "[F]\nNUMBER_FEATURE=1\nCATEGORY_NAME=A\nCATEGORY_NUMBER=2\nCATEGORY_LIST=x y\nCATEGORY_CODE=0 100\n", "",
          &CPravolinDoc::FeatureOn},

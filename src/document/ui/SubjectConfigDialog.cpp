@@ -123,10 +123,16 @@ void CSubjectConfigDialog::accept() {
     working_.TestIdCode = pv::toInt(pv::toLatin(testId_->text()));
     working_.ShowTestNotes = showNotes_->isChecked() ? 1 : 0;
     working_.RunAllProjects = runAll_->isChecked() ? 1 : 0;
-    if (listValid_ && projects_->currentIndex() >= 0) working_.ChosenProject = projects_->currentIndex();
+    // A project is chosen here only from a list read for a newly chosen
+    // file; otherwise the list only shows the file's projects and the main
+    // frame's selector chooses among them. The tester's token choices,
+    // repeats and layout stay as they are unless a new file was chosen.
+    const bool newList = working_.ProjectListRead != 0 && listValid_;
+    if (newList && projects_->currentIndex() >= 0) working_.ChosenProject = projects_->currentIndex();
 
     doc_.SubjectConfigDlg = working_;
-    // The chosen project is read at once; its own messages tell of a failure.
-    if (listValid_) doc_.ReadConfiguration();
+    // The chosen project of a new file is read at once; its own messages
+    // tell of a failure.
+    if (newList) doc_.ReadConfiguration();
     QDialog::accept();
 }

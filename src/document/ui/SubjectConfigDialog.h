@@ -2,7 +2,8 @@
 // The "Subject and Configuration" window: the subject's names, the
 // configuration file with its project list, the chosen project and the run
 // switches. It edits a copy of the document's CSubjectConfigDlg; OK stores the
-// copy and reads the chosen project, Cancel leaves everything as it was.
+// copy and, when a new file was chosen, reads its chosen project; Cancel
+// leaves everything as it was.
 #include <QDialog>
 
 #include "document/SubjectConfigDlg.h"

@@ -131,10 +131,10 @@ void CMainFrame::OnLoadConfiguration()
     CSubjectConfigDlg& subject = doc_.SubjectConfigDlg;
     subject.SubjectLastName = trimBlanks(subject.SubjectLastName);
     subject.SubjectFirstName = trimBlanks(subject.SubjectFirstName);
-    // OK read the chosen project when the dialog's project list could be
-    // read (the list is enabled exactly then). A failed read has shown its
-    // message and leaves the selector as it was.
-    if (dialog.projectList()->isEnabled() && doc_.ProjectLoaded) {
+    // OK read the chosen project when a new file was chosen and its project
+    // list could be read (the list is enabled exactly then). A failed read
+    // has shown its message and leaves the selector as it was.
+    if (dialog.settings().ProjectListRead && dialog.projectList()->isEnabled() && doc_.ProjectLoaded) {
         FillProjectSelector(true);
         view_->update();
     }

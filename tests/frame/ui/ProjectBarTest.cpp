@@ -129,6 +129,38 @@ TEST_F(ProjectBarTest, LoadConfigurationFillsTheSelectorAndChoosingAProjectReads
     EXPECT_TRUE(sink->texts().empty()) << sink->texts().front();
 }
 
+// OK without a newly chosen file keeps the project, the tester's token
+// choices, repeats and layout; a project picked in the dialog's list is not
+// chosen by that, the selector chooses. Only the names are trimmed.
+TEST_F(ProjectBarTest, OkWithoutANewFileChangesOnlyTheTrimmedNames)
+{
+    start();
+    loadConfiguration(pvtest::fixturePath("config/full.PV"));
+    ASSERT_EQ(doc().ProjectTitle, "Vowel Test");
+    doc().ChoiceOffered[1] = 0;
+    doc().PageShow.SetRepeats = 5;
+    doc().PageLayout.Rows = 7;
+    doc().ProjectTitle = "not read again";
+
+    answerSubjectDialog([](CSubjectConfigDialog& dlg) {
+        dlg.lastNameEdit()->setText("  Smith ");
+        dlg.firstNameEdit()->setText(" Ann");
+        dlg.projectList()->setCurrentIndex(2);
+    });
+    frame().action(pvcmd::LoadConfiguration)->trigger();
+
+    EXPECT_EQ(doc().SubjectConfigDlg.SubjectLastName, "Smith");
+    EXPECT_EQ(doc().SubjectConfigDlg.SubjectFirstName, "Ann");
+    EXPECT_EQ(doc().SubjectConfigDlg.ChosenProject, 0);
+    EXPECT_EQ(doc().ProjectTitle, "not read again");
+    EXPECT_EQ(doc().ProjectLoaded, 1);
+    EXPECT_EQ(doc().ChoiceOffered[1], 0);
+    EXPECT_EQ(doc().PageShow.SetRepeats, 5);
+    EXPECT_EQ(doc().PageLayout.Rows, 7);
+    EXPECT_EQ(selector()->currentIndex(), 0);
+    EXPECT_TRUE(sink->texts().empty()) << sink->texts().front();
+}
+
 TEST_F(ProjectBarTest, LoadConfigurationIsRefusedDuringARunAndCancelKeepsTheSelector)
 {
     start();
