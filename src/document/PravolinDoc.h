@@ -275,6 +275,9 @@ public:
                               const std::array<int, pv::MaxChoices>& choiceToken);
     // Category counts of the answer stored at CurrentTrial.
     void CountCategoryAnswer();
+    // The correct choice of trial position `pos`: the one it was scored
+    // against once answered, else its token's TokenAnswer; -1 outside the run.
+    int CorrectAnswerAt(int pos) const;
     // CurrentTrial += 1; true when the run is then over.
     bool AdvanceTrial();
     // The run is over: every trial answered, or the session's number of

@@ -14,6 +14,11 @@ struct RunData {
     int CurrentTrial = 0;  // position of the current trial in TrialOrder
     std::vector<int> TrialOrder = std::vector<int>(pv::MaxTokens, 0);  // token at each position
     std::vector<int> Responses = std::vector<int>(pv::MaxTokens, 0);   // choice answered
+    // The correct choice of each answered position as it was presented (the
+    // drawn odd interval, the place of the target after sorting); -1 until
+    // the position is answered. A token's TokenAnswer changes with such
+    // presentations, so a token met again must not rewrite earlier positions.
+    std::vector<int> TrialAnswers = std::vector<int>(pv::MaxTokens, -1);
     // Counts of presented choice (first index) by answered choice.
     std::vector<std::array<int, pv::MaxChoices>> ConfusionMatrix =
         std::vector<std::array<int, pv::MaxChoices>>(pv::MaxChoices);

@@ -306,9 +306,10 @@ void categoryTables(std::string& out, const ResultReportInput& in) {
             } else {
                 const int trials = at(in.CategoryTrialCounts[ki], v, 0);
                 if (trials <= 0) continue;
-                const int correct = at(in.CategoryCorrectCounts[ki], v, 0);
-                const double ratio = in.RatingListOn ? double(correct) / trials : double(correct) / trials * 100.0;
-                out += name + pv::format(" %d / %d = ", correct, trials) + real("%4.1f", ratio) + "\n";
+                out += name +
+                       categoryScoreText(in.RatingListOn != 0, at(in.CategoryCorrectCounts[ki], v, 0),
+                                         at(in.CategoryRatingSums[ki], v, 0.0), trials) +
+                       "\n";
             }
         }
         out += "\n";
@@ -401,6 +402,15 @@ std::string buildResponseList(const ResultReportInput& in, std::time_t now) {
         out += "\n";
     }
     return out;
+}
+
+std::string categoryScoreText(bool rating, int correct, double ratingSum, int trials) {
+    if (rating) {
+        const double mean = trials > 0 ? ratingSum / trials : 0.0;
+        return " " + real("%g", ratingSum) + pv::format(" / %d = ", trials) + real("%4.1f", mean);
+    }
+    const double percent = trials > 0 ? double(correct) / trials * 100.0 : 0.0;
+    return pv::format(" %d / %d = ", correct, trials) + real("%4.1f", percent);
 }
 
 std::string safeFileNamePart(const std::string& part) {

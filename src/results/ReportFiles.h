@@ -66,6 +66,7 @@ struct ResultReportInput {
     std::array<int, MaxCategoryRows> CategoryValueCount{};
     std::array<std::vector<std::string>, MaxCategoryRows> CategoryValueNames;
     std::array<std::vector<int>, MaxCategoryRows> CategoryTrialCounts, CategoryCorrectCounts;
+    std::array<std::vector<double>, MaxCategoryRows> CategoryRatingSums;  // rating tests: exact sums
 
     // Kind of test.
     int WordTraining = 0, RatingListOn = 0, FusionTest = 0, StoryListsOn = 0;
@@ -100,6 +101,10 @@ struct ResultReportInput {
 std::string buildResultReport(const ResultReportInput& in, std::time_t now);
 // The response list of a complete run, "\n" line ends.
 std::string buildResponseList(const ResultReportInput& in, std::time_t now);
+
+// The score of one category value: " correct / trials = percent", or in
+// rating tests " sum / trials = mean" with the exact sum of the ratings.
+std::string categoryScoreText(bool rating, int correct, double ratingSum, int trials);
 
 // The C library's textual time ("Wed Jun 30 21:49:08 1993\n"), local time,
 // English names whatever the locale.

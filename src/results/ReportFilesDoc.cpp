@@ -42,7 +42,7 @@ pv::ResultReportInput CPravolinDoc::ReportInput() const {
         pv::ReportTrial& tr = in.trials[ti];
         tr.token = TrialOrder[ti];
         const auto token = static_cast<std::size_t>(std::clamp(tr.token, 0, pv::MaxTokens - 1));
-        tr.answer = TokenAnswer[token];
+        tr.answer = CorrectAnswerAt(t);
         tr.response = Responses[ti];
         // With repeat until correct the run counts the wrong attempts of each
         // position apart from its reaction time; the report averages those.
@@ -94,6 +94,7 @@ pv::ResultReportInput CPravolinDoc::ReportInput() const {
         in.CategoryValueNames[ki] = names(CategoryValueNames[ki]);
         in.CategoryTrialCounts[ki].assign(CategoryTrialCounts[ki].begin(), CategoryTrialCounts[ki].end());
         in.CategoryCorrectCounts[ki].assign(CategoryCorrectCounts[ki].begin(), CategoryCorrectCounts[ki].end());
+        in.CategoryRatingSums[ki].assign(CategoryRatingSums[ki].begin(), CategoryRatingSums[ki].end());
     }
 
     in.WordTraining = WordTraining;

@@ -10,6 +10,7 @@
 
 #include "document/PravolinDoc.h"
 #include "platform/CNumbers.h"
+#include "results/ReportFiles.h"
 
 namespace pv {
 namespace {
@@ -147,12 +148,10 @@ int categoryTables(const CPravolinDoc& d, Canvas& c, int x, int y, bool fusionVa
             } else {
                 const int trials = d.CategoryTrialCounts[ki][ix(v)];
                 if (trials <= 0) continue;
-                const int correct = d.CategoryCorrectCounts[ki][ix(v)];
-                // Rating tests count the sum of the ratings: its mean is shown.
-                const double ratio =
-                    d.RatingListOn ? double(correct) / trials : double(correct) / trials * 100.0;
+                // Rating tests show the exact sum of the ratings and its mean.
                 names.push_back(d.CategoryValueNames[ki][ix(v)]);
-                texts.push_back(format(" %d / %d = ", correct, trials) + pv::formatReal("%4.1f", ratio));
+                texts.push_back(pv::categoryScoreText(d.RatingListOn != 0, d.CategoryCorrectCounts[ki][ix(v)],
+                                                      d.CategoryRatingSums[ki][ix(v)], trials));
             }
         }
         c.put(x, y, d.CategoryNames[ki], ScreenRed);
@@ -289,7 +288,7 @@ ScreenDrawing trialListDrawing(const CPravolinDoc& d, const TextMeasure& m) {
     const int answered = answeredTrials(d);
     for (int t = 0; t < answered; ++t) {
         const int token = tokenAt(d, t);
-        const int answer = d.TokenAnswer[ix(token)];
+        const int answer = d.CorrectAnswerAt(t);
         const int response = d.Responses[ix(t)];
         const bool same = answer == response;
         c.put(Left, y0 + t * h, tokenText(d, token, answer) + (same ? " ==>> " : " >>>> ") + tokenText(d, token, response),

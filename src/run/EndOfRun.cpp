@@ -32,8 +32,7 @@ double localizationRmsError(const CPravolinDoc& doc) {
     double sum = 0.0;
     for (int t = 0; t < trials; ++t) {
         const auto ti = static_cast<std::size_t>(t);
-        const int token = std::clamp(doc.TrialOrder[ti], 0, MaxTokens - 1);
-        const double error = w * (doc.Responses[ti] - doc.TokenAnswer[static_cast<std::size_t>(token)]);
+        const double error = w * (doc.Responses[ti] - doc.CorrectAnswerAt(t));
         sum += error * error;
     }
     return std::sqrt(sum / trials);

@@ -33,6 +33,7 @@ void CPravolinDoc::ResetRunAnswers() {
     const int n = std::clamp(TrialCount, 0, pv::MaxTokens);
     for (int i = 0; i < n; ++i) {
         Responses[at(i)] = 0;
+        TrialAnswers[at(i)] = -1;
         ScoreHistory[at(i)] = 0.0;
         WrongAttempts[at(i)] = 0;
     }
@@ -54,6 +55,7 @@ CPravolinDoc::AnswerOutcome CPravolinDoc::ScoreAnswer(int response, std::int64_t
     out.accepted = true;
     out.correctChoice = TokenAnswer[at(token)];
     out.correct = response == out.correctChoice;
+    TrialAnswers[at(pos)] = out.correctChoice;
 
     // Only the first answer at a position is the listener's answer: with
     // repeat until correct the later attempts neither score nor overwrite it.
@@ -108,7 +110,7 @@ void CPravolinDoc::CountCategoryAnswer() {
     const int token = TrialOrder[at(pos)];
     if (!isToken(token)) return;
     const int response = Responses[at(pos)];
-    const bool correct = response == TokenAnswer[at(token)];
+    const bool correct = response == CorrectAnswerAt(pos);
     const int rows = std::clamp(CategoryCount, 0, pv::MaxCategoryRows);
     for (int f = 0; f < rows; ++f) {
         const int c = TokenCategory[at(f)][at(token)];
@@ -123,6 +125,13 @@ void CPravolinDoc::CountCategoryAnswer() {
             CategoryCorrectCounts[at(f)][at(c)] += 1;
         }
     }
+}
+
+int CPravolinDoc::CorrectAnswerAt(int pos) const {
+    if (pos < 0 || pos >= pv::MaxTokens) return -1;
+    if (TrialAnswers[at(pos)] >= 0) return TrialAnswers[at(pos)];
+    const int token = TrialOrder[at(pos)];
+    return isToken(token) ? TokenAnswer[at(token)] : -1;
 }
 
 bool CPravolinDoc::AdvanceTrial() {

@@ -71,14 +71,18 @@ TEST(ReportSections, DataMatrixVariants) {
     EXPECT_FALSE(has(text, "[DATA_MATRIX]"));
     EXPECT_TRUE(has(text, "[Side]\nleft  2 / 3 = 66.7\n\n")) << text;
 
-    // Rating tests: no matrix at all; the category line shows the mean rating.
+    // Rating tests: no matrix at all; the category line shows the exact sum
+    // of the ratings and its mean, not the truncated count.
     in.TokenTextsInList = 0;
     in.RatingListOn = 1;
     in.CategoryCorrectCounts[0] = {7, 0};
+    in.CategoryRatingSums[0] = {7.5, 0.0};
     text = report(in);
     EXPECT_FALSE(has(text, "[DATA_MATRIX]"));
     EXPECT_FALSE(has(text, "L    0"));
-    EXPECT_TRUE(has(text, "[Side]\nleft  7 / 3 =  2.3\n\n")) << text;
+    EXPECT_TRUE(has(text, "[Side]\nleft  7.5 / 3 =  2.5\n\n")) << text;
+    in.CategoryRatingSums[0] = {7.0, 0.0};
+    EXPECT_TRUE(has(report(in), "[Side]\nleft  7 / 3 =  2.3\n\n"));
 }
 
 TEST(ReportSections, FusionMatrixAndMeanRatings) {

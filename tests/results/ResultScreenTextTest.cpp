@@ -264,6 +264,17 @@ TEST(ResultScreenText, FusionTestShowsMeanRatingsPerCategoryValue) {
     EXPECT_FALSE(hasText(d, "u"));
 }
 
+TEST(ResultScreenText, RatingTestsShowTheExactRatingSums) {
+    SmallRun run;
+    CPravolinDoc& doc = *run.doc;
+    doc.RatingListOn = 1;
+    doc.CategoryRatingSums[0][0] = 4.5;  // counted as 4
+    doc.CategoryCorrectCounts[0][0] = 4;
+    doc.CategoryRatingSums[0][1] = 1.0;
+    const pv::ScreenDrawing d = pv::testResultsDrawing(doc, fixedPitch());
+    expectAll(d, {{480, 120, " 4.5 / 3 =  1.5", ScreenBlack}, {480, 140, " 1 / 1 =  1.0", ScreenBlack}});
+}
+
 TEST(ResultScreenText, WordTrainingTableCoversTheTrackedPhoneme) {
     SmallRun run;
     CPravolinDoc& doc = *run.doc;

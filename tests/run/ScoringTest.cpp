@@ -7,6 +7,7 @@
 #include "document/PravolinDoc.h"
 #include "platform/CNumbers.h"
 #include "platform/MessageSink.h"
+#include "results/ReportFiles.h"
 #include "run/Scoring.h"
 
 namespace {
@@ -81,6 +82,31 @@ TEST_F(Scoring, RatingsAreAveragedWithoutTruncation) {
     answer(3);  // past the run: refused
     EXPECT_DOUBLE_EQ(doc->RunScore, 14.5 / 4.0);
     EXPECT_DOUBLE_EQ(doc->RatingSum, 14.5);
+}
+
+// A token met at several positions may have another correct choice at each
+// (a fresh odd interval, another place after sorting): every position keeps
+// the one it was answered against, in the report and the response list.
+TEST_F(Scoring, EachPositionKeepsTheCorrectAnswerItWasScoredAgainst) {
+    for (int p = 0; p < 3; ++p) doc->TrialOrder[p] = 0;
+    const int drawn[] = {2, 0, 1};
+    const int responses[] = {2, 0, 2};
+    for (int p = 0; p < 3; ++p) {
+        doc->TokenAnswer[0] = drawn[p];
+        answer(responses[p]);
+    }
+    EXPECT_EQ(doc->CorrectCount, 2);
+    EXPECT_EQ(doc->ConfusionMatrix[1][2], 1);
+    for (int p = 0; p < 3; ++p) EXPECT_EQ(doc->CorrectAnswerAt(p), drawn[p]) << p;
+    EXPECT_EQ(doc->CorrectAnswerAt(3), 3);  // not answered yet: its token's answer
+    EXPECT_EQ(doc->CorrectAnswerAt(-1), -1);
+
+    answer(3);
+    const pv::ResultReportInput in = doc->ReportInput();
+    ASSERT_EQ(in.trials.size(), 4u);
+    for (int p = 0; p < 3; ++p) EXPECT_EQ(in.trials[static_cast<std::size_t>(p)].answer, drawn[p]) << p;
+    const std::string list = pv::buildResponseList(in, 0);
+    EXPECT_NE(list.find("Total Trials: 4\n  2  2\n  0  0\n  1  2\n  3  3\n"), std::string::npos) << list;
 }
 
 TEST_F(Scoring, ReactionTimeUsesTheWholeCounterDifference) {
