@@ -72,6 +72,7 @@ struct RunData {
     int PreviewPlays = 0;        // tokens played by clicking in the paged preview
     int SavedTaskBarWidth = 0;   // task-bar column width before the run
     int SavedMainRowHeight = 0;  // main view's row height before the run
+    int SavedMainRowPercent = 80;  // MainRowPercent before the run
     int VideoPlayerActive = 0;   // a trial of the run went to the external video player
     // How often each choice's sound was replayed in the current trial.
     std::array<int, pv::MaxChoices> ChoiceReplayCounts{};

@@ -12,6 +12,7 @@
 #include "run/EndOfRun.h"
 #include "run/ui/LevelDialogs.h"
 #include "run/ui/PravolinView.h"
+#include "run/ui/RunFrameHost.h"
 
 namespace {
 
@@ -54,7 +55,12 @@ public:
         view_.ProgressPosition = 0;
         emit view_.runBarChanged();
     }
-    void ShowChosenProject() override { emit view_.runBarChanged(); }
+    void ShowChosenProject() override {
+        // The selector of the project bar shows the project that runs next.
+        if (RunFrameHost* host = RunFrameHost::of(&view_))
+            host->SelectProject(view_.document().SubjectConfigDlg.ChosenProject);
+        emit view_.runBarChanged();
+    }
     pv::LevelDialogs& Dialogs() override {
         return view_.LevelDialogsOverride ? *view_.LevelDialogsOverride : windows_;
     }

@@ -79,11 +79,16 @@ void CPravolinView::collapsePanes() {
         }
         inner->SetLock(true);
     }
+    // A second collapse within one run keeps the share from before the run.
+    if (d.MainRowPercent != 100) d.SavedMainRowPercent = d.MainRowPercent;
     d.MainRowPercent = 100;
 }
 
 void CPravolinView::restorePanes() {
     CPravolinDoc& d = document();
+    // The main view's share goes back to what it was before the run, so a
+    // later layout of the frame gives the HTML pane its row too.
+    d.MainRowPercent = std::clamp(d.SavedMainRowPercent, 0, 100);
     CMainFrame* f = frameOf(this);
     if (!f || !f->SplittersReady()) return;
     CLockSplitterWnd* outer = f->OuterSplitter();
@@ -96,11 +101,13 @@ void CPravolinView::restorePanes() {
         outer->setSizes({bar, total - bar});
     }
     outer->SetLock(d.TaskGroupLayoutDlg.TaskBarAutoLayout != 0);
-    // The HTML pane gets its row back from the main view's share.
+    // The HTML pane gets its row back: the main view takes the height it
+    // had before the run (its share when no height was kept).
     QList<int> i = inner->sizes();
     if (i.size() >= 2) {
         const int total = i[0] + i[1];
-        const int row0 = total * std::clamp(d.MainRowPercent, 0, 100) / 100;
+        const int row0 = d.SavedMainRowHeight > 0 ? std::min(d.SavedMainRowHeight, total)
+                                                  : total * d.MainRowPercent / 100;
         inner->setSizes({row0, total - row0});
     }
     if (f->taskBar()) static_cast<QWidget*>(f->taskBar())->update();

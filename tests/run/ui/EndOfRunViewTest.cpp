@@ -243,6 +243,31 @@ TEST(EndOfRunView, APreviewOrAutomaticRunSavesNothing) {
     EXPECT_TRUE(records.empty());
 }
 
+// Running the projects of the list one after another: after each run the
+// project selector shows the project that runs next, which is read.
+TEST(EndOfRunView, RunningAllProjectsSelectsTheNextProject) {
+    struct Case {
+        int start, next;
+        const char* title;
+    } cases[] = {{0, 1, "Syllable Test B"}, {2, 0, "Syllable Test A"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        ViewRun r;
+        CPravolinDoc& d = *r.doc;
+        d.SubjectConfigDlg.ShowTestNotes = 0;
+        d.SubjectConfigDlg.RunAllProjects = 1;
+        d.SubjectConfigDlg.ChosenProject = c.start;
+        ASSERT_TRUE(d.ReadConfiguration());
+        r.frame->FillProjectSelector(true);
+        ASSERT_EQ(r.frame->SelectedProject(), c.start);
+        r.takeTheTest();
+        EXPECT_EQ(d.SubjectConfigDlg.ChosenProject, c.next);
+        EXPECT_EQ(r.frame->SelectedProject(), c.next);
+        EXPECT_EQ(d.ProjectTitle, c.title);
+        EXPECT_EQ(r.sink->texts().size(), 1u);  // the message of the next project or of the end
+    }
+}
+
 TEST(EndOfRunView, HooksAndStandInsLetTheEndRunWithoutWindows) {
     ViewRun r;
     pvtest::RecordingLevelDialogs dialogs;

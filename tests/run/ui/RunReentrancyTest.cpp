@@ -197,6 +197,10 @@ TEST(RunStop, StopTestBooksTheRunTimeAndRestoresThePanes) {
     RunFixture f;
     CPravolinView& v = f.view();
     const int barBefore = f.frame->OuterSplitter()->sizes()[0];
+    const QList<int> rowsBefore = f.frame->InnerSplitter()->sizes();
+    const int percentBefore = f.doc->MainRowPercent;
+    ASSERT_GT(rowsBefore[1], 0);
+    ASSERT_LT(percentBefore, 100);
     v.BeginTest();
     EXPECT_EQ(f.frame->OuterSplitter()->sizes()[0], 0);
     EXPECT_EQ(f.frame->InnerSplitter()->sizes()[1], 0);
@@ -208,6 +212,12 @@ TEST(RunStop, StopTestBooksTheRunTimeAndRestoresThePanes) {
     EXPECT_EQ(f.doc->RunSeconds, 3600);
     EXPECT_EQ(v.StatusPanes[1], "Current: 60 min 0 sec");
     EXPECT_EQ(f.frame->OuterSplitter()->sizes()[0], barBefore);
+    // The HTML pane has its height back, also after the frame lays out again.
+    EXPECT_EQ(f.frame->InnerSplitter()->sizes(), rowsBefore);
+    EXPECT_EQ(f.doc->MainRowPercent, percentBefore);
+    f.frame->resize(f.frame->width() + 40, f.frame->height() + 40);
+    QApplication::processEvents();
+    EXPECT_GT(f.frame->InnerSplitter()->sizes()[1], rowsBefore[1]);
     EXPECT_TRUE(v.ProjectSelectorEnabled);
     EXPECT_EQ(f.doc->EndTimeText.size(), 8u);
     // A clock that went back books nothing.
