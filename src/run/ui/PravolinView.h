@@ -101,7 +101,6 @@ public:
     pv::LayoutRect ResponseArea;
     std::vector<pv::LayoutRect> BackgroundRegion;  // client area less the buttons
     // Panel state kept here until the document holds it.
-    int MoveSubsetButtons = 1;
     std::array<int, 100> ChoiceToken{};
     int AnyChoicePicture = 0;
     std::array<QImage, 100> ButtonHotBitmaps;

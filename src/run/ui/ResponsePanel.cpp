@@ -339,6 +339,9 @@ void CPravolinView::LayoutResponseButtons() {
     const bool buttonLoad = d.ButtonLoadOn && d.PageButton.ShowButtonBitmaps;
     const bool ring = d.ASIOControl.ShowSpeakers && d.ASIOControl.AsioEnabled && d.LocalizationTest &&
                       d.SpeakerLocation != 2;
+    // The buttons move to the subset grid only when the Select Sounds
+    // dialog's "adjust to the reduced set" is on (the status file keeps it).
+    const bool move = d.SelectSoundsDlg.AdjustButtonsToSubset != 0;
     std::vector<int> offered;
     int cell = 0;
     for (int i = 0; i < n; ++i) {
@@ -356,10 +359,10 @@ void CPravolinView::LayoutResponseButtons() {
         if (buttonLoad) FitButtonToPicture(i);
         if (ring) PlaceOnSpeakerCircle(i);
         if (!b) continue;
-        if (MoveSubsetButtons) b->setGeometry(toQRect(ButtonRects[idx]));
+        if (move) b->setGeometry(toQRect(ButtonRects[idx]));
         b->show();
     }
-    if (MoveSubsetButtons) rebuildBackgroundRegion(offered);
+    if (move) rebuildBackgroundRegion(offered);
 }
 
 void CPravolinView::ShowResponseButtons() {

@@ -232,7 +232,11 @@ void CPravolinView::FlashMarkOnButton(int left, int top, int right, int bottom) 
     const pv::Picture marked = pv::Picture::combinedAnd(pv::Picture(under), mark);
     ClearFeedbackPictures();
     feedbackOverlay_ = overlayLabel(this, marked.image(), area, "flashMark");
+    // Within a run the wait ends with Stop and Pause like every other wait.
     QPointer<CPravolinView> self(this);
-    pv::waitPumping(std::max(0, document().PageShow.PreWarningDelay), [&self] { return !self.isNull(); });
+    const bool inRun = document().Running != 0;
+    const pv::RunLife::Token token = Life.current();
+    pv::waitPumping(std::max(0, document().PageShow.PreWarningDelay),
+                    [&self, inRun, token] { return !self.isNull() && (!inRun || self->runAlive(token)); });
     if (self) ClearFeedbackPictures();
 }

@@ -236,6 +236,22 @@ TEST(ResponsePanel, SubsetGridShowsOnlyTheOfferedButtons) {
     EXPECT_EQ(p.d().ChoiceOffered[11], 1);
 }
 
+// Without "Automatically Adjusting the Button Size for the Reduced Set" the
+// offered buttons keep their places of the configured grid.
+TEST(ResponsePanel, SubsetKeepsTheConfiguredPlacesWhenNotAdjusted) {
+    Panel p(800, 600);
+    p.d().SelectSoundsDlg.AdjustButtonsToSubset = 0;
+    p.view->RebuildResponseButtons();
+    const QRect configured = p.geometry(5);
+    for (auto& o : p.d().ChoiceOffered) o = 0;
+    p.d().ChoiceOffered[2] = p.d().ChoiceOffered[5] = p.d().ChoiceOffered[9] = 1;
+    p.view->LayoutResponseButtons();
+    EXPECT_EQ(p.geometry(5), configured);
+    EXPECT_NE(p.geometry(5), rect(293, 60, 506, 540));
+    EXPECT_TRUE(p.view->ResponseButton(5)->isVisible());
+    EXPECT_FALSE(p.view->ResponseButton(0)->isVisible());
+}
+
 TEST(ResponsePanel, CaptionsFromTokenTextsAndTheCueButton) {
     Panel p(800, 600);
     CPravolinDoc& d = p.d();

@@ -3,6 +3,7 @@
 // further answer is scored, and Resume presents the interrupted trial again.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <cstring>
 
@@ -132,6 +133,45 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(info.param).name) +
                (std::get<1>(info.param) == Action::Stop ? "_stop" : "_pause");
     });
+
+// The mark flashed on the correct choice after a wrong answer waits like
+// every other wait: Stop or Pause ends it at once.
+TEST(RunFeedback, StopOrPauseEndsTheFlashedMark) {
+    for (Action action : {Action::Stop, Action::Pause}) {
+        SCOPED_TRACE(action == Action::Stop ? "stop" : "pause");
+        RunFixture f;
+        CPageTrain& train = f.doc->PageTrain;
+        train.RepeatConfusedPair = 1;
+        train.PlaysAfterWrong = 0;
+        train.ShowRightWrong = 0;
+        f.doc->PageTetris.TrialsPerSession = 5;
+        f.doc->PageShow.PreWarningDelay = 60000;  // the mark would stay a minute
+        CPravolinView& v = f.view();
+        bool fired = false;
+        v.WaitHook = [&](const char* wait) {
+            if (fired || std::strcmp(wait, "feedback") != 0) return;
+            fired = true;
+            QTimer::singleShot(0, &v, [&v, action] {
+                if (action == Action::Stop)
+                    v.StopTest();
+                else
+                    v.PauseTest();
+            });
+        };
+        v.BeginTest();
+        QElapsedTimer clock;
+        clock.start();
+        f.click((f.answerOf(0) + 1) % 3);  // wrong: the correct choice is marked
+        ASSERT_TRUE(fired);
+        EXPECT_LT(clock.elapsed(), 30000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(v.findChild<QWidget*>("flashMark"), nullptr);
+        EXPECT_EQ(f.doc->Running, action == Action::Stop ? 0 : 1);
+        EXPECT_EQ(f.doc->Paused, action == Action::Stop ? 0 : 1);
+        EXPECT_EQ(f.doc->CurrentTrial, 1);
+        EXPECT_EQ(f.doc->CorrectCount, 0);
+    }
+}
 
 TEST(RunPause, ConfusionMatrixPausesAndPauseResumesTheSameTrial) {
     RunFixture f;
