@@ -11,7 +11,7 @@ const char* const CTestNotesDlg::Message =
     "\nCongratulations. \n\nYou have successfully finished the speech recognition test. If the current test is a "
     "special condition, please select a unique integer number to code the test and leave some comments for the "
     "reference in the future .";
-const char* const CTestNotesDlg::CodeLabel = "Digitial Test ID \nNumbers (0-65536)";
+const char* const CTestNotesDlg::CodeLabel = "Digitial Test ID \nNumbers (0-32767)";
 const char* const CTestNotesDlg::NotesLabel = "Comments";
 
 bool CTestNotesDlg::ParseTestIdCode(const std::string& text, int& code, std::string& message) {

@@ -21,6 +21,6 @@ public:
     // Dialog texts.
     static const char* const Title;
     static const char* const Message;
-    static const char* const CodeLabel;
+    static const char* const CodeLabel;  // states the accepted range, 0 to MaxTestIdCode
     static const char* const NotesLabel;
 };

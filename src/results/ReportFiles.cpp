@@ -34,6 +34,23 @@ std::string word(int index, std::initializer_list<const char*> words) {
 // One real in a printf format such as "%5.2f", never "-0.00" nor "nan".
 std::string real(const char* fmt, double v) { return pv::formatReal(fmt, v); }
 
+// Free text on one report line: every line break typed in it (CR LF, CR or
+// LF) becomes one blank, so the text never splits the line.
+std::string oneLine(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            out += ' ';
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 // A real written as a stream value: six significant digits.
 std::string streamReal(double v) { return real("%g", v); }
 
@@ -54,7 +71,7 @@ void header(std::string& out, const ResultReportInput& in, std::time_t now) {
     out += "Data Collection Time: " + clockText(now);
     out += "Total Testing Period: " + in.StartTimeText + " - " + in.EndTimeText + "\n";
     out += pv::format("Number of Trials:     %d out of %d finished.\n", in.CurrentTrial, in.TrialCount);
-    out += pv::format("Code and Notes:       %u ", in.NotesCode) + in.NotesText + "\n";
+    out += pv::format("Code and Notes:       %u ", in.NotesCode) + oneLine(in.NotesText) + "\n";
     out += "\n";
 }
 
@@ -379,7 +396,7 @@ std::string buildResponseList(const ResultReportInput& in, std::time_t now) {
     out += "Configuration: " + in.ConfigFile + "\n";
     out += "Project: " + in.ProjectTitle + "\n";
     out += "Task: " + in.TaskListText + "\n";
-    out += pv::format("Code and Note: %d ", static_cast<int>(in.NotesCode)) + in.NotesText + "\n";
+    out += pv::format("Code and Note: %d ", static_cast<int>(in.NotesCode)) + oneLine(in.NotesText) + "\n";
     out += "\n[CHOICE-LIST]\n";
     out += pv::format("Choice Number: %d\n", in.ChoiceCount);
     for (int c = 0; c < choices; ++c) out += at(in.ChoiceLabels, c, std::string()) + "\n";

@@ -85,6 +85,18 @@ TEST(ReportSections, DataMatrixVariants) {
     EXPECT_TRUE(has(report(in), "[Side]\nleft  7 / 3 =  2.3\n\n"));
 }
 
+// Line breaks typed in the notes become blanks: the notes stay on the line
+// of their code in the report and in the response list.
+TEST(ReportSections, NotesWithLineBreaksStayOnTheirLine) {
+    pv::ResultReportInput in = base();
+    in.NotesCode = 41;
+    in.NotesText = "quiet\nroom\r\nleft ear\rfirst";
+    EXPECT_TRUE(has(report(in), "\nCode and Notes:       41 quiet room left ear first\n")) << report(in);
+    in.TrialCount = in.CurrentTrial = 1;
+    in.trials.resize(1);
+    EXPECT_TRUE(has(pv::buildResponseList(in, 0), "\nCode and Note: 41 quiet room left ear first\n"));
+}
+
 TEST(ReportSections, FusionMatrixAndMeanRatings) {
     pv::ResultReportInput in = base();
     in.FusionTest = 1;

@@ -28,4 +28,21 @@ TEST(TestNotesCode, CodesThatDoNotFitTheRecordAreRefusedNotCut) {
     }
 }
 
+// The label tells the range that is accepted: its ends are accepted, the
+// numbers just outside refused.
+TEST(TestNotesCode, TheLabelStatesTheAcceptedRange) {
+    const std::string label = CTestNotesDlg::CodeLabel;
+    const std::size_t open = label.find('('), dash = label.find('-', open), close = label.find(')', dash);
+    ASSERT_NE(close, std::string::npos) << label;
+    const std::string low = label.substr(open + 1, dash - open - 1);
+    const std::string high = label.substr(dash + 1, close - dash - 1);
+    int code = 0;
+    std::string message;
+    EXPECT_TRUE(CTestNotesDlg::ParseTestIdCode(low, code, message)) << label;
+    EXPECT_TRUE(CTestNotesDlg::ParseTestIdCode(high, code, message)) << label;
+    EXPECT_EQ(code, CTestNotesDlg::MaxTestIdCode);
+    EXPECT_FALSE(CTestNotesDlg::ParseTestIdCode(std::to_string(std::stoi(high) + 1), code, message)) << label;
+    EXPECT_FALSE(CTestNotesDlg::ParseTestIdCode(std::to_string(std::stoi(low) - 1), code, message)) << label;
+}
+
 }  // namespace
