@@ -9,7 +9,8 @@ PACKAGES=(
   libqt6multimediawidgets6 libqt6printsupport6 libgl-dev libglx-dev libvulkan-dev
   portaudio19-dev libasound2-dev alsa-utils
   libsoundtouch-dev libespeak-ng-dev espeak-ng sox
-  libsqlite3-dev sqlite3 libcurl4-openssl-dev libpq-dev
+  libsqlite3-dev sqlite3 libcurl4-openssl-dev libpq-dev libsodium-dev
+  postgresql  # the central server: its client, and initdb/pg_ctl for the tests' temporary clusters
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-liberation2 fonts-comic-neue
   python3 python3-numpy python3-scipy

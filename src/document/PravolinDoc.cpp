@@ -16,7 +16,6 @@ namespace {
 // Where the machine-wide program settings live (the "Server" mode value).
 const char* const ProgramKey = "Software\\Corvenal Technology\\OVELK";
 // The maker's pages handed to the account service and shown in the HTML pane.
-const char* const UsagePageAddress = "https://www.corvenal.example/ovelk/usage.htm";
 const char* const HelpPageAddress = "https://www.corvenal.example/ovelk/help.htm";
 
 std::string currentFolder() {
@@ -90,7 +89,7 @@ CPravolinDoc::CPravolinDoc() {
     EnsureFolder(pv::path::join(ProgramFolder, "result"));
     EnsureFolder(pv::path::join(ProgramFolder, "users"));
 
-    DefaultPage = CurrentPage = HtmlPage = UsagePageAddress;
+    DefaultPage = CurrentPage = HtmlPage = CentralUsagePage;
     TestNotesDlg.TestIdCode = SubjectConfigDlg.TestIdCode;
 
     SerializeAutoLoadFile(true);

@@ -190,11 +190,30 @@ public:
     bool LoadTaskBarModuleBytes(std::vector<std::uint8_t> bytes, const std::string& name);
     bool LoadLayoutStatusBytes(std::vector<std::uint8_t> bytes, const std::string& name);
 
-    // Start-up steps of later features: each reports that it is not
-    // available yet and fails.
+    // The two mixer controllers, each enabled when its control exists.
+    bool CreateMixerControllers();
+
+    // --- accounts, sessions and user files ---
+    // The central server's usage page, shown when that mode is chosen.
+    static constexpr const char* CentralUsagePage = "https://www.corvenal.example/ovelk/usage.htm";
+    // File menu "Log In and/or Select Session": the account service's dialog;
+    // a chosen session fills the session fields and the user's names, loads
+    // the session user file and the module, and opens the user's task group.
+    void OnLogIn();
+    // Server menu: switch the mode (asked first; nothing when already in it).
+    void OnCentralServer();
+    void OnLocalPC();
+    void OnSynchronize();
+    void OnLogOut();
+    // Synchronize and Log Out are offered only in central-server mode with a log-in.
+    bool ServerCommandsEnabled() const;
+    // The selected module, per session ("users" folder) and across starts.
+    // Load: false when the file does not exist; a module that is no longer
+    // listed changes nothing. Save: the session file only while logged in.
     bool SerializeAutoLoadFile(bool load);
     bool SerializeUserFile(bool load);
-    bool CreateMixerControllers();
+    std::string SessionUserFilePath() const;
+    std::string AutoLoadFilePath() const;
 
     // --- configuration file and project list ---
     // Reads the project chosen in SubjectConfigDlg from its configuration
@@ -248,12 +267,6 @@ public:
     int AbortPlayback = 0;
 
     // --- run, answers and feature analysis ---
-    // Log-in belongs to the account system. Until a session is opened there,
-    // the program's default session (the local PC's "none") counts as open
-    // while this is 1, so that a test can be taken; 0 requires a real log-in.
-    int DefaultSessionOpen = 1;
-    bool SessionOpen() const { return LoggedIn != 0 || DefaultSessionOpen != 0; }
-
     // What the bookkeeping of one answer found.
     struct AnswerOutcome {
         bool accepted = false;   // the position was a trial of the run
@@ -340,6 +353,12 @@ private:
     void SetTaskLayoutDefaults();
     void SetTaskGroupLayoutDefaults();
     void SetRemainingDefaults();
+
+    bool writeModuleUserFile(const std::string& path) const;
+    // The listed module a user file names; -2 no file, -1 unreadable or not listed.
+    int readModuleUserFile(const std::string& path) const;
+    std::string taskBarModulePath() const;
+    void switchServerMode(int mode, const std::string& page);
 
     DocViewHost* viewHost_ = nullptr;
     bool modified_ = false;

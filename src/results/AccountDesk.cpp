@@ -1,20 +1,164 @@
 #include "results/AccountDesk.h"
 
-#include "platform/MessageSink.h"
+#include <algorithm>
+#include <cstring>
 
-using pv::notAvailableYet;
+#include "results/CentralServer.h"
+#include "results/ResultsDatabase.h"
+
+namespace {
+
+struct DeskSettings {
+    std::string keyPath;
+    int serverMode = 1;
+    std::string helpAddress;
+    CAccountDesk::Picker picker;
+    std::unique_ptr<CCentralServer> server;  // the signed-in user's connection
+};
+
+DeskSettings& settings() {
+    static DeskSettings s;
+    return s;
+}
+
+std::string withoutTrailingSeparator(std::string key) {
+    while (!key.empty() && (key.back() == '\\' || key.back() == '/')) key.pop_back();
+    return key;
+}
+
+}  // namespace
+
+CAccountDesk::CAccountDesk() = default;
+CAccountDesk::~CAccountDesk() = default;
 
 bool CAccountDesk::SetKeyPath(const std::string& keyPath) {
-    return notAvailableYet("The account service (key path)");
+    settings().keyPath = withoutTrailingSeparator(keyPath);
+    return true;
 }
 
-bool CAccountDesk::SetServerMode(int serverMode) { return false; }
+bool CAccountDesk::SetServerMode(int serverMode) {
+    DeskSettings& s = settings();
+    if (s.serverMode != serverMode) s.server.reset();  // a connection of the other mode is of no use
+    s.serverMode = serverMode;
+    return true;
+}
 
-bool CAccountDesk::SetHelpAddress(const std::string& address) { return false; }
+bool CAccountDesk::SetHelpAddress(const std::string& address) {
+    settings().helpAddress = address;
+    return true;
+}
+
+const std::string& CAccountDesk::KeyPath() { return settings().keyPath; }
+int CAccountDesk::ServerMode() { return settings().serverMode; }
+const std::string& CAccountDesk::HelpAddress() { return settings().helpAddress; }
+void CAccountDesk::SetPicker(Picker picker) { settings().picker = std::move(picker); }
+CCentralServer* CAccountDesk::Server() { return settings().server.get(); }
+std::string CAccountDesk::ServerAccount() { return Server() ? Server()->AccountId() : std::string(); }
+
+void CAccountDesk::copyOut(const std::string& text, char* buffer, int& size) {
+    if (!buffer || size <= 0) {
+        size = 0;
+        return;
+    }
+    const std::size_t n = std::min(text.size(), static_cast<std::size_t>(size - 1));
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+    size = static_cast<int>(n);
+}
 
 int CAccountDesk::PickSession() {
-    notAvailableYet("Logging in to a session");
-    return 0;
+    signedIn_ = false;
+    pending_ = AccountInfo{};
+    pendingServer_.reset();
+    pendingSessions_.clear();
+    picked_ = false;
+    const Picker& picker = settings().picker;
+    const int result = picker ? picker(*this) : 0;
+    const bool chosen = picked_;
+    picked_ = false;
+    signedIn_ = false;
+    pendingServer_.reset();
+    return result == 1 && chosen ? 1 : 0;
 }
 
-int CAccountDesk::LogOut() { return 0; }
+int CAccountDesk::LogOut() {
+    DeskSettings& s = settings();
+    if (!s.server) return 0;
+    s.server.reset();
+    return 1;
+}
+
+bool CAccountDesk::LocalAccounts(std::vector<AccountInfo>& out, std::string& error) const {
+    return CLocalAccounts(CResultsDatabase::DatabasePath()).List(out, error);
+}
+
+bool CAccountDesk::CreateLocalAccount(const AccountInfo& account, const std::string& password, std::string& error) {
+    return CLocalAccounts(CResultsDatabase::DatabasePath()).Create(account, password, error);
+}
+
+bool CAccountDesk::SignIn(const std::string& accountId, const std::string& password, std::string& error) {
+    signedIn_ = false;
+    pendingServer_.reset();
+    pendingSessions_.clear();
+    error = accountTextProblem("account name", accountId);
+    if (!error.empty()) return false;
+    if (ServerMode() == 1) {
+        auto server = CCentralServer::Connect(ServerSettings::FromMachineStore(KeyPath()), accountId, password, error);
+        if (!server) return false;
+        AccountInfo account{accountId, "", "", true};
+        if (!server->ReadAccount(account.lastName, account.firstName, error)) return false;
+        pending_ = account;
+        pendingServer_ = std::move(server);
+    } else {
+        AccountInfo account;
+        if (!CLocalAccounts(CResultsDatabase::DatabasePath()).Verify(accountId, password, account, error)) return false;
+        pending_ = account;
+    }
+    signedIn_ = true;
+    return true;
+}
+
+bool CAccountDesk::Sessions(std::vector<SessionInfo>& out, std::string& error) {
+    if (!signedIn_) {
+        error = "Please sign in first.";
+        return false;
+    }
+    std::vector<SessionInfo> sessions;
+    const bool ok = pendingServer_ ? pendingServer_->Sessions(sessions, error)
+                                   : CLocalAccounts(CResultsDatabase::DatabasePath())
+                                         .Sessions(pending_.accountId, false, sessions, error);
+    if (!ok) return false;
+    pendingSessions_ = sessions;
+    out = std::move(sessions);
+    return true;
+}
+
+bool CAccountDesk::CreateSession(const std::string& name, int32_t& id, std::string& error) {
+    if (!signedIn_) {
+        error = "Please sign in first.";
+        return false;
+    }
+    const bool ok = pendingServer_ ? pendingServer_->CreateSession(name, id, error)
+                                   : CLocalAccounts(CResultsDatabase::DatabasePath())
+                                         .CreateSession(pending_.accountId, name, id, error);
+    if (ok) pendingSessions_.push_back(SessionInfo{id, name});
+    return ok;
+}
+
+bool CAccountDesk::ChooseSession(int32_t sessionId) {
+    if (!signedIn_) return false;
+    auto it = std::find_if(pendingSessions_.begin(), pendingSessions_.end(),
+                           [sessionId](const SessionInfo& s) { return s.id == sessionId; });
+    if (it == pendingSessions_.end()) return false;
+    if (pendingServer_) {
+        // The local copy of the session lets the local database keep the
+        // session's records while the server cannot be reached.
+        std::string ignored;
+        CLocalAccounts(CResultsDatabase::DatabasePath()).PutCentralSession(pending_.accountId, *it, ignored);
+    }
+    chosen_ = Chosen{it->id, it->name, pending_.accountId, pending_.lastName, pending_.firstName};
+    settings().server = std::move(pendingServer_);
+    if (ServerMode() != 1) settings().server.reset();
+    picked_ = true;
+    return true;
+}

@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "platform/MessageSink.h"
+#include "results/AccountDesk.h"
+#include "results/CentralServer.h"
 #include "platform/Path.h"
 #include "results/ResultsStore.h"
 #include "results/ResultsStoreXml.h"
@@ -36,34 +38,93 @@ int readRecords(int result, const std::string& xml, std::vector<ResultRecord>& r
 
 std::string CResultsDatabase::DatabasePath() { return pv::path::resolve("velk.mdb"); }
 
+namespace {
+
+// The central connection when the signed-in account's records go there.
+CCentralServer* centralFor(const std::string& accountId) {
+    CCentralServer* server = CAccountDesk::ServerMode() == 1 ? CAccountDesk::Server() : nullptr;
+    return server && server->AccountId() == accountId ? server : nullptr;
+}
+
+// The central connection for reading, when it works.
+CCentralServer* centralForReading() {
+    CCentralServer* server = CAccountDesk::ServerMode() == 1 ? CAccountDesk::Server() : nullptr;
+    std::string ignored;
+    return server && server->Usable(ignored) ? server : nullptr;
+}
+
+// A record kept on this computer goes to the central server too; when it
+// cannot, `serverProblem` says so (the next Synchronize brings it there).
+void sendToServer(const StoredRecord& record, std::string* serverProblem) {
+    CCentralServer* server = centralFor(record.accountId);
+    if (!server) return;
+    std::string error;
+    if (server->Usable(error) && server->StoreRecord(record, error)) return;
+    if (serverProblem) *serverProblem = error;
+}
+
+}  // namespace
+
 int CResultsDatabase::StoreTaskDefinition(int32_t taskId, int16_t testFlag, const std::string& taskTitle,
                                           const std::string& categoryText, StoreFailure* why) {
     CResultsStore store(DatabasePath());
-    return report(why, store, store.StoreTaskDefinition(taskId, testFlag, taskTitle, categoryText));
+    const int result = report(why, store, store.StoreTaskDefinition(taskId, testFlag, taskTitle, categoryText));
+    if (result) {
+        if (CCentralServer* server = centralFor(CAccountDesk::ServerAccount())) {
+            // Best effort: the next Synchronize sends what is missing.
+            std::string ignored;
+            if (server->Usable(ignored))
+                server->StoreTaskDefinition(TaskDefinition{taskId, testFlag, taskTitle, categoryText}, ignored);
+        }
+    }
+    return result;
 }
 
-int CResultsDatabase::StoreTestResult(const std::string& accountId, const ResultRecord& r, StoreFailure* why) {
-    CResultsStore store(DatabasePath());
-    return report(why, store,
-                  store.StoreTestResult(r.TypeOrLevel, r.Time, r.Module, r.Correct, dateValue(r.Date), r.Matrix,
-                                        r.Program, r.Snr, r.Stdev, r.Notes, r.TaskId, r.SessionId, accountId));
+int CResultsDatabase::StoreTestResult(const std::string& accountId, const ResultRecord& r, StoreFailure* why,
+                                      std::string* serverProblem) {
+    std::string uid;
+    int result;
+    {
+        CResultsStore store(DatabasePath());
+        result = report(why, store,
+                        store.StoreTestResult(r.TypeOrLevel, r.Time, r.Module, r.Correct, dateValue(r.Date), r.Matrix,
+                                              r.Program, r.Snr, r.Stdev, r.Notes, r.TaskId, r.SessionId, accountId,
+                                              &uid));
+    }
+    if (result) sendToServer(StoredRecord{StoredRecord::Test, uid, accountId, r}, serverProblem);
+    return result;
 }
 
-int CResultsDatabase::StoreTrainingResult(const std::string& accountId, const ResultRecord& r, StoreFailure* why) {
-    CResultsStore store(DatabasePath());
-    return report(why, store,
-                  store.StoreTrainingResult(r.TypeOrLevel, r.Time, r.Module, r.Correct, dateValue(r.Date), r.TaskId,
-                                            r.SessionId, accountId));
+int CResultsDatabase::StoreTrainingResult(const std::string& accountId, const ResultRecord& r, StoreFailure* why,
+                                          std::string* serverProblem) {
+    std::string uid;
+    int result;
+    {
+        CResultsStore store(DatabasePath());
+        result = report(why, store,
+                        store.StoreTrainingResult(r.TypeOrLevel, r.Time, r.Module, r.Correct, dateValue(r.Date),
+                                                  r.TaskId, r.SessionId, accountId, &uid));
+    }
+    if (result) sendToServer(StoredRecord{StoredRecord::Training, uid, accountId, r}, serverProblem);
+    return result;
 }
 
 int CResultsDatabase::FetchMatrix(int32_t sessionId, int32_t matrixCode, std::vector<int32_t>& values) {
     int32_t count = 0;
-    {
-        CResultsStore store(DatabasePath());
-        if (!store.FetchMatrix(sessionId, matrixCode, count, nullptr) || count <= 0) return 0;
-    }
-    std::vector<int32_t> buffer(static_cast<std::size_t>(count), 0);
-    {
+    std::vector<int32_t> buffer;
+    if (CCentralServer* server = centralForReading()) {
+        std::vector<std::string> texts;
+        if (!server->FetchMatrixTexts(sessionId, matrixCode, texts)) return 0;
+        const std::vector<long long> sum = pv::sumMatrices(texts);
+        if (!pv::copyMatrixValues(sum, count, nullptr) || count <= 0) return 0;
+        buffer.assign(static_cast<std::size_t>(count), 0);
+        pv::copyMatrixValues(sum, count, buffer.data());
+    } else {
+        {
+            CResultsStore store(DatabasePath());
+            if (!store.FetchMatrix(sessionId, matrixCode, count, nullptr) || count <= 0) return 0;
+        }
+        buffer.assign(static_cast<std::size_t>(count), 0);
         CResultsStore store(DatabasePath());
         store.FetchMatrix(sessionId, matrixCode, count, buffer.data());
     }
@@ -72,6 +133,7 @@ int CResultsDatabase::FetchMatrix(int32_t sessionId, int32_t matrixCode, std::ve
 }
 
 int CResultsDatabase::FetchTestLevel(int32_t sessionId, int32_t evaluationCode, double& level) {
+    if (CCentralServer* server = centralForReading()) return server->FetchTestLevel(sessionId, evaluationCode, level);
     CResultsStore store(DatabasePath());
     return store.FetchTestLevel(sessionId, evaluationCode, level);
 }
@@ -79,7 +141,9 @@ int CResultsDatabase::FetchTestLevel(int32_t sessionId, int32_t evaluationCode, 
 int CResultsDatabase::FetchTestRecords(int32_t sessionId, int32_t taskId, std::vector<ResultRecord>& records) {
     std::string xml;
     int result;
-    {
+    if (CCentralServer* server = centralForReading()) {
+        result = server->FetchRecordsXml(StoredRecord::Test, sessionId, taskId, xml);
+    } else {
         CResultsStore store(DatabasePath());
         result = store.FetchTestRecords(sessionId, taskId, xml);
     }
@@ -89,11 +153,19 @@ int CResultsDatabase::FetchTestRecords(int32_t sessionId, int32_t taskId, std::v
 int CResultsDatabase::FetchTrainingRecords(int32_t sessionId, int32_t taskId, std::vector<ResultRecord>& records) {
     std::string xml;
     int result;
-    {
+    if (CCentralServer* server = centralForReading()) {
+        result = server->FetchRecordsXml(StoredRecord::Training, sessionId, taskId, xml);
+    } else {
         CResultsStore store(DatabasePath());
         result = store.FetchTrainingRecords(sessionId, taskId, xml);
     }
     return readRecords(result, xml, records, pv::ReadTrainingRecord);
+}
+
+std::string CentralNotReachedText(const std::string& serverProblem) {
+    return "The results of this run are saved on this computer, but they could not be sent to the central server.\n"
+           "They will be sent by the next \"Synchronize the data between Central Server and Local PC\".\n\n" +
+           serverProblem;
 }
 
 std::string StoreFailureText(StoreFailure why) {
@@ -132,10 +204,20 @@ int CResultsDatabase::SaveRun(int32_t taskId, bool training, const std::string& 
         pv::messageBox(text, pv::MbOk | pv::MbIconWarning);
         return 0;
     }
+    std::string serverProblem;
     auto store = [&] {
-        return training ? StoreTrainingResult(accountId, record, &why) : StoreTestResult(accountId, record, &why);
+        serverProblem.clear();
+        return training ? StoreTrainingResult(accountId, record, &why, &serverProblem)
+                        : StoreTestResult(accountId, record, &why, &serverProblem);
     };
-    if (store()) return 1;
+    // Kept on this computer but not on the central server: said once the save is done.
+    auto tellServerProblem = [&] {
+        if (!serverProblem.empty()) pv::messageBox(CentralNotReachedText(serverProblem), pv::MbOk | pv::MbIconWarning);
+    };
+    if (store()) {
+        tellServerProblem();
+        return 1;
+    }
     if (why != StoreFailure::Schema) {
         // Locked, read-only, full or missing: an upgrade would not help and must not run.
         pv::messageBox(StoreFailureText(why), pv::MbOk | pv::MbIconWarning);
@@ -148,6 +230,7 @@ int CResultsDatabase::SaveRun(int32_t taskId, bool training, const std::string& 
     if (store()) {
         pv::messageBox("Database has been successfully upgraded and \nthe current data have been saved to the database.",
                        pv::MbOk | pv::MbIconInformation);
+        tellServerProblem();
         return 1;
     }
     pv::messageBox(warning, pv::MbOk | pv::MbIconWarning);

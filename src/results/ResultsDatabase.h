@@ -1,7 +1,8 @@
 #pragma once
 // The document's gateway to the results database ("velk.mdb" in the program
 // folder). The object holds no data: every operation opens a short-lived
-// CResultsStore, makes one call and closes it again.
+// CResultsStore, makes one call and closes it again. In central-server mode
+// the records also go to, and are read from, the central server.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -56,10 +57,15 @@ public:
     // receives the reason of a failure (StoreFailure::None on success).
     int StoreTaskDefinition(int32_t taskId, int16_t testFlag, const std::string& taskTitle,
                             const std::string& categoryText, StoreFailure* why = nullptr);
+    // The record is kept in the local database; in central-server mode it is
+    // also sent to the server, and `serverProblem` receives why when that
+    // failed (the record stays local until the next Synchronize).
     int StoreTestResult(const std::string& accountId, const ResultRecord& record,
-                        StoreFailure* why = nullptr);
+                        StoreFailure* why = nullptr, std::string* serverProblem = nullptr);
     int StoreTrainingResult(const std::string& accountId, const ResultRecord& record,
-                            StoreFailure* why = nullptr);
+                            StoreFailure* why = nullptr, std::string* serverProblem = nullptr);
+    // The reads go to the central server while a central log-in is open and
+    // the server answers, else to the local database.
     // Appends the accumulated matrix of (session, code) to `values`, row by row.
     int FetchMatrix(int32_t sessionId, int32_t matrixCode, std::vector<int32_t>& values);
     int FetchTestLevel(int32_t sessionId, int32_t evaluationCode, double& level);
@@ -83,6 +89,9 @@ public:
 // otherwise (the file is then unchanged; `why` tells the reason); shows
 // nothing. A missing file is not created.
 int UpgradeResultsDatabase(const std::string& path, StoreFailure* why = nullptr);
+
+// The message for a run kept locally that did not reach the central server.
+std::string CentralNotReachedText(const std::string& serverProblem);
 
 // The message that tells the user why a store failed for a reason other than
 // the layout ("" for None and Schema).

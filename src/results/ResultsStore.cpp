@@ -6,11 +6,14 @@
 #include <cstdlib>
 #include <optional>
 #include <QString>
+#include <sodium.h>
 #include <sqlite3.h>
 #include <vector>
 
 #include "platform/CNumbers.h"
 #include "platform/Text1252.h"
+#include "results/PasswordHash.h"
+#include "results/ResultsSqlite.h"
 #include "results/ResultsStoreXml.h"
 
 const char* const CResultsStore::CreateTablesSql =
@@ -31,6 +34,20 @@ const char* const CResultsStore::CreateTablesSql =
     "CREATE INDEX IF NOT EXISTS TestBySession ON Test(SESSIONID, TASKID);"
     "CREATE INDEX IF NOT EXISTS TrainingBySession ON Training(SESSIONID, TASKID);";
 
+// Tables beside the versioned results layout: the local accounts and
+// sessions, and the key that names each record the same in every copy of it
+// (the local database and the central server). They are made wherever they
+// are missing and never change the layout version.
+const char* const CResultsStore::CreateSideTablesSql =
+    "CREATE TABLE IF NOT EXISTS Account ("
+    " ACCOUNTID TEXT PRIMARY KEY, LASTNAME TEXT NOT NULL DEFAULT '', FIRSTNAME TEXT NOT NULL DEFAULT '',"
+    " PWHASH TEXT NOT NULL DEFAULT '');"
+    "CREATE TABLE IF NOT EXISTS Session ("
+    " SESSIONID INTEGER PRIMARY KEY, ACCOUNTID TEXT NOT NULL, NAME TEXT NOT NULL, CENTRAL INTEGER NOT NULL DEFAULT 0,"
+    " UNIQUE(ACCOUNTID, NAME, CENTRAL));"
+    "CREATE TABLE IF NOT EXISTS RecordKey ("
+    " KIND INTEGER NOT NULL, RECORDID INTEGER NOT NULL, UID TEXT NOT NULL UNIQUE, PRIMARY KEY(KIND, RECORDID));";
+
 // The two record-list queries. Views take no parameters: the session and task
 // are given in the WHERE clause of the query over the view.
 const char* const CResultsStore::CreateViewsSql =
@@ -40,36 +57,7 @@ const char* const CResultsStore::CreateViewsSql =
     "CREATE VIEW TestResultBySessionAndTask AS SELECT TESTID AS id, SESSIONID, TASKID, MATRIX, TYPE,"
     " PCTCORRECT AS \"Correct(%)\", TIME, MODULE, PROGRAM, SNR, STDEV, DATE, Notes FROM Test ORDER BY DATE;";
 
-namespace {
-
-std::string utf8(const std::string& latin) { return pv::fromLatin(latin).toUtf8().toStdString(); }
-
-// A prepared statement that finalises itself.
-class Statement {
-public:
-    Statement(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
-    ~Statement() { sqlite3_finalize(stmt_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    int prepared() const { return rc_; }
-    sqlite3_stmt* get() const { return stmt_; }
-    void bind(int i, long long v) { sqlite3_bind_int64(stmt_, i, v); }
-    void bind(int i, double v) {
-        if (std::isnan(v)) sqlite3_bind_null(stmt_, i);
-        else sqlite3_bind_double(stmt_, i, v);
-    }
-    void bindText(int i, const std::string& latin) {
-        const std::string s = utf8(latin);
-        sqlite3_bind_text(stmt_, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
-    }
-    int step() { return sqlite3_step(stmt_); }
-
-private:
-    sqlite3_stmt* stmt_ = nullptr;
-    int rc_ = SQLITE_OK;
-};
-
-}  // namespace
+using Statement = pv::SqlStatement;
 
 StoreFailure storeFailureOf(int code) {
     switch (code & 0xFF) {
@@ -164,6 +152,10 @@ bool CResultsStore::open(Need need, int minimumVersion) {
         return fail(StoreFailure::Newer, pv::format("schema version %d is newer than this program's", version));
     if (version < minimumVersion)
         return fail(StoreFailure::Schema, pv::format("schema version %d is older than this program's", version));
+    if (need == Need::Write) {
+        rc = sqlite3_exec(db_, CreateSideTablesSql, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) return failSqlite(rc);
+    }
     return true;
 }
 
@@ -185,52 +177,230 @@ int CResultsStore::StoreTaskDefinition(int32_t taskId, int16_t testFlag, const s
 int CResultsStore::StoreTestResult(int16_t type, int16_t time, int16_t module, float correct, double date,
                                    const std::string& matrix, int16_t program, float snr, float stdev,
                                    const std::string& notes, int32_t taskId, int32_t sessionId,
-                                   const std::string& accountId) {
-    if (!open(Need::Write, SchemaVersion)) return 0;
-    Statement st(db_, "INSERT INTO Test(ACCOUNTID, SESSIONID, TASKID, MATRIX, TYPE, PCTCORRECT, TIME, MODULE,"
-                      " PROGRAM, SNR, STDEV, DATE, Notes) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13);");
-    if (st.prepared() != SQLITE_OK) return failSqlite(st.prepared());
-    st.bindText(1, accountId);
-    st.bind(2, static_cast<long long>(sessionId));
-    st.bind(3, static_cast<long long>(taskId));
-    st.bindText(4, matrix);
-    st.bind(5, static_cast<long long>(type));
-    st.bind(6, static_cast<double>(correct));
-    st.bind(7, static_cast<long long>(time));
-    st.bind(8, static_cast<long long>(module));
-    st.bind(9, static_cast<long long>(program));
-    st.bind(10, static_cast<double>(snr));
-    st.bind(11, static_cast<double>(stdev));
-    st.bind(12, date);
-    st.bindText(13, notes);
-    const int rc = st.step();
-    return rc == SQLITE_DONE ? 1 : failSqlite(rc);
+                                   const std::string& accountId, std::string* uid) {
+    StoredRecord s;
+    s.kind = StoredRecord::Test;
+    s.accountId = accountId;
+    ResultRecord& r = s.record;
+    r.TypeOrLevel = type;
+    r.Time = time;
+    r.Module = module;
+    r.Correct = correct;
+    r.Date.days = date;
+    r.Date.valid = !std::isnan(date);
+    r.Matrix = matrix;
+    r.Program = program;
+    r.Snr = snr;
+    r.Stdev = stdev;
+    r.Notes = notes;
+    r.TaskId = taskId;
+    r.SessionId = sessionId;
+    if (uid) s.uid = *uid;
+    const int result = insertRecord(s);
+    if (result && uid) *uid = s.uid;
+    return result;
 }
 
 int CResultsStore::StoreTrainingResult(int16_t level, int16_t time, int16_t module, float correct, double date,
-                                       int32_t taskId, int32_t sessionId, const std::string& accountId) {
-    if (!open(Need::Write, 1)) return 0;
-    Statement st(db_, "INSERT INTO Training(ACCOUNTID, SESSIONID, TASKID, LEVEL, PCTCORRECT, TIME, MODULE, DATE)"
-                      " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8);");
-    if (st.prepared() != SQLITE_OK) return failSqlite(st.prepared());
-    st.bindText(1, accountId);
-    st.bind(2, static_cast<long long>(sessionId));
-    st.bind(3, static_cast<long long>(taskId));
-    st.bind(4, static_cast<long long>(level));
-    st.bind(5, static_cast<double>(correct));
-    st.bind(6, static_cast<long long>(time));
-    st.bind(7, static_cast<long long>(module));
-    st.bind(8, date);
-    const int rc = st.step();
-    return rc == SQLITE_DONE ? 1 : failSqlite(rc);
+                                       int32_t taskId, int32_t sessionId, const std::string& accountId,
+                                       std::string* uid) {
+    StoredRecord s;
+    s.kind = StoredRecord::Training;
+    s.accountId = accountId;
+    ResultRecord& r = s.record;
+    r.TypeOrLevel = level;
+    r.Time = time;
+    r.Module = module;
+    r.Correct = correct;
+    r.Date.days = date;
+    r.Date.valid = !std::isnan(date);
+    r.TaskId = taskId;
+    r.SessionId = sessionId;
+    if (uid) s.uid = *uid;
+    const int result = insertRecord(s);
+    if (result && uid) *uid = s.uid;
+    return result;
 }
 
 namespace {
 
-std::vector<long long> parseMatrix(const char* text) {
+double storedDate(const ResultDate& d) { return d.valid ? d.days : std::nan(""); }
+
+}  // namespace
+
+int CResultsStore::insertRecord(StoredRecord& s) {
+    const bool test = s.kind == StoredRecord::Test;
+    if (!open(Need::Write, test ? SchemaVersion : 1)) return 0;
+    if (s.uid.empty()) s.uid = pv::newRecordUid();
+    int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return failSqlite(rc);
+    auto rollback = [this](int code) {
+        const bool r = failSqlite(code);
+        sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
+        return r;
+    };
+    {
+        // A copy of a record already here (by its key) is not stored twice.
+        Statement st(db_, "SELECT 1 FROM RecordKey WHERE UID=?1;");
+        if (st.prepared() != SQLITE_OK) return rollback(st.prepared());
+        st.bindRaw(1, s.uid);
+        rc = st.step();
+        if (rc == SQLITE_ROW) {
+            sqlite3_exec(db_, "COMMIT;", nullptr, nullptr, nullptr);
+            return 1;
+        }
+        if (rc != SQLITE_DONE) return rollback(rc);
+    }
+    const ResultRecord& r = s.record;
+    if (test) {
+        Statement st(db_, "INSERT INTO Test(ACCOUNTID, SESSIONID, TASKID, MATRIX, TYPE, PCTCORRECT, TIME, MODULE,"
+                          " PROGRAM, SNR, STDEV, DATE, Notes) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13);");
+        if (st.prepared() != SQLITE_OK) return rollback(st.prepared());
+        st.bindText(1, s.accountId);
+        st.bind(2, static_cast<long long>(r.SessionId));
+        st.bind(3, static_cast<long long>(r.TaskId));
+        st.bindText(4, r.Matrix);
+        st.bind(5, static_cast<long long>(r.TypeOrLevel));
+        st.bind(6, static_cast<double>(r.Correct));
+        st.bind(7, static_cast<long long>(r.Time));
+        st.bind(8, static_cast<long long>(r.Module));
+        st.bind(9, static_cast<long long>(r.Program));
+        st.bind(10, static_cast<double>(r.Snr));
+        st.bind(11, static_cast<double>(r.Stdev));
+        st.bind(12, storedDate(r.Date));
+        st.bindText(13, r.Notes);
+        rc = st.step();
+    } else {
+        Statement st(db_, "INSERT INTO Training(ACCOUNTID, SESSIONID, TASKID, LEVEL, PCTCORRECT, TIME, MODULE, DATE)"
+                          " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8);");
+        if (st.prepared() != SQLITE_OK) return rollback(st.prepared());
+        st.bindText(1, s.accountId);
+        st.bind(2, static_cast<long long>(r.SessionId));
+        st.bind(3, static_cast<long long>(r.TaskId));
+        st.bind(4, static_cast<long long>(r.TypeOrLevel));
+        st.bind(5, static_cast<double>(r.Correct));
+        st.bind(6, static_cast<long long>(r.Time));
+        st.bind(7, static_cast<long long>(r.Module));
+        st.bind(8, storedDate(r.Date));
+        rc = st.step();
+    }
+    if (rc != SQLITE_DONE) return rollback(rc);
+    const long long id = sqlite3_last_insert_rowid(db_);
+    {
+        Statement st(db_, "INSERT INTO RecordKey(KIND, RECORDID, UID) VALUES(?1, ?2, ?3);");
+        if (st.prepared() != SQLITE_OK) return rollback(st.prepared());
+        st.bind(1, static_cast<long long>(s.kind));
+        st.bind(2, id);
+        st.bindRaw(3, s.uid);
+        rc = st.step();
+        if (rc != SQLITE_DONE) return rollback(rc);
+    }
+    rc = sqlite3_exec(db_, "COMMIT;", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return rollback(rc);
+    return 1;
+}
+
+int CResultsStore::ListAccountRecords(const std::string& accountId, std::vector<StoredRecord>& out) {
+    if (!open(Need::Write, 1)) return 0;
+    // Records stored before keys were kept get theirs now, once.
+    const char* const keyMissing =
+        "BEGIN IMMEDIATE;"
+        "INSERT INTO RecordKey(KIND, RECORDID, UID) SELECT 0, TESTID, lower(hex(randomblob(16))) FROM Test"
+        " WHERE TESTID NOT IN (SELECT RECORDID FROM RecordKey WHERE KIND=0);"
+        "INSERT INTO RecordKey(KIND, RECORDID, UID) SELECT 1, TRAININGID, lower(hex(randomblob(16))) FROM Training"
+        " WHERE TRAININGID NOT IN (SELECT RECORDID FROM RecordKey WHERE KIND=1);"
+        "COMMIT;";
+    int rc = sqlite3_exec(db_, keyMissing, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
+        return failSqlite(rc);
+    }
+    const bool hasNotes = [this] {
+        Statement st(db_, "SELECT 1 FROM pragma_table_info('Test') WHERE name='Notes';");
+        return st.prepared() == SQLITE_OK && st.step() == SQLITE_ROW;
+    }();
+    const std::string testSql = std::string("SELECT k.UID, t.SESSIONID, t.TASKID, t.MATRIX, t.TYPE, t.PCTCORRECT, t.TIME,"
+                                            " t.MODULE, t.PROGRAM, t.SNR, t.STDEV, t.DATE, ") +
+                                (hasNotes ? "t.Notes" : "''") +
+                                " FROM Test t JOIN RecordKey k ON k.KIND=0 AND k.RECORDID=t.TESTID"
+                                " WHERE t.ACCOUNTID=?1 ORDER BY t.TESTID;";
+    {
+        Statement st(db_, testSql.c_str());
+        if (st.prepared() != SQLITE_OK) return failSqlite(st.prepared());
+        st.bindText(1, accountId);
+        while ((rc = st.step()) == SQLITE_ROW) {
+            StoredRecord s;
+            s.kind = StoredRecord::Test;
+            s.accountId = accountId;
+            s.uid = st.raw(0);
+            ResultRecord& r = s.record;
+            r.SessionId = static_cast<int32_t>(st.integer(1));
+            r.TaskId = static_cast<int32_t>(st.integer(2));
+            r.Matrix = st.text(3);
+            r.TypeOrLevel = static_cast<int16_t>(st.integer(4));
+            r.Correct = static_cast<float>(st.real(5));
+            r.Time = static_cast<int16_t>(st.integer(6));
+            r.Module = static_cast<int16_t>(st.integer(7));
+            r.Program = static_cast<int16_t>(st.integer(8));
+            r.Snr = static_cast<float>(st.real(9));
+            r.Stdev = static_cast<float>(st.real(10));
+            r.Date.valid = !st.isNull(11);
+            r.Date.days = r.Date.valid ? st.real(11) : 0.0;
+            r.Notes = st.text(12);
+            out.push_back(std::move(s));
+        }
+        if (rc != SQLITE_DONE) return failSqlite(rc);
+    }
+    {
+        Statement st(db_, "SELECT k.UID, t.SESSIONID, t.TASKID, t.LEVEL, t.PCTCORRECT, t.TIME, t.MODULE, t.DATE"
+                          " FROM Training t JOIN RecordKey k ON k.KIND=1 AND k.RECORDID=t.TRAININGID"
+                          " WHERE t.ACCOUNTID=?1 ORDER BY t.TRAININGID;");
+        if (st.prepared() != SQLITE_OK) return failSqlite(st.prepared());
+        st.bindText(1, accountId);
+        while ((rc = st.step()) == SQLITE_ROW) {
+            StoredRecord s;
+            s.kind = StoredRecord::Training;
+            s.accountId = accountId;
+            s.uid = st.raw(0);
+            ResultRecord& r = s.record;
+            r.SessionId = static_cast<int32_t>(st.integer(1));
+            r.TaskId = static_cast<int32_t>(st.integer(2));
+            r.TypeOrLevel = static_cast<int16_t>(st.integer(3));
+            r.Correct = static_cast<float>(st.real(4));
+            r.Time = static_cast<int16_t>(st.integer(5));
+            r.Module = static_cast<int16_t>(st.integer(6));
+            r.Date.valid = !st.isNull(7);
+            r.Date.days = r.Date.valid ? st.real(7) : 0.0;
+            out.push_back(std::move(s));
+        }
+        if (rc != SQLITE_DONE) return failSqlite(rc);
+    }
+    return 1;
+}
+
+int CResultsStore::InsertStoredRecord(StoredRecord record) { return insertRecord(record); }
+
+int CResultsStore::ListTaskDefinitions(std::vector<TaskDefinition>& out) {
+    if (!open(Need::Read, 1)) return failure_ == StoreFailure::Other ? 1 : 0;  // no database yet: no task
+    Statement st(db_, "SELECT TASKID, TESTFLAG, TITLE, CATEGORY FROM Task ORDER BY TASKID;");
+    if (st.prepared() != SQLITE_OK) return failSqlite(st.prepared());
+    int rc;
+    while ((rc = st.step()) == SQLITE_ROW)
+        out.push_back(TaskDefinition{static_cast<int32_t>(st.integer(0)), static_cast<int16_t>(st.integer(1)),
+                                     st.text(2), st.text(3)});
+    return rc == SQLITE_DONE ? 1 : failSqlite(rc);
+}
+
+sqlite3* CResultsStore::OpenForAccounts() {
+    if (!open(Need::Write, 1)) return nullptr;
+    return db_;
+}
+
+namespace {
+
+std::vector<long long> parseMatrix(const std::string& matrixText) {
     std::vector<long long> values;
-    if (!text) return values;
-    const char* p = text;
+    const char* p = matrixText.c_str();
     while (*p) {
         char* end = nullptr;
         const long long v = std::strtoll(p, &end, 10);
@@ -246,6 +416,44 @@ std::vector<long long> parseMatrix(const char* text) {
 
 }  // namespace
 
+namespace pv {
+
+std::vector<long long> sumMatrices(const std::vector<std::string>& texts) {
+    std::vector<std::vector<long long>> matrices;
+    for (const std::string& t : texts) matrices.push_back(parseMatrix(t));
+    // The latest record decides the size; earlier ones of another size are left out.
+    std::vector<long long> sum;
+    for (auto it = matrices.rbegin(); it != matrices.rend(); ++it) {
+        if (it->empty()) continue;
+        if (sum.empty()) sum.assign(it->size(), 0);
+        if (it->size() != sum.size()) continue;
+        for (std::size_t i = 0; i < sum.size(); ++i) sum[i] += (*it)[i];
+    }
+    return sum;
+}
+
+int copyMatrixValues(const std::vector<long long>& sum, int32_t& count, int32_t* buffer) {
+    if (!buffer) {
+        count = static_cast<int32_t>(sum.size());
+        return sum.empty() ? 0 : 1;
+    }
+    const std::size_t n = std::min(sum.size(), static_cast<std::size_t>(std::max(count, 0)));
+    for (std::size_t i = 0; i < n; ++i)
+        buffer[i] = static_cast<int32_t>(std::clamp<long long>(sum[i], INT32_MIN, INT32_MAX));
+    return n > 0 ? 1 : 0;
+}
+
+std::string newRecordUid() {
+    pv::sodiumReady();
+    unsigned char bytes[16];
+    randombytes_buf(bytes, sizeof bytes);
+    std::string uid;
+    for (unsigned char b : bytes) uid += pv::format("%02x", b);
+    return uid;
+}
+
+}  // namespace pv
+
 int CResultsStore::FetchMatrix(int32_t sessionId, int32_t code, int32_t& count, int32_t* buffer) {
     if (!open(Need::Read, 1)) {
         if (!buffer) count = 0;
@@ -258,30 +466,15 @@ int CResultsStore::FetchMatrix(int32_t sessionId, int32_t code, int32_t& count, 
     }
     st.bind(1, static_cast<long long>(sessionId));
     st.bind(2, static_cast<long long>(code));
-    std::vector<std::vector<long long>> matrices;
+    std::vector<std::string> matrices;
     int rc;
-    while ((rc = st.step()) == SQLITE_ROW)
-        matrices.push_back(parseMatrix(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0))));
+    while ((rc = st.step()) == SQLITE_ROW) matrices.push_back(st.raw(0));
     if (rc != SQLITE_DONE) {
         if (!buffer) count = 0;
         return failSqlite(rc);
     }
-    // The latest record decides the size; earlier ones of another size are left out.
-    std::vector<long long> sum;
-    for (auto it = matrices.rbegin(); it != matrices.rend(); ++it) {
-        if (it->empty()) continue;
-        if (sum.empty()) sum.assign(it->size(), 0);
-        if (it->size() != sum.size()) continue;
-        for (std::size_t i = 0; i < sum.size(); ++i) sum[i] += (*it)[i];
-    }
-    if (!buffer) {
-        count = static_cast<int32_t>(sum.size());
-        return sum.empty() ? 0 : 1;
-    }
-    const std::size_t n = std::min(sum.size(), static_cast<std::size_t>(std::max(count, 0)));
-    for (std::size_t i = 0; i < n; ++i)
-        buffer[i] = static_cast<int32_t>(std::clamp<long long>(sum[i], INT32_MIN, INT32_MAX));
-    return n > 0 ? 1 : 0;
+    const std::vector<long long> sum = pv::sumMatrices(matrices);
+    return pv::copyMatrixValues(sum, count, buffer);
 }
 
 int CResultsStore::FetchTestLevel(int32_t sessionId, int32_t evaluationCode, double& level) {

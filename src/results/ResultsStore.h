@@ -12,12 +12,47 @@
 //   views TestResultBySession and TestResultBySessionAndTask over Test.
 // Version 1 files lack Test.Notes and the two views; UpgradeResultsDatabase
 // brings them to version 2. A missing or empty file is created at version 2.
+//
+// Beside the layout, kept in every version and made where missing:
+//   Account(ACCOUNTID key, LASTNAME, FIRSTNAME, PWHASH)  local-PC accounts
+//   Session(SESSIONID key, ACCOUNTID, NAME, CENTRAL)      sessions of local
+//        accounts and copies of the central server's sessions (CENTRAL 1)
+//   RecordKey(KIND 0 test / 1 training, RECORDID, UID)    the key that names a
+//        record alike in every copy, so copying between the local database
+//        and the central server never stores a record twice.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "results/ResultsDatabase.h"
 
 struct sqlite3;
+
+// One record with its account and its key, as copied between databases.
+struct StoredRecord {
+    enum Kind { Test = 0, Training = 1 };
+    int kind = Test;
+    std::string uid;
+    std::string accountId;
+    ResultRecord record;
+};
+
+struct TaskDefinition {
+    int32_t taskId = 0;
+    int16_t testFlag = 0;
+    std::string title;
+    std::string category;
+};
+
+namespace pv {
+// The sum of the matrices (texts of "%d " counts, oldest first); the latest
+// non-empty one decides the size and earlier ones of another size are left out.
+std::vector<long long> sumMatrices(const std::vector<std::string>& texts);
+// The count-then-values protocol of the matrix read over a computed sum.
+int copyMatrixValues(const std::vector<long long>& sum, int32_t& count, int32_t* buffer);
+// A fresh random record key (32 hexadecimal digits).
+std::string newRecordUid();
+}  // namespace pv
 
 class CResultsStore {
 public:
@@ -35,9 +70,12 @@ public:
     int StoreTestResult(int16_t type, int16_t time, int16_t module, float correct, double date,
                         const std::string& matrix, int16_t program, float snr, float stdev,
                         const std::string& notes, int32_t taskId, int32_t sessionId,
-                        const std::string& accountId);
+                        const std::string& accountId, std::string* uid = nullptr);
+    // `uid`, when given, names the record (a fresh key when empty) and
+    // receives the key it was stored under.
     int StoreTrainingResult(int16_t level, int16_t time, int16_t module, float correct, double date,
-                            int32_t taskId, int32_t sessionId, const std::string& accountId);
+                            int32_t taskId, int32_t sessionId, const std::string& accountId,
+                            std::string* uid = nullptr);
     // The accumulated matrix of the session's tests of task `code` (the sum of
     // their matrices). Without a buffer: `count` receives the number of values
     // (0 and result 0 when there is none). With a buffer of `count` values: it
@@ -49,6 +87,17 @@ public:
     int FetchTestRecords(int32_t sessionId, int32_t taskId, std::string& xml);
     int FetchTrainingRecords(int32_t sessionId, int32_t taskId, std::string& xml);
 
+    // Every record of the account with its key, oldest first (tests, then
+    // training runs); records without a key get one.
+    int ListAccountRecords(const std::string& accountId, std::vector<StoredRecord>& out);
+    // Stores a copy of a record under its key; a key already present stores
+    // nothing and succeeds.
+    int InsertStoredRecord(StoredRecord record);
+    int ListTaskDefinitions(std::vector<TaskDefinition>& out);
+    // The open database for the account tables (nullptr on failure; see
+    // LastFailure). It stays owned by this object.
+    sqlite3* OpenForAccounts();
+
     // Why the last call failed.
     StoreFailure LastFailure() const { return failure_; }
     const std::string& LastError() const { return error_; }
@@ -56,6 +105,7 @@ public:
     // Schema statements shared with the upgrade.
     static const char* const CreateTablesSql;  // version 2 tables, views excluded
     static const char* const CreateViewsSql;   // the two views
+    static const char* const CreateSideTablesSql;
 
 private:
     enum class Need { Read, Write };
@@ -63,6 +113,7 @@ private:
     bool fail(StoreFailure why, const std::string& error);
     bool failSqlite(int rc);
     bool createSchema();
+    int insertRecord(StoredRecord& record);
 
     std::string path_;
     sqlite3* db_ = nullptr;

@@ -46,7 +46,9 @@ CMainFrame::CMainFrame(CPravolinDoc& doc, QWidget* parent) : QMainWindow(parent)
     helpMenu_ = menuBar()->addMenu(tr("&Help"));
     bind(helpMenu_, pvcmd::AppAbout, "&About...");
 
-    for (QMenu* m : {fileMenu_, testMenu_, helpMenu_})
+    createAccountCommands();
+
+    for (QMenu* m : {fileMenu_, testMenu_, serverMenu_, helpMenu_})
         connect(m, &QMenu::aboutToShow, this, [this, m] { updateMenu(m); });
     // Toolbar buttons and shortcuts follow the document's state as it
     // changes (a status file loaded, a project read, a run ended), the way
@@ -74,6 +76,7 @@ CMainFrame::CMainFrame(CPravolinDoc& doc, QWidget* parent) : QMainWindow(parent)
     addToolBarCommand(32771, "Begin Test", QIcon());
     addToolBarCommand(32773, "Pause Test", QIcon());
     addToolBarCommand(32772, "Stop Test", QIcon());
+    addAccountToolBarCommands();
     followViewRunBar();
     htmlView_ = new CShowHtmlView(doc_, inner_);
     outer_->addWidget(taskBar_);
@@ -91,6 +94,7 @@ CMainFrame::CMainFrame(CPravolinDoc& doc, QWidget* parent) : QMainWindow(parent)
 
 CMainFrame::~CMainFrame()
 {
+    removeAccountPicker();
     if (doc_.ViewHost() == this)
         doc_.SetViewHost(nullptr);
 }
@@ -138,7 +142,7 @@ void CMainFrame::updateAction(QAction* a)
 
 void CMainFrame::updateCommandStates()
 {
-    for (QMenu* m : {fileMenu_, testMenu_, helpMenu_})
+    for (QMenu* m : {fileMenu_, testMenu_, serverMenu_, helpMenu_})
         updateMenu(m);
     for (QAction* a : toolBarOnly_)
         updateAction(a);

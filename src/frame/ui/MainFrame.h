@@ -37,6 +37,13 @@ inline constexpr int FileMruLast = FileMruFirst + RecentFileCount - 1;
 inline constexpr int AppAbout = 57664;
 inline constexpr int AppExit = 57665;
 inline constexpr int LoadConfiguration = 32778;
+// Accounts and the server mode.
+inline constexpr int LogIn = 32885;
+inline constexpr int CentralServer = 32886;
+inline constexpr int LocalPC = 32887;
+inline constexpr int Synchronize = 32888;
+inline constexpr int LogOut = 32889;
+inline constexpr int ProgressCharts = 32872;
 }  // namespace pvcmd
 
 // The frame is the document's view host (pane refreshes, the project
@@ -63,6 +70,7 @@ public:
     QMenu* fileMenu() const { return fileMenu_; }
     QMenu* helpMenu() const { return helpMenu_; }
     QMenu* testMenu() const { return testMenu_; }
+    QMenu* serverMenu() const { return serverMenu_; }
 
     // Shows the recent status files in the File menu, most recent first.
     void setRecentFiles(const std::vector<std::string>& files);
@@ -117,6 +125,11 @@ private:
     void updateMenu(QMenu* menu);
     void updateAction(QAction* a);
     void createProjectBar();
+    // The log-in, log-out and server commands in the File and Server menus,
+    // the account service's dialog, and their toolbar buttons.
+    void createAccountCommands();
+    void addAccountToolBarCommands();
+    void removeAccountPicker();
     void followViewRunBar();
 
     CPravolinDoc& doc_;
@@ -125,6 +138,7 @@ private:
     QMenu* fileMenu_ = nullptr;
     QMenu* helpMenu_ = nullptr;
     QMenu* testMenu_ = nullptr;
+    QMenu* serverMenu_ = nullptr;
     QAction* recentPlaceholder_ = nullptr;  // "Recent File", disabled, while the list is empty
     QAction* recentSeparator_ = nullptr;    // after the recent files, before Print Setup
     std::vector<QAction*> recentActions_;

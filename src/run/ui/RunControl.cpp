@@ -118,7 +118,7 @@ void CPravolinView::restorePanes() {
 pv::CommandState CPravolinView::BeginTestState() const {
     const CPravolinDoc& d = document();
     pv::CommandState s;
-    s.enabled = d.DisplayMode != 123 && d.ProjectLoaded == 1 && d.Running == 0 && d.SessionOpen();
+    s.enabled = d.DisplayMode != 123 && d.ProjectLoaded == 1 && d.Running == 0 && d.LoggedIn != 0;
     return s;
 }
 

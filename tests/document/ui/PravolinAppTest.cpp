@@ -110,7 +110,8 @@ TEST_F(AppTest, FileAndHelpMenusCarryTheProgramsTexts) {
     CPravolinApp app;
     ASSERT_TRUE(app.InitInstance({"pravolin"}));
     CMainFrame* frame = app.frame();
-    const std::vector<QString> expected = {"&Load Configuration", "-", "Load Status File (.PVS)", "Save Status File",
+    const std::vector<QString> expected = {"Log &In and/or Select Session", "Log &Out (Central Server Version)", "-",
+                                           "&Load Configuration", "-", "Load Status File (.PVS)", "Save Status File",
                                            "Save Status File As...", "-", "Recent File", "-", "Print Set&up...", "-",
                                            "E&xit"};
     EXPECT_EQ(menuTexts(frame->fileMenu()), expected);

@@ -38,6 +38,7 @@ TEST(EndOfRunDemo, TheConsonantTestIsSavedWhole) {
     d.PageShow.AutomaticSubject = 0;
     d.SubjectConfigDlg.ShowTestNotes = 0;
     d.CurrentSessionId = 3;
+    d.LoggedIn = 1;
     sink->clear();
 
     auto frame = std::make_unique<CMainFrame>(d);

@@ -93,6 +93,7 @@ struct ViewRun {
         pvtest::writeSyllableTokens(folder);
         EXPECT_TRUE(pvtest::loadSyllables(*doc, folder));
         CPravolinDoc& d = *doc;
+        d.LoggedIn = 1;
         CPageShow& show = d.PageShow;
         show.PresentationCount = 1;
         show.RepeatGap = 2;

@@ -201,8 +201,8 @@ TEST(RunCommands, UpdateRulesFollowTheRunState) {
     EXPECT_FALSE(t.state(CPravolinView::StopTestId).enabled);
     EXPECT_FALSE(t.state(CPravolinView::PauseTestId).enabled);
     EXPECT_TRUE(t.state(CPravolinView::ConfusionMatrixId).enabled);
-    // Without a log-in, when the default session does not count.
-    f.doc->DefaultSessionOpen = 0;
+    // Without a log-in.
+    f.doc->LoggedIn = 0;
     EXPECT_FALSE(t.state(CPravolinView::BeginTestId).enabled);
     f.doc->LoggedIn = 1;
     EXPECT_TRUE(t.state(CPravolinView::BeginTestId).enabled);

@@ -94,6 +94,7 @@ struct RunFixture {
         show.SetRepeats = 1;
         show.AutomaticSubject = 0;
         doc->SubjectConfigDlg.ShowTestNotes = 0;  // no modal notes dialog at the end of the run
+        doc->LoggedIn = 1;                         // a listener's session is open
         doc->SpeechProcessor.ProcessingEnabled = 0;
         doc->SpeechProcessor.BinauralEnabled = 0;
         doc->PageNoise.NoiseEnabled = 0;

@@ -1,0 +1,72 @@
+// The frame's account commands: log in and out in the File menu, the server
+// mode and synchronisation in the Server menu, and the account service's
+// log-in dialog.
+#include <QAction>
+#include <QIcon>
+#include <QMenuBar>
+#include <QToolBar>
+
+#include "document/PravolinDoc.h"
+#include "frame/ui/MainFrame.h"
+#include "results/AccountDesk.h"
+#include "results/ui/LogInDialog.h"
+#include "run/ui/PravolinView.h"
+
+void CMainFrame::createAccountCommands()
+{
+    QAction* first = fileMenu_->actions().isEmpty() ? nullptr : fileMenu_->actions().first();
+    QAction* logIn = bind(fileMenu_, pvcmd::LogIn, "Log &In and/or Select Session");
+    QAction* logOut = bind(fileMenu_, pvcmd::LogOut, "Log &Out (Central Server Version)");
+    // Both lead the File menu.
+    fileMenu_->removeAction(logIn);
+    fileMenu_->removeAction(logOut);
+    fileMenu_->insertAction(first, logIn);
+    fileMenu_->insertAction(first, logOut);
+    fileMenu_->insertSeparator(first);
+
+    serverMenu_ = new QMenu(tr("&Server"), this);
+    menuBar()->insertMenu(helpMenu_->menuAction(), serverMenu_);
+    bind(serverMenu_, pvcmd::CentralServer, "&Central Server (Requires Internet Connection and Account )");
+    bind(serverMenu_, pvcmd::LocalPC, "&Local PC (No Internet Connection is Needed)");
+    serverMenu_->addSeparator();
+    bind(serverMenu_, pvcmd::Synchronize, "&Synchronize the data between Central Server and Local PC");
+
+    CPravolinDoc& d = doc_;
+    commands_.add(
+        pvcmd::LogIn,
+        [this] {
+            doc_.OnLogIn();
+            view_->update();
+        },
+        [&d](pv::CommandState& s) { s.enabled = !d.Running; });
+    commands_.add(pvcmd::LogOut, [&d] { d.OnLogOut(); },
+                  [&d](pv::CommandState& s) { s.enabled = d.ServerCommandsEnabled(); });
+    commands_.add(pvcmd::CentralServer, [&d] { d.OnCentralServer(); },
+                  [&d](pv::CommandState& s) { s.checked = d.ServerMode == 1; });
+    commands_.add(pvcmd::LocalPC, [&d] { d.OnLocalPC(); },
+                  [&d](pv::CommandState& s) { s.checked = d.ServerMode == 0; });
+    commands_.add(pvcmd::Synchronize, [&d] { d.OnSynchronize(); },
+                  [&d](pv::CommandState& s) { s.enabled = d.ServerCommandsEnabled(); });
+    for (int id : {pvcmd::CentralServer, pvcmd::LocalPC})
+        action(id)->setCheckable(true);
+
+    // The account service shows its dialog over this window.
+    CAccountDesk::SetPicker([this](CAccountDesk& desk) { return CLogInDialog::Pick(desk, this); });
+}
+
+void CMainFrame::addAccountToolBarCommands()
+{
+    // Log In is the toolbar's first button.
+    QList<QAction*> buttons = toolBar_->actions();
+    QAction* logIn = addToolBarCommand(pvcmd::LogIn, "Log In", QIcon());
+    if (!buttons.isEmpty()) {
+        toolBar_->removeAction(logIn);
+        toolBar_->insertAction(buttons.first(), logIn);
+        toolBar_->insertSeparator(buttons.first());
+    }
+}
+
+void CMainFrame::removeAccountPicker()
+{
+    CAccountDesk::SetPicker({});
+}

@@ -1,0 +1,188 @@
+// The document's side of accounts and sessions: the log-in, the two server
+// modes, synchronisation, log-out and the user files that carry the selected
+// task module from one session or program start to the next.
+#include <algorithm>
+
+#include "document/PravolinDoc.h"
+#include "platform/Archive.h"
+#include "platform/CNumbers.h"
+#include "platform/IniStore.h"
+#include "platform/MessageSink.h"
+#include "platform/Path.h"
+#include "platform/TextLines.h"
+#include "results/DataMirror.h"
+#include "results/ReportFiles.h"
+
+namespace {
+
+// Reads one text through the account service's 255-character buffer.
+template <typename Getter>
+std::string fromDesk(Getter get) {
+    char buffer[255] = {};
+    int size = 255;
+    get(buffer, size);
+    buffer[254] = '\0';
+    return buffer;
+}
+
+bool sameIgnoringCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : static_cast<char>(c); };
+               return lower(static_cast<unsigned char>(x)) == lower(static_cast<unsigned char>(y));
+           });
+}
+
+}  // namespace
+
+std::string CPravolinDoc::SessionUserFilePath() const {
+    const std::string name = ServerMode == 1
+                                 ? pv::safeFileNamePart(CurrentAccountId) + "_" + pv::safeFileNamePart(CurrentSessionName)
+                                 : "LOCAL_" + pv::safeFileNamePart(CurrentSessionName);
+    return pv::path::join(pv::path::join(ProgramFolder, "users"), name + ".dat");
+}
+
+std::string CPravolinDoc::AutoLoadFilePath() const {
+    return pv::path::join(pv::path::join(ProgramFolder, "users"), "CORVENAL_OVELK_USER_AUTOLOADING.DAT");
+}
+
+bool CPravolinDoc::writeModuleUserFile(const std::string& path) const {
+    pv::ArchiveWriter archive;
+    const int module = SelectedModule;
+    archive.writeInt(module);
+    archive.writeString(module >= 0 && module < pv::MaxModules ? ModuleFiles[static_cast<std::size_t>(module)]
+                                                               : std::string());
+    return archive.saveToFile(pv::path::resolve(path));
+}
+
+int CPravolinDoc::readModuleUserFile(const std::string& path) const {
+    const std::string resolved = pv::path::resolve(path);
+    if (!pv::path::exists(resolved)) return -2;
+    pv::ArchiveReader archive;
+    int32_t module = -1;
+    std::string file;
+    if (!archive.loadFile(resolved) || !archive.readInt(module) || !archive.readString(file)) return -1;
+    const int count = std::clamp(ModuleCount, 0, pv::MaxModules);
+    if (module < 0 || module >= count) return -1;
+    if (!sameIgnoringCase(file, ModuleFiles[static_cast<std::size_t>(module)])) return -1;
+    return module;
+}
+
+std::string CPravolinDoc::taskBarModulePath() const {
+    const int m = std::clamp(SelectedModule, 0, pv::MaxModules - 1);
+    return pv::path::join(ProgramFolder, ModuleTaskBarFiles[static_cast<std::size_t>(m)]);
+}
+
+bool CPravolinDoc::SerializeUserFile(bool load) {
+    if (!load) {
+        if (LoggedIn) writeModuleUserFile(SessionUserFilePath());
+        return true;
+    }
+    const int module = readModuleUserFile(SessionUserFilePath());
+    if (module == -2) return false;
+    if (module < 0) return true;  // unreadable, or a module that is no longer listed: nothing changes
+    SelectedModule = module;
+    if (LoadCurrentModule()) {
+        SerializeTaskBarModule(taskBarModulePath(), true);
+        if (viewHost_) viewHost_->ShowModuleSelected(SelectedModule);
+        RefreshPane(0, 0, 1);
+        RefreshPane(1, 0, 1);
+        DisplayMode = -4;
+        CurrentTaskGroup = 0;
+    }
+    return true;
+}
+
+bool CPravolinDoc::SerializeAutoLoadFile(bool load) {
+    if (!load) {
+        writeModuleUserFile(AutoLoadFilePath());
+        return true;
+    }
+    const int module = readModuleUserFile(AutoLoadFilePath());
+    if (module == -2) return false;
+    if (module < 0) return true;
+    SelectedModule = module;
+    if (LoadCurrentModule()) {
+        SerializeTaskBarModule(taskBarModulePath(), true);
+        DisplayMode = -4;
+        CurrentTaskGroup = 0;
+    }
+    return true;
+}
+
+void CPravolinDoc::OnLogIn() {
+    if (AccountDesk.PickSession() != 1) return;
+    LoggedIn = 1;
+    CurrentSessionId = AccountDesk.SessionId();
+    CurrentSessionName = fromDesk([this](char* b, int& n) { AccountDesk.SessionName(b, n); });
+    CurrentAccountId = fromDesk([this](char* b, int& n) { AccountDesk.AccountId(b, n); });
+    SubjectConfigDlg.SubjectLastName = fromDesk([this](char* b, int& n) { AccountDesk.LastName(b, n); });
+    SubjectConfigDlg.SubjectFirstName = fromDesk([this](char* b, int& n) { AccountDesk.FirstName(b, n); });
+
+    SerializeUserFile(true);
+    if (!SerializeTaskBarModule(taskBarModulePath(), true)) SerializeTaskBarRegistry(true);
+    DisplayMode = 0;
+    if (LoadCurrentModule() && TaskGroupCount > 0) {
+        const std::string userKey = CAccountDesk::KeyPath() + "\\Users\\" + SubjectConfigDlg.SubjectLastName + " " +
+                                    SubjectConfigDlg.SubjectFirstName;
+        int taskId = 99;
+        if (auto v = pv::machineStore().value(userKey, "TaskID")) taskId = pv::toInt(*v);
+        if (taskId != 99 && taskId >= 0 && taskId < std::min(TaskGroupCount, pv::MaxTaskGroups)) {
+            CurrentTaskGroup = taskId;
+            const CTaskGroup& g = TaskGroups[static_cast<std::size_t>(taskId)];
+            CTaskLayoutDlg& t = TaskLayoutDlg;
+            t.TaskScreenLeftMargin = g.GroupLeftMargin;
+            t.TaskScreenRightMargin = g.GroupRightMargin;
+            t.TaskScreenTopMargin = g.GroupTopMargin;
+            t.TaskScreenBottomMargin = g.GroupBottomMargin;
+            t.TaskScreenXSeparation = g.GroupXSeparation;
+            t.TaskScreenYSeparation = g.GroupYSeparation;
+            t.TaskScreenRows = g.GroupRows;
+            t.TaskScreenColumns = g.GroupColumns;
+            SerializeLayoutStatus(pv::path::join(ProgramFolder, g.GroupLayoutFile), true);
+            SerializeLayoutStatus(pv::path::join(ProgramFolder, SubjectConfigDlg.SubjectLastName + "_" +
+                                                                    SubjectConfigDlg.SubjectFirstName +
+                                                                    pv::format("_GROUP%d_TASK_SETTTING.DAT", taskId)),
+                                  true);
+            DisplayMode = 123;
+        }
+    }
+    RefreshPane(1, 0, 0);
+}
+
+void CPravolinDoc::switchServerMode(int mode, const std::string& page) {
+    ServerMode = mode;
+    CAccountDesk::SetServerMode(mode);
+    DefaultPage = CurrentPage = HtmlPage = page;
+    HtmlNavigatePending = 1;
+    RefreshPane(1, 1, 1);
+    pv::IniStore& machine = pv::machineStore();
+    machine.setString(CAccountDesk::KeyPath(), "Server", mode == 1 ? "1" : "0");
+    if (!machine.save())
+        pv::messageBox("The server mode could not be kept for the next start:\n" + machine.path() +
+                           " cannot be written.",
+                       pv::MbOk | pv::MbIconWarning);
+    LoggedIn = 0;
+}
+
+void CPravolinDoc::OnCentralServer() {
+    if (ServerMode == 1) return;
+    if (pv::messageBox("Do you really want to switch to Central Server Version?\nNote: User Account and Password is "
+                       "needed for this version.\nPlease register to create the user account.",
+                       pv::MbOkCancel) != pv::IdOk)
+        return;
+    switchServerMode(1, CentralUsagePage);
+}
+
+void CPravolinDoc::OnLocalPC() {
+    if (ServerMode == 0) return;
+    if (pv::messageBox("Do you really want to switch to Local Server Version?", pv::MbOkCancel) != pv::IdOk) return;
+    switchServerMode(0, pv::path::join(ProgramFolder, "helpfile/VELK_HOME.HTM"));
+}
+
+void CPravolinDoc::OnSynchronize() { CDataMirror::MirrorAccount(CurrentAccountId); }
+
+void CPravolinDoc::OnLogOut() {
+    if (AccountDesk.LogOut() != 0) pv::messageBox("The user has been successfully signed out!");
+}
+
+bool CPravolinDoc::ServerCommandsEnabled() const { return ServerMode != 0 && LoggedIn != 0; }

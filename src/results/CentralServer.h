@@ -1,0 +1,85 @@
+#pragma once
+// The clinic's central results server: a PostgreSQL database in which every
+// account is a login role. A listener signs in with the role's own password
+// (the server's SCRAM authentication) and row-level security keeps the
+// connection to the listener's own rows, whatever it sends; testers read the
+// rows of the listeners given to them. The schema and roles are in
+// resources/server/pravolin_server.sql.
+//
+// Every call returns false (or 0) on failure with a message for the user;
+// no call waits longer than the connection's timeouts.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "results/LocalAccounts.h"
+#include "results/ResultsStore.h"
+
+struct pg_conn;
+
+// Where the server is: machine settings under the program key.
+struct ServerSettings {
+    std::string host = "localhost";
+    int port = 5432;
+    std::string database = "pravolin";
+    bool requireTls = false;        // refuse a server that offers no TLS (and check its certificate)
+    std::string rootCertificate;    // the certificate authority that signed the server's certificate
+    int timeoutSeconds = 5;         // connecting, and waiting for an answer at the network level
+
+    // "ServerHost", "ServerPort", "ServerDatabase", "ServerRequireTls",
+    // "ServerRootCertificate" and "ServerTimeout" under `keyPath` in the
+    // machine store; missing values keep the defaults above.
+    static ServerSettings FromMachineStore(const std::string& keyPath);
+    std::string Where() const;  // "host:port/database", for messages
+};
+
+class CCentralServer {
+public:
+    ~CCentralServer();
+    CCentralServer(const CCentralServer&) = delete;
+    CCentralServer& operator=(const CCentralServer&) = delete;
+
+    // Signs in (`password` is UTF-8); nullptr with the reason in `error` when the server cannot be
+    // reached, refuses the password or is not a Pravolin server.
+    static std::unique_ptr<CCentralServer> Connect(const ServerSettings& settings, const std::string& accountId,
+                                                   const std::string& password, std::string& error);
+
+    const std::string& AccountId() const { return accountId_; }
+    const ServerSettings& Settings() const { return settings_; }
+    // True when the connection works, reconnecting once when it was lost.
+    bool Usable(std::string& error);
+
+    bool ReadAccount(std::string& lastName, std::string& firstName, std::string& error);
+    bool Sessions(std::vector<SessionInfo>& out, std::string& error);
+    bool CreateSession(const std::string& name, int32_t& id, std::string& error);
+
+    // A task definition the server does not know yet is added; one it knows
+    // stays as it is (definitions are shared by every account).
+    bool StoreTaskDefinition(const TaskDefinition& task, std::string& error);
+    // Stores a record of the signed-in account under its key; a key the
+    // server holds already stores nothing and succeeds.
+    bool StoreRecord(const StoredRecord& record, std::string& error);
+    // Every record the connection can read, oldest first (tests, then
+    // training runs), and the task definitions.
+    bool ListRecords(std::vector<StoredRecord>& out, std::string& error);
+    bool ListTaskDefinitions(std::vector<TaskDefinition>& out, std::string& error);
+
+    // The reads of the results database, over the rows the connection sees.
+    int FetchRecordsXml(int kind, int32_t sessionId, int32_t taskId, std::string& xml);
+    int FetchMatrixTexts(int32_t sessionId, int32_t code, std::vector<std::string>& texts);
+    int FetchTestLevel(int32_t sessionId, int32_t evaluationCode, double& level);
+
+    pg_conn* Connection() const { return conn_; }
+
+private:
+    CCentralServer() = default;
+    std::string failure(const std::string& what) const;
+
+    pg_conn* conn_ = nullptr;
+    std::string accountId_;
+    ServerSettings settings_;
+};
+
+// The message for a connection that could not be made.
+std::string centralConnectProblem(const ServerSettings& settings, const std::string& serverMessage);

@@ -1,0 +1,173 @@
+#include "results/LocalAccounts.h"
+
+#include <sqlite3.h>
+
+#include "results/PasswordHash.h"
+#include "results/ResultsDatabase.h"
+#include "results/ResultsSqlite.h"
+#include "results/ResultsStore.h"
+
+namespace {
+
+std::string databaseProblem(const CResultsStore& store) {
+    std::string text = StoreFailureText(store.LastFailure());
+    if (text.empty()) text = "The results database velk.mdb cannot be used.";
+    // The store's text speaks of a run's data; here nothing was being saved.
+    const std::string run = "\nThe data of this run were not saved to the database, and the database was not changed.";
+    if (const auto p = text.find(run); p != std::string::npos) text.erase(p, run.size());
+    return text + "\n(" + store.LastError() + ")";
+}
+
+bool sqlFailed(sqlite3* db, std::string& error) {
+    error = std::string("The results database velk.mdb cannot be used.\n(") + sqlite3_errmsg(db) + ")";
+    return false;
+}
+
+}  // namespace
+
+std::string accountTextProblem(const std::string& what, const std::string& text) {
+    if (text.empty()) return "Please enter the " + what + ".";
+    if (text.size() > MaxAccountText) return "The " + what + " is too long (at most 254 characters).";
+    for (unsigned char c : text)
+        if (c < 0x20 || c == 0x7F) return "The " + what + " may not hold control characters.";
+    return std::string();
+}
+
+bool CLocalAccounts::List(std::vector<AccountInfo>& out, std::string& error) {
+    CResultsStore store(path_);
+    sqlite3* db = store.OpenForAccounts();
+    if (!db) {
+        error = databaseProblem(store);
+        return false;
+    }
+    pv::SqlStatement st(db, "SELECT ACCOUNTID, LASTNAME, FIRSTNAME, PWHASH <> '' FROM Account ORDER BY LASTNAME, FIRSTNAME, ACCOUNTID;");
+    if (st.prepared() != SQLITE_OK) return sqlFailed(db, error);
+    int rc;
+    while ((rc = st.step()) == SQLITE_ROW) out.push_back(AccountInfo{st.text(0), st.text(1), st.text(2), st.integer(3) != 0});
+    return rc == SQLITE_DONE ? true : sqlFailed(db, error);
+}
+
+bool CLocalAccounts::Create(const AccountInfo& account, const std::string& password, std::string& error) {
+    for (const auto& [what, text] : {std::pair<std::string, std::string>{"account name", account.accountId},
+                                     {"last name", account.lastName},
+                                     {"first name", account.firstName}}) {
+        error = accountTextProblem(what, text);
+        if (!error.empty()) return false;
+    }
+    std::string hash;
+    if (!password.empty()) {
+        hash = pv::hashPassword(password);
+        if (hash.empty()) {
+            error = "The password could not be protected (not enough memory?). The account was not made.";
+            return false;
+        }
+    }
+    CResultsStore store(path_);
+    sqlite3* db = store.OpenForAccounts();
+    if (!db) {
+        error = databaseProblem(store);
+        return false;
+    }
+    pv::SqlStatement st(db, "INSERT INTO Account(ACCOUNTID, LASTNAME, FIRSTNAME, PWHASH) VALUES(?1, ?2, ?3, ?4);");
+    if (st.prepared() != SQLITE_OK) return sqlFailed(db, error);
+    st.bindText(1, account.accountId);
+    st.bindText(2, account.lastName);
+    st.bindText(3, account.firstName);
+    st.bindRaw(4, hash);
+    const int rc = st.step();
+    if ((rc & 0xFF) == SQLITE_CONSTRAINT) {
+        error = "An account of that name exists already.";
+        return false;
+    }
+    return rc == SQLITE_DONE ? true : sqlFailed(db, error);
+}
+
+bool CLocalAccounts::Verify(const std::string& accountId, const std::string& password, AccountInfo& out,
+                            std::string& error) {
+    CResultsStore store(path_);
+    sqlite3* db = store.OpenForAccounts();
+    if (!db) {
+        error = databaseProblem(store);
+        return false;
+    }
+    pv::SqlStatement st(db, "SELECT LASTNAME, FIRSTNAME, PWHASH FROM Account WHERE ACCOUNTID=?1;");
+    if (st.prepared() != SQLITE_OK) return sqlFailed(db, error);
+    st.bindText(1, accountId);
+    const int rc = st.step();
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return sqlFailed(db, error);
+    const std::string wrong = "The account name or the password is not correct.";
+    if (rc == SQLITE_DONE) {
+        // The same answer as for a wrong password, after the same work.
+        pv::verifyPassword(pv::hashPassword("-"), password);
+        error = wrong;
+        return false;
+    }
+    const std::string hash = st.raw(2);
+    const bool ok = hash.empty() ? password.empty() : pv::verifyPassword(hash, password);
+    if (!ok) {
+        error = wrong;
+        return false;
+    }
+    out = AccountInfo{accountId, st.text(0), st.text(1), !hash.empty()};
+    return true;
+}
+
+bool CLocalAccounts::Sessions(const std::string& accountId, bool central, std::vector<SessionInfo>& out,
+                              std::string& error) {
+    CResultsStore store(path_);
+    sqlite3* db = store.OpenForAccounts();
+    if (!db) {
+        error = databaseProblem(store);
+        return false;
+    }
+    pv::SqlStatement st(db, "SELECT SESSIONID, NAME FROM Session WHERE ACCOUNTID=?1 AND CENTRAL=?2 ORDER BY SESSIONID;");
+    if (st.prepared() != SQLITE_OK) return sqlFailed(db, error);
+    st.bindText(1, accountId);
+    st.bind(2, static_cast<long long>(central ? 1 : 0));
+    int rc;
+    while ((rc = st.step()) == SQLITE_ROW) out.push_back(SessionInfo{static_cast<int32_t>(st.integer(0)), st.text(1)});
+    return rc == SQLITE_DONE ? true : sqlFailed(db, error);
+}
+
+bool CLocalAccounts::CreateSession(const std::string& accountId, const std::string& name, int32_t& id,
+                                   std::string& error) {
+    error = accountTextProblem("session name", name);
+    if (!error.empty()) return false;
+    CResultsStore store(path_);
+    sqlite3* db = store.OpenForAccounts();
+    if (!db) {
+        error = databaseProblem(store);
+        return false;
+    }
+    pv::SqlStatement st(db, "INSERT INTO Session(SESSIONID, ACCOUNTID, NAME, CENTRAL)"
+                            " SELECT max(?3, coalesce(max(SESSIONID) + 1, ?3)), ?1, ?2, 0 FROM Session WHERE SESSIONID >= ?3;");
+    if (st.prepared() != SQLITE_OK) return sqlFailed(db, error);
+    st.bindText(1, accountId);
+    st.bindText(2, name);
+    st.bind(3, static_cast<long long>(FirstLocalSessionId));
+    const int rc = st.step();
+    if ((rc & 0xFF) == SQLITE_CONSTRAINT) {
+        error = "This account has a session of that name already.";
+        return false;
+    }
+    if (rc != SQLITE_DONE) return sqlFailed(db, error);
+    id = static_cast<int32_t>(sqlite3_last_insert_rowid(db));
+    return true;
+}
+
+bool CLocalAccounts::PutCentralSession(const std::string& accountId, const SessionInfo& session, std::string& error) {
+    CResultsStore store(path_);
+    sqlite3* db = store.OpenForAccounts();
+    if (!db) {
+        error = databaseProblem(store);
+        return false;
+    }
+    pv::SqlStatement st(db, "INSERT INTO Session(SESSIONID, ACCOUNTID, NAME, CENTRAL) VALUES(?1, ?2, ?3, 1)"
+                            " ON CONFLICT(SESSIONID) DO UPDATE SET NAME=excluded.NAME"
+                            " WHERE ACCOUNTID=excluded.ACCOUNTID AND CENTRAL=1;");
+    if (st.prepared() != SQLITE_OK) return sqlFailed(db, error);
+    st.bind(1, static_cast<long long>(session.id));
+    st.bindText(2, accountId);
+    st.bindText(3, session.name);
+    return st.step() == SQLITE_DONE ? true : sqlFailed(db, error);
+}

@@ -1,0 +1,273 @@
+#include "results/ui/LogInDialog.h"
+
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "platform/MessageSink.h"
+#include "platform/Text1252.h"
+#include "results/AccountDesk.h"
+#include "results/CentralServer.h"
+#include "results/PasswordHash.h"
+
+namespace {
+
+QPushButton* button(const QString& text, const char* name, QWidget* parent) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLineEdit* edit(const char* name, QWidget* parent, bool secret = false) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    if (secret) e->setEchoMode(QLineEdit::Password);
+    return e;
+}
+
+// The password as UTF-8, the edit then cleared.
+std::string takePassword(QLineEdit* e) {
+    std::string p = e->text().toUtf8().toStdString();
+    e->clear();
+    return p;
+}
+
+}  // namespace
+
+bool programTextOf(const QString& typed, const std::string& what, std::string& out) {
+    out = pv::toLatin(typed);
+    if (pv::fromLatin(out) == typed) return true;
+    pv::messageBox("The " + what + " holds characters that this program cannot keep.\nPlease use Western European "
+                   "letters, digits and punctuation only.",
+                   pv::MbOk | pv::MbIconWarning);
+    return false;
+}
+
+int CLogInDialog::Pick(CAccountDesk& desk, QWidget* parent) {
+    CLogInDialog dialog(desk, parent);
+    return dialog.exec() == QDialog::Accepted ? 1 : 0;
+}
+
+CLogInDialog::CLogInDialog(CAccountDesk& desk, QWidget* parent) : QDialog(parent), desk_(desk) {
+    setObjectName("LogInDialog");
+    setWindowTitle("Log In and Select Session");
+    auto* layout = new QVBoxLayout(this);
+
+    const bool central = CAccountDesk::ServerMode() == 1;
+    mode_ = new QLabel(this);
+    mode_->setObjectName("ModeLabel");
+    mode_->setText(central ? "Central Server: " +
+                                 pv::fromLatin(ServerSettings::FromMachineStore(CAccountDesk::KeyPath()).Where())
+                           : QString("Local PC: the accounts of this computer"));
+    layout->addWidget(mode_);
+
+    auto* form = new QFormLayout;
+    account_ = new QComboBox(this);
+    account_->setObjectName("AccountBox");
+    account_->setEditable(true);
+    account_->setInsertPolicy(QComboBox::NoInsert);
+    form->addRow("&Account:", account_);
+    password_ = edit("PasswordEdit", this, true);
+    form->addRow("&Password:", password_);
+    layout->addLayout(form);
+
+    auto* accountRow = new QHBoxLayout;
+    signIn_ = button("&Sign In", "SignInButton", this);
+    newAccount_ = button("&New Account...", "NewAccountButton", this);
+    newAccount_->setVisible(!central);
+    help_ = button("&Help", "HelpButton", this);
+    accountRow->addWidget(signIn_);
+    accountRow->addWidget(newAccount_);
+    accountRow->addStretch(1);
+    accountRow->addWidget(help_);
+    layout->addLayout(accountRow);
+
+    signedIn_ = new QLabel("Not signed in.", this);
+    signedIn_->setObjectName("SignedInLabel");
+    layout->addWidget(signedIn_);
+
+    layout->addWidget(new QLabel("Sessions:", this));
+    sessions_ = new QListWidget(this);
+    sessions_->setObjectName("SessionList");
+    layout->addWidget(sessions_);
+    auto* sessionRow = new QHBoxLayout;
+    sessionName_ = edit("SessionNameEdit", this);
+    newSession_ = button("New S&ession", "NewSessionButton", this);
+    sessionRow->addWidget(sessionName_, 1);
+    sessionRow->addWidget(newSession_);
+    layout->addLayout(sessionRow);
+
+    auto* buttons = new QDialogButtonBox(this);
+    ok_ = buttons->addButton(QDialogButtonBox::Ok);
+    ok_->setObjectName("OkButton");
+    cancel_ = buttons->addButton(QDialogButtonBox::Cancel);
+    cancel_->setObjectName("CancelButton");
+    layout->addWidget(buttons);
+
+    connect(signIn_, &QPushButton::clicked, this, &CLogInDialog::OnSignIn);
+    connect(password_, &QLineEdit::returnPressed, this, &CLogInDialog::OnSignIn);
+    connect(newAccount_, &QPushButton::clicked, this, &CLogInDialog::OnNewAccount);
+    connect(newSession_, &QPushButton::clicked, this, &CLogInDialog::OnNewSession);
+    connect(sessionName_, &QLineEdit::returnPressed, this, &CLogInDialog::OnNewSession);
+    connect(help_, &QPushButton::clicked, this, [] {
+        if (!CAccountDesk::HelpAddress().empty())
+            QDesktopServices::openUrl(QUrl(QString::fromStdString(CAccountDesk::HelpAddress())));
+    });
+    connect(sessions_, &QListWidget::currentRowChanged, this, [this] { updateButtons(); });
+    connect(sessions_, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
+    connect(ok_, &QPushButton::clicked, this, &CLogInDialog::accept);
+    connect(cancel_, &QPushButton::clicked, this, &CLogInDialog::reject);
+
+    if (!central) fillAccounts();
+    updateButtons();
+}
+
+void CLogInDialog::fillAccounts() {
+    std::vector<AccountInfo> accounts;
+    std::string error;
+    account_->clear();
+    if (!desk_.LocalAccounts(accounts, error)) {
+        pv::messageBox(error, pv::MbOk | pv::MbIconWarning);
+        return;
+    }
+    for (const AccountInfo& a : accounts)
+        account_->addItem(pv::fromLatin(a.accountId), QString::fromStdString(a.accountId));
+    account_->setCurrentIndex(-1);
+    account_->setEditText(QString());
+}
+
+void CLogInDialog::fillSessions(int selectId) {
+    sessions_->clear();
+    std::vector<SessionInfo> list;
+    std::string error;
+    if (!desk_.Sessions(list, error)) {
+        pv::messageBox(error, pv::MbOk | pv::MbIconWarning);
+        return;
+    }
+    for (const SessionInfo& s : list) {
+        auto* item = new QListWidgetItem(pv::fromLatin(s.name), sessions_);
+        item->setData(Qt::UserRole, s.id);
+        if (s.id == selectId) sessions_->setCurrentItem(item);
+    }
+}
+
+void CLogInDialog::updateButtons() {
+    const bool in = desk_.SignedIn();
+    sessions_->setEnabled(in);
+    sessionName_->setEnabled(in);
+    newSession_->setEnabled(in);
+    ok_->setEnabled(in && sessions_->currentItem() != nullptr);
+}
+
+void CLogInDialog::OnSignIn() {
+    std::string accountId;
+    if (!programTextOf(account_->currentText(), "account name", accountId)) return;
+    std::string password = takePassword(password_);
+    std::string error;
+    setCursor(Qt::WaitCursor);
+    const bool ok = desk_.SignIn(accountId, password, error);
+    unsetCursor();
+    pv::wipe(password);
+    sessions_->clear();
+    if (!ok) {
+        signedIn_->setText("Not signed in.");
+        pv::messageBox(error, pv::MbOk | pv::MbIconWarning);
+        updateButtons();
+        return;
+    }
+    const AccountInfo& a = desk_.SignedInAccount();
+    signedIn_->setText("Signed in: " + pv::fromLatin(a.lastName) + ", " + pv::fromLatin(a.firstName) + " (" +
+                       pv::fromLatin(a.accountId) + ")");
+    fillSessions(0);
+    if (sessions_->count() > 0 && !sessions_->currentItem()) sessions_->setCurrentRow(sessions_->count() - 1);
+    updateButtons();
+}
+
+void CLogInDialog::OnNewAccount() {
+    CNewAccountDialog dialog(desk_, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    fillAccounts();
+    account_->setEditText(pv::fromLatin(dialog.accountId()));
+    password_->setFocus();
+}
+
+void CLogInDialog::OnNewSession() {
+    std::string name;
+    if (!desk_.SignedIn() || !programTextOf(sessionName_->text(), "session name", name)) return;
+    int32_t id = 0;
+    std::string error;
+    if (!desk_.CreateSession(name, id, error)) {
+        pv::messageBox(error, pv::MbOk | pv::MbIconWarning);
+        return;
+    }
+    sessionName_->clear();
+    fillSessions(id);
+    updateButtons();
+}
+
+void CLogInDialog::accept() {
+    QListWidgetItem* item = sessions_->currentItem();
+    if (!desk_.SignedIn() || !item) return;
+    if (!desk_.ChooseSession(item->data(Qt::UserRole).toInt())) return;
+    QDialog::accept();
+}
+
+CNewAccountDialog::CNewAccountDialog(CAccountDesk& desk, QWidget* parent) : QDialog(parent), desk_(desk) {
+    setObjectName("NewAccountDialog");
+    setWindowTitle("New Account on this Computer");
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    account_ = edit("AccountEdit", this);
+    last_ = edit("LastNameEdit", this);
+    first_ = edit("FirstNameEdit", this);
+    password_ = edit("PasswordEdit", this, true);
+    confirm_ = edit("ConfirmEdit", this, true);
+    form->addRow("&Account name:", account_);
+    form->addRow("&Last name:", last_);
+    form->addRow("&First name:", first_);
+    form->addRow("&Password (may stay empty):", password_);
+    form->addRow("&Confirm password:", confirm_);
+    layout->addLayout(form);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    ok_ = buttons->button(QDialogButtonBox::Ok);
+    ok_->setObjectName("OkButton");
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName("CancelButton");
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &CNewAccountDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &CNewAccountDialog::reject);
+}
+
+void CNewAccountDialog::accept() {
+    AccountInfo a;
+    if (!programTextOf(account_->text(), "account name", a.accountId) ||
+        !programTextOf(last_->text(), "last name", a.lastName) ||
+        !programTextOf(first_->text(), "first name", a.firstName))
+        return;
+    std::string password = takePassword(password_);
+    std::string confirm = takePassword(confirm_);
+    const bool same = password == confirm;
+    pv::wipe(confirm);
+    if (!same) {
+        pv::wipe(password);
+        pv::messageBox("The two passwords differ. Please type the password twice.", pv::MbOk | pv::MbIconWarning);
+        return;
+    }
+    std::string error;
+    const bool ok = desk_.CreateLocalAccount(a, password, error);
+    pv::wipe(password);
+    if (!ok) {
+        pv::messageBox(error, pv::MbOk | pv::MbIconWarning);
+        return;
+    }
+    made_ = a.accountId;
+    QDialog::accept();
+}

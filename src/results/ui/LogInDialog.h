@@ -1,0 +1,91 @@
+#pragma once
+// The log-in and session dialog of the account service: pick or type an
+// account, enter its password and sign in, then pick a session or make a new
+// one. In local-PC mode new accounts are made here; central-server accounts
+// are made by the clinic on its server.
+#include <QDialog>
+
+class CAccountDesk;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+class CLogInDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit CLogInDialog(CAccountDesk& desk, QWidget* parent = nullptr);
+
+    QComboBox* accountBox() const { return account_; }
+    QLineEdit* passwordEdit() const { return password_; }
+    QPushButton* signInButton() const { return signIn_; }
+    QPushButton* newAccountButton() const { return newAccount_; }
+    QListWidget* sessionList() const { return sessions_; }
+    QLineEdit* sessionNameEdit() const { return sessionName_; }
+    QPushButton* newSessionButton() const { return newSession_; }
+    QPushButton* okButton() const { return ok_; }
+    QPushButton* cancelButton() const { return cancel_; }
+
+    // The picker for CAccountDesk::SetPicker: shows the dialog modally.
+    static int Pick(CAccountDesk& desk, QWidget* parent);
+
+public slots:
+    void OnSignIn();
+    void OnNewAccount();
+    void OnNewSession();
+    void accept() override;
+
+private:
+    void fillAccounts();
+    void fillSessions(int selectId);
+    void updateButtons();
+
+    CAccountDesk& desk_;
+    QLabel* mode_ = nullptr;
+    QComboBox* account_ = nullptr;
+    QLineEdit* password_ = nullptr;
+    QPushButton* signIn_ = nullptr;
+    QPushButton* newAccount_ = nullptr;
+    QLabel* signedIn_ = nullptr;
+    QListWidget* sessions_ = nullptr;
+    QLineEdit* sessionName_ = nullptr;
+    QPushButton* newSession_ = nullptr;
+    QPushButton* help_ = nullptr;
+    QPushButton* ok_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+};
+
+// Makes a local-PC account: account name, last and first name, and an
+// optional password typed twice.
+class CNewAccountDialog : public QDialog {
+    Q_OBJECT
+public:
+    CNewAccountDialog(CAccountDesk& desk, QWidget* parent = nullptr);
+
+    QLineEdit* accountEdit() const { return account_; }
+    QLineEdit* lastNameEdit() const { return last_; }
+    QLineEdit* firstNameEdit() const { return first_; }
+    QLineEdit* passwordEdit() const { return password_; }
+    QLineEdit* confirmEdit() const { return confirm_; }
+    QPushButton* okButton() const { return ok_; }
+    // The account made (program text), after OK.
+    std::string accountId() const { return made_; }
+
+public slots:
+    void accept() override;
+
+private:
+    CAccountDesk& desk_;
+    QLineEdit* account_ = nullptr;
+    QLineEdit* last_ = nullptr;
+    QLineEdit* first_ = nullptr;
+    QLineEdit* password_ = nullptr;
+    QLineEdit* confirm_ = nullptr;
+    QPushButton* ok_ = nullptr;
+    std::string made_;
+};
+
+// The program's 8-bit text of a typed name; false (after a message naming
+// `what`) when it holds characters the program's text cannot keep.
+bool programTextOf(const QString& typed, const std::string& what, std::string& out);
