@@ -1,0 +1,202 @@
+// The log-in dialog reached through the File menu, as a new user of the demo
+// takes it: a new account, a new session, OK; the Server menu's marks and the
+// commands that wait for a central log-in.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+#include <functional>
+
+#include "document/PravolinDoc.h"
+#include "frame/ui/MainFrame.h"
+#include "platform/IniStore.h"
+#include "platform/MessageSink.h"
+#include "results/AccountDesk.h"
+#include "results/ui/LogInDialog.h"
+#include "support/TestFolder.h"
+
+namespace {
+
+// Hands the next modal dialog of type T to `act` (polled, so the test never
+// blocks on it).
+template <class T>
+void whenModal(std::function<void(T&)> act) {
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        auto* dlg = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!dlg) return;
+        timer->stop();
+        timer->deleteLater();
+        act(*dlg);
+    });
+    timer->start();
+}
+
+struct FrameFixture {
+    pvtest::TestFolder folder;
+    pv::ScopedRecordingSink sink;
+    std::unique_ptr<CPravolinDoc> doc;
+    std::unique_ptr<CMainFrame> frame;
+    explicit FrameFixture(int serverMode) {
+        folder.write("Pravolin.ini", std::string("[Software\\Corvenal Technology\\OVELK]\nServer=") +
+                                         (serverMode ? "1" : "0") + "\n");
+        pv::resetStores();
+        doc = std::make_unique<CPravolinDoc>();
+        frame = std::make_unique<CMainFrame>(*doc);
+        frame->resize(900, 700);
+        frame->show();
+        QApplication::processEvents();
+    }
+    ~FrameFixture() {
+        frame.reset();
+        doc.reset();
+        CAccountDesk::SetServerMode(1);
+        pv::resetStores();
+    }
+};
+
+}  // namespace
+
+TEST(LogInDialog, ANewUserMakesAnAccountAndASessionFromTheFileMenu) {
+    FrameFixture f(0);
+    CPravolinDoc& d = *f.doc;
+    ASSERT_EQ(d.ServerMode, 0);
+    EXPECT_FALSE(f.frame->commands().state(32771).enabled);  // Begin Test waits for a log-in
+
+    bool sawLogIn = false;
+    whenModal<CLogInDialog>([&](CLogInDialog& dlg) {
+        sawLogIn = true;
+        EXPECT_TRUE(dlg.newAccountButton()->isVisible());
+        EXPECT_FALSE(dlg.okButton()->isEnabled());
+        EXPECT_FALSE(dlg.sessionList()->isEnabled());
+        whenModal<CNewAccountDialog>([](CNewAccountDialog& acc) {
+            acc.accountEdit()->setText(QString::fromUtf8("O'Neil; \"Zo\xc3\xab\""));
+            acc.lastNameEdit()->setText("O'Neil");
+            acc.firstNameEdit()->setText(QString::fromUtf8("Zo\xc3\xab"));
+            acc.passwordEdit()->setText("pass word");
+            acc.confirmEdit()->setText("pass word");
+            QTest::mouseClick(acc.okButton(), Qt::LeftButton);
+        });
+        QTest::mouseClick(dlg.newAccountButton(), Qt::LeftButton);
+        EXPECT_EQ(dlg.accountBox()->currentText(), QString::fromUtf8("O'Neil; \"Zo\xc3\xab\""));
+        dlg.passwordEdit()->setText("pass word");
+        QTest::mouseClick(dlg.signInButton(), Qt::LeftButton);
+        EXPECT_TRUE(dlg.passwordEdit()->text().isEmpty());  // not kept in the window
+        ASSERT_TRUE(dlg.sessionList()->isEnabled());
+        EXPECT_EQ(dlg.sessionList()->count(), 0);
+        dlg.sessionNameEdit()->setText(QString::fromUtf8("Montag, 1. \xc3\x9c" "bung"));
+        QTest::mouseClick(dlg.newSessionButton(), Qt::LeftButton);
+        ASSERT_EQ(dlg.sessionList()->count(), 1);
+        ASSERT_TRUE(dlg.okButton()->isEnabled());
+        QTest::mouseClick(dlg.okButton(), Qt::LeftButton);
+    });
+    QAction* logIn = f.frame->action(pvcmd::LogIn);
+    ASSERT_TRUE(logIn);
+    EXPECT_EQ(f.frame->ToolBar()->actions().value(0), logIn);  // the toolbar's first button
+    logIn->trigger();
+    EXPECT_TRUE(sawLogIn);
+    EXPECT_TRUE(f.sink->entries().empty()) << f.sink->texts().front();
+    EXPECT_EQ(d.LoggedIn, 1);
+    EXPECT_EQ(d.CurrentAccountId, "O'Neil; \"Zo\xeb\"");
+    EXPECT_EQ(d.CurrentSessionName, "Montag, 1. \xdc" "bung");
+    EXPECT_EQ(d.SubjectConfigDlg.SubjectFirstName, "Zo\xeb");
+    d.ProjectLoaded = 1;
+    EXPECT_TRUE(f.frame->commands().state(32771).enabled);
+
+    // The next log-in lists the account and its session.
+    bool second = false;
+    whenModal<CLogInDialog>([&](CLogInDialog& dlg) {
+        second = true;
+        EXPECT_EQ(dlg.accountBox()->count(), 1);
+        dlg.accountBox()->setCurrentIndex(0);
+        dlg.passwordEdit()->setText("wrong");
+        QTest::mouseClick(dlg.signInButton(), Qt::LeftButton);
+        EXPECT_FALSE(dlg.sessionList()->isEnabled());
+        dlg.passwordEdit()->setText("pass word");
+        QTest::mouseClick(dlg.signInButton(), Qt::LeftButton);
+        EXPECT_EQ(dlg.sessionList()->count(), 1);
+        QTest::mouseClick(dlg.cancelButton(), Qt::LeftButton);
+    });
+    logIn->trigger();
+    EXPECT_TRUE(second);
+    EXPECT_TRUE(f.sink->contains("The account name or the password is not correct."));
+    EXPECT_EQ(d.CurrentSessionName, "Montag, 1. \xdc" "bung");
+}
+
+TEST(LogInDialog, ANameTheProgramCannotKeepIsRefused) {
+    FrameFixture f(0);
+    CNewAccountDialog dlg(f.doc->AccountDesk, f.frame.get());
+    dlg.accountEdit()->setText(QString::fromUtf8("\xe4\xb8\xad"));
+    dlg.lastNameEdit()->setText("a");
+    dlg.firstNameEdit()->setText("b");
+    dlg.show();
+    QTest::mouseClick(dlg.okButton(), Qt::LeftButton);
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_TRUE(f.sink->contains("The account name holds characters that this program cannot keep."));
+    dlg.accountEdit()->setText("ok");
+    dlg.passwordEdit()->setText("a");
+    dlg.confirmEdit()->setText("b");
+    QTest::mouseClick(dlg.okButton(), Qt::LeftButton);
+    EXPECT_TRUE(f.sink->contains("The two passwords differ. Please type the password twice."));
+    EXPECT_TRUE(dlg.isVisible());
+}
+
+TEST(ServerMenu, MarksTheModeAndOffersSynchronizeAndLogOutOnlyAfterACentralLogIn) {
+    FrameFixture f(1);
+    CMainFrame& fr = *f.frame;
+    QMenu* server = fr.serverMenu();
+    ASSERT_TRUE(server);
+    std::vector<QString> texts;
+    for (QAction* a : server->actions()) texts.push_back(a->isSeparator() ? "-" : a->text());
+    EXPECT_EQ(texts, (std::vector<QString>{"&Central Server (Requires Internet Connection and Account )",
+                                           "&Local PC (No Internet Connection is Needed)", "-",
+                                           "&Synchronize the data between Central Server and Local PC"}));
+    fr.updateCommandStates();
+    EXPECT_TRUE(fr.action(pvcmd::CentralServer)->isChecked());
+    EXPECT_FALSE(fr.action(pvcmd::LocalPC)->isChecked());
+    EXPECT_FALSE(fr.action(pvcmd::Synchronize)->isEnabled());
+    EXPECT_FALSE(fr.action(pvcmd::LogOut)->isEnabled());
+    f.doc->LoggedIn = 1;
+    fr.updateCommandStates();
+    EXPECT_TRUE(fr.action(pvcmd::Synchronize)->isEnabled());
+    EXPECT_TRUE(fr.action(pvcmd::LogOut)->isEnabled());
+
+    f.sink->queueAnswer(pv::IdOk);
+    fr.action(pvcmd::LocalPC)->trigger();
+    EXPECT_FALSE(fr.action(pvcmd::CentralServer)->isChecked());
+    EXPECT_TRUE(fr.action(pvcmd::LocalPC)->isChecked());
+    EXPECT_FALSE(fr.action(pvcmd::Synchronize)->isEnabled());
+    EXPECT_FALSE(fr.action(pvcmd::LogOut)->isEnabled());
+    f.doc->Running = 1;
+    fr.updateCommandStates();
+    EXPECT_FALSE(fr.action(pvcmd::LogIn)->isEnabled());
+    f.doc->Running = 0;
+}
+
+// In central-server mode the dialog offers no local account and says where
+// the server is; an unreachable server is told within the time-out.
+TEST(LogInDialog, CentralModeNamesTheServerAndReportsAnUnreachableOne) {
+    FrameFixture f(1);
+    pv::machineStore().setString("Software\\Corvenal Technology\\OVELK", "ServerHost", "127.0.0.1");
+    pv::machineStore().setString("Software\\Corvenal Technology\\OVELK", "ServerPort", "1");
+    pv::machineStore().setString("Software\\Corvenal Technology\\OVELK", "ServerTimeout", "2");
+    CLogInDialog dlg(f.doc->AccountDesk, f.frame.get());
+    dlg.show();
+    EXPECT_FALSE(dlg.newAccountButton()->isVisible());
+    EXPECT_EQ(dlg.findChild<QLabel*>("ModeLabel")->text(), "Central Server: 127.0.0.1:1/pravolin");
+    dlg.accountBox()->setEditText("A17");
+    dlg.passwordEdit()->setText("pw");
+    QTest::mouseClick(dlg.signInButton(), Qt::LeftButton);
+    EXPECT_TRUE(f.sink->contains("The central server 127.0.0.1:1/pravolin cannot be reached."));
+    EXPECT_FALSE(dlg.okButton()->isEnabled());
+}
