@@ -18,6 +18,12 @@ std::string databaseProblem(const CResultsStore& store) {
     return text + "\n(" + store.LastError() + ")";
 }
 
+sqlite3* openDatabase(CResultsStore& store, std::string& error) {
+    sqlite3* db = store.OpenForAccounts();
+    if (!db) error = databaseProblem(store);
+    return db;
+}
+
 bool sqlFailed(sqlite3* db, std::string& error) {
     error = std::string("The results database velk.mdb cannot be used.\n(") + sqlite3_errmsg(db) + ")";
     return false;
@@ -35,11 +41,8 @@ std::string accountTextProblem(const std::string& what, const std::string& text)
 
 bool CLocalAccounts::List(std::vector<AccountInfo>& out, std::string& error) {
     CResultsStore store(path_);
-    sqlite3* db = store.OpenForAccounts();
-    if (!db) {
-        error = databaseProblem(store);
-        return false;
-    }
+    sqlite3* db = openDatabase(store, error);
+    if (!db) return false;
     pv::SqlStatement st(db, "SELECT ACCOUNTID, LASTNAME, FIRSTNAME, PWHASH <> '' FROM Account ORDER BY LASTNAME, FIRSTNAME, ACCOUNTID;");
     if (st.prepared() != SQLITE_OK) return sqlFailed(db, error);
     int rc;
@@ -63,11 +66,8 @@ bool CLocalAccounts::Create(const AccountInfo& account, const std::string& passw
         }
     }
     CResultsStore store(path_);
-    sqlite3* db = store.OpenForAccounts();
-    if (!db) {
-        error = databaseProblem(store);
-        return false;
-    }
+    sqlite3* db = openDatabase(store, error);
+    if (!db) return false;
     pv::SqlStatement st(db, "INSERT INTO Account(ACCOUNTID, LASTNAME, FIRSTNAME, PWHASH) VALUES(?1, ?2, ?3, ?4);");
     if (st.prepared() != SQLITE_OK) return sqlFailed(db, error);
     st.bindText(1, account.accountId);
@@ -85,11 +85,8 @@ bool CLocalAccounts::Create(const AccountInfo& account, const std::string& passw
 bool CLocalAccounts::Verify(const std::string& accountId, const std::string& password, AccountInfo& out,
                             std::string& error) {
     CResultsStore store(path_);
-    sqlite3* db = store.OpenForAccounts();
-    if (!db) {
-        error = databaseProblem(store);
-        return false;
-    }
+    sqlite3* db = openDatabase(store, error);
+    if (!db) return false;
     pv::SqlStatement st(db, "SELECT LASTNAME, FIRSTNAME, PWHASH FROM Account WHERE ACCOUNTID=?1;");
     if (st.prepared() != SQLITE_OK) return sqlFailed(db, error);
     st.bindText(1, accountId);
@@ -115,11 +112,8 @@ bool CLocalAccounts::Verify(const std::string& accountId, const std::string& pas
 bool CLocalAccounts::Sessions(const std::string& accountId, bool central, std::vector<SessionInfo>& out,
                               std::string& error) {
     CResultsStore store(path_);
-    sqlite3* db = store.OpenForAccounts();
-    if (!db) {
-        error = databaseProblem(store);
-        return false;
-    }
+    sqlite3* db = openDatabase(store, error);
+    if (!db) return false;
     pv::SqlStatement st(db, "SELECT SESSIONID, NAME FROM Session WHERE ACCOUNTID=?1 AND CENTRAL=?2 ORDER BY SESSIONID;");
     if (st.prepared() != SQLITE_OK) return sqlFailed(db, error);
     st.bindText(1, accountId);
@@ -134,11 +128,8 @@ bool CLocalAccounts::CreateSession(const std::string& accountId, const std::stri
     error = accountTextProblem("session name", name);
     if (!error.empty()) return false;
     CResultsStore store(path_);
-    sqlite3* db = store.OpenForAccounts();
-    if (!db) {
-        error = databaseProblem(store);
-        return false;
-    }
+    sqlite3* db = openDatabase(store, error);
+    if (!db) return false;
     pv::SqlStatement st(db, "INSERT INTO Session(SESSIONID, ACCOUNTID, NAME, CENTRAL)"
                             " SELECT max(?3, coalesce(max(SESSIONID) + 1, ?3)), ?1, ?2, 0 FROM Session WHERE SESSIONID >= ?3;");
     if (st.prepared() != SQLITE_OK) return sqlFailed(db, error);
@@ -157,11 +148,8 @@ bool CLocalAccounts::CreateSession(const std::string& accountId, const std::stri
 
 bool CLocalAccounts::PutCentralSession(const std::string& accountId, const SessionInfo& session, std::string& error) {
     CResultsStore store(path_);
-    sqlite3* db = store.OpenForAccounts();
-    if (!db) {
-        error = databaseProblem(store);
-        return false;
-    }
+    sqlite3* db = openDatabase(store, error);
+    if (!db) return false;
     pv::SqlStatement st(db, "INSERT INTO Session(SESSIONID, ACCOUNTID, NAME, CENTRAL) VALUES(?1, ?2, ?3, 1)"
                             " ON CONFLICT(SESSIONID) DO UPDATE SET NAME=excluded.NAME"
                             " WHERE ACCOUNTID=excluded.ACCOUNTID AND CENTRAL=1;");

@@ -174,49 +174,52 @@ int CResultsStore::StoreTaskDefinition(int32_t taskId, int16_t testFlag, const s
     return rc == SQLITE_DONE ? 1 : failSqlite(rc);
 }
 
-int CResultsStore::StoreTestResult(int16_t type, int16_t time, int16_t module, float correct, double date,
-                                   const std::string& matrix, int16_t program, float snr, float stdev,
-                                   const std::string& notes, int32_t taskId, int32_t sessionId,
-                                   const std::string& accountId, std::string* uid) {
+namespace {
+
+// The fields that tests and training runs share.
+StoredRecord newRecord(int kind, const std::string& accountId, int16_t typeOrLevel, int16_t time, int16_t module,
+                       float correct, double date, int32_t taskId, int32_t sessionId, const std::string* uid) {
     StoredRecord s;
-    s.kind = StoredRecord::Test;
+    s.kind = kind;
     s.accountId = accountId;
+    if (uid) s.uid = *uid;
     ResultRecord& r = s.record;
-    r.TypeOrLevel = type;
+    r.TypeOrLevel = typeOrLevel;
     r.Time = time;
     r.Module = module;
     r.Correct = correct;
     r.Date.days = date;
     r.Date.valid = !std::isnan(date);
-    r.Matrix = matrix;
-    r.Program = program;
-    r.Snr = snr;
-    r.Stdev = stdev;
-    r.Notes = notes;
     r.TaskId = taskId;
     r.SessionId = sessionId;
-    if (uid) s.uid = *uid;
-    const int result = insertRecord(s);
-    if (result && uid) *uid = s.uid;
-    return result;
+    return s;
+}
+
+}  // namespace
+
+int CResultsStore::StoreTestResult(int16_t type, int16_t time, int16_t module, float correct, double date,
+                                   const std::string& matrix, int16_t program, float snr, float stdev,
+                                   const std::string& notes, int32_t taskId, int32_t sessionId,
+                                   const std::string& accountId, std::string* uid) {
+    StoredRecord s =
+        newRecord(StoredRecord::Test, accountId, type, time, module, correct, date, taskId, sessionId, uid);
+    s.record.Matrix = matrix;
+    s.record.Program = program;
+    s.record.Snr = snr;
+    s.record.Stdev = stdev;
+    s.record.Notes = notes;
+    return storeNew(s, uid);
 }
 
 int CResultsStore::StoreTrainingResult(int16_t level, int16_t time, int16_t module, float correct, double date,
                                        int32_t taskId, int32_t sessionId, const std::string& accountId,
                                        std::string* uid) {
-    StoredRecord s;
-    s.kind = StoredRecord::Training;
-    s.accountId = accountId;
-    ResultRecord& r = s.record;
-    r.TypeOrLevel = level;
-    r.Time = time;
-    r.Module = module;
-    r.Correct = correct;
-    r.Date.days = date;
-    r.Date.valid = !std::isnan(date);
-    r.TaskId = taskId;
-    r.SessionId = sessionId;
-    if (uid) s.uid = *uid;
+    StoredRecord s =
+        newRecord(StoredRecord::Training, accountId, level, time, module, correct, date, taskId, sessionId, uid);
+    return storeNew(s, uid);
+}
+
+int CResultsStore::storeNew(StoredRecord& s, std::string* uid) {
     const int result = insertRecord(s);
     if (result && uid) *uid = s.uid;
     return result;

@@ -114,6 +114,7 @@ private:
     bool failSqlite(int rc);
     bool createSchema();
     int insertRecord(StoredRecord& record);
+    int storeNew(StoredRecord& record, std::string* uid);
 
     std::string path_;
     sqlite3* db_ = nullptr;
