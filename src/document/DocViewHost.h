@@ -14,9 +14,6 @@ public:
     // The main frame's project selector: emptied, filled with `names`, set
     // to `chosen` and disabled.
     virtual void ShowProjectSelector(const std::vector<std::string>& names, int chosen) {}
-    // A user file selected task module `module`: the Module menu's check
-    // mark moves to it and the task picture buttons are hidden.
-    virtual void ShowModuleSelected(int module) {}
     // Opens the text-to-speech dialog so a newly loaded voice can be applied.
     virtual void ShowTextToSpeechDialog() {}
     // Another task module is the current one: the Module menu checks its

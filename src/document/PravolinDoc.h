@@ -157,6 +157,9 @@ public:
     // cannot be read or breaks a rule is refused with a message naming it,
     // and the loaded module stays.
     bool ReadTaskModule(const std::string& path);
+    // The eight layout numbers of task group `group` become the task-list
+    // screen's.
+    void CopyGroupLayout(int group);
     // The Module menu's command 12800 + i: module i becomes the current one.
     void OnSelectModule(int id);
     static constexpr int ModuleMenuFirst = 12800;
@@ -357,7 +360,6 @@ private:
     bool writeModuleUserFile(const std::string& path) const;
     // The listed module a user file names; -2 no file, -1 unreadable or not listed.
     int readModuleUserFile(const std::string& path) const;
-    std::string taskBarModulePath() const;
     void switchServerMode(int mode, const std::string& page);
 
     DocViewHost* viewHost_ = nullptr;

@@ -81,7 +81,12 @@ bool CPravolinDoc::ReadTaskModule(const std::string& path) {
     CurrentTaskGroup = 0;
     CurrentTask = 0;
     // The first group's layout becomes the task-list screen's.
-    const CTaskGroup& g = TaskGroups[0];
+    CopyGroupLayout(0);
+    return true;
+}
+
+void CPravolinDoc::CopyGroupLayout(int group) {
+    const CTaskGroup& g = TaskGroups[static_cast<std::size_t>(std::clamp(group, 0, pv::MaxTaskGroups - 1))];
     CTaskLayoutDlg& t = TaskLayoutDlg;
     t.TaskScreenLeftMargin = g.GroupLeftMargin;
     t.TaskScreenTopMargin = g.GroupTopMargin;
@@ -91,7 +96,6 @@ bool CPravolinDoc::ReadTaskModule(const std::string& path) {
     t.TaskScreenYSeparation = g.GroupYSeparation;
     t.TaskScreenRows = g.GroupRows;
     t.TaskScreenColumns = g.GroupColumns;
-    return true;
 }
 
 void CPravolinDoc::OnSelectModule(int id) {

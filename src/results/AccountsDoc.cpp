@@ -67,11 +67,6 @@ int CPravolinDoc::readModuleUserFile(const std::string& path) const {
     return module;
 }
 
-std::string CPravolinDoc::taskBarModulePath() const {
-    const int m = std::clamp(SelectedModule, 0, pv::MaxModules - 1);
-    return pv::path::join(ProgramFolder, ModuleTaskBarFiles[static_cast<std::size_t>(m)]);
-}
-
 bool CPravolinDoc::SerializeUserFile(bool load) {
     if (!load) {
         if (LoggedIn) writeModuleUserFile(SessionUserFilePath());
@@ -82,8 +77,8 @@ bool CPravolinDoc::SerializeUserFile(bool load) {
     if (module < 0) return true;  // unreadable, or a module that is no longer listed: nothing changes
     SelectedModule = module;
     if (LoadCurrentModule()) {
-        SerializeTaskBarModule(taskBarModulePath(), true);
-        if (viewHost_) viewHost_->ShowModuleSelected(SelectedModule);
+        SerializeTaskBarModule(TaskBarModulePath(), true);
+        if (viewHost_) viewHost_->ModuleSelected();
         RefreshPane(0, 0, 1);
         RefreshPane(1, 0, 1);
         DisplayMode = -4;
@@ -102,7 +97,7 @@ bool CPravolinDoc::SerializeAutoLoadFile(bool load) {
     if (module < 0) return true;
     SelectedModule = module;
     if (LoadCurrentModule()) {
-        SerializeTaskBarModule(taskBarModulePath(), true);
+        SerializeTaskBarModule(TaskBarModulePath(), true);
         DisplayMode = -4;
         CurrentTaskGroup = 0;
     }
@@ -119,7 +114,7 @@ void CPravolinDoc::OnLogIn() {
     SubjectConfigDlg.SubjectFirstName = fromDesk([this](char* b, int& n) { AccountDesk.FirstName(b, n); });
 
     SerializeUserFile(true);
-    if (!SerializeTaskBarModule(taskBarModulePath(), true)) SerializeTaskBarRegistry(true);
+    if (!SerializeTaskBarModule(TaskBarModulePath(), true)) SerializeTaskBarRegistry(true);
     DisplayMode = 0;
     if (LoadCurrentModule() && TaskGroupCount > 0) {
         const std::string userKey = CAccountDesk::KeyPath() + "\\Users\\" + SubjectConfigDlg.SubjectLastName + " " +
@@ -128,21 +123,10 @@ void CPravolinDoc::OnLogIn() {
         if (auto v = pv::machineStore().value(userKey, "TaskID")) taskId = pv::toInt(*v);
         if (taskId != 99 && taskId >= 0 && taskId < std::min(TaskGroupCount, pv::MaxTaskGroups)) {
             CurrentTaskGroup = taskId;
-            const CTaskGroup& g = TaskGroups[static_cast<std::size_t>(taskId)];
-            CTaskLayoutDlg& t = TaskLayoutDlg;
-            t.TaskScreenLeftMargin = g.GroupLeftMargin;
-            t.TaskScreenRightMargin = g.GroupRightMargin;
-            t.TaskScreenTopMargin = g.GroupTopMargin;
-            t.TaskScreenBottomMargin = g.GroupBottomMargin;
-            t.TaskScreenXSeparation = g.GroupXSeparation;
-            t.TaskScreenYSeparation = g.GroupYSeparation;
-            t.TaskScreenRows = g.GroupRows;
-            t.TaskScreenColumns = g.GroupColumns;
-            SerializeLayoutStatus(pv::path::join(ProgramFolder, g.GroupLayoutFile), true);
-            SerializeLayoutStatus(pv::path::join(ProgramFolder, SubjectConfigDlg.SubjectLastName + "_" +
-                                                                    SubjectConfigDlg.SubjectFirstName +
-                                                                    pv::format("_GROUP%d_TASK_SETTTING.DAT", taskId)),
+            CopyGroupLayout(taskId);
+            SerializeLayoutStatus(pv::path::join(ProgramFolder, TaskGroups[static_cast<std::size_t>(taskId)].GroupLayoutFile),
                                   true);
+            SerializeLayoutStatus(UserTaskSettingsPath(taskId), true);
             DisplayMode = 123;
         }
     }

@@ -330,3 +330,29 @@ TEST(ServerMode, StartsCentralWithoutAStoredValue) {
     EXPECT_EQ(CAccountDesk::ServerMode(), 1);
     EXPECT_EQ(CAccountDesk::KeyPath(), "Software\\Corvenal Technology\\OVELK");
 }
+
+// The user's "TaskID" opens that task group's list after the log-in; none,
+// 99 or a group the module lacks ends on the main screen.
+TEST(LogIn, TheUsersTaskIdOpensItsTaskGroup) {
+    struct Case {
+        const char* taskId;  // nullptr: no value
+        int displayMode;
+        int group;
+    };
+    for (const Case& c : std::vector<Case>{{nullptr, 0, 0}, {"99", 0, 0}, {"1", 123, 1}, {"2", 0, 0}, {"0", 123, 0}}) {
+        LocalDoc f;
+        f.folder.copyFixture("modules/clinic_vowels.pvi", "clinic_vowels.pvi");
+        f.doc = nullptr;
+        f.doc = std::make_unique<CPravolinDoc>();
+        f.doc->ServerMode = 0;
+        CAccountDesk::SetServerMode(0);
+        ASSERT_EQ(f.doc->TaskGroupCount, 2);
+        f.addAccount("A1", "Doe", "Jane", "");
+        if (c.taskId) pv::machineStore().setString("Software\\Corvenal Technology\\OVELK\\Users\\Doe Jane", "TaskID", c.taskId);
+        PickerScope picker(ScriptedLogIn{"A1", "", "Monday", true});
+        f.doc->OnLogIn();
+        ASSERT_EQ(f.doc->LoggedIn, 1);
+        EXPECT_EQ(f.doc->DisplayMode, c.displayMode) << (c.taskId ? c.taskId : "none");
+        EXPECT_EQ(f.doc->CurrentTaskGroup, c.group) << (c.taskId ? c.taskId : "none");
+    }
+}
