@@ -27,6 +27,8 @@ struct Folder {
         std::filesystem::current_path(path);
         pv::path::setProgramFolder(path);
         setenv("PV_CONFIG_HOME", (path + "/.config").c_str(), 1);
+        // Measuring start-up never touches the machine's system mixer.
+        setenv("PV_MASTER_MIXER", "none", 1);
         pv::resetStores();
     }
     ~Folder() {

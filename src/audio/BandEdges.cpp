@@ -158,6 +158,11 @@ bool CSpeechProcessor::ComputeBandEdges()
 {
     if (!(AnalysisHighHz > AnalysisLowHz) || !(CarrierHighHz > CarrierLowHz))
         return false;
+    // Settings that would give no meaningful sound are named.
+    if (const std::string problem = SettingsProblem(); !problem.empty()) {
+        pv::messageBox(problem);
+        return false;
+    }
     if (AnalysisAllocation == 2) {
         LoadCustomParameters();
         return CustomLoaded != 0;
@@ -208,6 +213,7 @@ void CSpeechProcessor::LoadCustomParameters()
         return;
     }
     for (int r = 0; r < count; ++r) {
+        const int line = sc.line();
         for (int c = 0; c < 8; ++c) {
             double v = 0;
             if (!sc.readFloat(v)) {
@@ -222,6 +228,17 @@ void CSpeechProcessor::LoadCustomParameters()
             return;
         }
         CustomCarrierKind[r] = kind;
+        // Each band must have a lower edge above 0 below its upper edge, and
+        // the envelope a cut-off above 0: anything else gives no sound.
+        const auto ordered = [&](int lo, int hi) {
+            return CustomColumns[lo][r] > 0 && CustomColumns[hi][r] > CustomColumns[lo][r] &&
+                   std::isfinite(CustomColumns[hi][r]);
+        };
+        if (!ordered(0, 1) || !ordered(5, 6) || !(CustomColumns[3][r] > 0) || !std::isfinite(CustomColumns[3][r])) {
+            pv::messageBox(pv::format("The custom vocoder parameters in line %d of the file %s are out of order.",
+                                      line, AnalysisFilterFile.c_str()));
+            return;
+        }
     }
     CustomLoaded = 1;
 }

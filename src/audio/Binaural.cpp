@@ -31,12 +31,14 @@ std::string CSpeechProcessor::HrtfFileName(const std::string& folder, int ear) c
         e = 90;
     const int count = azimuthCount(e);
     const double step = 360.0 / count;
-    const int k = static_cast<int>(std::trunc(SpeechAzimuth / step + 0.5));
-    int a = static_cast<int>(std::trunc(step * k + 0.5));
-    // Azimuths are on a circle: 360 (or beyond) is 0 again, a negative one counts back from 360.
-    a %= 360;
-    if (a < 0)
-        a += 360;
+    // Azimuths are on a circle: a negative one counts back from 360 before
+    // it is rounded to the nearest measured one (-90 is 270), and 360 (or
+    // beyond) is 0 again.
+    int azimuth = SpeechAzimuth % 360;
+    if (azimuth < 0)
+        azimuth += 360;
+    const int k = static_cast<int>(std::trunc(azimuth / step + 0.5));
+    const int a = static_cast<int>(std::trunc(step * k + 0.5)) % 360;
     const char side = ear == 0 ? 'L' : 'R';
     return pv::path::join(folder, pv::format("elev%d/%c%de%03da.wav", e, side, e, a));
 }
@@ -94,6 +96,7 @@ bool CSpeechProcessor::MergeToStereo(const std::string& leftPath, const std::str
                                      const std::string& outputPath, std::int32_t mode, double leftGainDb,
                                      double rightGainDb)
 {
+    LastWriteFailed = false;
     try {
         CheckedFile left, right;
         for (auto [path, file] : {std::pair{&leftPath, &left}, std::pair{&rightPath, &right}}) {
@@ -126,6 +129,7 @@ bool CSpeechProcessor::MergeToStereo(const std::string& leftPath, const std::str
         }
         if (!writeWave(out, left.format.sampleRate, 2, pcm)) {
             pv::messageBox(withPath(MsgCannotOpen, outputPath));
+            LastWriteFailed = true;
             return false;
         }
         return true;

@@ -32,6 +32,8 @@ const char* const MsgProcessedFile = " Can not generate processed speech for the
 const char* const MsgProcessed = " Can not generate processed speech";
 const char* const MsgCannotPlay = "Sorry! I can not play the following file: \n";
 const char* const MsgNoToken = "Sorry! The current trial does not name a token of this project.";
+const char* const MsgSilent =
+    "Sorry! The processing settings leave nothing of the following file: the processed sound is silent. \n";
 
 // Steps of later issues: they say they are not there and fail.
 bool speakToWaveFileNotAvailable() {
@@ -126,8 +128,9 @@ bool noiseStep(CPravolinDoc& doc, std::string& source, bool namePath, bool& adde
     if (!doc.PageNoise.NoiseEnabled) return true;
     std::string out = temporaryFile(doc, pv::wave::TmpSnr);
     if (!doc.PageNoise.AddNoise(source, out)) {
+        // Another name helps only when the file could not be written.
         out = pv::wave::rootFallbackPath(pv::wave::TmpSnr);
-        if (!doc.PageNoise.AddNoise(source, out)) {
+        if (!doc.PageNoise.LastWriteFailed || !doc.PageNoise.AddNoise(source, out)) {
             message(namePath ? std::string(MsgNoiseFile) + source : std::string(MsgNoise));
             return false;
         }
@@ -137,31 +140,57 @@ bool noiseStep(CPravolinDoc& doc, std::string& source, bool namePath, bool& adde
     return true;
 }
 
-// Vocodes into the program folder, then into the drive-root fall-back.
-bool vocodeWithRootFallback(CPravolinDoc& doc, const std::string& source, std::string& out) {
+// A processed sound that came out silent is not presented: false after the
+// message saying so.
+bool audible(const CSpeechProcessor& sp, const std::string& source) {
+    if (!sp.LastOutputSilent) return true;
+    message(std::string(MsgSilent) + source);
+    return false;
+}
+
+// Vocodes into the program folder, then (when only the writing failed) into
+// the drive-root fall-back. `silent` is set when the output was silent (its
+// message shown).
+bool vocodeWithRootFallback(CPravolinDoc& doc, const std::string& source, std::string& out, bool& silent) {
+    CSpeechProcessor& sp = doc.SpeechProcessor;
+    silent = false;
     out = temporaryFile(doc, pv::wave::TmpCis);
-    if (doc.SpeechProcessor.Vocode(source, out)) return true;
-    out = pv::wave::rootFallbackPath(pv::wave::TmpCis);
-    return doc.SpeechProcessor.Vocode(source, out) != 0;
+    bool ok = sp.Vocode(source, out) != 0;
+    if (!ok && sp.LastWriteFailed) {
+        out = pv::wave::rootFallbackPath(pv::wave::TmpCis);
+        ok = sp.Vocode(source, out) != 0;
+    }
+    if (ok && !audible(sp, source)) silent = true;
+    return ok && !silent;
 }
 
 // One ear of the two-ear procedure: split (when asked) and vocode into the
 // ear file, with the temporary-folder fall-backs when not splitting.
-bool vocodeEar(CPravolinDoc& doc, const std::string& source, int ear, std::string& out) {
+// `silent` is set when the ear's sound came out silent (its message shown).
+bool vocodeEar(CPravolinDoc& doc, const std::string& source, int ear, std::string& out, bool& silent) {
     CSpeechProcessor& sp = doc.SpeechProcessor;
     const char* earName = ear == 0 ? pv::wave::TmpLeft : pv::wave::TmpRight;
+    silent = false;
     out = temporaryFile(doc, earName);
+    bool ok = false;
     if (sp.SplittingMode) {
+        // A half that cannot be made is not replaced by the whole spectrum:
+        // the ear would hear what the split is meant to take away.
         const std::string half = temporaryFile(doc, ear == 0 ? pv::wave::TmpLow : pv::wave::TmpHigh);
-        if (sp.SplitBands(source, half, ear, sp.RovingOrSplit)) return sp.Vocode(half, out) != 0;
-        return sp.Vocode(source, out) != 0;
+        if (sp.SplitBands(source, half, ear, sp.SplitFrequencyHz())) {
+            ok = sp.Vocode(half, out) != 0;
+        } else if (sp.LastWriteFailed) {
+            ok = sp.Vocode(source, out) != 0;
+        }
+    } else {
+        ok = sp.Vocode(source, out) != 0;
+        for (int i = 0; i < 2 && !ok && sp.LastWriteFailed; ++i) {
+            out = pv::wave::tempFallbackPath(earName, i);
+            ok = sp.Vocode(source, out) != 0;
+        }
     }
-    if (sp.Vocode(source, out)) return true;
-    for (int i = 0; i < 2; ++i) {
-        out = pv::wave::tempFallbackPath(earName, i);
-        if (sp.Vocode(source, out)) return true;
-    }
-    return false;
+    if (ok && !audible(sp, source)) silent = true;
+    return ok && !silent;
 }
 
 // Merges the two ears into the stereo file, with its fall-backs.
@@ -169,7 +198,7 @@ bool mergeEars(CPravolinDoc& doc, const std::string& left, const std::string& ri
     CSpeechProcessor& sp = doc.SpeechProcessor;
     out = temporaryFile(doc, pv::wave::TmpStereo);
     if (sp.MergeToStereo(left, right, out, 2, sp.LeftGainDb, sp.RightGainDb)) return true;
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 2 && sp.LastWriteFailed; ++i) {
         out = pv::wave::tempFallbackPath(pv::wave::TmpStereo, i);
         if (sp.MergeToStereo(left, right, out, 2, sp.LeftGainDb, sp.RightGainDb)) return true;
     }
@@ -210,8 +239,9 @@ int playTwoEars(CPravolinDoc& doc, const std::string& source) {
         return 0;
     }
     std::string left;
-    if (!vocodeEar(doc, source, 0, left)) {
-        message(MsgLeftSimulation);
+    bool silent = false;
+    if (!vocodeEar(doc, source, 0, left, silent)) {
+        if (!silent) message(MsgLeftSimulation);
         return 0;
     }
     sp.LoadRightEarSettings();
@@ -220,8 +250,8 @@ int playTwoEars(CPravolinDoc& doc, const std::string& source) {
         return 0;
     }
     std::string right;
-    if (!vocodeEar(doc, source, 1, right)) {
-        message(MsgRightSimulation);
+    if (!vocodeEar(doc, source, 1, right, silent)) {
+        if (!silent) message(MsgRightSimulation);
         return 0;
     }
     std::string stereo;
@@ -235,7 +265,8 @@ int playBinaural(CPravolinDoc& doc, int t) {
     CSpeechProcessor& sp = doc.SpeechProcessor;
     std::string source = tokenFilePath(doc, doc.TokenFiles[static_cast<std::size_t>(t)]);
     const std::string hrtf = pv::path::join(doc.ProgramFolder, "hrtf");
-    if (sp.RovingOrSplit > 0) {
+    // In splitting mode the field holds the split frequency, not a range.
+    if (sp.RovingRangeDb() > 0) {
         const std::string roved = temporaryFile(doc, pv::wave::TmpRoving);
         if (sp.ApplyRoving(source, roved)) source = roved;
     }
@@ -260,6 +291,7 @@ int playBinaural(CPravolinDoc& doc, int t) {
                 message(ear == 0 ? MsgLeftSimulation : MsgRightSimulation);
                 return 0;
             }
+            if (!audible(sp, speech)) return 0;
             ears[ear] = out;
         }
     }
@@ -310,8 +342,9 @@ int CPravolinDoc::PlayCurrentStimulus() {
     if (!SpeechProcessor.ProcessingEnabled) return playExisting(*this, source);
     if (SpeechProcessor.Bilateral == 1) return playTwoEars(*this, source);
     std::string out;
-    if (!vocodeWithRootFallback(*this, source, out)) {
-        message(noiseAdded ? std::string(MsgProcessed) : std::string(MsgProcessedFile) + source);
+    bool silent = false;
+    if (!vocodeWithRootFallback(*this, source, out, silent)) {
+        if (!silent) message(noiseAdded ? std::string(MsgProcessed) : std::string(MsgProcessedFile) + source);
         return 0;
     }
     return playExisting(*this, out);
@@ -326,8 +359,9 @@ int CPravolinDoc::PlayStimulusFile(std::string name) {
     if (!noiseStep(*this, source, false, noiseAdded)) return 0;
     if (SpeechProcessor.ProcessingEnabled) {
         std::string out;
-        if (!vocodeWithRootFallback(*this, source, out)) {
-            message(MsgProcessed);
+        bool silent = false;
+        if (!vocodeWithRootFallback(*this, source, out, silent)) {
+            if (!silent) message(MsgProcessed);
             return 0;
         }
         source = out;

@@ -5,6 +5,7 @@
 #include "audio/Butterworth.h"
 #include "audio/SpeechProcessor.h"
 #include "audio/WaveFileIO.h"
+#include "platform/CNumbers.h"
 #include "platform/MessageSink.h"
 #include "platform/Path.h"
 #include "platform/Random.h"
@@ -108,7 +109,7 @@ bool CSpeechProcessor::ApplyRoving(const std::string& inputPath, const std::stri
             return false;
         }
         const int r = random().next();
-        const double g = std::pow(10.0, (r / 32767.0 - 1.0) * RovingOrSplit * 0.05);
+        const double g = std::pow(10.0, (r / 32767.0 - 1.0) * RovingRangeDb() * 0.05);
         std::vector<std::int16_t> out(in.samples.size());
         for (std::size_t i = 0; i < out.size(); ++i)
             out[i] = toPcmTruncated(in.samples[i] * g);
@@ -123,6 +124,7 @@ bool CSpeechProcessor::SplitBands(const std::string& inputPath, const std::strin
                                   double splitHz)
 {
     LastOutputSilent = false;
+    LastWriteFailed = false;
     try {
         CheckedFile raw;
         const CheckedResult read = readChecked(pv::path::resolve(inputPath), raw);
@@ -138,12 +140,20 @@ bool CSpeechProcessor::SplitBands(const std::string& inputPath, const std::strin
         const double lin = level(raw.samples);
         const double guard = F0Hz;
         const bool low = Comodulation ? part == 1 : part == 0;
+        const double cutoff = low ? (guard <= splitHz ? splitHz - guard : splitHz)
+                                  : (guard <= splitHz ? splitHz + guard : guard);
+        // A cut-off at 0 or at half the sample rate and beyond leaves no band.
+        if (!(cutoff > 0 && cutoff < fs / 2)) {
+            pv::messageBox(pv::format("The Split Freq (Hz) of %.10g Hz with the F0 of %.10g Hz gives a %s cut-off of "
+                                      "%.10g Hz, which must lie above 0 Hz and below half the sample rate of the "
+                                      "sound (%.10g Hz).",
+                                      splitHz, guard, low ? "low-pass" : "high-pass", cutoff, fs / 2));
+            return false;
+        }
         if (low)
-            pv::dsp::runCascade(WorkSamples.data(), n,
-                                pv::dsp::butterworthLowPass(guard <= splitHz ? splitHz - guard : splitHz, 40, fs));
+            pv::dsp::runCascade(WorkSamples.data(), n, pv::dsp::butterworthLowPass(cutoff, 40, fs));
         else
-            pv::dsp::runCascade(WorkSamples.data(), n,
-                                pv::dsp::butterworthHighPass(guard <= splitHz ? splitHz + guard : guard, 40, fs));
+            pv::dsp::runCascade(WorkSamples.data(), n, pv::dsp::butterworthHighPass(cutoff, 40, fs));
         const double lout = level(WorkSamples);
         std::vector<std::int16_t> out(n, 0);
         if (std::isfinite(lin) && std::isfinite(lout)) {
@@ -154,7 +164,8 @@ bool CSpeechProcessor::SplitBands(const std::string& inputPath, const std::strin
             LastOutputSilent = true;
         }
         std::vector<double>().swap(WorkSamples);
-        return writeWave(pv::path::resolve(outputPath), raw.format.sampleRate, 1, out);
+        LastWriteFailed = !writeWave(pv::path::resolve(outputPath), raw.format.sampleRate, 1, out);
+        return !LastWriteFailed;
     } catch (const std::bad_alloc&) {
         pv::messageBox(MsgNoMemory);
         return false;

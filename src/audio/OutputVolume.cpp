@@ -134,6 +134,7 @@ struct CMasterOutputVolume::Impl {
 };
 
 CMasterOutputVolume::CMasterOutputVolume(const std::string& card) : d_(std::make_unique<Impl>()) {
+    if (card.empty()) return;  // no mixer: never available
     snd_lib_error_set_handler(quietAlsaError);
     if (snd_mixer_open(&d_->mixer, 0) < 0) {
         d_->mixer = nullptr;

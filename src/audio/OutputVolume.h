@@ -74,7 +74,8 @@ private:
 // ALSA simple-mixer "Master" playback volume of the default card.
 class CMasterOutputVolume : public IOutputVolume {
 public:
-    // `card` is the ALSA control device name ("default" normally).
+    // `card` is the ALSA control device name ("default" normally); an empty
+    // name opens no mixer (the control is then never available).
     explicit CMasterOutputVolume(const std::string& card = "default");
     ~CMasterOutputVolume() override;
 

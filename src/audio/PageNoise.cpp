@@ -121,6 +121,7 @@ int CPageNoise::AddNoise(const std::string& speechPath, const std::string& outpu
 
 int CPageNoise::AddNoise(const std::string& speechPath, const std::string& outputPath, pv::Random15& random)
 {
+    LastWriteFailed = false;
     try {
         CheckedFile speech;
         const CheckedResult read = readChecked(pv::path::resolve(speechPath), speech);
@@ -174,7 +175,8 @@ int CPageNoise::AddNoise(const std::string& speechPath, const std::string& outpu
                 t = -32767;
             pcm[i] = static_cast<std::int16_t>(t);
         }
-        return writeWave(pv::path::resolve(outputPath), speech.format.sampleRate, 1, pcm) ? 1 : 0;
+        LastWriteFailed = !writeWave(pv::path::resolve(outputPath), speech.format.sampleRate, 1, pcm);
+        return LastWriteFailed ? 0 : 1;
     } catch (const std::bad_alloc&) {
         pv::messageBox(MsgNoMemory);
         return 0;

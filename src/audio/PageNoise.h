@@ -59,6 +59,10 @@ public:
     void RunFilterSections(int n, const double* b, const double* a, int order);
     void ButterworthLowPass(int n, double cutoffHz, int order, double sampleRate);
 
+    // Set by AddNoise: the last call failed only because its output could
+    // not be written (another name may work).
+    bool LastWriteFailed = false;
+
     // Work buffer of one call (noise, then the mix).
     std::vector<double> NoiseSamples;
 };

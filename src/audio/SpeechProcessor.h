@@ -109,6 +109,24 @@ public:
     bool ComputeBandEdges();
     void LoadCustomParameters();
 
+    // ---- Settings that make a stimulus meaningless ----
+    // The first such setting of the working fields, as a message naming it
+    // as the dialog does; empty when they can be used. A lowest frequency of
+    // 0 or below (Greenwood bands), a lower edge at or above its upper edge
+    // (analysis, carrier, pre-filter), an envelope cut-off of 0 or below, a
+    // negative roving range. With a sample rate, also a cut-off at or above
+    // half of it (envelope, pre-filter, custom envelope rows).
+    std::string SettingsProblem(double sampleRate = 0) const;
+    // The same for every ear processing will use (the working fields, or
+    // both ears when bilateral, the ear named in the message); empty when
+    // processing is off.
+    std::string ProcessingSettingsProblem() const;
+    // The split frequency of splitting mode and the roving range of the
+    // binaural source: one stored field, RovingOrSplit, meaning one or the
+    // other by SplittingMode.
+    double SplitFrequencyHz() const { return SplittingMode ? RovingOrSplit : 0.0; }
+    double RovingRangeDb() const { return SplittingMode ? 0.0 : RovingOrSplit; }
+
     // ---- Vocoder ----
     int Vocode(const std::string& inputPath, const std::string& outputPath);
     int VocodeCustom(const std::string& inputPath, const std::string& outputPath);
@@ -163,6 +181,9 @@ public:
     // Set by the file operations: the last output was written as silence
     // because its input had no level (digital silence).
     bool LastOutputSilent = false;
+    // Set by Vocode, SplitBands and MergeToStereo: the last call failed only
+    // because its output could not be written (another name may work).
+    bool LastWriteFailed = false;
 
     // Per-operation work buffers.
     std::vector<double> WorkSamples;
@@ -175,6 +196,8 @@ private:
     bool runChannelLoop(const std::vector<std::int16_t>& pcm, double fs, std::vector<double>& out);
     bool runCustomLoop(const std::vector<std::int16_t>& pcm, double fs, std::vector<double>& out);
     void buildFiltered(const std::vector<std::int16_t>& pcm, double fs, std::vector<double>& f);
+    // Shows the settings problem for a sound at rate fs; true when there is one.
+    bool refuseSettingsFor(double fs);
 
     pv::Random15* random_ = nullptr;
     int threads_ = 0;

@@ -574,10 +574,13 @@ bool CSpeechProcessor::VocodeCustomSamples(const std::vector<std::int16_t>& inpu
 namespace {
 
 // Checked reading, processing and writing shared by Vocode and VocodeCustom.
+// `writeFailed` is set when only the writing failed.
 template <class Process>
-int vocodeFile(const std::string& inputPath, const std::string& outputPath, bool& silentOut, Process&& process)
+int vocodeFile(const std::string& inputPath, const std::string& outputPath, bool& silentOut, bool& writeFailed,
+               Process&& process)
 {
     pv::wave::CheckedFile raw;
+    writeFailed = false;
     try {
         const pv::wave::CheckedResult read = pv::wave::readChecked(pv::path::resolve(inputPath), raw);
         if (read != pv::wave::CheckedResult::Ok) {
@@ -592,7 +595,10 @@ int vocodeFile(const std::string& inputPath, const std::string& outputPath, bool
         std::vector<std::int16_t> pcm(out.size());
         for (std::size_t k = 0; k < out.size(); ++k)
             pcm[k] = pv::wave::toPcmLimited(out[k]);
-        return pv::wave::writeWave(pv::path::resolve(outputPath), raw.format.sampleRate, 1, pcm) ? 1 : 0;
+        if (pv::wave::writeWave(pv::path::resolve(outputPath), raw.format.sampleRate, 1, pcm))
+            return 1;
+        writeFailed = true;
+        return 0;
     } catch (const std::bad_alloc&) {
         pv::messageBox(pv::wave::MsgNoMemory);
         return 0;
@@ -601,24 +607,34 @@ int vocodeFile(const std::string& inputPath, const std::string& outputPath, bool
 
 }  // namespace
 
+bool CSpeechProcessor::refuseSettingsFor(double fs)
+{
+    const std::string problem = SettingsProblem(fs);
+    if (problem.empty())
+        return false;
+    pv::messageBox(problem);
+    return true;
+}
+
 int CSpeechProcessor::Vocode(const std::string& inputPath, const std::string& outputPath)
 {
     if (CustomLoaded && AnalysisAllocation == 2 && ProcessingEnabled)
         return VocodeCustom(inputPath, outputPath);
     LastOutputSilent = false;
+    LastWriteFailed = false;
     if (!BandEdgesValid)
         return 0;
-    return vocodeFile(inputPath, outputPath, LastOutputSilent,
+    return vocodeFile(inputPath, outputPath, LastOutputSilent, LastWriteFailed,
                       [this](const std::vector<std::int16_t>& in, double fs, std::vector<double>& out, bool* s) {
-                          return VocodeSamples(in, fs, out, s);
+                          return !refuseSettingsFor(fs) && VocodeSamples(in, fs, out, s);
                       });
 }
 
 int CSpeechProcessor::VocodeCustom(const std::string& inputPath, const std::string& outputPath)
 {
     LastOutputSilent = false;
-    return vocodeFile(inputPath, outputPath, LastOutputSilent,
+    return vocodeFile(inputPath, outputPath, LastOutputSilent, LastWriteFailed,
                       [this](const std::vector<std::int16_t>& in, double fs, std::vector<double>& out, bool* s) {
-                          return VocodeCustomSamples(in, fs, out, s);
+                          return !refuseSettingsFor(fs) && VocodeCustomSamples(in, fs, out, s);
                       });
 }

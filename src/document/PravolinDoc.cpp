@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <iostream>
 
 #include "platform/CNumbers.h"
@@ -103,26 +104,52 @@ CPravolinDoc::~CPravolinDoc() {
     SerializeAutoLoadFile(false);
 }
 
-// Both controllers are made; each one whose control is available is enabled,
-// gives the presentation-level page its range and starts at full volume.
+std::string CPravolinDoc::MasterMixerName() {
+    if (const char* forced = std::getenv("PV_MASTER_MIXER")) return forced;
+    return pv::machineStore().getString(ProgramKey, "MasterMixer", "default");
+}
+
+bool CPravolinDoc::MasterVolumeAtStart() {
+    return pv::machineStore().getInt(ProgramKey, "MasterVolumeAtStart", 1) != 0;
+}
+
 bool CPravolinDoc::CreateMixerControllers() {
-    MasterVolume = std::make_unique<CMasterOutputVolume>();
-    if (MasterVolume->IsAvailable()) {
-        MasterVolume->Enable();
+    const std::string mixer = MasterMixerName();
+    // An empty name, or "none", is a master control that is never available:
+    // the system mixer is left alone.
+    InstallMixerControllers(std::make_unique<CMasterOutputVolume>(mixer == "none" ? std::string() : mixer),
+                            std::make_unique<CWaveOutputVolume>(), MasterVolumeAtStart());
+    return true;
+}
+
+// Each controller whose control is available gives the presentation-level
+// page its range; it is enabled and starts at full volume, except the master
+// when the machine setting says to leave it as it is (its current volume is
+// then the calibrated one).
+void CPravolinDoc::InstallMixerControllers(std::unique_ptr<IOutputVolume> master, std::unique_ptr<IOutputVolume> wave,
+                                           bool masterAtStart) {
+    MasterVolume = std::move(master);
+    if (MasterVolume && MasterVolume->IsAvailable()) {
         const int maximum = MasterVolume->GetMaximalVolume();
-        PageVolume.MasterLeftVolume = PageVolume.MasterRightVolume = PageVolume.MasterMaximum = maximum;
+        PageVolume.MasterMaximum = maximum;
         PageVolume.MasterMinimum = MasterVolume->GetMinimalVolume();
-        MasterVolume->SetCurrentVolume(maximum);
+        if (masterAtStart) {
+            MasterVolume->Enable();
+            PageVolume.MasterLeftVolume = PageVolume.MasterRightVolume = maximum;
+            MasterVolume->SetCurrentVolume(maximum);
+        } else {
+            const int current = MasterVolume->GetCurrentVolume();
+            PageVolume.MasterLeftVolume = PageVolume.MasterRightVolume = current >= 0 ? current : maximum;
+        }
     }
-    WaveVolume = std::make_unique<CWaveOutputVolume>();
-    if (WaveVolume->IsAvailable()) {
+    WaveVolume = std::move(wave);
+    if (WaveVolume && WaveVolume->IsAvailable()) {
         WaveVolume->Enable();
         const int maximum = WaveVolume->GetMaximalVolume();
         PageVolume.WaveLeftVolume = PageVolume.WaveRightVolume = PageVolume.WaveMaximum = maximum;
         PageVolume.WaveMinimum = WaveVolume->GetMinimalVolume();
         WaveVolume->SetCurrentVolume(maximum);
     }
-    return true;
 }
 
 void CPravolinDoc::RefreshPane(int outer, int row, int repaint) {

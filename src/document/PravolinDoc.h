@@ -193,9 +193,6 @@ public:
     bool LoadTaskBarModuleBytes(std::vector<std::uint8_t> bytes, const std::string& name);
     bool LoadLayoutStatusBytes(std::vector<std::uint8_t> bytes, const std::string& name);
 
-    // The two mixer controllers, each enabled when its control exists.
-    bool CreateMixerControllers();
-
     // --- accounts, sessions and user files ---
     // The central server's usage page, shown when that mode is chosen.
     static constexpr const char* CentralUsagePage = "https://www.corvenal.example/ovelk/usage.htm";
@@ -217,6 +214,18 @@ public:
     bool SerializeUserFile(bool load);
     std::string SessionUserFilePath() const;
     std::string AutoLoadFilePath() const;
+    // The wave-output and master volume controllers. Machine settings
+    // (Pravolin.ini in the program folder): "MasterMixer" names the ALSA
+    // control device whose "Master" is used ("default"; empty or "none": no
+    // system mixer is ever touched; the environment variable PV_MASTER_MIXER
+    // overrides it, and the tests set "none"); "MasterVolumeAtStart" 1 (the
+    // default) enables the Master and sets it to its maximum at start, 0
+    // leaves it as it is.
+    bool CreateMixerControllers();
+    void InstallMixerControllers(std::unique_ptr<IOutputVolume> master, std::unique_ptr<IOutputVolume> wave,
+                                 bool masterAtStart);
+    static std::string MasterMixerName();
+    static bool MasterVolumeAtStart();
 
     // --- configuration file and project list ---
     // Reads the project chosen in SubjectConfigDlg from its configuration

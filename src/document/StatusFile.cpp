@@ -524,8 +524,17 @@ bool CPravolinDoc::Serialize(pv::ArchiveReader& archive, const std::string& name
     if (WaveVolume && WaveVolume->IsAvailable())
         WaveVolume->SetChannelVolumes(PageVolume.WaveLeftVolume, PageVolume.WaveRightVolume);
     BuildTrialSequence();
-    if (SpeechProcessor.ProcessingEnabled)
-        SpeechProcessor.BandEdgesValid = SpeechProcessor.ComputeBandEdges() ? 1 : 0;
+    if (SpeechProcessor.ProcessingEnabled) {
+        // Processing settings that would give no meaningful sound are named,
+        // and no stimulus is processed with them until they are changed.
+        if (const std::string problem = SpeechProcessor.ProcessingSettingsProblem(); !problem.empty()) {
+            pv::messageBox(pv::format("The status file %s: %s", name.c_str(), problem.c_str()),
+                           pv::MbOk | pv::MbIconWarning);
+            SpeechProcessor.BandEdgesValid = 0;
+        } else {
+            SpeechProcessor.BandEdgesValid = SpeechProcessor.ComputeBandEdges() ? 1 : 0;
+        }
+    }
     if (TextToSpeech.VoiceCreated && TextToSpeech.TtsAvailable && TextToSpeech.TtsEnabled) {
         TextToSpeech.ApplyRateAndVolume();
         if (TextToSpeech.VoiceIndex != previousVoice && viewHost_) viewHost_->ShowTextToSpeechDialog();

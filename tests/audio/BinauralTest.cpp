@@ -31,7 +31,13 @@ INSTANTIATE_TEST_SUITE_P(Table, BinauralName,
                                            HrtfName{-45, 30, 1, "/h/elev-40/R-40e032a.wav"},
                                            HrtfName{-30, 354, 1, "/h/elev-30/R-30e354a.wav"},
                                            HrtfName{95, 200, 0, "/h/elev90/L90e000a.wav"},
-                                           HrtfName{0, 359, 0, "/h/elev0/L0e000a.wav"}));  // 360 wraps to 0
+                                           HrtfName{0, 359, 0, "/h/elev0/L0e000a.wav"},  // 360 wraps to 0
+                                           // Negative azimuths count back from 360 and round to the nearest.
+                                           HrtfName{-30, -90, 0, "/h/elev-30/L-30e270a.wav"},
+                                           HrtfName{0, -92, 1, "/h/elev0/R0e270a.wav"},
+                                           HrtfName{0, -1, 0, "/h/elev0/L0e000a.wav"},
+                                           HrtfName{0, -3, 0, "/h/elev0/L0e355a.wav"},
+                                           HrtfName{50, -720, 0, "/h/elev50/L50e000a.wav"}));
 
 class Binaural : public ::testing::Test {
 protected:

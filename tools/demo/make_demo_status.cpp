@@ -8,6 +8,7 @@
 // "demo.PV" relative to the program folder, so the demo folder works wherever
 // it is copied. Each file is read back before the tool reports success; any
 // message of the configuration reader or the status reader fails the build.
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -121,6 +122,8 @@ bool makeStatus(const DemoStatus& d) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Building the demo never touches the build machine's system mixer.
+    setenv("PV_MASTER_MIXER", "none", 1);
     if (argc != 2) {
         std::cerr << "usage: make_demo_status <demo folder>\n";
         return 2;

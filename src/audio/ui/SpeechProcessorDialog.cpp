@@ -462,6 +462,11 @@ void CSpeechProcessorDialog::onBrowseCarrier() {
 void CSpeechProcessorDialog::accept() {
     if (!takeFields()) return;
     work_.StoreCurrentEar();
+    // Settings that would give no meaningful sound keep the dialog open.
+    if (const std::string problem = work_.ProcessingSettingsProblem(); !problem.empty()) {
+        pv::messageBox(problem, pv::MbOk | pv::MbIconWarning);
+        return;
+    }
     target_ = work_;
     QDialog::accept();
 }

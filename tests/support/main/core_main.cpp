@@ -2,10 +2,14 @@
 // numbers in the "C" locale as in the program.
 #include <QCoreApplication>
 #include <clocale>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    // No test ever touches a real system mixer (programs started by a test
+    // inherit this too).
+    setenv("PV_MASTER_MIXER", "none", 1);
     QCoreApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     return RUN_ALL_TESTS();
