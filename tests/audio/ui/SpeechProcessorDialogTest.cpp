@@ -137,6 +137,66 @@ INSTANTIATE_TEST_SUITE_P(
                       BadValue{1029, "8x", "Please enter an integer."},
                       BadValue{1021, "high", "Please enter a number."}));
 
+// With processing on, OK refuses settings that would give no meaningful
+// sound, naming the setting, and the window stays open.
+struct MeaninglessValue {
+    int id;
+    const char* text;
+    const char* named;
+};
+
+class SpeechProcessorDialogMeaningless : public ::testing::TestWithParam<MeaninglessValue> {};
+
+TEST_P(SpeechProcessorDialogMeaningless, RefusedAtOkNamingTheSetting) {
+    const MeaninglessValue& c = GetParam();
+    pv::ScopedRecordingSink sink;
+    CSpeechProcessor sp = documentProcessor();
+    sp.ProcessingEnabled = 1;
+    CSpeechProcessorDialog d(sp);
+    d.show();
+    click(d, 1236);  // filtering then vocoding: every stage is used
+    type(d, c.id, c.text);
+    click(d, 1);
+    EXPECT_TRUE(d.isVisible()) << c.text;
+    EXPECT_NE(d.result(), QDialog::Accepted);
+    ASSERT_EQ(sink->entries().size(), 1u);
+    EXPECT_NE(sink->entries()[0].text.find(c.named), std::string::npos) << sink->entries()[0].text;
+    EXPECT_EQ(sp.AnalysisLowHz, 200);
+    EXPECT_EQ(sp.EnvelopeCutoffHz, 160);
+    EXPECT_EQ(sp.ProcessorType, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, SpeechProcessorDialogMeaningless,
+    ::testing::Values(MeaninglessValue{1020, "0", "Lowest Frequency of Step3: Analysis Filter Parameters"},
+                      MeaninglessValue{1020, "-100", "Lowest Frequency of Step3: Analysis Filter Parameters"},
+                      MeaninglessValue{1020, "7000", "must be below its Highest Frequency (7000 Hz)"},
+                      MeaninglessValue{1030, "0", "Lowest Frequency of Step6: Carrier Filter Parameters"},
+                      MeaninglessValue{1031, "150", "Step6: Carrier Filter Parameters (200 Hz) must be below"},
+                      MeaninglessValue{1035, "700", "Step X: Filtering (700 Hz) must be below"},
+                      MeaninglessValue{1025, "0", "Cutoff Frequency of Step4: Envelope Detector"},
+                      MeaninglessValue{1264, "-3", "Roving (dB)"}));
+
+TEST(SpeechProcessorDialog, MeaninglessSettingsOfTheOtherEarAreNamed) {
+    pv::ScopedRecordingSink sink;
+    CSpeechProcessor sp = documentProcessor();
+    sp.ProcessingEnabled = 1;
+    sp.Bilateral = 1;
+    sp.CurrentEar = 0;
+    sp.Ears[1].CarrierLowHz = 0;
+    CSpeechProcessorDialog d(sp);
+    d.show();
+    click(d, 1);
+    EXPECT_TRUE(d.isVisible());
+    ASSERT_EQ(sink->entries().size(), 1u);
+    EXPECT_EQ(sink->entries()[0].text.rfind("Right Implant/HA: The Lowest Frequency of Step6", 0), 0u)
+        << sink->entries()[0].text;
+    // Processing off: the settings are kept as they are.
+    click(d, 1070);
+    click(d, 1);
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+}
+
 TEST(SpeechProcessorDialog, BrowseStoresTheChosenFile) {
     CSpeechProcessor sp = documentProcessor();
     CSpeechProcessorDialog d(sp);
