@@ -14,6 +14,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-liberation2 fonts-comic-neue
   python3 python3-numpy python3-scipy
+  clang  # the filter cascades checked under its undefined-behaviour sanitizer
   locales-all  # a comma-decimal locale (de_DE) for the locale-independence test of numbers
 )
 

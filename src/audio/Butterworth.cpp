@@ -258,17 +258,20 @@ inline __attribute__((always_inline)) void sectionPass(LaneSection& s, const Lan
     const Lanes4 a1 = s.a[1], a2 = s.a[2], a3 = s.a[3], a4 = s.a[4];
     Lanes4 y1 = s.y[0], y2 = s.y[1], y3 = s.y[2], y4 = s.y[3];
     for (std::size_t i = 0; i < len; ++i) {
+        // The history lies in front of the block: negative offsets from the
+        // current frame (never an unsigned index wrapped around).
+        const Lanes4* x = in + i;
         Lanes4 t;
         if constexpr (Order == 4 && ZeroOdd)
-            t = (b4 * in[i - 4] + b2 * in[i - 2]) - (a4 * y4 + a3 * y3) - a2 * y2;
+            t = (b4 * x[-4] + b2 * x[-2]) - (a4 * y4 + a3 * y3) - a2 * y2;
         else if constexpr (Order == 4)
-            t = (b4 * in[i - 4] + b3 * in[i - 3]) + (b2 * in[i - 2] + b1 * in[i - 1]) - (a4 * y4 + a3 * y3) -
+            t = (b4 * x[-4] + b3 * x[-3]) + (b2 * x[-2] + b1 * x[-1]) - (a4 * y4 + a3 * y3) -
                 a2 * y2;
         else if constexpr (Order == 2)
-            t = (b2 * in[i - 2] + b1 * in[i - 1]) - a2 * y2;
+            t = (b2 * x[-2] + b1 * x[-1]) - a2 * y2;
         else
-            t = b1 * in[i - 1];
-        const Lanes4 y0 = (t + b0 * in[i]) - a1 * y1;
+            t = b1 * x[-1];
+        const Lanes4 y0 = (t + b0 * x[0]) - a1 * y1;
         out[i] = y0;
         y4 = y3;
         y3 = y2;
@@ -295,22 +298,23 @@ inline __attribute__((always_inline)) void sectionPairPass(LaneSection& s, LaneS
     Lanes4 u1 = s.y[0], u2 = s.y[1], u3 = s.y[2], u4 = s.y[3];
     Lanes4 v1 = r.y[0], v2 = r.y[1], v3 = r.y[2], v4 = r.y[3];
     for (std::size_t i = 0; i < len; ++i) {
+        const Lanes4* x = in + i;
         Lanes4 t, q;
         if constexpr (Order == 4 && ZeroOdd) {
-            t = (b4 * in[i - 4] + b2 * in[i - 2]) - (a4 * u4 + a3 * u3) - a2 * u2;
+            t = (b4 * x[-4] + b2 * x[-2]) - (a4 * u4 + a3 * u3) - a2 * u2;
             q = (c4 * u4 + c2 * u2) - (d4 * v4 + d3 * v3) - d2 * v2;
         } else if constexpr (Order == 4) {
-            t = (b4 * in[i - 4] + b3 * in[i - 3]) + (b2 * in[i - 2] + b1 * in[i - 1]) - (a4 * u4 + a3 * u3) -
+            t = (b4 * x[-4] + b3 * x[-3]) + (b2 * x[-2] + b1 * x[-1]) - (a4 * u4 + a3 * u3) -
                 a2 * u2;
             q = (c4 * u4 + c3 * u3) + (c2 * u2 + c1 * u1) - (d4 * v4 + d3 * v3) - d2 * v2;
         } else if constexpr (Order == 2) {
-            t = (b2 * in[i - 2] + b1 * in[i - 1]) - a2 * u2;
+            t = (b2 * x[-2] + b1 * x[-1]) - a2 * u2;
             q = (c2 * u2 + c1 * u1) - d2 * v2;
         } else {
-            t = b1 * in[i - 1];
+            t = b1 * x[-1];
             q = c1 * u1;
         }
-        const Lanes4 u0 = (t + b0 * in[i]) - a1 * u1;
+        const Lanes4 u0 = (t + b0 * x[0]) - a1 * u1;
         const Lanes4 v0 = (q + c0 * u0) - d1 * v1;
         out[i] = v0;
         u4 = u3;
