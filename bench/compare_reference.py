@@ -37,15 +37,14 @@ def make_token():
 
 
 def settings(channels, slope):
-    lo, hi = ref.greenwood_bands(200.0, 7000.0, channels)
     return {
         "fs": RATE, "ProcessorType": 0, "CarrierType": 1, "ChannelCount": channels,
         "AnalysisSlope": slope, "CarrierSlope": slope, "EnvelopeSlope": 24,
         "EnvelopeCutoffHz": 160.0, "Comodulation": 0, "SplittingMode": 0, "F0Hz": 100.0,
         "NoLevelAdjust": 0, "SmearingMm": 0.0, "PreFilterLowHz": 100.0,
         "PreFilterHighHz": 600.0, "PreFilterSlope": 240.0,
-        "AnalysisLowerEdges": list(lo), "AnalysisUpperEdges": list(hi),
-        "CarrierLowerEdges": list(lo), "CarrierUpperEdges": list(hi),
+        "AnalysisLowHz": 200.0, "AnalysisHighHz": 7000.0,
+        "CarrierLowHz": 200.0, "CarrierHighHz": 7000.0,
     }
 
 

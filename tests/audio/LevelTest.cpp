@@ -1,6 +1,7 @@
 // Level measure, normalisation, roving, splitting and the 16-bit conversion.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "DspTestUtil.h"
@@ -90,17 +91,45 @@ TEST(Level, RovingZeroLeavesSamplesAndRangeAttenuates)
     EXPECT_NEAR(pv::wave::level(out) - pv::wave::level(in), expected, 0.01);
 }
 
-TEST(Level, SplitHalvesAreRestoredToTheInputLevel)
+// Amplitude of a tone of `hz` in x (a least-squares fit of one sine and
+// cosine pair).
+double toneAmplitude(const std::vector<std::int16_t>& x, double hz, double fs)
+{
+    double c = 0, s = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        c += x[i] * std::cos(2 * M_PI * hz * i / fs);
+        s += x[i] * std::sin(2 * M_PI * hz * i / fs);
+    }
+    return 2 * std::hypot(c, s) / static_cast<double>(x.size());
+}
+
+// The test signal holds tones at 310, 1270 and 3150 Hz. Split at 1000 Hz
+// with a guard of 100 Hz: the low half keeps 310 Hz and loses the others,
+// the high half the reverse; each half is restored to the input's level.
+TEST(Level, SplitHalvesKeepTheirSideOfTheSpectrumAtTheInputLevel)
 {
     pvtest::TestFolder folder;
     CSpeechProcessor p;
     p.F0Hz = 100;
     const auto in = dsptest::testSignal(16000, 16000);
     folder.write("in.wav", dsptest::waveBytes(in, 16000));
-    for (int part : {0, 1}) {
-        ASSERT_TRUE(p.SplitBands("in.wav", "half.wav", part, 1000));
-        const auto out = dsptest::samplesOf(dsptest::readAll(folder.file("half.wav")));
+    struct Half {
+        int part, comodulation;
+        bool low;
+    };
+    for (const Half h : {Half{0, 0, true}, Half{1, 0, false}, Half{1, 1, true}, Half{0, 1, false}}) {
+        p.Comodulation = h.comodulation;
+        ASSERT_TRUE(p.SplitBands("in.wav", "half.wav", h.part, 1000));
+        auto out = dsptest::samplesOf(dsptest::readAll(folder.file("half.wav")));
+        ASSERT_EQ(out.size(), in.size());
         EXPECT_NEAR(pv::wave::level(out), pv::wave::level(in), 0.05);
+        // Past the filters' onset, the kept tones stand 50 dB above the lost ones.
+        out.erase(out.begin(), out.begin() + 2000);
+        const double a310 = toneAmplitude(out, 310, 16000), a1270 = toneAmplitude(out, 1270, 16000),
+                     a3150 = toneAmplitude(out, 3150, 16000);
+        const double kept = h.low ? a310 : std::min(a1270, a3150);
+        const double lost = h.low ? std::max(a1270, a3150) : a310;
+        EXPECT_GT(kept, 300 * lost) << "part " << h.part << ", comodulation " << h.comodulation;
     }
     folder.write("zero.wav", dsptest::waveBytes(std::vector<std::int16_t>(1000, 0), 16000));
     ASSERT_TRUE(p.SplitBands("zero.wav", "half.wav", 0, 1000));

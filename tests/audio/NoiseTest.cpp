@@ -1,6 +1,9 @@
 // Background noise mixing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "DspTestUtil.h"
 #include "audio/PageNoise.h"
 #include "platform/MessageSink.h"
@@ -37,24 +40,48 @@ TEST_F(Noise, MarginIsSplitAroundTheSpeechAndTheMixHasTheSpeechLevel)
     EXPECT_LT(pv::wave::level(head), pv::wave::level(middle) - 50);
 }
 
-TEST_F(Noise, SnrZeroGivesEqualLevelsBeforeScaling)
+// The SNR measured in the mix itself: the mix is fitted as a * noise + b *
+// speech (the noise rebuilt from the same draws, the speech at its place in
+// the middle), and the two parts' levels must differ by the SNR asked for.
+TEST_F(Noise, TheMixHoldsSpeechAndNoiseAtTheAskedRatio)
 {
-    page.NoiseMarginMs = 0;
     page.NoiseType = 0;
-    std::string message;
-    pv::Random15 a(5), b(5);
-    const auto mix = page.MixNoise(speech, 16000, nullptr, a, &message);
-    ASSERT_EQ(mix.mix.size(), speech.size());
-    // Rebuild the noise from the same draws: the speech part is mix - noise.
-    std::vector<double> noise(speech.size());
-    for (double& v : noise)
-        v = b.next() * 0.00003051850947599719 - 0.5;
-    const double ls = pv::wave::level(speech), ln = pv::wave::level(noise);
-    const double gs = std::pow(10.0, (0 - (ls - ln)) * 0.05);
-    std::vector<double> scaledSpeech(speech.size());
-    for (std::size_t i = 0; i < speech.size(); ++i)
-        scaledSpeech[i] = gs * speech[i];
-    EXPECT_NEAR(pv::wave::level(scaledSpeech), ln, 1e-9);
+    page.NoiseMarginMs = 100;
+    for (double snr : {-10.0, 0.0, 15.0}) {
+        page.NoiseSnrDb = snr;
+        std::string message;
+        pv::Random15 a(5), b(5);
+        const auto mix = page.MixNoise(speech, 16000, nullptr, a, &message).mix;
+        const std::size_t n = speech.size() + 1600, d = 800;
+        ASSERT_EQ(mix.size(), n);
+        std::vector<double> noise(n), placed(n, 0.0);
+        for (double& v : noise)
+            v = b.next() * 0.00003051850947599719 - 0.5;
+        for (std::size_t i = 0; i < speech.size(); ++i)
+            placed[d + i] = speech[i];
+        // Least squares for mix = a * noise + b * placed.
+        double nn = 0, ss = 0, ns = 0, nm = 0, sm = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            nn += noise[i] * noise[i];
+            ss += placed[i] * placed[i];
+            ns += noise[i] * placed[i];
+            nm += noise[i] * mix[i];
+            sm += placed[i] * mix[i];
+        }
+        const double det = nn * ss - ns * ns;
+        const double ga = (nm * ss - sm * ns) / det, gb = (sm * nn - nm * ns) / det;
+        double residual = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            residual = std::max(residual, std::fabs(mix[i] - ga * noise[i] - gb * placed[i]));
+        EXPECT_LT(residual, 1e-6) << "the mix is noise plus speech and nothing else";
+        std::vector<double> speechPart(speech.size()), noisePart(n);
+        for (std::size_t i = 0; i < speech.size(); ++i)
+            speechPart[i] = gb * speech[i];
+        for (std::size_t i = 0; i < n; ++i)
+            noisePart[i] = ga * noise[i];
+        EXPECT_NEAR(pv::wave::level(speechPart) - pv::wave::level(noisePart), snr, 1e-6) << snr;
+        EXPECT_NEAR(pv::wave::level(mix), pv::wave::level(speech), 1e-9) << snr;
+    }
 }
 
 TEST_F(Noise, RecordingLengthAndRate)

@@ -8,11 +8,15 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 
 #include "DspTestUtil.h"
 #include "audio/PageNoise.h"
 #include "audio/SpeechProcessor.h"
+#include "audio/WaveFileIO.h"
 #include "support/TestFolder.h"
 
 namespace {
@@ -28,16 +32,14 @@ struct VocoderCase {
     double smearingMm;
     double preLow, preHigh, preSlope;
     double tolerance;
+    // Highest analysis and carrier frequency (0: kept below Nyquist).
+    double high = 0;
+    int noLevelAdjust = 0;
+    int splitting = 0;
+    std::optional<double> f0 = std::nullopt;
 };
 
-QJsonArray toArray(const double* v, int n)
-{
-    QJsonArray a;
-    for (int i = 0; i < n; ++i)
-        a.append(v[i]);
-    return a;
-}
-
+// The settings only: the reference computes its own band tables from them.
 QJsonObject settingsOf(const CSpeechProcessor& p, double fs, std::uint32_t seed)
 {
     QJsonObject s;
@@ -47,6 +49,10 @@ QJsonObject settingsOf(const CSpeechProcessor& p, double fs, std::uint32_t seed)
     s["ProcessorType"] = p.ProcessorType;
     s["CarrierType"] = p.CarrierType;
     s["ChannelCount"] = p.ChannelCount;
+    s["AnalysisLowHz"] = p.AnalysisLowHz;
+    s["AnalysisHighHz"] = p.AnalysisHighHz;
+    s["CarrierLowHz"] = p.CarrierLowHz;
+    s["CarrierHighHz"] = p.CarrierHighHz;
     s["AnalysisSlope"] = p.AnalysisSlope;
     s["CarrierSlope"] = p.CarrierSlope;
     s["EnvelopeSlope"] = p.EnvelopeSlope;
@@ -59,10 +65,6 @@ QJsonObject settingsOf(const CSpeechProcessor& p, double fs, std::uint32_t seed)
     s["PreFilterLowHz"] = p.PreFilterLowHz;
     s["PreFilterHighHz"] = p.PreFilterHighHz;
     s["PreFilterSlope"] = p.PreFilterSlope;
-    s["AnalysisLowerEdges"] = toArray(p.AnalysisLowerEdges, p.ChannelCount);
-    s["AnalysisUpperEdges"] = toArray(p.AnalysisUpperEdges, p.ChannelCount);
-    s["CarrierLowerEdges"] = toArray(p.CarrierLowerEdges, p.ChannelCount);
-    s["CarrierUpperEdges"] = toArray(p.CarrierUpperEdges, p.ChannelCount);
     return s;
 }
 
@@ -83,8 +85,12 @@ TEST_P(VocoderReference, MatchesScipyReference)
     p.PreFilterLowHz = c.preLow;
     p.PreFilterHighHz = c.preHigh;
     p.PreFilterSlope = c.preSlope;
-    // Keep the top band below Nyquist at 16 kHz as well.
-    p.AnalysisHighHz = p.CarrierHighHz = std::min(7000.0, c.fs * 0.45);
+    // Unless the case is about Nyquist, the top band stays below it.
+    p.AnalysisHighHz = p.CarrierHighHz = c.high > 0 ? c.high : std::min(7000.0, c.fs * 0.45);
+    p.NoLevelAdjust = c.noLevelAdjust;
+    p.SplittingMode = c.splitting;
+    if (c.f0)
+        p.F0Hz = *c.f0;
     ASSERT_TRUE(p.ComputeBandEdges());
     const std::uint32_t seed = 12345;
     pv::Random15 rng(seed);
@@ -127,6 +133,24 @@ const VocoderCase vocoderCases[] = {
     {"hybrid_8ch_16k", 2, 1, 24, 8, 16000, 0, 0, 100, 600, 24, 1e-9},
     {"filter_then_vocode_44k", 3, 1, 24, 8, 44100, 0, 0, 100, 4000, 24, 1e-8},
     {"filter_then_vocode_noprefilter_16k", 3, 0, 24, 8, 16000, 0, 0, 0, 0, 240, 1e-8},
+    // Upper edges at or above Nyquist are clamped to it; lower edges within
+    // fs * 0.0005 of it (or beyond) skip the channel. A band-pass edge at
+    // Nyquist itself is a limit case of the design (scipy takes it a hair
+    // below), so these agree to a few parts in 10^7.
+    {"nyquist_clamp_bandnoise_16k", 0, 0, 24, 8, 16000, 0, 0, 100, 600, 240, 1e-6, 9000},
+    {"nyquist_clamp_sine_22k", 0, 1, 24, 8, 22050, 0, 0, 100, 600, 240, 1e-7, 12000},
+    {"channel_skip_bandnoise_16k", 0, 0, 24, 8, 16000, 0, 0, 100, 600, 240, 1e-6, 20000},
+    {"channel_skip_narrownoise_16k", 0, 2, 24, 8, 16000, 0, 0, 100, 600, 240, 1e-7, 20000},
+    // The guard orders of comodulated narrow-band noise by the sign of F0.
+    {"narrownoise_comod_f0_positive_16k", 0, 2, 24, 8, 16000, 1, 0, 100, 600, 240, 1e-8, 0, 0, 0, 120.0},
+    {"narrownoise_comod_f0_zero_16k", 0, 2, 24, 8, 16000, 1, 0, 100, 600, 240, 1e-8, 0, 0, 0, 0.0},
+    {"narrownoise_comod_f0_negative_16k", 0, 2, 24, 8, 16000, 1, 0, 100, 600, 240, 1e-8, 0, 0, 0, -60.0},
+    // Filtering alone keeps the filtered level when asked not to adjust it.
+    {"filtering_no_level_adjust_16k", 1, 1, 24, 8, 16000, 0, 0, 300, 3000, 24, 1e-9, 0, 1},
+    {"filtering_smear_no_level_adjust_16k", 1, 1, 24, 8, 16000, 0, 1.0, 0, 0, 240, 1e-9, 0, 1},
+    // Splitting mode turns comodulation off for the carriers.
+    {"splitting_sine_comod_16k", 0, 1, 24, 8, 16000, 1, 0, 100, 600, 240, 1e-9, 0, 0, 1},
+    {"splitting_narrownoise_comod_16k", 0, 2, 24, 8, 16000, 1, 0, 100, 600, 240, 1e-8, 0, 0, 1, 120.0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, VocoderReference, ::testing::ValuesIn(vocoderCases),
@@ -236,5 +260,102 @@ const NoiseCase noiseCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, NoiseReference, ::testing::ValuesIn(noiseCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The file operations against the reference: the split halves, the
+// normalisation and the windowed level measure. Our side is the written
+// 16-bit file; the reference's values get the same limited conversion, so
+// they may differ by one step where rounding falls on the other side.
+int maxStepDifference(const std::vector<std::int16_t>& ours, const std::vector<double>& ref)
+{
+    if (ours.size() != ref.size())
+        return 1 << 20;
+    int worst = 0;
+    for (std::size_t i = 0; i < ours.size(); ++i)
+        worst = std::max(worst, std::abs(ours[i] - pv::wave::toPcmLimited(ref[i])));
+    return worst;
+}
+
+struct SplitCase {
+    const char* name;
+    int part, comodulation;
+    double split, f0, fs;
+};
+
+class SplitReference : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitReference, HalvesMatchTheReference)
+{
+    const SplitCase& c = GetParam();
+    pvtest::TestFolder folder;
+    const auto input = dsptest::testSignal(static_cast<std::size_t>(c.fs * 0.3), c.fs);
+    folder.write("in.wav", dsptest::waveBytes(input, static_cast<std::uint32_t>(c.fs)));
+    CSpeechProcessor p;
+    p.Comodulation = c.comodulation;
+    p.F0Hz = c.f0;
+    ASSERT_TRUE(p.SplitBands("in.wav", "half.wav", c.part, c.split));
+    const auto ours = dsptest::samplesOf(dsptest::readAll(folder.file("half.wav")));
+    QJsonObject s{{"op", "split"},       {"fs", c.fs},    {"part", c.part},
+                  {"Comodulation", c.comodulation}, {"F0Hz", c.f0}, {"split", c.split}};
+    std::vector<double> ref;
+    std::string error;
+    ASSERT_TRUE(dsptest::runReference(s, input, folder.path(), ref, &error)) << error;
+    EXPECT_LE(maxStepDifference(ours, ref), 1);
+}
+
+const SplitCase splitCases[] = {
+    {"low_16k", 0, 0, 1000, 100, 16000},
+    {"high_16k", 1, 0, 1000, 100, 16000},
+    {"comodulation_swaps_the_parts_22k", 0, 1, 1500, 50, 22050},
+    {"comodulation_low_22k", 1, 1, 1500, 50, 22050},
+    {"guard_above_the_split_low_16k", 0, 0, 400, 600, 16000},
+    {"guard_above_the_split_high_16k", 1, 0, 400, 600, 16000},
+    {"no_guard_44k", 1, 0, 2500, 0, 44100},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SplitReference, ::testing::ValuesIn(splitCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReferenceCompare, NormalisationMatchesTheReference)
+{
+    pvtest::TestFolder folder;
+    const auto input = dsptest::testSignal(8000, 16000);
+    folder.write("in.wav", dsptest::waveBytes(input, 16000));
+    CSpeechProcessor p;
+    for (double target : {40.0, 65.5, 80.0, 95.0}) {
+        ASSERT_TRUE(p.NormalizeLevel("in.wav", "out.wav", target));
+        const auto ours = dsptest::samplesOf(dsptest::readAll(folder.file("out.wav")));
+        std::vector<double> ref;
+        std::string error;
+        ASSERT_TRUE(dsptest::runReference(QJsonObject{{"op", "normalize"}, {"fs", 16000}, {"target", target}}, input,
+                                          folder.path(), ref, &error))
+            << error;
+        EXPECT_LE(maxStepDifference(ours, ref), 1) << target;  // 95 dB clips on both sides alike
+    }
+}
+
+TEST(ReferenceCompare, WindowedLevelsMatchTheReference)
+{
+    pvtest::TestFolder folder;
+    // Loud, soft and silent stretches, and a tail shorter than a window.
+    auto input = dsptest::testSignal(4000, 16000);
+    input.insert(input.end(), 1600, 0);
+    const auto soft = dsptest::testSignal(2411, 16000, 3);
+    for (std::int16_t v : soft)
+        input.push_back(static_cast<std::int16_t>(v / 40));
+    folder.write("in.wav", dsptest::waveBytes(input, 16000));
+    CSpeechProcessor p;
+    for (double windowMs : {0.0, 10.0, 25.0, 5000.0}) {
+        for (int mode : {0, 1, 2, 3}) {
+            std::vector<double> ref;
+            std::string error;
+            ASSERT_TRUE(dsptest::runReference(
+                QJsonObject{{"op", "rms"}, {"fs", 16000}, {"WindowMs", windowMs}, {"Mode", mode}}, input,
+                folder.path(), ref, &error))
+                << error;
+            ASSERT_EQ(ref.size(), 1u);
+            EXPECT_NEAR(p.MeasureRms("in.wav", windowMs, mode), ref[0], 1e-9) << windowMs << " ms, mode " << mode;
+        }
+    }
+}
 
 }  // namespace

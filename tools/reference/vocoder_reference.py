@@ -9,7 +9,8 @@ SETTINGS.json holds {"op": ..., "fs": ..., ...}; INPUT is little-endian
 16-bit samples, OUTPUT is written as little-endian float64 values: the
 processed signal before its conversion back to 16 bits.
 
-Operations: "vocode" (channel vocoder and the filtered paths), "custom"
+Operations: "vocode" (channel vocoder and the filtered paths, with band
+tables computed here from the Greenwood settings), "custom"
 (custom parameter table), "smear", "noise" (noise mixing), "filter" (one
 Butterworth filter), "edges" (Greenwood band edges), "normalize", "split",
 "rms" (windowed level measure).
@@ -132,12 +133,20 @@ def filtered_input(pcm, s):
     return lowpass(x, hi, order, fs) if hi < ny else x
 
 
+def band_tables(s):
+    """The analysis and carrier bands, computed here from the settings
+    (Greenwood allocation of both sides)."""
+    n = s["ChannelCount"]
+    al, au = greenwood_bands(s["AnalysisLowHz"], s["AnalysisHighHz"], n)
+    cl, cu = greenwood_bands(s["CarrierLowHz"], s["CarrierHighHz"], n)
+    return al, au, cl, cu
+
+
 def channel_loop(pcm, s, rng):
     fs = s["fs"]
     n = len(pcm)
     ny, mu = fs / 2, fs * 0.0005
-    al, au = np.array(s["AnalysisLowerEdges"]), np.array(s["AnalysisUpperEdges"])
-    cl, cu = np.array(s["CarrierLowerEdges"]), np.array(s["CarrierUpperEdges"])
+    al, au, cl, cu = band_tables(s)
     ct = s["CarrierType"]
     comod = s["Comodulation"] and not s["SplittingMode"]
     t = np.arange(n, dtype=float)
