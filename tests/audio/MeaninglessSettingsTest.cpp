@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "DspTestUtil.h"
+#include "ProcessingDocument.h"
 #include "audio/PageNoise.h"
 #include "audio/SpeechProcessor.h"
 #include "document/PravolinDoc.h"
@@ -186,27 +187,8 @@ protected:
     void SetUp() override
     {
         folder.write("tokens/t.wav", dsptest::waveBytes(dsptest::testSignal(3200, 16000), 16000));
-        doc = std::make_unique<CPravolinDoc>();
-        doc->ProgramFolder = folder.path();
-        doc->TokenPath = "tokens";
-        doc->TokenCount = 1;
-        doc->TokenFiles[0] = "t.wav";
-        doc->TokenAnswer[0] = 0;
-        doc->TrialOrder[0] = 0;
-        doc->CurrentTrial = 0;
-        doc->PageNoise.NoiseEnabled = 0;
-        doc->PageCalibration.CalibrationValid = 0;
-        doc->StereoProcessing.StereoEnabled = 0;
-        doc->SpeechProcessor.BinauralEnabled = 0;
-        doc->LocalizationTest = 0;
-        doc->MsiTest = 0;
-        CSpeechProcessor& sp = doc->SpeechProcessor;
-        sp.ProcessingEnabled = 1;
-        sp.Bilateral = 0;
-        sp.AnalysisHighHz = sp.CarrierHighHz = 5000;
-        sp.Ears[0] = sp.Ears[1] = sp.WorkingSettings();
-        ASSERT_TRUE(sp.ComputeBandEdges());
-        sp.BandEdgesValid = 1;
+        doc = dsptest::processingDocument(folder, "t.wav");
+        ASSERT_EQ(doc->SpeechProcessor.BandEdgesValid, 1);
         sink->clear();
     }
     pv::ScopedRecordingSink sink;

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "DspTestUtil.h"
+#include "ProcessingDocument.h"
 #include "audio/PageNoise.h"
 #include "audio/SpeechProcessor.h"
 #include "audio/WaveFileIO.h"
@@ -271,41 +272,31 @@ TEST_F(WaveChain, UnusableFilesAreRefusedByEveryOperation)
     }
 }
 
-// The whole chain of a presentation with a token that carries a LIST chunk
-// before its data: noise, then the vocoder, one ear and both ears, and the
-// binaural rendering with roving.
+// The whole chain of a presentation with tokens that carry extra chunks,
+// odd-sized ones or a data chunk cut short: noise, then the vocoder, one ear
+// and both ears, and the binaural rendering with roving.
 class WaveChainPresentation : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder.copyFixture("audio/list_before_data.wav", "tokens/list_before_data.wav");
-        doc = std::make_unique<CPravolinDoc>();
-        doc->ProgramFolder = folder.path();
-        doc->TokenPath = "tokens";
-        doc->TokenCount = 1;
-        doc->TokenFiles[0] = "list_before_data.wav";
-        doc->TokenAnswer[0] = 0;
-        doc->TrialOrder[0] = 0;
-        doc->CurrentTrial = 0;
-        doc->SpeechProcessor.BinauralEnabled = 0;
-        doc->PageCalibration.CalibrationValid = 0;
-        doc->StereoProcessing.StereoEnabled = 0;
-        doc->ASIOControl.AsioEnabled = 0;
-        doc->TextToSpeech.TtsEnabled = 0;
-        doc->MsiTest = 0;
-        doc->LocalizationTest = 0;
-        doc->WordTraining = 0;
-        CSpeechProcessor& sp = doc->SpeechProcessor;
-        sp.ProcessingEnabled = 1;
-        sp.Bilateral = 0;
-        sp.AnalysisHighHz = sp.CarrierHighHz = 5000;
-        sp.Ears[0] = sp.Ears[1] = sp.WorkingSettings();
-        ASSERT_TRUE(sp.ComputeBandEdges());
-        sp.BandEdgesValid = 1;
+        doc = dsptest::processingDocument(folder, "token.wav");
+        ASSERT_EQ(doc->SpeechProcessor.BandEdgesValid, 1);
         doc->PageNoise.NoiseEnabled = 1;
         doc->PageNoise.NoiseType = 0;
         doc->PageNoise.NoiseMarginMs = 100;
         sink->clear();
+    }
+
+    // Each layout of the same 500 samples at 22050 Hz in turn as the token.
+    template <class F>
+    void forEachLayout(F check)
+    {
+        const std::vector<std::int16_t> tone = dsptest::testSignal(tokenFrames, 22050);
+        for (const Layout& layout : layouts) {
+            folder.write("tokens/token.wav", layout.make(tone, 22050));
+            SCOPED_TRACE(layout.name);
+            check();
+        }
     }
 
     // The file that was played must be a canonical wave of the token's
@@ -330,10 +321,12 @@ protected:
 TEST_F(WaveChainPresentation, NoiseThenOneEar)
 {
     pvtest::PlaybackDevice device(pvtest::PlaybackDevice::Kind::File);
-    ASSERT_EQ(doc->PlayCurrentStimulus(), 1);
-    EXPECT_TRUE(sink->entries().empty()) << sink->texts()[0];
-    expectPlayable(pv::wave::TmpSnr, 1, noisyFrames);
-    expectPlayable(pv::wave::TmpCis, 1, noisyFrames);
+    forEachLayout([&] {
+        ASSERT_EQ(doc->PlayCurrentStimulus(), 1);
+        EXPECT_TRUE(sink->entries().empty()) << sink->texts()[0];
+        expectPlayable(pv::wave::TmpSnr, 1, noisyFrames);
+        expectPlayable(pv::wave::TmpCis, 1, noisyFrames);
+    });
 }
 
 TEST_F(WaveChainPresentation, BothEarsWithAndWithoutSplitting)
@@ -341,19 +334,21 @@ TEST_F(WaveChainPresentation, BothEarsWithAndWithoutSplitting)
     pvtest::PlaybackDevice device(pvtest::PlaybackDevice::Kind::File);
     doc->SpeechProcessor.Bilateral = 1;
     doc->PageNoise.NoiseEnabled = 0;
-    for (int splitting : {0, 1}) {
-        doc->SpeechProcessor.SplittingMode = splitting;
-        doc->SpeechProcessor.RovingOrSplit = 1000;
-        ASSERT_EQ(doc->PlayCurrentStimulus(), 1) << splitting;
-        EXPECT_TRUE(sink->entries().empty()) << sink->texts()[0];
-        expectPlayable(pv::wave::TmpLeft, 1, tokenFrames);
-        expectPlayable(pv::wave::TmpRight, 1, tokenFrames);
-        expectPlayable(pv::wave::TmpStereo, 2, tokenFrames);
-        if (splitting) {
-            expectPlayable(pv::wave::TmpLow, 1, tokenFrames);
-            expectPlayable(pv::wave::TmpHigh, 1, tokenFrames);
+    forEachLayout([&] {
+        for (int splitting : {0, 1}) {
+            doc->SpeechProcessor.SplittingMode = splitting;
+            doc->SpeechProcessor.RovingOrSplit = 1000;
+            ASSERT_EQ(doc->PlayCurrentStimulus(), 1) << splitting;
+            EXPECT_TRUE(sink->entries().empty()) << sink->texts()[0];
+            expectPlayable(pv::wave::TmpLeft, 1, tokenFrames);
+            expectPlayable(pv::wave::TmpRight, 1, tokenFrames);
+            expectPlayable(pv::wave::TmpStereo, 2, tokenFrames);
+            if (splitting) {
+                expectPlayable(pv::wave::TmpLow, 1, tokenFrames);
+                expectPlayable(pv::wave::TmpHigh, 1, tokenFrames);
+            }
         }
-    }
+    });
 }
 
 TEST_F(WaveChainPresentation, BinauralWithRoving)
@@ -366,11 +361,20 @@ TEST_F(WaveChainPresentation, BinauralWithRoving)
     doc->SpeechProcessor.Elevation = 0;
     doc->SpeechProcessor.RovingOrSplit = 6;
     doc->PageNoise.NoiseEnabled = 0;
+    forEachLayout([&] {
+        std::remove(folder.file(pv::wave::TmpRoving).c_str());
+        ASSERT_EQ(doc->PlayCurrentStimulus(), 1);
+        EXPECT_TRUE(sink->entries().empty()) << sink->texts()[0];
+        expectPlayable(pv::wave::TmpRoving, 1, tokenFrames);
+        expectPlayable(pv::wave::TmpLeftSpeech, 1, tokenFrames + 3);
+        expectPlayable(pv::wave::TmpStereo, 2, tokenFrames + 3);
+    });
+    // In splitting mode the same field is a split frequency: nothing roves.
+    std::remove(folder.file(pv::wave::TmpRoving).c_str());
+    doc->SpeechProcessor.SplittingMode = 1;
+    doc->SpeechProcessor.RovingOrSplit = 1000;
     ASSERT_EQ(doc->PlayCurrentStimulus(), 1);
-    EXPECT_TRUE(sink->entries().empty()) << sink->texts()[0];
-    expectPlayable(pv::wave::TmpRoving, 1, tokenFrames);
-    expectPlayable(pv::wave::TmpLeftSpeech, 1, tokenFrames + 3);
-    expectPlayable(pv::wave::TmpStereo, 2, tokenFrames + 3);
+    EXPECT_FALSE(pv::path::exists(folder.file(pv::wave::TmpRoving)));
 }
 
 }  // namespace
