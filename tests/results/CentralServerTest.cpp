@@ -1,0 +1,370 @@
+// Central-server mode against a real PostgreSQL cluster of the test's own:
+// SCRAM log-ins, row-level security also against SQL sent by a listener,
+// the tester's reading role, unreachable and stopped servers, and the mirror
+// between the local database and the server.
+#include <gtest/gtest.h>
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+
+#include <memory>
+
+#include "document/PravolinDoc.h"
+#include "platform/IniStore.h"
+#include "platform/MessageSink.h"
+#include "results/AccountDesk.h"
+#include "results/CentralServer.h"
+#include "results/DataMirror.h"
+#include "results/ResultsDatabase.h"
+#include "support/PgCluster.h"
+#include "support/TestFolder.h"
+
+namespace {
+
+pvtest::PgCluster* cluster = nullptr;
+
+class CentralServer : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { cluster = new pvtest::PgCluster; }
+    static void TearDownTestSuite() {
+        delete cluster;
+        cluster = nullptr;
+    }
+    void SetUp() override {
+        if (!cluster->available()) GTEST_SKIP() << cluster->why();
+        ASSERT_TRUE(cluster->running()) << "the test cluster did not start";
+    }
+};
+
+// A log-in dialog driven by a script: sign in, make or pick a session.
+struct ScriptedLogIn {
+    std::string account, password, session;
+    std::string* error;
+    int operator()(CAccountDesk& desk) {
+        if (!desk.SignIn(account, password, *error)) return 0;
+        std::vector<SessionInfo> sessions;
+        if (!desk.Sessions(sessions, *error)) return 0;
+        for (const SessionInfo& s : sessions)
+            if (s.name == session) return desk.ChooseSession(s.id) ? 1 : 0;
+        int32_t id = 0;
+        if (!desk.CreateSession(session, id, *error)) return 0;
+        return desk.ChooseSession(id) ? 1 : 0;
+    }
+};
+
+// One computer of the clinic: its own program folder and document, set to
+// the test cluster.
+struct Computer {
+    std::unique_ptr<pvtest::TestFolder> folder = std::make_unique<pvtest::TestFolder>();
+    pv::ScopedRecordingSink sink;
+    std::unique_ptr<CPravolinDoc> doc;
+    std::string error;
+
+    explicit Computer(int port, const std::string& extra = "") {
+        folder->write("Pravolin.ini", "[Software\\Corvenal Technology\\OVELK]\nServer=1\nServerHost=127.0.0.1\n"
+                                      "ServerPort=" + std::to_string(port) + "\nServerTimeout=3\n" + extra);
+        pv::resetStores();
+        doc = std::make_unique<CPravolinDoc>();
+        doc->ChoiceCount = 2;
+        doc->TestCode = 701;
+        doc->TestName = "LONGVOWELS";
+        doc->ChoiceLabels[0] = "a";
+        doc->ChoiceLabels[1] = "e";
+    }
+    ~Computer() {
+        CAccountDesk().LogOut();
+        CAccountDesk::SetPicker({});
+        doc.reset();
+        pv::resetStores();
+    }
+    bool logIn(const std::string& account, const std::string& password, const std::string& session) {
+        CAccountDesk::SetPicker(ScriptedLogIn{account, password, session, &error});
+        doc->OnLogIn();
+        CAccountDesk::SetPicker({});
+        return doc->LoggedIn == 1 && doc->CurrentAccountId == account;
+    }
+    // The end of a test run with this score: the record goes to the databases.
+    int finishRun(double score, int diagonal) {
+        doc->RunScore = score;
+        doc->ConfusionMatrix[0][0] = diagonal;
+        doc->ConfusionMatrix[1][1] = diagonal;
+        doc->ConfusionMatrix[0][1] = 1;
+        return doc->SaveRunToResultsDatabase(120);
+    }
+    int localCount(const char* table = "Test") {
+        sqlite3* db = nullptr;
+        sqlite3_open(folder->file("velk.mdb").c_str(), &db);
+        sqlite3_stmt* st = nullptr;
+        int n = -1;
+        const std::string sql = std::string("SELECT count(*) FROM ") + table + ";";
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            n = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return n;
+    }
+};
+
+// Runs one query over a connection; the first column of every row, or the
+// error text prefixed by "ERROR: ".
+std::vector<std::string> query(PGconn* c, const std::string& sql, const std::vector<std::string>& params = {}) {
+    std::vector<const char*> values;
+    for (const auto& p : params) values.push_back(p.c_str());
+    PGresult* r = PQexecParams(c, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
+                               nullptr, 0);
+    std::vector<std::string> out;
+    const ExecStatusType s = PQresultStatus(r);
+    if (s == PGRES_TUPLES_OK) {
+        for (int i = 0; i < PQntuples(r); ++i) out.push_back(PQgetvalue(r, i, 0));
+    } else if (s != PGRES_COMMAND_OK) {
+        out.push_back(std::string("ERROR: ") + PQerrorMessage(c));
+    }
+    PQclear(r);
+    return out;
+}
+
+bool refused(const std::vector<std::string>& result) {
+    return result.size() == 1 && result[0].rfind("ERROR: ", 0) == 0;
+}
+
+}  // namespace
+
+// Each listener signs in with its own password and runs a test; neither can
+// read or change the other's rows, also with SQL of its own over its own
+// connection; the tester given to both reads both.
+TEST_F(CentralServer, TwoListenersKeepToTheirOwnRowsAndTheTesterReadsBoth) {
+    const std::string ann = "ann";
+    const std::string bob = "Bob O'Hara; -- \xc3\xa9";  // a role name with quotes, semicolon and non-ASCII (UTF-8)
+    ASSERT_TRUE(cluster->addListener(ann, "Alpha", "Ann", "ann's secret"));
+    ASSERT_TRUE(cluster->addListener(bob, "O'Hara", "Bob", "bob; DROP TABLE x"));
+    ASSERT_TRUE(cluster->addTester("tess", "tess pw"));
+    ASSERT_TRUE(cluster->assign("tess", ann));
+    ASSERT_TRUE(cluster->assign("tess", bob));
+
+    int32_t annSession = 0, bobSession = 0;
+    {
+        Computer pc(cluster->port());
+        ASSERT_TRUE(pc.logIn(ann, "ann's secret", "Monday")) << pc.error;
+        annSession = pc.doc->CurrentSessionId;
+        EXPECT_EQ(pc.doc->SubjectConfigDlg.SubjectLastName, "Alpha");
+        ASSERT_EQ(pc.finishRun(75.0, 3), 1);
+        EXPECT_TRUE(pc.sink->entries().empty()) << pc.sink->texts().front();
+        // Ann's wrong password for Bob's account does not get in.
+        Computer other(cluster->port());
+        EXPECT_FALSE(other.logIn(bob, "ann's secret", "Monday"));
+        EXPECT_EQ(other.error, "The account name or the password is not correct.");
+    }
+    {
+        // The program keeps Bob's names as its 8-bit text.
+        const std::string bobLatin = "Bob O'Hara; -- \xe9";
+        Computer pc(cluster->port());
+        ASSERT_TRUE(pc.logIn(bobLatin, "bob; DROP TABLE x", "it's \"Tuesday\"; \xfc")) << pc.error;
+        bobSession = pc.doc->CurrentSessionId;
+        EXPECT_EQ(pc.doc->CurrentSessionName, "it's \"Tuesday\"; \xfc");
+        EXPECT_EQ(pc.doc->SubjectConfigDlg.SubjectLastName, "O'Hara");
+        ASSERT_EQ(pc.finishRun(50.0, 2), 1);
+        // Read back through the program: only Bob's own record.
+        std::vector<ResultRecord> records;
+        ASSERT_EQ(pc.doc->ResultsDatabase.FetchTestRecords(bobSession, 701, records), 1);
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_FLOAT_EQ(records[0].Correct, 50.0f);
+        records.clear();
+        EXPECT_EQ(pc.doc->ResultsDatabase.FetchTestRecords(annSession, 701, records), 1);
+        EXPECT_TRUE(records.empty());
+        std::vector<int32_t> matrix;
+        EXPECT_EQ(pc.doc->ResultsDatabase.FetchMatrix(annSession, 701, matrix), 0);
+        // The names came back as they were stored.
+        EXPECT_EQ(pc.doc->CurrentAccountId, bobLatin);
+    }
+    ASSERT_NE(annSession, bobSession);
+
+    std::string error;
+    PGconn* a = cluster->connectAs(ann, "ann's secret", error);
+    ASSERT_TRUE(a) << error;
+    const std::string bobS = std::to_string(bobSession), annS = std::to_string(annSession);
+    EXPECT_EQ(query(a, "SELECT correct FROM pravolin.test;"), std::vector<std::string>{"75"});
+    EXPECT_EQ(query(a, "SELECT count(*) FROM pravolin.test WHERE accountid = $1;", {bob}), std::vector<std::string>{"0"});
+    EXPECT_EQ(query(a, "SELECT accountid FROM pravolin.account;"), std::vector<std::string>{ann});
+    EXPECT_EQ(query(a, "SELECT sessionid FROM pravolin.session;"), std::vector<std::string>{annS});
+    // Changing, removing or adding rows of another account, or leaving the policies aside.
+    for (const std::string& sql : std::vector<std::string>{
+          std::string("UPDATE pravolin.test SET correct = 0;"), std::string("DELETE FROM pravolin.test;"),
+          std::string("UPDATE pravolin.session SET name = 'x';"),
+          "INSERT INTO pravolin.test(uid, accountid, sessionid, taskid) VALUES ('u1', '" + std::string("ann") + "', " +
+              bobS + ", 701);",
+          std::string("INSERT INTO pravolin.session(accountid, name) VALUES ('x', 'y');"), std::string("SET ROLE tess;"),
+          std::string("SET row_security = off; SELECT count(*) FROM pravolin.test;"),
+          std::string("TRUNCATE pravolin.test;"), std::string("ALTER TABLE pravolin.test DISABLE ROW LEVEL SECURITY;"),
+          std::string("SELECT pravolin.add_listener('mallory', 'm', 'm');")}) {
+        EXPECT_TRUE(refused(query(a, sql))) << sql;
+        query(a, "RESET ALL;");
+    }
+    EXPECT_TRUE(refused(query(a, "INSERT INTO pravolin.test(uid, accountid, sessionid, taskid) VALUES ('u2', $1, $2, 701);",
+                              {bob, bobS})));
+    PQfinish(a);
+
+    PGconn* b = cluster->connectAs(bob, "bob; DROP TABLE x", error);
+    ASSERT_TRUE(b) << error;
+    EXPECT_EQ(query(b, "SELECT correct FROM pravolin.test;"), std::vector<std::string>{"50"});
+    EXPECT_EQ(query(b, "SELECT name FROM pravolin.session;"), std::vector<std::string>{"it's \"Tuesday\"; \xc3\xbc"});
+    PQfinish(b);
+
+    PGconn* t = cluster->connectAs("tess", "tess pw", error);
+    ASSERT_TRUE(t) << error;
+    EXPECT_EQ(query(t, "SELECT correct FROM pravolin.test ORDER BY correct;"), (std::vector<std::string>{"50", "75"}));
+    EXPECT_EQ(query(t, "SELECT count(*) FROM pravolin.session;"), std::vector<std::string>{"2"});
+    EXPECT_TRUE(refused(query(t, "INSERT INTO pravolin.session(accountid, name) VALUES ('tess', 'x');")));
+    EXPECT_TRUE(refused(query(t, "DELETE FROM pravolin.test;")));
+    PQfinish(t);
+    EXPECT_FALSE(cluster->connectAs("tess", "wrong", error));
+}
+
+// A wrong password and an unreachable server are told clearly and change
+// nothing; a computer that requires TLS does not talk to a server without it.
+TEST_F(CentralServer, WrongPasswordUnreachableServerAndMissingTlsAreToldClearly) {
+    ASSERT_TRUE(cluster->addListener("carl", "C", "Carl", "right"));
+    {
+        Computer pc(cluster->port());
+        EXPECT_FALSE(pc.logIn("carl", "wrong", "Monday"));
+        EXPECT_EQ(pc.error, "The account name or the password is not correct.");
+        EXPECT_FALSE(pc.logIn("nobody", "right", "Monday"));
+        EXPECT_EQ(pc.error, "The account name or the password is not correct.");
+        EXPECT_EQ(pc.doc->LoggedIn, 0);
+    }
+    {
+        Computer pc(1);  // nothing listens there
+        EXPECT_FALSE(pc.logIn("carl", "right", "Monday"));
+        EXPECT_EQ(pc.error.rfind("The central server 127.0.0.1:1/pravolin cannot be reached.", 0), 0u) << pc.error;
+        EXPECT_EQ(pc.doc->LoggedIn, 0);
+    }
+    {
+        Computer pc(cluster->port(), "ServerRequireTls=1\n");
+        EXPECT_FALSE(pc.logIn("carl", "right", "Monday"));
+        EXPECT_NE(pc.error.find("offers no encrypted connection (TLS)"), std::string::npos) << pc.error;
+    }
+    {
+        // A database without the schema is not taken for a results server.
+        ASSERT_EQ(cluster->superExec("CREATE ROLE plain LOGIN PASSWORD 'pw';"), "");
+        Computer pc(cluster->port());
+        EXPECT_FALSE(pc.logIn("plain", "pw", "Monday"));
+        EXPECT_NE(pc.error.find("is not set up for Pravolin accounts"), std::string::npos) << pc.error;
+    }
+}
+
+// The server stops in the middle of a run: the record is kept locally with a
+// clear message, and the next Synchronize brings it to the server once.
+TEST_F(CentralServer, ARunEndingWhileTheServerIsDownReachesItAtTheNextSynchronize) {
+    ASSERT_TRUE(cluster->addListener("dora", "D", "Dora", "pw"));
+    Computer pc(cluster->port());
+    ASSERT_TRUE(pc.logIn("dora", "pw", "Monday")) << pc.error;
+    ASSERT_EQ(pc.finishRun(60.0, 3), 1);  // reaches the server at once
+    ASSERT_TRUE(cluster->stop());
+    pc.sink->clear();
+    ASSERT_EQ(pc.finishRun(80.0, 4), 1);
+    ASSERT_EQ(pc.sink->entries().size(), 1u);
+    EXPECT_EQ(pc.sink->entries()[0].text.rfind("The results of this run are saved on this computer, but they could not "
+                                               "be sent to the central server.",
+                                               0),
+              0u)
+        << pc.sink->entries()[0].text;
+    EXPECT_EQ(pc.localCount(), 2);
+    // Synchronize while the server is still down: told, nothing lost.
+    pc.sink->clear();
+    pc.doc->OnSynchronize();
+    ASSERT_EQ(pc.sink->entries().size(), 1u);
+    EXPECT_NE(pc.sink->entries()[0].text.find("could not be synchronized"), std::string::npos);
+    // Reading falls back to this computer's copy.
+    std::vector<ResultRecord> records;
+    EXPECT_EQ(pc.doc->ResultsDatabase.FetchTestRecords(pc.doc->CurrentSessionId, 701, records), 1);
+    EXPECT_EQ(records.size(), 2u);
+
+    ASSERT_TRUE(cluster->start());
+    pc.sink->clear();
+    pc.doc->OnSynchronize();
+    EXPECT_TRUE(pc.sink->entries().empty()) << pc.sink->texts().front();
+    std::string error;
+    PGconn* c = cluster->connectAs("dora", "pw", error);
+    ASSERT_TRUE(c) << error;
+    EXPECT_EQ(query(c, "SELECT correct FROM pravolin.test ORDER BY id;"), (std::vector<std::string>{"60", "80"}));
+    // Once more: nothing changes on either side.
+    MirrorCounts counts;
+    ASSERT_TRUE(CDataMirror::Mirror("dora", counts, error)) << error;
+    EXPECT_EQ(counts.sent, 0);
+    EXPECT_EQ(counts.received, 0);
+    EXPECT_EQ(query(c, "SELECT count(*) FROM pravolin.test;"), std::vector<std::string>{"2"});
+    EXPECT_EQ(pc.localCount(), 2);
+    PQfinish(c);
+}
+
+// Two computers of one listener: each Synchronize copies what the other
+// side lacks, in both directions, and a second run changes nothing.
+TEST_F(CentralServer, MirrorCopiesBothWaysAndRunningItTwiceChangesNothing) {
+    ASSERT_TRUE(cluster->addListener("eve", "E", "Eve", "pw"));
+    Computer first(cluster->port());
+    ASSERT_TRUE(first.logIn("eve", "pw", "Monday")) << first.error;
+    ASSERT_EQ(first.finishRun(40.0, 1), 1);
+    first.doc->WordTraining = 1;
+    ASSERT_EQ(first.finishRun(55.0, 1), 1);  // a training record
+    first.doc->WordTraining = 0;
+    const int32_t session = first.doc->CurrentSessionId;
+    CAccountDesk().LogOut();
+
+    Computer second(cluster->port());
+    ASSERT_TRUE(second.logIn("eve", "pw", "Monday")) << second.error;
+    EXPECT_EQ(second.doc->CurrentSessionId, session);
+    ASSERT_EQ(second.finishRun(90.0, 5), 1);
+    std::string error;
+    MirrorCounts counts;
+    ASSERT_TRUE(CDataMirror::Mirror("eve", counts, error)) << error;
+    EXPECT_EQ(counts.sent, 0);  // it went to the server when it was stored
+    EXPECT_EQ(counts.received, 2);
+    EXPECT_EQ(second.localCount("Test"), 2);
+    EXPECT_EQ(second.localCount("Training"), 1);
+    counts = {};
+    ASSERT_TRUE(CDataMirror::Mirror("eve", counts, error)) << error;
+    EXPECT_EQ(counts.sent + counts.received, 0);
+    EXPECT_EQ(second.localCount("Test"), 2);
+    // The copies read back from the local database in the order this
+    // computer stored them: its own run, then the copy.
+    CAccountDesk().LogOut();
+    std::vector<ResultRecord> records;
+    ASSERT_EQ(second.doc->ResultsDatabase.FetchTestRecords(session, 701, records), 1);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_FLOAT_EQ(records[0].Correct, 90.0f);
+    EXPECT_FLOAT_EQ(records[1].Correct, 40.0f);
+    EXPECT_EQ(records[1].Matrix, "1 1 0 1");
+    // Without a log-in there is nothing to synchronize with.
+    EXPECT_FALSE(CDataMirror::Mirror("eve", counts, error));
+    EXPECT_EQ(error, "Please log in to the central server first.");
+}
+
+TEST_F(CentralServer, LogOutClosesTheConnectionAndSaysSo) {
+    ASSERT_TRUE(cluster->addListener("fay", "F", "Fay", "pw"));
+    Computer pc(cluster->port());
+    ASSERT_TRUE(pc.logIn("fay", "pw", "Monday")) << pc.error;
+    ASSERT_TRUE(CAccountDesk::Server());
+    pc.sink->clear();
+    pc.doc->OnLogOut();
+    EXPECT_EQ(pc.sink->texts(), std::vector<std::string>{"The user has been successfully signed out!"});
+    EXPECT_FALSE(CAccountDesk::Server());
+    EXPECT_EQ(pc.doc->LoggedIn, 1);  // the document keeps the session
+    pc.sink->clear();
+    pc.doc->OnLogOut();  // nobody is signed in any more
+    EXPECT_TRUE(pc.sink->entries().empty());
+    // Switching to the local PC drops a central connection too.
+    ASSERT_TRUE(pc.logIn("fay", "pw", "Monday"));
+    pc.sink->queueAnswer(pv::IdOk);
+    pc.doc->OnLocalPC();
+    EXPECT_FALSE(CAccountDesk::Server());
+}
+
+// The documented set-up command makes the database and can be run again.
+TEST_F(CentralServer, TheSetUpCommandIsRepeatable) {
+    for (int i = 0; i < 2; ++i) {
+        const std::string cmd = std::string(PV_SOURCE_DIR) + "/scripts/server-setup.sh --host " + cluster->socketDir() +
+                                " --port " + std::to_string(cluster->port()) + " --database clinic2 >/dev/null";
+        EXPECT_EQ(std::system(cmd.c_str()), 0) << "run " << i;
+    }
+    EXPECT_EQ(cluster->superExec("SELECT 1 FROM pravolin.test;"), "");
+}

@@ -1,0 +1,252 @@
+#include "support/PgCluster.h"
+
+#include <arpa/inet.h>
+#include <libpq-fe.h>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace pvtest {
+namespace {
+
+std::string findBinaries() {
+    std::vector<fs::path> found;
+    std::error_code ec;
+    for (fs::directory_iterator it("/usr/lib/postgresql", ec), end; !ec && it != end; it.increment(ec))
+        if (fs::exists(it->path() / "bin" / "initdb") && fs::exists(it->path() / "bin" / "pg_ctl"))
+            found.push_back(it->path() / "bin");
+    if (found.empty()) return std::string();
+    std::sort(found.begin(), found.end());
+    return found.back().string();  // the newest version
+}
+
+int freePort() {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = 0;
+    socklen_t len = sizeof a;
+    int port = 0;
+    if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+        port = ntohs(a.sin_port);
+    close(s);
+    return port;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+}  // namespace
+
+PgCluster::PgCluster() {
+    bin_ = findBinaries();
+    if (bin_.empty()) {
+        why_ = "PostgreSQL is not installed (no initdb and pg_ctl under /usr/lib/postgresql/*/bin): "
+               "scripts/setup.sh installs it";
+        return;
+    }
+    available_ = true;
+    asPostgres_ = geteuid() == 0;
+    char pattern[] = "/tmp/pvpg-XXXXXX";
+    if (!mkdtemp(pattern)) {
+        ADD_FAILURE() << "no temporary folder for the cluster";
+        return;
+    }
+    dir_ = pattern;
+    chmod(dir_.c_str(), 0700);
+    if (asPostgres_) {
+        const passwd* pw = getpwnam("postgres");
+        if (!pw) {
+            ADD_FAILURE() << "running as root but there is no postgres user";
+            return;
+        }
+        if (chown(dir_.c_str(), pw->pw_uid, pw->pw_gid) != 0) {
+            ADD_FAILURE() << "cannot give the cluster folder to postgres";
+            return;
+        }
+    }
+    std::string out;
+    if (!run({bin_ + "/initdb", "-D", dir_ + "/data", "-U", "postgres", "-E", "UTF8", "--locale=C",
+              "--auth-local=trust", "--auth-host=scram-sha-256", "--no-sync"},
+             &out)) {
+        ADD_FAILURE() << "initdb failed:\n" << out;
+        return;
+    }
+    port_ = freePort();
+    if (!start()) return;
+    PGconn* c = superConnect("postgres");
+    PGresult* r = PQexec(c, "CREATE DATABASE pravolin ENCODING 'UTF8' TEMPLATE template0;");
+    if (PQresultStatus(r) != PGRES_COMMAND_OK) ADD_FAILURE() << PQerrorMessage(c);
+    PQclear(r);
+    PQfinish(c);
+    const std::string schema = readFile(std::string(PV_RESOURCE_DIR) + "/server/pravolin_server.sql");
+    // Applied twice: the second time must change nothing and fail nowhere.
+    for (int i = 0; i < 2; ++i) {
+        const std::string e = superExec("BEGIN;" + schema + "COMMIT;");
+        if (!e.empty()) ADD_FAILURE() << "the schema file failed: " << e;
+    }
+}
+
+PgCluster::~PgCluster() {
+    if (running_) run({bin_ + "/pg_ctl", "stop", "-D", dir_ + "/data", "-m", "immediate", "-w"});
+    if (!dir_.empty()) {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+}
+
+bool PgCluster::run(const std::vector<std::string>& args, std::string* output) const {
+    std::vector<std::string> full;
+    if (asPostgres_) full = {"/usr/sbin/runuser", "-u", "postgres", "--"};
+    full.insert(full.end(), args.begin(), args.end());
+    int pipefd[2];
+    if (pipe(pipefd) != 0) return false;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(pipefd[1], 1);
+        dup2(pipefd[1], 2);
+        close(pipefd[0]);
+        close(pipefd[1]);
+        if (chdir("/tmp") != 0) _exit(126);
+        std::vector<char*> argv;
+        for (auto& a : full) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(pipefd[1]);
+    std::string out;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(pipefd[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
+    close(pipefd[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (output) *output = out;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool PgCluster::start() {
+    std::string out;
+    const std::string options = "-k " + dir_ + " -h 127.0.0.1 -p " + std::to_string(port_) + " -c fsync=off";
+    if (!run({bin_ + "/pg_ctl", "start", "-w", "-t", "60", "-D", dir_ + "/data", "-l", dir_ + "/log", "-o", options},
+             &out)) {
+        ADD_FAILURE() << "pg_ctl start failed:\n" << out << readFile(dir_ + "/log");
+        return false;
+    }
+    running_ = true;
+    return true;
+}
+
+bool PgCluster::stop() {
+    if (!running_) return true;
+    std::string out;
+    const bool ok = run({bin_ + "/pg_ctl", "stop", "-D", dir_ + "/data", "-m", "fast", "-w"}, &out);
+    if (!ok) ADD_FAILURE() << "pg_ctl stop failed:\n" << out;
+    running_ = !ok;
+    return ok;
+}
+
+PGconn* PgCluster::superConnect(const std::string& db) const {
+    const std::string port = std::to_string(port_);
+    const char* keys[] = {"host", "port", "dbname", "user", "client_encoding", nullptr};
+    const char* values[] = {dir_.c_str(), port.c_str(), db.c_str(), "postgres", "UTF8", nullptr};
+    return PQconnectdbParams(keys, values, 0);
+}
+
+std::string PgCluster::superExec(const std::string& sql, const std::vector<std::string>& params) {
+    PGconn* c = superConnect("pravolin");
+    std::string error;
+    if (PQstatus(c) != CONNECTION_OK) {
+        error = PQerrorMessage(c);
+    } else {
+        std::vector<const char*> values;
+        for (const auto& p : params) values.push_back(p.c_str());
+        PGresult* r = params.empty() ? PQexec(c, sql.c_str())
+                                     : PQexecParams(c, sql.c_str(), static_cast<int>(values.size()), nullptr,
+                                                    values.data(), nullptr, nullptr, 0);
+        const ExecStatusType s = PQresultStatus(r);
+        if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK) error = PQerrorMessage(c);
+        PQclear(r);
+    }
+    PQfinish(c);
+    return error;
+}
+
+bool PgCluster::setPassword(const std::string& role, const std::string& password) {
+    PGconn* c = superConnect("pravolin");
+    bool ok = false;
+    if (char* verifier = PQencryptPasswordConn(c, password.c_str(), role.c_str(), "scram-sha-256")) {
+        char* name = PQescapeIdentifier(c, role.c_str(), role.size());
+        char* literal = PQescapeLiteral(c, verifier, std::strlen(verifier));
+        const std::string sql = std::string("ALTER ROLE ") + name + " PASSWORD " + literal + ";";
+        PGresult* r = PQexec(c, sql.c_str());
+        ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        if (!ok) ADD_FAILURE() << PQerrorMessage(c);
+        PQclear(r);
+        PQfreemem(name);
+        PQfreemem(literal);
+        PQfreemem(verifier);
+    }
+    PQfinish(c);
+    return ok;
+}
+
+bool PgCluster::addListener(const std::string& account, const std::string& last, const std::string& first,
+                            const std::string& password) {
+    const std::string e = superExec("SELECT pravolin.add_listener($1, $2, $3);", {account, last, first});
+    if (!e.empty()) {
+        ADD_FAILURE() << e;
+        return false;
+    }
+    return setPassword(account, password);
+}
+
+bool PgCluster::addTester(const std::string& tester, const std::string& password) {
+    const std::string e = superExec("SELECT pravolin.add_tester($1);", {tester});
+    if (!e.empty()) {
+        ADD_FAILURE() << e;
+        return false;
+    }
+    return setPassword(tester, password);
+}
+
+bool PgCluster::assign(const std::string& tester, const std::string& account) {
+    return superExec("SELECT pravolin.assign_listener($1, $2);", {tester, account}).empty();
+}
+
+PGconn* PgCluster::connectAs(const std::string& user, const std::string& password, std::string& error) const {
+    const std::string port = std::to_string(port_);
+    const char* keys[] = {"host", "port", "dbname", "user", "password", "client_encoding", "connect_timeout", nullptr};
+    const char* values[] = {"127.0.0.1", port.c_str(), "pravolin", user.c_str(), password.c_str(), "UTF8", "5",
+                            nullptr};
+    PGconn* c = PQconnectdbParams(keys, values, 0);
+    if (PQstatus(c) != CONNECTION_OK) {
+        error = PQerrorMessage(c);
+        PQfinish(c);
+        return nullptr;
+    }
+    return c;
+}
+
+}  // namespace pvtest

@@ -1,0 +1,57 @@
+#pragma once
+// A PostgreSQL cluster of the test's own: made in a temporary folder with
+// initdb, started with pg_ctl on 127.0.0.1 at a free port (as the postgres
+// user when the tests run as root), the database "pravolin" set up with the
+// project's schema file, and stopped and removed afterwards. Listeners reach
+// it over TCP with SCRAM passwords; the superuser over the folder's socket.
+#include <string>
+#include <vector>
+
+struct pg_conn;
+
+namespace pvtest {
+
+class PgCluster {
+public:
+    PgCluster();
+    ~PgCluster();
+    PgCluster(const PgCluster&) = delete;
+    PgCluster& operator=(const PgCluster&) = delete;
+
+    // False when the PostgreSQL programs are not installed (why() says so);
+    // a cluster that cannot be made or started fails the test instead.
+    bool available() const { return available_; }
+    bool running() const { return running_; }
+    const std::string& why() const { return why_; }
+    int port() const { return port_; }
+    const std::string& socketDir() const { return dir_; }
+
+    bool stop();
+    bool start();
+
+    // Runs SQL as the superuser in the database; "" or the error.
+    std::string superExec(const std::string& sql, const std::vector<std::string>& params = {});
+    // Accounts through the schema's own functions, the passwords set as
+    // SCRAM verifiers made here.
+    bool addListener(const std::string& account, const std::string& last, const std::string& first,
+                     const std::string& password);
+    bool addTester(const std::string& tester, const std::string& password);
+    bool assign(const std::string& tester, const std::string& account);
+    // A connection over TCP as `user` (nullptr when refused; `error` says why).
+    pg_conn* connectAs(const std::string& user, const std::string& password, std::string& error) const;
+
+private:
+    bool run(const std::vector<std::string>& args, std::string* output = nullptr) const;
+    bool setPassword(const std::string& role, const std::string& password);
+    pg_conn* superConnect(const std::string& db) const;
+
+    bool available_ = false;
+    bool running_ = false;
+    std::string why_;
+    std::string bin_;
+    std::string dir_;   // holds data/, the socket and the log
+    int port_ = 0;
+    bool asPostgres_ = false;
+};
+
+}  // namespace pvtest
