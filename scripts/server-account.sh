@@ -10,18 +10,10 @@
 # --admin) go first. New accounts and "password" ask for the password twice;
 # psql sends only its SCRAM verifier to the server.
 set -euo pipefail
-host="${PGHOST:-localhost}"; port="${PGPORT:-5432}"; db="pravolin"; admin="postgres"
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --host) host="$2"; shift 2 ;;
-    --port) port="$2"; shift 2 ;;
-    --database) db="$2"; shift 2 ;;
-    --admin) admin="$2"; shift 2 ;;
-    *) break ;;
-  esac
-done
+. "$(cd "$(dirname "$0")" && pwd)/server-options.sh"
+set -- "${rest[@]}"
 [ $# -ge 2 ] || { sed -n '2,12p' "$0" >&2; exit 2; }
-psql=(psql -X -q -v ON_ERROR_STOP=1 -h "$host" -p "$port" -U "$admin" -d "$db")
+psql+=(-d "$db")
 what="$1"; shift
 case "$what" in
   listener)

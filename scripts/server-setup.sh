@@ -11,17 +11,8 @@
 # and password_encryption must be scram-sha-256 (the default of PostgreSQL 14+).
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
-host="${PGHOST:-localhost}"; port="${PGPORT:-5432}"; db="pravolin"; admin="postgres"
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --host) host="$2"; shift 2 ;;
-    --port) port="$2"; shift 2 ;;
-    --database) db="$2"; shift 2 ;;
-    --admin) admin="$2"; shift 2 ;;
-    *) echo "unknown option: $1" >&2; exit 2 ;;
-  esac
-done
-psql=(psql -X -q -v ON_ERROR_STOP=1 -h "$host" -p "$port" -U "$admin")
+. "$top/scripts/server-options.sh"
+[ ${#rest[@]} -eq 0 ] || { echo "unknown option: ${rest[0]}" >&2; exit 2; }
 exists="$("${psql[@]}" -d postgres -At -v db="$db" <<'SQL'
 SELECT count(*) FROM pg_database WHERE datname = :'db';
 SQL
