@@ -10,6 +10,21 @@
 
 namespace dsptest {
 
+// Every switch of the stimulus chain off: the token itself is played.
+inline void everySwitchOff(CPravolinDoc& doc)
+{
+    doc.SpeechProcessor.ProcessingEnabled = 0;
+    doc.SpeechProcessor.BinauralEnabled = 0;
+    doc.PageNoise.NoiseEnabled = 0;
+    doc.PageCalibration.CalibrationValid = 0;
+    doc.StereoProcessing.StereoEnabled = 0;
+    doc.ASIOControl.AsioEnabled = 0;
+    doc.TextToSpeech.TtsEnabled = 0;
+    doc.MsiTest = 0;
+    doc.LocalizationTest = 0;
+    doc.WordTraining = 0;
+}
+
 inline std::unique_ptr<CPravolinDoc> processingDocument(const pvtest::TestFolder& folder, const std::string& token)
 {
     auto doc = std::make_unique<CPravolinDoc>();
@@ -20,16 +35,8 @@ inline std::unique_ptr<CPravolinDoc> processingDocument(const pvtest::TestFolder
     doc->TokenAnswer[0] = 0;
     doc->TrialOrder[0] = 0;
     doc->CurrentTrial = 0;
-    doc->PageNoise.NoiseEnabled = 0;
-    doc->PageCalibration.CalibrationValid = 0;
-    doc->StereoProcessing.StereoEnabled = 0;
-    doc->ASIOControl.AsioEnabled = 0;
-    doc->TextToSpeech.TtsEnabled = 0;
-    doc->MsiTest = 0;
-    doc->LocalizationTest = 0;
-    doc->WordTraining = 0;
+    everySwitchOff(*doc);
     CSpeechProcessor& sp = doc->SpeechProcessor;
-    sp.BinauralEnabled = 0;
     sp.ProcessingEnabled = 1;
     sp.Bilateral = 0;
     sp.AnalysisHighHz = sp.CarrierHighHz = 5000;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "ProcessingDocument.h"
 #include "support/PlaybackDevice.h"
 #include "audio/AudioOutput.h"
 #include "audio/WaveFileIO.h"
@@ -59,17 +60,7 @@ protected:
         doc->TrialOrder[0] = 0;
         doc->TrialOrder[1] = 1;
         doc->CurrentTrial = 0;
-        // Every switch off.
-        doc->SpeechProcessor.ProcessingEnabled = 0;
-        doc->SpeechProcessor.BinauralEnabled = 0;
-        doc->PageNoise.NoiseEnabled = 0;
-        doc->PageCalibration.CalibrationValid = 0;
-        doc->StereoProcessing.StereoEnabled = 0;
-        doc->ASIOControl.AsioEnabled = 0;
-        doc->TextToSpeech.TtsEnabled = 0;
-        doc->MsiTest = 0;
-        doc->LocalizationTest = 0;
-        doc->WordTraining = 0;
+        dsptest::everySwitchOff(*doc);
         if (doc->WaveVolume) doc->WaveVolume->SetCurrentVolume(65535);
     }
 
