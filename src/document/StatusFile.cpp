@@ -9,6 +9,7 @@
 // that is truncated or damaged changes nothing.
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -32,7 +33,7 @@ constexpr int MaxLogFontFace = 31;  // characters of a logical font's face name
 
 template <class A>
 void visitStatusRecord(A& a, CPravolinDoc& d) {
-    CSpeechProcessor& sp = d.SpeechProcessor;
+    CSpeechProcessor& sp = a.processor(d);
     CSubjectConfigDlg& subject = d.SubjectConfigDlg;
 
     // 1-3: filter files, subject dialog, chosen project.
@@ -329,6 +330,7 @@ void visitStatusRecord(A& a, CPravolinDoc& d) {
 class StatusWriter {
 public:
     StatusWriter(pv::ArchiveWriter& w, const std::string& folder) : w_(w), folder_(folder) {}
+    CSpeechProcessor& processor(CPravolinDoc& d) { return d.SpeechProcessor; }
     void i(int& v, Range = {}) { w_.writeInt(v); }
     void ignoredInt(int v) { w_.writeInt(v); }
     void d(double& v) { w_.writeDouble(v); }
@@ -350,27 +352,32 @@ private:
 };
 
 // Decodes the record into throw-away values; the document is not touched.
+// The speech processor's settings are decoded into a copy, `processor`, so
+// that they can be judged as a whole before anything is applied.
 class StatusChecker {
 public:
-    explicit StatusChecker(pv::ArchiveReader& r) : r_(r) {}
+    StatusChecker(pv::ArchiveReader& r, CSpeechProcessor& processor) : r_(r), processor_(processor) {}
     bool ok() const { return ok_; }
     const std::string& problem() const { return problem_; }
+    CSpeechProcessor& processor(CPravolinDoc&) { return processor_; }
 
-    void i(int&, Range range = {}) {
+    void i(int& field, Range range = {}) {
         std::int32_t v = 0;
         if (!readInt(v)) return;
         if (v < range.lo || v > range.hi) {
             ok_ = false;
             problem_ = pv::format("%s = %d", range.name ? range.name : "value", v);
         }
+        keep(field, v);
     }
     void ignoredInt(int) {
         std::int32_t v = 0;
         readInt(v);
     }
-    void d(double&) {
+    void d(double& field) {
         double v = 0;
         if (ok_ && !r_.readDouble(v)) ok_ = false;
+        if (ok_) keep(field, v);
     }
     void str(std::string&) { readString(); }
     void configPath(std::string&) { readString(); }
@@ -393,11 +400,20 @@ private:
         if (ok_ && !r_.readInt(v)) ok_ = false;
         return ok_;
     }
+    // Only a field of the processor's copy takes the value; the document's
+    // own fields are never written here.
+    template <class T>
+    void keep(T& field, T v) {
+        const std::less<const void*> before;
+        const void* at = &field;
+        if (!before(at, &processor_) && before(at, &processor_ + 1)) field = v;
+    }
     void readString() {
         std::string s;
         if (ok_ && !r_.readString(s)) ok_ = false;
     }
     pv::ArchiveReader& r_;
+    CSpeechProcessor& processor_;
     bool ok_ = true;
     std::string problem_;
 };
@@ -407,6 +423,7 @@ private:
 class StatusApplier {
 public:
     StatusApplier(pv::ArchiveReader& r, CPravolinDoc& doc) : r_(r), doc_(doc) {}
+    CSpeechProcessor& processor(CPravolinDoc& d) { return d.SpeechProcessor; }
 
     void i(int& v, Range = {}) {
         std::int32_t x = 0;
@@ -496,7 +513,8 @@ bool CPravolinDoc::Serialize(pv::ArchiveReader& archive, const std::string& name
     // Check the whole record on a copy of the bytes first.
     {
         pv::ArchiveReader probe = archive;
-        StatusChecker checker(probe);
+        CSpeechProcessor processor(SpeechProcessor);
+        StatusChecker checker(probe, processor);
         visitStatusRecord(checker, *this);
         if (!checker.ok()) {
             RelocateConfigOnLoad = 0;
@@ -512,6 +530,15 @@ bool CPravolinDoc::Serialize(pv::ArchiveReader& archive, const std::string& name
                                pv::MbOk | pv::MbIconError);
             return false;
         }
+        // Processing settings that would give no meaningful sound.
+        if (const std::string problem = processor.ProcessingSettingsProblem(); !problem.empty()) {
+            RelocateConfigOnLoad = 0;
+            pv::messageBox(pv::format("Sorry! The status file %s holds speech processor settings that give no "
+                                      "meaningful sound. %s Nothing was loaded.",
+                                      name.c_str(), problem.c_str()),
+                           pv::MbOk | pv::MbIconError);
+            return false;
+        }
     }
 
     StatusApplier applier(archive, *this);
@@ -524,17 +551,8 @@ bool CPravolinDoc::Serialize(pv::ArchiveReader& archive, const std::string& name
     if (WaveVolume && WaveVolume->IsAvailable())
         WaveVolume->SetChannelVolumes(PageVolume.WaveLeftVolume, PageVolume.WaveRightVolume);
     BuildTrialSequence();
-    if (SpeechProcessor.ProcessingEnabled) {
-        // Processing settings that would give no meaningful sound are named,
-        // and no stimulus is processed with them until they are changed.
-        if (const std::string problem = SpeechProcessor.ProcessingSettingsProblem(); !problem.empty()) {
-            pv::messageBox(pv::format("The status file %s: %s", name.c_str(), problem.c_str()),
-                           pv::MbOk | pv::MbIconWarning);
-            SpeechProcessor.BandEdgesValid = 0;
-        } else {
-            SpeechProcessor.BandEdgesValid = SpeechProcessor.ComputeBandEdges() ? 1 : 0;
-        }
-    }
+    if (SpeechProcessor.ProcessingEnabled)
+        SpeechProcessor.BandEdgesValid = SpeechProcessor.ComputeBandEdges() ? 1 : 0;
     if (TextToSpeech.VoiceCreated && TextToSpeech.TtsAvailable && TextToSpeech.TtsEnabled) {
         TextToSpeech.ApplyRateAndVolume();
         if (TextToSpeech.VoiceIndex != previousVoice && viewHost_) viewHost_->ShowTextToSpeechDialog();

@@ -253,25 +253,44 @@ TEST_F(MeaninglessPresentation, TwoEarsInSplittingModeNeverFallBackToTheWholeSpe
     EXPECT_FALSE(pv::path::exists(folder.file("_TEMP_OUTPUT_FILE_LEFT.wav")));
 }
 
-TEST_F(MeaninglessPresentation, StatusLoadNamesTheSettingAndProcessesNothingWithIt)
+// A status file whose processing settings give no meaningful sound is
+// refused as a whole, naming the setting, and the document stays as it was.
+TEST_F(MeaninglessPresentation, StatusLoadRefusesTheFileNamingTheSetting)
 {
     CSpeechProcessor& sp = doc->SpeechProcessor;
+    struct Bad {
+        const char* named;
+        std::function<void(CSpeechProcessor&)> change;
+    };
+    const Bad bad[] = {
+        {"Lowest Frequency of Step3", [](CSpeechProcessor& s) { s.AnalysisLowHz = 0; }},
+        {"Right Implant/HA: The Cutoff Frequency of Step4",
+         [](CSpeechProcessor& s) { s.Bilateral = 1, s.Ears[1].EnvelopeCutoffHz = -1; }},
+        {"Left Implant/HA: The Lowest Frequency of Step6",
+         [](CSpeechProcessor& s) { s.Bilateral = 1, s.Ears[0].CarrierHighHz = 10; }},
+    };
+    const std::vector<std::uint8_t> before = doc->StatusFileBytes();
+    for (const Bad& b : bad) {
+        CSpeechProcessor saved = sp;
+        b.change(sp);
+        ASSERT_TRUE(doc->SaveStatusFile(folder.file("bad.PVS")));
+        sp = saved;
+        ASSERT_EQ(doc->StatusFileBytes(), before);
+        sink->clear();
+        EXPECT_FALSE(doc->LoadStatusFile(folder.file("bad.PVS"))) << b.named;
+        ASSERT_EQ(sink->entries().size(), 1u) << b.named;
+        EXPECT_EQ(sink->entries()[0].text.rfind("Sorry! The status file ", 0), 0u);
+        EXPECT_NE(sink->entries()[0].text.find(b.named), std::string::npos) << sink->entries()[0].text;
+        EXPECT_NE(sink->entries()[0].text.find("Nothing was loaded."), std::string::npos);
+        EXPECT_EQ(doc->StatusFileBytes(), before) << b.named;
+    }
+    // With processing off the same settings are kept as they are.
     sp.AnalysisLowHz = 0;
-    sp.Ears[0] = sp.Ears[1] = sp.WorkingSettings();
-    ASSERT_TRUE(doc->SaveStatusFile(folder.file("bad.PVS")));
+    sp.ProcessingEnabled = 0;
+    ASSERT_TRUE(doc->SaveStatusFile(folder.file("off.PVS")));
     sink->clear();
-    sp.BandEdgesValid = 1;
-    ASSERT_TRUE(doc->LoadStatusFile(folder.file("bad.PVS")));
-    EXPECT_EQ(sp.BandEdgesValid, 0);
-    ASSERT_FALSE(sink->entries().empty());
-    bool named = false;
-    for (const auto& e : sink->entries())
-        named = named || e.text.find("Lowest Frequency of Step3") != std::string::npos;
-    EXPECT_TRUE(named) << sink->texts()[0];
-    sink->clear();
-    pvtest::PlaybackDevice device(pvtest::PlaybackDevice::Kind::File);
-    EXPECT_EQ(doc->PlayCurrentStimulus(), 0);
-    EXPECT_TRUE(device.signal().empty());
+    EXPECT_TRUE(doc->LoadStatusFile(folder.file("off.PVS")));
+    EXPECT_EQ(sp.AnalysisLowHz, 0);
 }
 
 }  // namespace
