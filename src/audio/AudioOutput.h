@@ -1,18 +1,24 @@
 #pragma once
-// Our wave output: one PortAudio output stream at a time on the default
-// device, playing a sound held in memory. Every sound leaves as 32-bit float
-// stereo; a mono sound goes to both channels. Each channel is scaled by the
-// wave-output gain of that channel:
+// Our wave output: one output stream at a time on the default ALSA device,
+// playing a sound held in memory. Every sound leaves as stereo; a mono sound
+// goes to both channels. Each channel is scaled by the wave-output gain of
+// that channel:
 //     out = float(double(x) * volume / 65535.0)
 // where x is the sample as a float in -1..1 (a 16-bit sample s gives s/32768
-// exactly). The gain is read at every buffer, so a volume change is heard at
-// once.
+// exactly). The gain is read for every period written, so a volume change is
+// heard within the device's buffer.
+//
+// A sound's own samples are the first the device receives: the stream is
+// opened for the sound and filled with it before it starts, so its first
+// sample is heard as soon as the device starts, not after a buffer of
+// silence. A writer thread keeps the buffer filled until the sound ends.
 //
 // When no device can be opened the output says so once, in one message, and
 // every later call simply reports that nothing plays.
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -53,8 +59,7 @@ public:
     // Whether the "no sound device" message has been given.
     bool noDeviceReported() const { return noDeviceReported_; }
 
-    // Closes the stream, shuts PortAudio down and forgets the ALSA
-    // configuration, so the next sound starts afresh and reads the
+    // Closes the stream and forgets the ALSA configuration, so the next sound starts afresh and reads the
     // configuration named by ALSA_CONFIG_PATH again. Also forgets that the
     // missing device was reported. Used when the device setting changes.
     void restart();
@@ -65,22 +70,21 @@ public:
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
 
-    // Called on PortAudio's thread.
+    // Shared with the writer thread.
     struct Shared;
+    // One sound on its stream, with its writer thread.
+    struct Playback;
 
 private:
     AudioOutput();
     ~AudioOutput();
-    bool ensureInitialized();
     void closeStream();
     void reportNoDevice(const std::string& detail);
 
     std::mutex mutex_;
-    bool initialized_ = false;
-    bool initFailed_ = false;
     bool deviceOpened_ = false;
     bool noDeviceReported_ = false;
-    void* stream_ = nullptr;
+    std::unique_ptr<Playback> playback_;
     std::uint64_t nextId_ = 1;
     std::uint64_t currentId_ = 0;
     Shared* shared_;

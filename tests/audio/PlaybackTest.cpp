@@ -56,6 +56,27 @@ TEST(PlaybackOutput, MonoTokenArrivesSampleForSampleOnBothChannels) {
     }
 }
 
+// The device receives the sound itself first, not a buffer of silence ahead
+// of it: the first sample is heard as soon as the device starts.
+TEST(PlaybackOutput, TheSoundsFirstSampleIsTheFirstTheDeviceGets) {
+    pv::ScopedRecordingSink sink;
+    PlaybackDevice device(PlaybackDevice::Kind::File);
+    CWaveOutputVolume volume;
+    volume.SetCurrentVolume(65535);
+    const std::vector<float> sound(2205, 0.25f);  // 50 ms
+    auto& out = pv::audio::AudioOutput::instance();
+    const std::uint64_t id = out.play(sound, 1, 44100, false);
+    ASSERT_NE(id, 0u);
+    while (out.isPlaying(id)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(out.state(id), pv::audio::AudioOutput::State::Finished);
+    const std::vector<float> received = device.samples();
+    ASSERT_GE(received.size(), 2 * sound.size());
+    EXPECT_EQ(received[0], 0.25f);
+    EXPECT_EQ(received[1], 0.25f);
+    for (std::size_t i = 0; i < 2 * sound.size(); ++i) ASSERT_EQ(received[i], 0.25f) << i;
+    EXPECT_TRUE(sink->entries().empty());
+}
+
 TEST(PlaybackOutput, WaveVolumeScalesEachChannelExactly) {
     pv::ScopedRecordingSink sink;
     PlaybackDevice device(PlaybackDevice::Kind::File);
