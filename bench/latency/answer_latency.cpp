@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "audio/AudioOutput.h"
+#include "audio/WaveFileIO.h"
 #include "document/PravolinDoc.h"
 #include "frame/ui/MainFrame.h"
 #include "platform/IniStore.h"
@@ -55,33 +56,21 @@ long long monotonicNs() {
 // same bytes for the program and for aplay.
 void writeMarker(const std::string& path, float level, int ms) {
     const std::uint32_t frames = static_cast<std::uint32_t>(kRate * ms / 1000);
-    const std::uint32_t dataBytes = frames * 8;
-    std::string w;
-    auto put16 = [&w](int v) {
-        w.push_back(static_cast<char>(v & 0xFF));
-        w.push_back(static_cast<char>((v >> 8) & 0xFF));
-    };
-    auto put32 = [&w](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) w.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-    };
-    w += "RIFF";
-    put32(36 + dataBytes);
-    w += "WAVEfmt ";
-    put32(16);
-    put16(3);  // IEEE float
-    put16(2);
-    put32(kRate);
-    put32(kRate * 8);
-    put16(8);
-    put16(32);
-    w += "data";
-    put32(dataBytes);
-    std::string frame(8, '\0');
-    std::memcpy(frame.data(), &level, 4);
-    std::memcpy(frame.data() + 4, &level, 4);
-    for (std::uint32_t i = 0; i < frames; ++i) w += frame;
+    pv::wave::Format f;
+    f.tag = 3;  // IEEE float
+    f.channels = 2;
+    f.sampleRate = kRate;
+    f.bytesPerSecond = kRate * 8;
+    f.blockAlign = 8;
+    f.bitsPerSample = 32;
+    // The canonical header is written for 16-bit samples; these have 32.
+    pv::wave::Header header = pv::wave::canonicalHeader(f, frames * 8);
+    pv::wave::putU16(header.data() + 34, 32);
+    const std::vector<float> samples(2 * static_cast<std::size_t>(frames), level);
     fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << w;
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
+    out.write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(samples.size() * sizeof(float)));
 }
 
 std::vector<long long> readOnsets(const std::string& log) {
