@@ -40,6 +40,10 @@ CMainFrame::CMainFrame(CPravolinDoc& doc, QWidget* parent) : QMainWindow(parent)
     bind(testMenu_, 32773, "&Pause Test");
     bind(testMenu_, 32772, "&Stop Test");
     testMenu_->addSeparator();
+    // The Space key repeats through the view's own key handling.
+    bind(testMenu_, 32797, "&Repeat Last Sound\tSPACE");
+    bind(testMenu_, 32817, "Pre&view Speech Tokens");
+    testMenu_->addSeparator();
     bind(testMenu_, 32775, "Confusion &Matrix and Feature Analysis", QKeySequence(Qt::Key_F4));
 
     // Help menu.
@@ -73,6 +77,7 @@ CMainFrame::CMainFrame(CPravolinDoc& doc, QWidget* parent) : QMainWindow(parent)
     view_->RegisterRunCommands(commands_);
     // The run's toolbar buttons share the Test menu's items.
     addToolBarCommand(32775, "Confusion Matrix", QIcon());
+    addToolBarCommand(32817, "Preview", QIcon());
     addToolBarCommand(32771, "Begin Test", QIcon());
     addToolBarCommand(32773, "Pause Test", QIcon());
     addToolBarCommand(32772, "Stop Test", QIcon());

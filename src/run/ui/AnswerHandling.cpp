@@ -247,6 +247,14 @@ void CPravolinView::finishAnswer(pv::RunLife::Token token, int response, const C
 
 // ---- keyboard answers -----------------------------------------------------------
 
+int CPravolinView::keypadChoice(const QKeyEvent* event) const {
+    const CPravolinDoc& d = document();
+    if (!d.PageLayout.PreviewShortcuts || !(event->modifiers() & Qt::KeypadModifier)) return -1;
+    if (event->key() < Qt::Key_1 || event->key() > Qt::Key_9) return -1;
+    const int i = event->key() - Qt::Key_1;
+    return i < std::clamp(d.ChoiceCount, 0, pv::MaxChoices) ? i : -1;
+}
+
 bool CPravolinView::answerKeysLive() const {
     const CPravolinDoc& d = document();
     return d.Running == 1 && d.Paused == 0 && d.ButtonsShown == 1;
@@ -271,6 +279,8 @@ void CPravolinView::keyPressEvent(QKeyEvent* event) {
         for (int i = 0; i < m; ++i)
             if (static_cast<unsigned char>(d.PageLayout.ShortcutMap[at(i)]) == event->key()) setButtonDown(i, true);
     }
+    const int pad = keypadChoice(event);
+    if (answerKeysLive() && pad >= 0) setButtonDown(pad, true);
     QWidget::keyPressEvent(event);
 }
 
@@ -287,16 +297,20 @@ void CPravolinView::keyReleaseEvent(QKeyEvent* event) {
         update();
     }
     if (answerKeysLive()) {
+        const int pad = keypadChoice(event);
         if (event->key() == Qt::Key_Space) {
-            if (!d.PreviewMode) notAvailableYet("Repeating the trial's sound");
+            // A presentation still going on is not started again over itself.
+            if (!d.PreviewMode && repeatAllowed() && InputLocked == 0) ReplayCurrentToken();
+        } else if (pad >= 0) {
+            if (InputLocked == 0) ReplayChoice(pad);
         } else if (d.PageLayout.ShortcutsOn) {
             const int m = mappedButtonCount();
             for (int i = 0; i < m; ++i) {
                 if (static_cast<unsigned char>(d.PageLayout.ShortcutMap[at(i)]) != event->key()) continue;
                 if (!d.Running || InputLocked) continue;
                 if (d.PageLayout.PreviewShortcuts) {
-                    notAvailableYet("Playing a choice's sound from the keyboard");
-                    continue;
+                    ReplayChoice(i);
+                    break;
                 }
                 setButtonDown(i, false);
                 bool anyDown = false;

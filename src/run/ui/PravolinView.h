@@ -151,6 +151,8 @@ public:
     static constexpr int StopTestId = 32772;
     static constexpr int PauseTestId = 32773;
     static constexpr int ConfusionMatrixId = 32775;
+    static constexpr int RepeatSoundId = 32797;    // "&Repeat Last Sound"
+    static constexpr int PreviewTokensId = 32817;  // "Pre&view Speech Tokens"
     static constexpr int IntervalButtonId = 8802;  // third button of the three-interval layout
     // Message-window pictures.
     static constexpr int ListenPictureId = 137;
@@ -175,6 +177,18 @@ public:
     pv::CommandState StopTestState() const;
     pv::CommandState PauseTestState();
     pv::CommandState ConfusionMatrixState() const;
+    pv::CommandState RepeatSoundState() const;
+    pv::CommandState PreviewTokensState() const;
+
+    // Hearing sounds again (ReplayAndPreview.cpp). Repeat Last Sound replays
+    // the trial's token up to MaxRepeats times; ReplayChoice plays one
+    // choice's sound in practice (1 also when the choice is not offered, 0
+    // when refused); the preview plays every token of the sequence in order.
+    void OnRepeatSound();
+    int ReplayCurrentToken();
+    int ReplayChoice(int i);
+    void OnPreviewTokens();
+    void PreviewTokens() { OnPreviewTokens(); }
 
     // Dispatches the events waiting now; never waits.
     void PumpMessages();
@@ -266,10 +280,16 @@ private:
     int choiceSoundToken(int i) const;
     void answerPath(int id);
     void finishAnswer(pv::RunLife::Token token, int response, const CPravolinDoc::AnswerOutcome& outcome);
-    void collapsePanes();
+    // Collapses the panes for a run; the main view's former share of the
+    // right column in percent (-1 without splitters).
+    int collapsePanes();
+    void applyLevelRow();
+    bool repeatAllowed() const;
     void restorePanes();
     int mappedButtonCount() const;
     bool answerKeysLive() const;
+    // The choice a number-pad key 1..9 plays in practice, or -1.
+    int keypadChoice(const QKeyEvent* event) const;
     bool threeIntervalLayout() const;
     QTimer* runTimer_ = nullptr;
 

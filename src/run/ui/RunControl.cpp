@@ -60,9 +60,10 @@ void CPravolinView::setProgress(int maximum, int position) {
     emit runBarChanged();
 }
 
-void CPravolinView::collapsePanes() {
+int CPravolinView::collapsePanes() {
     CPravolinDoc& d = document();
     CMainFrame* f = frameOf(this);
+    int oldPercent = -1;
     if (f && f->SplittersReady()) {
         CLockSplitterWnd* outer = f->OuterSplitter();
         CLockSplitterWnd* inner = f->InnerSplitter();
@@ -75,6 +76,7 @@ void CPravolinView::collapsePanes() {
         QList<int> i = inner->sizes();
         if (i.size() >= 2) {
             d.SavedMainRowHeight = i[0];
+            if (i[0] + i[1] > 0) oldPercent = i[0] * 100 / (i[0] + i[1]);
             inner->setSizes({i[0] + i[1], 0});
         }
         inner->SetLock(true);
@@ -82,6 +84,18 @@ void CPravolinView::collapsePanes() {
     // A second collapse within one run keeps the share from before the run.
     if (d.MainRowPercent != 100) d.SavedMainRowPercent = d.MainRowPercent;
     d.MainRowPercent = 100;
+    return oldPercent;
+}
+
+void CPravolinView::applyLevelRow() {
+    CPravolinDoc& d = document();
+    const int row = std::clamp(d.CurrentLevelRow, 0, std::clamp(d.LevelTableRows, 1, ProjectData::MaxLevelRows) - 1);
+    const auto& r = d.LevelTable[static_cast<size_t>(row)];
+    d.PageTetris.LevelIndex = std::clamp(r[0], 0, 6);
+    d.PageTetris.LevelMode = r[1];
+    d.PageTetris.SimilarPhoneme = r[2];
+    d.PageTetris.PositionModes = {r[3], r[4], r[5]};
+    if (d.LevelTableHasScore) d.PageTetris.ScoreToNextLevel = r[6];
 }
 
 void CPravolinView::restorePanes() {
@@ -156,6 +170,9 @@ void CPravolinView::RegisterRunCommands(pv::CommandTable& table) {
     table.add(PauseTestId, [this] { OnPauseTest(); }, [this](pv::CommandState& s) { s = PauseTestState(); });
     table.add(ConfusionMatrixId, [this] { OnConfusionMatrix(); },
               [this](pv::CommandState& s) { s = ConfusionMatrixState(); });
+    table.add(RepeatSoundId, [this] { OnRepeatSound(); }, [this](pv::CommandState& s) { s = RepeatSoundState(); });
+    table.add(PreviewTokensId, [this] { OnPreviewTokens(); },
+              [this](pv::CommandState& s) { s = PreviewTokensState(); });
 }
 
 // ---- Begin Test ---------------------------------------------------------------
@@ -182,15 +199,7 @@ void CPravolinView::OnBeginTest() {
     if (d.PageTetris.AdaptiveTraining && d.WordTraining && d.PageNoise.NoiseEnabled)
         d.PageNoise.NoiseSnrDb = 18 - 2 * d.CurrentLevelRow;
     if (d.SubsetListsOn && d.PageShow.AdaptiveSubset) d.ChoiceOffered.fill(1);
-    if (d.PageTetris.AdaptiveTraining) {
-        const int row = std::clamp(d.CurrentLevelRow, 0, std::clamp(d.LevelTableRows, 1, ProjectData::MaxLevelRows) - 1);
-        const auto& r = d.LevelTable[static_cast<size_t>(row)];
-        d.PageTetris.LevelIndex = std::clamp(r[0], 0, 6);
-        d.PageTetris.LevelMode = r[1];
-        d.PageTetris.SimilarPhoneme = r[2];
-        d.PageTetris.PositionModes = {r[3], r[4], r[5]};
-        if (d.LevelTableHasScore) d.PageTetris.ScoreToNextLevel = r[6];
-    }
+    if (d.PageTetris.AdaptiveTraining) applyLevelRow();
     if (!d.BuildTrialSequence() || d.TrialCount < 1) return;
     d.ResetRunAnswers();
 
