@@ -317,8 +317,10 @@ int playMultiChannel(CPravolinDoc& doc, int t) {
 
 }  // namespace
 
-int CPravolinDoc::PlayCurrentStimulus() {
-    const int t = currentToken(*this);
+int CPravolinDoc::PlayCurrentStimulus() { return PlayTokenStimulus(currentToken(*this)); }
+
+int CPravolinDoc::PlayTokenStimulus(int t) {
+    if (!validToken(*this, t)) t = -1;
     const bool binaural = SpeechProcessor.BinauralEnabled && LocalizationTest;
     const bool multiChannel = multiChannelApplies(*this);
     if (!binaural && !multiChannel && MsiTest) return 1;

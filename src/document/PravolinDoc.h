@@ -242,6 +242,8 @@ public:
     // The token of the first trial that answers `choice` and matches the
     // current trial's token in every category row; -1 when none.
     int FindTokenOfChoice(int choice) const;
+    // The same against the token of trial position `position`.
+    int FindTokenOfChoice(int choice, int position) const;
     // The same for the choice answered at the current trial.
     int FindTokenOfResponse() const;
 
@@ -267,6 +269,8 @@ public:
     // wave files in the program folder) and plays it; 1 when it was played,
     // 0 after a failure message.
     int PlayCurrentStimulus();
+    // The same for token t (a trial's token after its position has moved on).
+    int PlayTokenStimulus(int t);
     int PlayStimulusFile(std::string name);
     int PlayStimulusByIndex(int index);
     // Plays one wave file through the wave output and waits for its end (or

@@ -87,12 +87,14 @@ void CPravolinDoc::SetUpBlocks() {
     BlockCount = TrialCount / BlockSize;
 }
 
-int CPravolinDoc::FindTokenOfChoice(int choice) const {
-    // The categories are compared with the token of the current trial.
+int CPravolinDoc::FindTokenOfChoice(int choice) const { return FindTokenOfChoice(choice, CurrentTrial); }
+
+int CPravolinDoc::FindTokenOfChoice(int choice, int position) const {
+    // The categories are compared with the token of that trial.
     int current = -1;
     if (CategoryOn) {
-        if (CurrentTrial < 0 || CurrentTrial >= pv::MaxTokens) return -1;
-        current = TrialOrder[at(CurrentTrial)];
+        if (position < 0 || position >= pv::MaxTokens) return -1;
+        current = TrialOrder[at(position)];
         if (current < 0 || current >= pv::MaxTokens) return -1;
     }
     const int rows = std::clamp(CategoryCount, 0, pv::MaxCategoryRows);

@@ -69,8 +69,9 @@ public:
     std::string FormatIntervalCaption(int k) const;
     void DrawFeedbackBitmap(int id);
     void FlashMarkOnButton(int left, int top, int right, int bottom);
-    // Shows bitmap `id` over the rectangle while the current stimulus plays.
-    void MarkWhilePlaying(int id, int left, int top, int right, int bottom);
+    // Shows bitmap `id` over the rectangle while the current stimulus (or
+    // the stimulus of `token`) plays.
+    void MarkWhilePlaying(int id, int left, int top, int right, int bottom, int token = -1);
     void ClearFeedbackPictures();
     // The font the buttons use: the fitted label font while one is in use,
     // else the configured one. Fitting never changes the configured font.
@@ -208,11 +209,19 @@ public:
     void DrawRunStatus();
     std::array<std::string, 3> RunStatusTexts;
 
-    // Pieces that belong to later features: each does the plain thing.
+    // The feedback replay (FeedbackReplay.cpp). The two feedback buttons
+    // 8888 ("Correct Answer") and 8889 ("Your Choice") are made for a run
+    // and hidden outside the replay. The answer at trial `position`
+    // (CurrentTrial has already moved on) was `response`, its correct
+    // choice `correctChoice`: 1 when the replay is done, 0 when the run was
+    // stopped or paused during it.
+    static constexpr int CorrectAnswerButtonId = 8888;
+    static constexpr int YourChoiceButtonId = 8889;
     void CreateFeedbackButtons();
-    // The answer at trial `position` (CurrentTrial has already moved on)
-    // was `response`, its correct choice `correctChoice`.
-    void ReplayConfusedPair(int position, int correctChoice, int response);
+    void ShowConfusedPairButtons(int correctChoice, int response);
+    int ReplayConfusedPair(int position, int correctChoice, int response);
+    int ReplayOddOneOut(int position, int response);
+    CSkinButton* FeedbackButton(int id) const;
     // The choices of the current trial (ChoiceSetView.cpp): the
     // word-training set or the psychophysics pair, and the subset offered in
     // an adaptive-subset test.
@@ -292,6 +301,16 @@ private:
     int keypadChoice(const QKeyEvent* event) const;
     bool threeIntervalLayout() const;
     QTimer* runTimer_ = nullptr;
+    QPointer<CSkinButton>& feedbackSlot(int id);
+    CSkinButton* makeFeedbackButton(int id, const pv::LayoutRect& rect);
+    void setFeedbackColours(CSkinButton* b);
+    std::uint32_t feedbackMask() const;
+    void showSpeakerCaption();
+    void hideFeedbackButtons();
+    void playCorrectOfPair(int u);
+    void playResponseOfPair(int u, int e, int r);
+    QPointer<CSkinButton> correctAnswerButton_;
+    QPointer<CSkinButton> yourChoiceButton_;
 
 public:
     // --- end run ---

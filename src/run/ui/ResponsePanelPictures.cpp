@@ -197,10 +197,12 @@ void CPravolinView::DrawFeedbackBitmap(int id) {
     feedbackOverlay_ = overlayLabel(this, pic.image(), QRect(x, 10, pic.width(), pic.height()), "feedbackPicture");
 }
 
-void CPravolinView::MarkWhilePlaying(int id, int left, int top, int right, int bottom) {
+void CPravolinView::MarkWhilePlaying(int id, int left, int top, int right, int bottom, int token) {
+    CPravolinDoc& d = document();
+    auto play = [&d, token] { return token < 0 ? d.PlayCurrentStimulus() : d.PlayTokenStimulus(token); };
     const pv::Picture pic = pv::bitmapResource(id);
     if (pic.isNull()) {
-        document().PlayCurrentStimulus();
+        play();
         return;
     }
     const int x = std::max(0, (left + right - pic.width()) / 2);
@@ -218,7 +220,7 @@ void CPravolinView::MarkWhilePlaying(int id, int left, int top, int right, int b
     feedbackOverlay_ = overlayLabel(this, pv::Picture::combinedAnd(pv::Picture(under), shown).image(), target,
                                     "playingMark");
     QPointer<CPravolinView> self(this);
-    document().PlayCurrentStimulus();
+    play();
     if (self) ClearFeedbackPictures();
 }
 

@@ -383,6 +383,7 @@ void CPravolinView::OnStopTest() {
 
     // The buttons go; they are deleted once no handler below uses them.
     DestroyResponseButtons();
+    hideFeedbackButtons();
     ProjectSelectorEnabled = true;
     emit runBarChanged();
 

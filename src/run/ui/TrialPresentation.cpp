@@ -45,24 +45,6 @@ void CPravolinView::PlayMediaClip(const std::string& path) {
 
 int CPravolinView::SendTrialToVideoPlayer() { return 0; }  // the external player is not in use
 
-// The rectangles of the two feedback buttons; the buttons themselves come
-// with the confused-pair replay.
-void CPravolinView::CreateFeedbackButtons() {
-    const pv::LayoutRect c = clientLayoutRect();
-    const CPageLayout& l = document().PageLayout;
-    CorrectAnswerRect = {c.left + l.LeftMargin, c.top + l.TopMargin, c.left + (c.right - c.left) / 2,
-                         c.bottom - l.BottomMargin};
-    YourChoiceRect = {c.left + (c.right - c.left) / 2, c.top + l.TopMargin, c.right - l.RightMargin,
-                      c.bottom - l.BottomMargin};
-}
-
-void CPravolinView::ReplayConfusedPair(int position, int correctChoice, int response) {
-    (void)position;
-    (void)correctChoice;
-    (void)response;
-    notAvailableYet("Replaying the confused pair");
-}
-
 int CPravolinView::playTokenSound(int t) {
     CPravolinDoc& d = document();
     if (t < 0 || t >= pv::MaxTokens) return 0;
@@ -133,8 +115,11 @@ int CPravolinView::PresentTrial() {
     // Answers wait until the trial has been presented.
     InputLocked = 1;
 
-    if (d.LocalizationTest && d.SpeakerLocation == 2 && d.PageTrain.ShowCorrectAnswer)
-        notAvailableYet("Showing the loudspeaker number on the feedback button");
+    if (d.LocalizationTest && d.SpeakerLocation == 2 && d.PageTrain.ShowCorrectAnswer) {
+        showSpeakerCaption();
+        PumpMessages();
+        if (!runAlive(token)) return 0;
+    }
 
     // The cue stimulus, with the buttons hidden while it plays.
     const int cue = d.TokenCue[at(t)];
