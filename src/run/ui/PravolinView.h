@@ -285,6 +285,18 @@ private:
     int playTokenSound(int t);
     // The fixed talker's token that stands in for trial token t (-1: t itself).
     int presentationToken(int t) const;
+    // Plays trial token t at `pos` when it is a media clip (true); else
+    // counts the presentation, finds the fixed talker's token and gives false.
+    bool playIfMediaClip(int pos, int t);
+    // The current trial's sound, or the fixed talker's token standing in for it.
+    int playTrialSound();
+    // A media-clip token's full path.
+    std::string tokenMediaPath(const std::string& file) const;
+    // The accumulated confusions the foils may be chosen by (word training).
+    void loadConfusionsForFoils();
+    // A test's response buttons for a run: made when there are none, else
+    // laid out again, with the token texts on them where the list gives them.
+    void layoutTestButtons();
     // The token whose sound choice i plays (its talker's where one is wanted).
     int choiceSoundToken(int i) const;
     void answerPath(int id);

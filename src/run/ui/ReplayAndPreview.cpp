@@ -18,10 +18,6 @@ namespace {
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
-constexpr const char* kNoAccumulatedMatrix =
-    "Sorry! There is NO data for perceptual adaptation procedure.\nDefault acoustic adaptation procedure wull be "
-    "used.\nPlease do some standard tests before using this procedure.";
-
 }  // namespace
 
 // ---- update rules -----------------------------------------------------------
@@ -68,19 +64,9 @@ int CPravolinView::ReplayCurrentToken() {
         if (!runAlive(token)) return 0;
     }
     setAllResponseButtonsEnabled(false);
-    const std::string& file = d.TokenFiles[at(t)];
-    if (IsMediaClip(file)) {
-        std::string folder = d.TokenPath;
-        if (folder.find(':') == std::string::npos) folder = pv::path::join(d.ProgramFolder, folder);
-        PlayMediaClip(pv::path::join(folder, file));
-    } else {
-        d.RepeatCounts[at(pos)] += 1;
-        MatchedToken = presentationToken(t);
+    if (!playIfMediaClip(pos, t)) {
         if (WaitHook) WaitHook("replay");
-        if (MatchedToken < 0)
-            d.PlayCurrentStimulus();
-        else
-            playTokenSound(MatchedToken);
+        playTrialSound();
     }
     PumpMessages();
     // A stop or pause during the sound leaves the buttons to it.
@@ -188,20 +174,11 @@ void CPravolinView::OnPreviewTokens() {
     CreateFeedbackButtons();
 
     if (d.WordTraining) {
-        if (d.PageTrain.FoilsFromConfusions && d.MatrixCodeOn) {
-            d.LoadAccumulatedMatrix();
-            if (!d.AccumulatedMatrixValid) pv::messageBox(kNoAccumulatedMatrix);
-        }
+        loadConfusionsForFoils();
         BuildChoiceSet();
         BuildResponsePanel();
     } else {
-        bool anyButton = false;
-        for (int i = 0; i < pv::MaxChoices; ++i) anyButton = anyButton || ResponseButton(i) != nullptr;
-        if (!anyButton)
-            RebuildResponseButtons();
-        else
-            LayoutResponseButtons();
-        if (d.TokenTextsInList) refreshTokenCaptions();
+        layoutTestButtons();
     }
     InputLocked = 1;
     d.ChoiceReplayCounts.fill(0);

@@ -222,10 +222,7 @@ void CPravolinView::OnBeginTest() {
     setProgress(d.SessionLength(), d.CurrentTrial);
     if (CMainFrame* f = frameOf(this)) f->updateCommandStates();
 
-    if (d.WordTraining && d.PageTrain.FoilsFromConfusions && d.MatrixCodeOn) {
-        d.LoadAccumulatedMatrix();
-        if (!d.AccumulatedMatrixValid) pv::messageBox(kNoAccumulatedMatrix);
-    }
+    if (d.WordTraining) loadConfusionsForFoils();
     if (d.PreviewMode) d.SetUpBlocks();
 
     if (threeIntervalLayout()) {
@@ -239,13 +236,7 @@ void CPravolinView::OnBeginTest() {
             BuildChoiceSet();
         BuildResponsePanel();
     } else {
-        bool anyButton = false;
-        for (int i = 0; i < pv::MaxChoices; ++i) anyButton = anyButton || ResponseButton(i) != nullptr;
-        if (!anyButton)
-            RebuildResponseButtons();
-        else
-            LayoutResponseButtons();
-        if (d.TokenTextsInList) refreshTokenCaptions();
+        layoutTestButtons();
     }
     if (!runAlive(token)) return;
 
@@ -286,6 +277,23 @@ void CPravolinView::OnBeginTest() {
         setStatusPane(3, category.empty() ? std::string() : "Category: " + category);
         notAvailableYet("The paged layout's page buttons");
     }
+}
+
+void CPravolinView::loadConfusionsForFoils() {
+    CPravolinDoc& d = document();
+    if (!d.PageTrain.FoilsFromConfusions || !d.MatrixCodeOn) return;
+    d.LoadAccumulatedMatrix();
+    if (!d.AccumulatedMatrixValid) pv::messageBox(kNoAccumulatedMatrix);
+}
+
+void CPravolinView::layoutTestButtons() {
+    bool anyButton = false;
+    for (int i = 0; i < pv::MaxChoices; ++i) anyButton = anyButton || ResponseButton(i) != nullptr;
+    if (!anyButton)
+        RebuildResponseButtons();
+    else
+        LayoutResponseButtons();
+    if (document().TokenTextsInList) refreshTokenCaptions();
 }
 
 // ---- Pause and resume -------------------------------------------------------------

@@ -53,6 +53,29 @@ int CPravolinView::playTokenSound(int t) {
     return d.PlayStimulusFile(d.TokenFiles[at(t)]);
 }
 
+std::string CPravolinView::tokenMediaPath(const std::string& file) const {
+    const CPravolinDoc& d = document();
+    std::string folder = d.TokenPath;
+    if (folder.find(':') == std::string::npos) folder = pv::path::join(d.ProgramFolder, folder);
+    return pv::path::join(folder, file);
+}
+
+bool CPravolinView::playIfMediaClip(int pos, int t) {
+    CPravolinDoc& d = document();
+    const std::string& file = d.TokenFiles[at(t)];
+    if (IsMediaClip(file)) {
+        PlayMediaClip(tokenMediaPath(file));
+        return true;
+    }
+    d.RepeatCounts[at(pos)] += 1;
+    MatchedToken = presentationToken(t);
+    return false;
+}
+
+int CPravolinView::playTrialSound() {
+    return MatchedToken < 0 ? document().PlayCurrentStimulus() : playTokenSound(MatchedToken);
+}
+
 int CPravolinView::presentationToken(int t) const {
     const CPravolinDoc& d = document();
     if (!(d.WordTraining && d.CategoryRowsOverThree && d.PageTrain.PreviewTalkerMode == 0)) return -1;
@@ -177,23 +200,13 @@ int CPravolinView::PresentTrial() {
 
     PumpMessages();
     if (!runAlive(token)) return 0;
-    const std::string& file = d.TokenFiles[at(t)];
-    if (IsMediaClip(file)) {
-        std::string folder = d.TokenPath;
-        if (folder.find(':') == std::string::npos) folder = pv::path::join(d.ProgramFolder, folder);
-        PlayMediaClip(pv::path::join(folder, file));
-    } else {
-        d.RepeatCounts[at(pos)] += 1;
-        MatchedToken = presentationToken(t);
+    if (!playIfMediaClip(pos, t)) {
         const int count = std::max(0, d.PageShow.PresentationCount);
         for (int k = 0; k < count; ++k) {
             PumpMessages();
             if (!runAlive(token)) break;
             if (WaitHook) WaitHook("playback");
-            if (MatchedToken < 0)
-                d.PlayCurrentStimulus();
-            else
-                playTokenSound(MatchedToken);
+            playTrialSound();
             if (k + 1 < count && !waitRun(d.PageShow.RepeatGap, token, "repeat-gap")) break;
         }
     }

@@ -58,7 +58,11 @@ struct Panel {
     QRect geometry(int i) const { return view->ResponseButton(i)->geometry(); }
     int liveButtons() const {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return static_cast<int>(view->findChildren<CSkinButton*>().size());
+        // The response and cue buttons; the two feedback buttons are made with every layout.
+        int n = 0;
+        for (const CSkinButton* b : view->findChildren<CSkinButton*>())
+            if (b->objectName() != "correctAnswer" && b->objectName() != "yourChoice") ++n;
+        return n;
     }
 };
 
