@@ -3,13 +3,12 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "audio/SpeechProcessor.h"
 #include "platform/CNumbers.h"
 #include "platform/MessageSink.h"
 #include "platform/Path.h"
+#include "platform/RegularFile.h"
 
 namespace {
 
@@ -93,15 +92,21 @@ private:
     std::size_t pos_ = 0;
 };
 
-bool readWholeFile(const std::string& stored, std::string& text)
+// Corner and custom parameter files are a few kilobytes: a device, a pipe or
+// a huge file named instead is refused with its own message (and true in
+// `told`), a file that cannot be opened is left to the caller's message.
+bool readWholeFile(const std::string& stored, std::string& text, bool& told)
 {
-    std::ifstream in(pv::path::resolve(stored), std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    text = ss.str();
-    return true;
+    pv::FileRefusal why = pv::FileRefusal::None;
+    told = false;
+    if (pv::readRegularFile(pv::path::resolve(stored), pv::MaxParameterBytes, text, &why))
+        return true;
+    const std::string message = pv::refusalMessage(why, stored, pv::MaxParameterBytes);
+    if (!message.empty()) {
+        pv::messageBox(message);
+        told = true;
+    }
+    return false;
 }
 
 void greenwoodBands(double low, double high, int n, double* lower, double* upper)
@@ -121,8 +126,10 @@ void greenwoodBands(double low, double high, int n, double* lower, double* upper
 bool readCornerFile(const std::string& stored, int n, double* lower, double* upper)
 {
     std::string text;
-    if (!readWholeFile(stored, text)) {
-        pv::messageBox(pv::format("The file %s can not be opened", stored.c_str()));
+    bool told = false;
+    if (!readWholeFile(stored, text, told)) {
+        if (!told)
+            pv::messageBox(pv::format("The file %s can not be opened", stored.c_str()));
         return false;
     }
     NumberScanner sc(text);
@@ -197,8 +204,10 @@ void CSpeechProcessor::LoadCustomParameters()
 {
     CustomLoaded = 0;
     std::string text;
-    if (!readWholeFile(AnalysisFilterFile, text)) {
-        pv::messageBox("Sorry! I can not open the file to load the custom vocoder parameter!");
+    bool told = false;
+    if (!readWholeFile(AnalysisFilterFile, text, told)) {
+        if (!told)
+            pv::messageBox("Sorry! I can not open the file to load the custom vocoder parameter!");
         return;
     }
     NumberScanner sc(text);

@@ -42,10 +42,10 @@ int orderFromSlope(double slopeDbPerOctave)
     const double v = slopeDbPerOctave * (1.0 / 6.0);
     if (!std::isfinite(v))
         return 0;
-    if (v > 4096.0)
-        return 4096;
-    if (v < -4096.0)
-        return -4096;
+    if (v > MaxFilterOrder)
+        return MaxFilterOrder;
+    if (v < -MaxFilterOrder)
+        return -MaxFilterOrder;
     return static_cast<int>(v);
 }
 

@@ -75,8 +75,15 @@ private:
 };
 
 // The slope rule for int32 slopes (integer division by 6) and for double
-// slopes (slope * (1/6) truncated toward zero).
-inline int orderFromSlope(int slopeDbPerOctave) { return slopeDbPerOctave / 6; }
+// slopes (slope * (1/6) truncated toward zero). Every filter order of the
+// processor comes from here and is held to +-MaxFilterOrder, whatever a
+// setting or a file says.
+inline constexpr int MaxFilterOrder = 4096;
+inline int orderFromSlope(int slopeDbPerOctave)
+{
+    const int m = slopeDbPerOctave / 6;
+    return m > MaxFilterOrder ? MaxFilterOrder : (m < -MaxFilterOrder ? -MaxFilterOrder : m);
+}
 int orderFromSlope(double slopeDbPerOctave);
 
 }  // namespace pv::dsp

@@ -287,7 +287,7 @@ bool CSpeechProcessor::runChannelLoop(const std::vector<std::int16_t>& pcm, doub
     std::vector<double*> work(active.size());
     for (std::size_t c = 0; c < active.size(); ++c)
         work[c] = workStore.data() + c * n;
-    const FilterCascade envelope = butterworthLowPass(EnvelopeCutoffHz, EnvelopeSlope / 6, fs);
+    const FilterCascade envelope = butterworthLowPass(EnvelopeCutoffHz, pv::dsp::orderFromSlope(EnvelopeSlope), fs);
     const std::size_t groups = (active.size() + L - 1) / L;
     pv::dsp::parallelFor(groups, threads_, [&](std::size_t grp) {
         const std::size_t first = grp * L, count = std::min(active.size(), first + L) - first;
@@ -295,11 +295,11 @@ bool CSpeechProcessor::runChannelLoop(const std::vector<std::int16_t>& pcm, doub
         for (std::size_t l = 0; l < count; ++l) {
             const int i = active[first + l];
             const double upper = AnalysisUpperEdges[i] < ny ? AnalysisUpperEdges[i] : ny;
-            analysisBands[l] = butterworthBandPass(AnalysisLowerEdges[i], upper, AnalysisSlope / 6, fs);
+            analysisBands[l] = butterworthBandPass(AnalysisLowerEdges[i], upper, pv::dsp::orderFromSlope(AnalysisSlope), fs);
             envelopes[l] = envelope;
             if (bandNoise) {
                 const double cu = CarrierUpperEdges[i] < ny ? CarrierUpperEdges[i] : ny;
-                carrierBands[l] = butterworthBandPass(CarrierLowerEdges[i], cu, CarrierSlope / 6, fs);
+                carrierBands[l] = butterworthBandPass(CarrierLowerEdges[i], cu, pv::dsp::orderFromSlope(CarrierSlope), fs);
             }
         }
         CascadeLanes analysis(analysisBands, count), smoothing(envelopes, count), carrier;
@@ -342,11 +342,10 @@ bool CSpeechProcessor::runChannelLoop(const std::vector<std::int16_t>& pcm, doub
         double* noiseBuffers[L];
         FilterCascade lowPasses[L], highPasses[L];
         std::size_t filtered = 0;
-        const int m = CarrierSlope / 6;
+        const int m = pv::dsp::orderFromSlope(CarrierSlope);
         int lowOrder = m, highOrder = m;
         if (Comodulation && !SplittingMode) {
-            const double d = std::trunc(std::fabs(F0Hz * (1.0 / 6.0)));
-            const int dOrder = d > 4096 ? 4096 : static_cast<int>(d);
+            const int dOrder = pv::dsp::orderFromSlope(std::fabs(F0Hz));
             if (F0Hz > 0)
                 lowOrder = dOrder;
             else

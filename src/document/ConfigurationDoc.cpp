@@ -28,8 +28,10 @@ bool CPravolinDoc::ReadConfiguration() {
         return false;
     }
     std::vector<std::string> lines;
-    if (!pv::config::loadLines(pv::path::resolve(file), lines)) {
-        pv::messageBox("Can not open the file");
+    pv::FileRefusal refusal = pv::FileRefusal::None;
+    if (!pv::config::loadLines(pv::path::resolve(file), lines, &refusal)) {
+        const std::string why = pv::refusalMessage(refusal, file, pv::MaxConfigurationBytes);
+        pv::messageBox(why.empty() ? std::string("Can not open the file") : why);
         return false;
     }
 

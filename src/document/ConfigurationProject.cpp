@@ -66,9 +66,11 @@ int scanNumbers(const std::string& text, int* out, int max) {
 
 }  // namespace
 
-bool loadLines(const std::string& resolvedPath, std::vector<std::string>& lines) {
+bool loadLines(const std::string& resolvedPath, std::vector<std::string>& lines, FileRefusal* why) {
     LineReader reader;
-    if (!reader.open(resolvedPath, LineLength)) return false;
+    const bool opened = reader.open(resolvedPath, LineLength, MaxConfigurationBytes);
+    if (why) *why = reader.refusal();
+    if (!opened) return false;
     lines.clear();
     std::string line;
     while (reader.readLine(line)) lines.push_back(line);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "document/ProjectData.h"
+#include "platform/RegularFile.h"
 
 namespace pv::config {
 
@@ -66,8 +67,10 @@ struct ConfigurationRead {
 };
 
 // The lines of a configuration file (cut at LineLength, "\r" dropped); false
-// when it cannot be opened.
-bool loadLines(const std::string& resolvedPath, std::vector<std::string>& lines);
+// when it cannot be opened or is not a regular file of at most
+// MaxConfigurationBytes (`why` tells which).
+bool loadLines(const std::string& resolvedPath, std::vector<std::string>& lines,
+               FileRefusal* why = nullptr);
 
 // Reads the section of `projectName` and every section it names. `read`
 // holds the start values (a fresh project with the previous choice and token

@@ -333,60 +333,128 @@ bool readTokenList(const Lines& lines, const std::string& section, ProjectData& 
     return true;
 }
 
+namespace {
+
+// One line of the word-training token list, read apart from its place in
+// the list: whether it holds the file name and every category number, and
+// whether those numbers are in range.
+struct WordTrainingLine {
+    enum Kind { FileNameOnly, Incomplete, OutOfRange, Whole } kind = Whole;
+    std::string file;        // the first item (or the whole line of FileNameOnly)
+    std::vector<int> values; // one per category row, the last one repeated when short
+    std::string rest;        // lower-cased text after the numbers
+};
+
+WordTrainingLine readWordTrainingLine(const std::string& raw, int rows) {
+    WordTrainingLine line;
+    std::string rest = tabsToBlanks(trimLeft(raw));
+    std::string item;
+    if (!nextItem(rest, item)) {
+        line.kind = WordTrainingLine::FileNameOnly;
+        line.file = rest.empty() ? item : rest;
+        return line;
+    }
+    line.file = trim(item);
+    bool complete = true;
+    int last = 0;
+    line.values.resize(idx(rows));
+    for (int c = 0; c < rows; ++c) {
+        if (complete && !rest.empty()) {
+            nextItem(rest, item);
+            last = toInt(item);
+        } else {
+            complete = false;
+        }
+        line.values[idx(c)] = last;
+    }
+    if (!complete) {
+        line.kind = WordTrainingLine::Incomplete;
+        return line;
+    }
+    for (int v : line.values)
+        if (v < 0 || v >= MaxCategoryValues) line.kind = WordTrainingLine::OutOfRange;
+    line.rest = toLowerAscii(rest);
+    return line;
+}
+
+// Stores a line as entry j of the token tables.
+void storeWordTrainingLine(const WordTrainingLine& line, int j, const std::string& imagePath, ProjectData& p) {
+    p.TokenFiles[idx(j)] = line.file;
+    for (std::size_t c = 0; c < line.values.size(); ++c) p.TokenCategory[c][idx(j)] = line.values[c];
+    if (line.kind == WordTrainingLine::Incomplete) return;
+    p.TokenTextsInList = 1;
+    const std::size_t base = idx(j) * MaxTokenTexts;
+    const std::string& rest = line.rest;
+    const std::size_t blank = rest.find(' ');
+    if (rest.find(".bmp") != std::string::npos && blank != std::string::npos) {
+        p.TokenLabels[base] = rest.substr(0, blank);
+        p.TokenLabels[base + 1] = imagePath + rest.substr(blank + 1);
+    } else {
+        p.TokenLabels[base] = rest;
+        p.TokenLabels[base + 1].clear();
+    }
+}
+
+}  // namespace
+
+// Every line holding the title starts a run of TokenCount lines, so a title
+// repeated inside a run reads those lines again. Each line is read once and
+// the runs are checked against the lines' kinds; only the last run's values
+// stay, so only it is stored. The messages and the result are those of
+// reading every run line by line.
 bool readWordTrainingTokenList(const Lines& lines, const std::string& section, const std::string& imagePath,
                                ProjectData& p) {
-    bool anyTitle = false;
-    bool bad = false;
-    const int rows = std::min(p.CategoryCount, MaxCategoryRows);
-    for (int title = findTitle(lines, section); title >= 0; title = findTitle(lines, section, title + 1)) {
-        anyTitle = true;
-        for (int j = 0; j < p.TokenCount; ++j) {
-            const int at = title + 1 + j;
-            if (at >= static_cast<int>(lines.size())) {
-                messageBox("The parameter setting is not right\n End of file when reading the Token File");
-                return false;
-            }
-            std::string rest = tabsToBlanks(trimLeft(lines[idx(at)]));
-            std::string item;
-            if (!nextItem(rest, item)) {
-                fileNameOnly(j, rest.empty() ? item : rest);
-                return false;
-            }
-            p.TokenFiles[idx(j)] = trim(item);
-            // The category numbers; a line with fewer of them marks the list as bad.
-            bool complete = true;
-            int last = 0;
-            for (int c = 0; c < rows; ++c) {
-                if (complete && !rest.empty()) {
-                    nextItem(rest, item);
-                    last = toInt(item);
-                } else {
-                    complete = false;
-                }
-                p.TokenCategory[idx(c)][idx(j)] = last;
-            }
-            if (!complete) {
-                bad = true;
-                continue;
-            }
-            if (!checkTokenValues(p, j, false, true)) return false;
-            rest = toLowerAscii(rest);
-            p.TokenTextsInList = 1;
-            const std::size_t base = idx(j) * MaxTokenTexts;
-            const std::size_t blank = rest.find(' ');
-            if (rest.find(".bmp") != std::string::npos && blank != std::string::npos) {
-                p.TokenLabels[base] = rest.substr(0, blank);
-                p.TokenLabels[base + 1] = imagePath + rest.substr(blank + 1);
-            } else {
-                p.TokenLabels[base] = rest;
-                p.TokenLabels[base + 1].clear();
-            }
-        }
-    }
-    if (!anyTitle || bad) {
+    std::vector<int> titles;
+    for (int title = findTitle(lines, section); title >= 0; title = findTitle(lines, section, title + 1))
+        titles.push_back(title);
+    if (titles.empty()) {
         messageBox("The parameter setting is not right\n No enough lists");
         return false;
     }
+    const int rows = std::min(p.CategoryCount, MaxCategoryRows);
+    const int count = static_cast<int>(lines.size());
+    const int first = titles.front() + 1;
+    std::vector<WordTrainingLine> read(idx(std::max(count - first, 0)));
+    for (int at = first; at < count; ++at) read[idx(at - first)] = readWordTrainingLine(lines[idx(at)], rows);
+    // The next line at or after each line that fails the list, or is incomplete.
+    std::vector<int> nextFailing(read.size() + 1, count), nextIncomplete(read.size() + 1, count);
+    for (int at = count - 1; at >= first; --at) {
+        const std::size_t i = idx(at - first);
+        const WordTrainingLine::Kind kind = read[i].kind;
+        const bool failing = kind == WordTrainingLine::FileNameOnly || kind == WordTrainingLine::OutOfRange;
+        nextFailing[i] = failing ? at : nextFailing[i + 1];
+        nextIncomplete[i] = kind == WordTrainingLine::Incomplete ? at : nextIncomplete[i + 1];
+    }
+    bool bad = false;
+    for (int title : titles) {
+        const int from = title + 1;
+        const long long last = static_cast<long long>(title) + p.TokenCount;  // the run's last line
+        const std::size_t i = idx(from - first);
+        const int failing = i < read.size() ? nextFailing[i] : count;
+        if (p.TokenCount > 0 && failing < count && failing <= last) {
+            const int j = failing - from;
+            const WordTrainingLine& line = read[idx(failing - first)];
+            if (line.kind == WordTrainingLine::FileNameOnly) {
+                fileNameOnly(j, line.file);
+            } else {
+                storeWordTrainingLine(line, j, imagePath, p);
+                checkTokenValues(p, j, false, true);
+            }
+            return false;
+        }
+        if (p.TokenCount > 0 && last >= count) {
+            messageBox("The parameter setting is not right\n End of file when reading the Token File");
+            return false;
+        }
+        const int incomplete = i < read.size() ? nextIncomplete[i] : count;
+        if (p.TokenCount > 0 && incomplete <= last) bad = true;
+    }
+    if (bad) {
+        messageBox("The parameter setting is not right\n No enough lists");
+        return false;
+    }
+    const int from = titles.back() + 1;
+    for (int j = 0; j < p.TokenCount; ++j) storeWordTrainingLine(read[idx(from + j - first)], j, imagePath, p);
     p.CategoryRowsOverThree = p.CategoryCount >= 4 ? 1 : 0;
     return true;
 }

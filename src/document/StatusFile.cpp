@@ -8,6 +8,7 @@
 // document. A file is applied only after the checker accepted it, so a file
 // that is truncated or damaged changes nothing.
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <iterator>
@@ -20,14 +21,38 @@
 
 namespace {
 
-// Values from the file that index a fixed table are checked against it.
+// Values from the file that index a fixed table are checked against it, and
+// numbers that size buffers, filters or waits, or scale a signal, against
+// what makes sense for them. A switch or a count that nothing sizes by may
+// hold any value.
 struct Range {
     int lo = INT_MIN;
     int hi = INT_MAX;
     const char* name = nullptr;
 };
+// Every double must be finite and inside its range.
+struct RealRange {
+    double lo;
+    double hi;
+    const char* name;
+};
 constexpr int MaxBackgrounds = 20;  // entries of the background picture list
 constexpr int MaxLogFontFace = 31;  // characters of a logical font's face name
+constexpr int MaxSlope = 960;       // dB per octave, as the speech processor dialog allows
+// Levels, gains, signal-to-noise ratios and roving ranges in dB: wide enough
+// for any setting, small enough that a gain keeps every sample a number.
+constexpr double MaxDecibels = 200.0;
+constexpr double MaxFrequencyHz = 1.0e6;
+constexpr double MaxWindowMs = 60000.0;   // level window, noise margin: one minute
+constexpr double MaxPlainValue = 1.0e9;   // numbers that are only shown or compared
+
+constexpr Range slope(const char* name) { return {0, MaxSlope, name}; }
+constexpr RealRange decibels(const char* name) { return {-MaxDecibels, MaxDecibels, name}; }
+constexpr RealRange frequency(const char* name) { return {0.0, MaxFrequencyHz, name}; }
+constexpr double MaxF0Hz = 2000.0;        // its sixth is a filter order
+constexpr RealRange stereoWeight{-10000.0, 10000.0, "stereo weight (percent)"};
+constexpr RealRange smearing{0.0, 100.0, "smearing bandwidth (mm)"};
+constexpr RealRange plain(const char* name) { return {-MaxPlainValue, MaxPlainValue, name}; }
 
 // ---- the record ----------------------------------------------------------
 
@@ -42,7 +67,7 @@ void visitStatusRecord(A& a, CPravolinDoc& d) {
     a.str(subject.SubjectComments);
     a.configPath(subject.ConfigFile);
     a.str(subject.AuthorizationCode);
-    a.i(subject.ChosenProject, {0, pv::MaxProjects - 1, "chosen project"});
+    a.i(subject.ChosenProject);
     a.i(subject.RunAllProjects);
     a.projectChosen();
 
@@ -123,8 +148,8 @@ void visitStatusRecord(A& a, CPravolinDoc& d) {
     a.i(vol.WaveLeftVolume);
     a.i(vol.WaveRightVolume);
     a.i(vol.VaryLevel);
-    a.d(vol.MaxRovingDb);
-    a.d(vol.DesignatedLevelDbSpl);
+    a.d(vol.MaxRovingDb, decibels("maximum roving level"));
+    a.d(vol.DesignatedLevelDbSpl, decibels("designated sound level"));
     a.i(vol.LevelReference);
 
     // 16-17: layouts page.
@@ -143,20 +168,20 @@ void visitStatusRecord(A& a, CPravolinDoc& d) {
     // 18-19: calibration page.
     CPageCalibration& cal = d.PageCalibration;
     a.path(cal.CalibrationWaveFile);
-    a.d(cal.MaximumRmsDb);
-    a.d(cal.MinimumRmsDb);
-    a.d(cal.AverageRmsDb);
-    a.d(cal.TotalRmsDb);
-    a.d(cal.OutputVoltage);
-    a.d(cal.SoundLevelDbSpl);
-    a.d(cal.WindowMs);
+    a.d(cal.MaximumRmsDb, decibels("maximum RMS level"));
+    a.d(cal.MinimumRmsDb, decibels("minimum RMS level"));
+    a.d(cal.AverageRmsDb, decibels("average RMS level"));
+    a.d(cal.TotalRmsDb, decibels("total RMS level"));
+    a.d(cal.OutputVoltage, plain("output voltage"));
+    a.d(cal.SoundLevelDbSpl, decibels("calibration sound level"));
+    a.d(cal.WindowMs, {0.0, MaxWindowMs, "level window length"});
 
     // 20-22: word training.
     CPageTetris& w = d.PageTetris;
     a.i(w.LevelIndex, {0, static_cast<int>(std::size(pv::LevelChoiceCounts)) - 1, "number of choices"});
     a.i(w.LevelMode);
     a.i(w.AdaptiveTraining);
-    a.d(w.ScoreToNextLevel);
+    a.d(w.ScoreToNextLevel, plain("score to the next level"));
     a.i(w.CurrentLevel, {0, CPageTetris::MaxLevels - 1, "current training level"});
     a.i(w.SimilarPhoneme, {0, 3, "level similarity"});
     a.i(w.TrialsPerSession);
@@ -182,29 +207,29 @@ void visitStatusRecord(A& a, CPravolinDoc& d) {
     // 25: background noise.
     CPageNoise& n = d.PageNoise;
     a.i(n.NoiseEnabled);
-    a.d(n.NoiseMarginMs);
-    a.d(n.NoiseSnrDb);
+    a.d(n.NoiseMarginMs, {0.0, MaxWindowMs, "noise margin"});
+    a.d(n.NoiseSnrDb, decibels("signal-to-noise ratio"));
     a.i(n.NoiseLevelMode);
     a.i(n.NoiseType);
     a.path(n.NoiseFile);
 
     // 26: speech processor, working settings.
     const Range channels{1, CSpeechProcessor::MaxBands, "number of channels"};
-    a.d(sp.AnalysisHighHz);
-    a.d(sp.AnalysisLowHz);
-    a.i(sp.AnalysisSlope);
+    a.d(sp.AnalysisHighHz, frequency("analysis highest frequency"));
+    a.d(sp.AnalysisLowHz, frequency("analysis lowest frequency"));
+    a.i(sp.AnalysisSlope, slope("analysis filter slope"));
     a.i(sp.AnalysisAllocation);
-    a.d(sp.EnvelopeCutoffHz);
-    a.i(sp.EnvelopeSlope);
+    a.d(sp.EnvelopeCutoffHz, frequency("envelope cut-off frequency"));
+    a.i(sp.EnvelopeSlope, slope("envelope filter slope"));
     a.i(sp.ChannelCount, channels);
-    a.d(sp.CarrierHighHz);
-    a.d(sp.CarrierLowHz);
-    a.i(sp.CarrierSlope);
+    a.d(sp.CarrierHighHz, frequency("carrier highest frequency"));
+    a.d(sp.CarrierLowHz, frequency("carrier lowest frequency"));
+    a.i(sp.CarrierSlope, slope("carrier filter slope"));
     a.i(sp.CarrierAllocation);
     a.i(sp.BandEdgesValid);
     a.i(sp.CarrierType);
     a.i(sp.Comodulation);
-    a.d(sp.F0Hz);
+    a.d(sp.F0Hz, {-MaxF0Hz, MaxF0Hz, "fundamental frequency"});
     a.i(sp.SplittingMode);
     a.i(sp.ProcessingEnabled);
 
@@ -232,54 +257,54 @@ void visitStatusRecord(A& a, CPravolinDoc& d) {
         a.i(sp.Bilateral);
         a.i(sp.CurrentEar);
         a.i(sp.ProcessorType);
-        a.d(sp.LeftGainDb);
-        a.d(sp.RightGainDb);
+        a.d(sp.LeftGainDb, decibels("left gain"));
+        a.d(sp.RightGainDb, decibels("right gain"));
         for (EarSettings& e : sp.Ears) {
             a.str(e.AnalysisFilterFile);
             a.i(e.AnalysisAllocation);
-            a.d(e.AnalysisHighHz);
-            a.d(e.AnalysisLowHz);
-            a.i(e.AnalysisSlope);
+            a.d(e.AnalysisHighHz, frequency("analysis highest frequency"));
+            a.d(e.AnalysisLowHz, frequency("analysis lowest frequency"));
+            a.i(e.AnalysisSlope, slope("analysis filter slope"));
             a.str(e.CarrierFilterFile);
             a.i(e.CarrierAllocation);
-            a.d(e.CarrierHighHz);
-            a.d(e.CarrierLowHz);
+            a.d(e.CarrierHighHz, frequency("carrier highest frequency"));
+            a.d(e.CarrierLowHz, frequency("carrier lowest frequency"));
             a.i(e.CarrierType);
-            a.i(e.CarrierSlope);
+            a.i(e.CarrierSlope, slope("carrier filter slope"));
             a.i(e.ChannelCount, channels);
-            a.d(e.EnvelopeCutoffHz);
-            a.i(e.EnvelopeSlope);
+            a.d(e.EnvelopeCutoffHz, frequency("envelope cut-off frequency"));
+            a.i(e.EnvelopeSlope, slope("envelope filter slope"));
             a.i(e.ProcessorType);
         }
     });
     // 32: binaural rendering.
     a.optional([&] {
         a.i(sp.BinauralEnabled);
-        a.i(sp.Elevation);
+        a.i(sp.Elevation, {-40, 90, "elevation"});
         a.i(sp.SpeechAzimuth);
         a.i(sp.NoiseAzimuth);
-        a.d(sp.RovingOrSplit);
+        a.d(sp.RovingOrSplit, {-MaxFrequencyHz, MaxFrequencyHz, "roving range or split frequency"});
     });
     // 33: multi-channel output.
     CASIOControl& o = d.ASIOControl;
     a.optional([&] {
-        a.d(o.TargetLevel);
-        a.d(o.RecordedLevel);
+        a.d(o.TargetLevel, decibels("target level"));
+        a.d(o.RecordedLevel, decibels("recorded level"));
         a.i(o.ShowSpeakers);
-        a.d(o.SpeakerCenterX);
-        a.d(o.SpeakerCenterY);
-        a.d(o.SpeakerRadiusX);
-        a.d(o.SpeakerRadiusY);
+        a.d(o.SpeakerCenterX, plain("loudspeaker centre"));
+        a.d(o.SpeakerCenterY, plain("loudspeaker centre"));
+        a.d(o.SpeakerRadiusX, plain("loudspeaker radius"));
+        a.d(o.SpeakerRadiusY, plain("loudspeaker radius"));
         a.i(o.SpeakerCount, {1, pv::MaxOutputChannels, "number of speakers"});
-        a.d(o.SpeakerStartAngle);
-        a.d(o.SpeakerSeparation);
-        a.d(o.RovingAmplitude);
+        a.d(o.SpeakerStartAngle, plain("loudspeaker start angle"));
+        a.d(o.SpeakerSeparation, plain("loudspeaker separation"));
+        a.d(o.RovingAmplitude, decibels("roving amplitude"));
         for (int& on : o.NoiseSpeakers) a.i(on);
         a.i(o.SpeakerNoise);
-        a.d(o.SpeakerSnr);
-        a.d(o.NoiseRoving);
+        a.d(o.SpeakerSnr, decibels("loudspeaker signal-to-noise ratio"));
+        a.d(o.NoiseRoving, decibels("noise roving"));
         a.i(o.CustomSound);
-        a.d(o.NoiseOffset);
+        a.d(o.NoiseOffset, {-MaxWindowMs, MaxWindowMs, "noise offset"});
         a.path(o.SpeakerNoiseFile);
         a.path(o.CustomSoundFile);
         a.i(o.RandomLists);
@@ -293,19 +318,19 @@ void visitStatusRecord(A& a, CPravolinDoc& d) {
     CStereoProcessing& st = d.StereoProcessing;
     a.optional([&] {
         a.i(st.StereoEnabled);
-        a.d(st.RightEarLeft);
-        a.d(st.LeftEarLeft);
-        a.d(st.RightEarRight);
-        a.d(st.LeftEarRight);
+        a.d(st.RightEarLeft, stereoWeight);
+        a.d(st.LeftEarLeft, stereoWeight);
+        a.d(st.RightEarRight, stereoWeight);
+        a.d(st.LeftEarRight, stereoWeight);
     });
     // 35: pre-filter and smearing of both ears; older files get the defaults.
     a.optional(
         [&] {
             for (EarSettings& e : sp.Ears) {
-                a.d(e.PreFilterLowHz);
-                a.d(e.PreFilterHighHz);
-                a.d(e.PreFilterSlope);
-                a.d(e.SmearingMm);
+                a.d(e.PreFilterLowHz, frequency("pre-filter lowest frequency"));
+                a.d(e.PreFilterHighHz, frequency("pre-filter highest frequency"));
+                a.d(e.PreFilterSlope, {0.0, MaxSlope, "pre-filter slope"});
+                a.d(e.SmearingMm, smearing);
             }
         },
         [&] {
@@ -318,10 +343,10 @@ void visitStatusRecord(A& a, CPravolinDoc& d) {
         });
     // 36: pre-filter and smearing of the working settings.
     a.optional([&] {
-        a.d(sp.PreFilterLowHz);
-        a.d(sp.PreFilterHighHz);
-        a.d(sp.PreFilterSlope);
-        a.d(sp.SmearingMm);
+        a.d(sp.PreFilterLowHz, frequency("pre-filter lowest frequency"));
+        a.d(sp.PreFilterHighHz, frequency("pre-filter highest frequency"));
+        a.d(sp.PreFilterSlope, {0.0, MaxSlope, "pre-filter slope"});
+        a.d(sp.SmearingMm, smearing);
     });
 }
 
@@ -333,7 +358,7 @@ public:
     CSpeechProcessor& processor(CPravolinDoc& d) { return d.SpeechProcessor; }
     void i(int& v, Range = {}) { w_.writeInt(v); }
     void ignoredInt(int v) { w_.writeInt(v); }
-    void d(double& v) { w_.writeDouble(v); }
+    void d(double& v, const RealRange&) { w_.writeDouble(v); }
     void str(std::string& v) { w_.writeString(v); }
     void configPath(std::string& v) { w_.writeString(v); }
     // Paths inside the program folder are stored relative to it.
@@ -365,7 +390,7 @@ public:
         std::int32_t v = 0;
         if (!readInt(v)) return;
         if (v < range.lo || v > range.hi) {
-            ok_ = false;
+            ok_ = false;  // reading stops at the first problem
             problem_ = pv::format("%s = %d", range.name ? range.name : "value", v);
         }
         keep(field, v);
@@ -374,10 +399,19 @@ public:
         std::int32_t v = 0;
         readInt(v);
     }
-    void d(double& field) {
+    void d(double& field, const RealRange& range) {
         double v = 0;
-        if (ok_ && !r_.readDouble(v)) ok_ = false;
-        if (ok_) keep(field, v);
+        if (!ok_) return;
+        if (!r_.readDouble(v)) {
+            ok_ = false;
+            return;
+        }
+        if (!(std::isfinite(v) && v >= range.lo && v <= range.hi)) {
+            ok_ = false;
+            problem_ = pv::format("%s = %g", range.name, v);
+            return;
+        }
+        keep(field, v);
     }
     void str(std::string&) { readString(); }
     void configPath(std::string&) { readString(); }
@@ -433,7 +467,7 @@ public:
         std::int32_t x = 0;
         r_.readInt(x);
     }
-    void d(double& v) {
+    void d(double& v, const RealRange&) {
         double x = 0;
         if (r_.readDouble(x)) v = x;
     }
@@ -493,6 +527,14 @@ private:
 void StatusApplier::projectChosen() {
     CSubjectConfigDlg& subject = doc_.SubjectConfigDlg;
     if (!subject.ReadProjectList() || !doc_.AlwaysTrue()) return;
+    // An index that names none of the 100 projects leaves the project
+    // unchosen: nothing is read, nothing can run, and the rest of the file
+    // still loads. The index is kept, so the file saves as it was.
+    if (subject.ChosenProject < 0 || subject.ChosenProject >= pv::MaxProjects) {
+        doc_.ProjectLoaded = 0;
+        if (DocViewHost* host = doc_.ViewHost()) host->ShowProjectSelector(subject.ProjectNameList(), -1);
+        return;
+    }
     if (!doc_.ReadConfiguration()) return;
     if (DocViewHost* host = doc_.ViewHost())
         host->ShowProjectSelector(subject.ProjectNameList(), subject.ChosenProject);

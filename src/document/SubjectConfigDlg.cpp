@@ -28,7 +28,11 @@ void CSubjectConfigDlg::SetDefaults() {
 bool CSubjectConfigDlg::ReadProjectList() {
     if (ConfigFile.empty()) return false;
     pv::LineReader reader;
-    if (!reader.open(pv::path::resolve(ConfigFile), ProjectListLineLength)) return false;
+    if (!reader.open(pv::path::resolve(ConfigFile), ProjectListLineLength, pv::MaxConfigurationBytes)) {
+        const std::string why = pv::refusalMessage(reader.refusal(), ConfigFile, pv::MaxConfigurationBytes);
+        if (!why.empty()) pv::messageBox(why);
+        return false;
+    }
 
     std::string line;
     bool found = false;

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/RegularFile.h"
+
 namespace pv {
 
 namespace {
@@ -118,7 +120,7 @@ bool ArchiveReader::loadFile(const std::string& resolvedPath) {
     data_.clear();
     pos_ = 0;
     ok_ = true;
-    std::FILE* f = std::fopen(resolvedPath.c_str(), "rb");
+    std::FILE* f = openRegularFile(resolvedPath, MaxArchiveBytes);
     if (!f) {
         ok_ = false;
         return false;

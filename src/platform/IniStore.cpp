@@ -71,28 +71,29 @@ bool IniStore::load() {
     if (path_.empty() || !path::exists(path_)) return true;
     if (path::isDirectory(path_)) return false;
     std::vector<std::string> lines;
-    if (!readLines(path_, lines, 1u << 20)) return false;
-    Section* current = nullptr;
+    if (!readLines(path_, lines, 1u << 20, MaxSettingsBytes)) return false;
+    // The current section is held by its name: adding a section moves the
+    // others in memory.
+    std::string current;
+    bool inSection = false;
     for (const std::string& raw : lines) {
         std::string line = trim(raw);
         if (line.empty() || line[0] == ';' || line[0] == '#') continue;
         std::string name;
         if (isSectionHeader(line, &name)) {
-            current = findSection(name);
-            if (!current) {
-                sections_.push_back(Section{name, {}});
-                current = &sections_.back();
-            }
+            current = cleanName(name, false);
+            inSection = true;
+            if (!findSection(current)) sections_.push_back(Section{current, {}});
             continue;
         }
         std::size_t eq = line.find('=');
-        if (eq == std::string::npos || !current) continue;
+        if (eq == std::string::npos || !inSection) continue;
         std::string key = trim(line.substr(0, eq));
         // The value is taken from the raw line so blanks inside it are kept.
         std::size_t rawEq = raw.find('=');
         std::string value = raw.substr(rawEq + 1);
         while (!value.empty() && (value.back() == '\r' || value.back() == '\n')) value.pop_back();
-        setString(current->name, key, unescapeValue(value));
+        setString(current, key, unescapeValue(value));
     }
     return true;
 }

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/Path.h"
-
 namespace pv {
 
 LineReader::LineReader(const std::string& resolvedPath, std::size_t maxLength) {
@@ -12,11 +10,11 @@ LineReader::LineReader(const std::string& resolvedPath, std::size_t maxLength) {
 
 LineReader::~LineReader() { close(); }
 
-bool LineReader::open(const std::string& resolvedPath, std::size_t maxLength) {
+bool LineReader::open(const std::string& resolvedPath, std::size_t maxLength, std::uint64_t maxFileBytes) {
     close();
     maxLength_ = maxLength;
     lineNumber_ = 0;
-    file_ = std::fopen(resolvedPath.c_str(), "rb");
+    file_ = openRegularFile(resolvedPath, maxFileBytes, &refusal_);
     return file_ != nullptr;
 }
 
@@ -52,8 +50,8 @@ void LineReader::close() {
 
 bool readFileBytes(const std::string& resolvedPath, std::string& bytes, std::size_t maxBytes) {
     bytes.clear();
-    if (path::isDirectory(resolvedPath)) return false;
-    std::FILE* f = std::fopen(resolvedPath.c_str(), "rb");
+    // Only a regular file: a pipe would block, a device never end.
+    std::FILE* f = openRegularFile(resolvedPath, NoSizeLimit);
     if (!f) return false;
     char buffer[65536];
     std::size_t n;
@@ -65,10 +63,11 @@ bool readFileBytes(const std::string& resolvedPath, std::string& bytes, std::siz
     return !failed;
 }
 
-bool readLines(const std::string& resolvedPath, std::vector<std::string>& lines, std::size_t maxLength) {
+bool readLines(const std::string& resolvedPath, std::vector<std::string>& lines, std::size_t maxLength,
+               std::uint64_t maxFileBytes) {
     lines.clear();
     LineReader reader;
-    if (!reader.open(resolvedPath, maxLength)) return false;
+    if (!reader.open(resolvedPath, maxLength, maxFileBytes)) return false;
     std::string line;
     while (reader.readLine(line)) lines.push_back(line);
     return true;

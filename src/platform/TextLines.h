@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/RegularFile.h"
+
 namespace pv {
 
 // Reads a text file line by line as bytes. A line longer than the limit is
@@ -18,7 +20,10 @@ public:
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
 
-    bool open(const std::string& resolvedPath, std::size_t maxLength = 1023);
+    // Opens only a regular file of at most maxFileBytes; refusal() says why not.
+    bool open(const std::string& resolvedPath, std::size_t maxLength = 1023,
+              std::uint64_t maxFileBytes = NoSizeLimit);
+    FileRefusal refusal() const { return refusal_; }
     bool isOpen() const { return file_ != nullptr; }
     // False at the end of the file.
     bool readLine(std::string& line);
@@ -32,14 +37,17 @@ private:
     std::FILE* file_ = nullptr;
     std::size_t maxLength_ = 1023;
     int lineNumber_ = 0;
+    FileRefusal refusal_ = FileRefusal::None;
 };
 
-// Whole file as lines (same rules as LineReader); false when it cannot be opened.
+// Whole file as lines (same rules as LineReader); false when it cannot be
+// opened or is refused.
 bool readLines(const std::string& resolvedPath, std::vector<std::string>& lines,
-               std::size_t maxLength = 1023);
+               std::size_t maxLength = 1023, std::uint64_t maxFileBytes = NoSizeLimit);
 
 // The file's bytes, at most `maxBytes` + 1 of them (so a caller can tell a
-// file over its limit); false when it cannot be read or is a folder.
+// file over its limit); false when it cannot be read or is not a regular
+// file (a folder, a device, a pipe).
 bool readFileBytes(const std::string& resolvedPath, std::string& bytes, std::size_t maxBytes);
 
 // Blanks (space, tab, CR, LF) removed at both ends.

@@ -44,7 +44,8 @@ bool syncFolderOf(const std::string& file) {
 // False when the marker is incomplete (the process died while writing it,
 // before the record was started).
 bool readMarker(const std::string& marker, off_t& length, off_t& size) {
-    int fd = ::open(marker.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking: a pipe put in the marker's place must not hang the append.
+    int fd = ::open(marker.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
     char buf[64];
     ssize_t n = ::read(fd, buf, sizeof buf - 1);
@@ -84,7 +85,8 @@ bool recoverLocked(int fd, const std::string& resolvedPath) {
         if (::fstat(fd, &fs) != 0) return false;
         // A record that reached the file whole (the writer died only before
         // removing the marker) stays; anything shorter is cut off.
-        const bool whole = size >= 0 && fs.st_size >= length + size;
+        // Compared without adding, so that no marker value can overflow.
+        const bool whole = size >= 0 && fs.st_size >= length && fs.st_size - length >= size;
         if (fs.st_size > length && !whole) {
             if (::ftruncate(fd, length) != 0 || ::fsync(fd) != 0) return false;
         }

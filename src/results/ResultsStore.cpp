@@ -1,6 +1,7 @@
 #include "results/ResultsStore.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -430,7 +431,10 @@ std::vector<long long> sumMatrices(const std::vector<std::string>& texts) {
         if (it->empty()) continue;
         if (sum.empty()) sum.assign(it->size(), 0);
         if (it->size() != sum.size()) continue;
-        for (std::size_t i = 0; i < sum.size(); ++i) sum[i] += (*it)[i];
+        // Sums saturate: a damaged record cannot wrap the matrix around.
+        for (std::size_t i = 0; i < sum.size(); ++i)
+            if (__builtin_add_overflow(sum[i], (*it)[i], &sum[i]))
+                sum[i] = (*it)[i] < 0 ? LLONG_MIN : LLONG_MAX;
     }
     return sum;
 }

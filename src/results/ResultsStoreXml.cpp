@@ -30,7 +30,9 @@ void civilFromDays(long long z, int& y, int& m, int& d) {
     y = static_cast<int>(yoe + era * 400 + (m <= 2 ? 1 : 0));
 }
 
-long long daysFromCivil(int y, int m, int d) {
+long long daysFromCivil(int year, int m, int d) {
+    // In 64 bits: a year read from a file may be any int.
+    long long y = year;
     y -= m <= 2 ? 1 : 0;
     const long long era = (y >= 0 ? y : y - 399) / 400;
     const long long yoe = y - era * 400;
@@ -193,6 +195,8 @@ std::unique_ptr<XmlRecordset> OpenRecordsetFromXml(const std::string& xml) {
         if (r.isStartElement()) {
             if (r.namespaceUri() == nsS && r.name() == u"Schema") sawSchema = true;
             if (r.namespaceUri() == nsS && r.name() == u"AttributeType") {
+                // Every row is as wide as the schema: no field may follow the data.
+                if (sawData) return nullptr;
                 const auto a = r.attributes();
                 const QString attrName = a.value("name").toString();
                 QString real = a.value(nsRs, "name").toString();

@@ -114,6 +114,25 @@ TEST(BandEdges, MissingCornerFileGivesTheOpenMessage)
     EXPECT_EQ(sink->texts(), std::vector<std::string>{"The file nowhere.fil can not be opened"});
 }
 
+// A device named as a corner or custom parameter file would be read without
+// end: it is refused with one message naming it, and the tables stay.
+TEST(BandEdges, DeviceNamedAsAParameterFileIsRefused)
+{
+    pvtest::TestFolder folder;
+    for (int allocation : {1, 2}) {
+        CSpeechProcessor p = defaults();
+        ASSERT_TRUE(p.ComputeBandEdges());
+        const double before = p.AnalysisLowerEdges[0];
+        p.AnalysisAllocation = allocation;
+        p.AnalysisFilterFile = "/dev/zero";
+        pv::ScopedRecordingSink sink;
+        EXPECT_FALSE(p.ComputeBandEdges()) << allocation;
+        EXPECT_EQ(sink->texts(), std::vector<std::string>{"The file /dev/zero is not a regular file and is not read."})
+            << allocation;
+        EXPECT_EQ(p.AnalysisLowerEdges[0], before);
+    }
+}
+
 struct BrokenCustom {
     const char* fixture;
     const char* message;

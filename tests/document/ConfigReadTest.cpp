@@ -345,6 +345,50 @@ TEST_F(ConfigRead, BrokenFilesAreRefusedWithTheirMessageAndChangeNothing) {
     }
 }
 
+// A word-training list title repeated inside a run starts another run over
+// the lines that follow it: the last run's entries stay, and a fault in an
+// earlier run is reported with its place in that run.
+TEST_F(ConfigRead, WordTrainingTitleRepeatedInsideARunReadsTheListAgain) {
+    const std::string head =
+        "[PROJECT_LISTS]\nPROJECT_NUMBER=1\nPROJECT_SET=P\n[P]\nCHOICE_NUMBER=4\nTOKEN_NUMBER=2\n"
+        "TOKEN_LABELS=NONE\nTOKEN_LISTS=T\nTOKEN_PATH=tokens\nPROJECT_TITLE=Words\nWORD_TRAINING=ENABLED\n";
+    struct Case {
+        const char* list;
+        const char* message;  // nullptr: read
+    };
+    const Case cases[] = {
+        {"[T]\nbat.wav 0 0 0 bat\n[T] 1 2 3 title\npit.wav 1 1 1 pit\npad.wav 2 2 2 pad\n", nullptr},
+        {"[T]\nbat.wav 0 0 0 bat\n[T] 1 300 3 title\npit.wav 1 1 1 pit\npad.wav 2 2 2 pad\n",
+         "The token 2 of the token list has the value 300 in category row 2;\nthe values are numbered from 0 to "
+         "249.\nPlease check your configutation file."},
+        {"[T]\nbat.wav 0 0\n[T] 1 2 3 title\npit.wav 1 1 1 pit\npad.wav 2 2 2 pad\n",
+         "The parameter setting is not right\n No enough lists"},
+        {"[T]\nbat.wav 0 0 0 bat\n[T] 1 2 3 title\npit.wav 1 1 1 pit\n",
+         "The parameter setting is not right\n End of file when reading the Token File"},
+        {"[T]\nbat.wav 0 0 0 bat\n[T]\npit.wav 1 1 1 pit\npad.wav 2 2 2 pad\n",
+         "The line of token 2 in the token list holds only a file name:\n[T]\nPlease check your configutation "
+         "file."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        sink->clear();
+        const std::string file = folder.write("words.PV", head + c.list);
+        const bool read = readProject(file, "P");
+        if (!c.message) {
+            ASSERT_TRUE(read);
+            EXPECT_TRUE(sink->texts().empty());
+            EXPECT_EQ(doc->TokenFiles[0], "pit.wav");
+            EXPECT_EQ(doc->TokenFiles[1], "pad.wav");
+            EXPECT_EQ(doc->TokenCategory[2][1], 2);
+            EXPECT_EQ(doc->TokenLabels[0], "pit");
+            EXPECT_EQ(doc->TokenLabels[10], "pad");
+        } else {
+            EXPECT_FALSE(read);
+            EXPECT_EQ(sink->texts(), std::vector<std::string>{c.message});
+        }
+    }
+}
+
 TEST_F(ConfigRead, EmptyPathOrUnknownProjectIndexIsRefused) {
     ASSERT_TRUE(loadFull("Plain"));
     doc->SubjectConfigDlg.ConfigFile.clear();

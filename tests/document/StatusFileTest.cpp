@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -397,7 +399,7 @@ TEST(StatusFileLayout, EveryFieldIsReadFromItsOwnPlace) {
     EXPECT_EQ((std::array<int, 12>{sp.AnalysisSlope, sp.AnalysisAllocation, sp.EnvelopeSlope, sp.ChannelCount,
                                    sp.CarrierSlope, sp.CarrierAllocation, sp.Comodulation, sp.CarrierType,
                                    sp.SplittingMode, sp.ProcessingEnabled, sp.Bilateral, sp.ProcessorType}),
-              (std::array<int, 12>{2603, 2604, 2606, 200, 2610, 2611, 2614, 2613, 2616, 0, 3001, 3003}));
+              (std::array<int, 12>{603, 2604, 606, 200, 610, 2611, 2614, 2613, 2616, 0, 3001, 3003}));
     EXPECT_EQ(sp.BandEdgesValid, 2612);
     EXPECT_EQ(sp.CurrentEar, 3002);
     EXPECT_EQ(sp.LeftGainDb, 30.5);
@@ -412,13 +414,14 @@ TEST(StatusFileLayout, EveryFieldIsReadFromItsOwnPlace) {
     for (int e = 1; e <= 2; ++e) {
         const EarSettings& ear = sp.Ears[e - 1];
         const int base = 3100 + e * 20;
+        const int slopes = 300 + e * 20;
         const std::string tag = e == 1 ? "L" : "R";
         EXPECT_EQ(ear.AnalysisFilterFile, "a" + tag);
         EXPECT_EQ(ear.CarrierFilterFile, "c" + tag);
         EXPECT_EQ((std::array<int, 8>{ear.AnalysisAllocation, ear.AnalysisSlope, ear.CarrierAllocation,
                                       ear.CarrierType, ear.CarrierSlope, ear.ChannelCount, ear.EnvelopeSlope,
                                       ear.ProcessorType}),
-                  (std::array<int, 8>{base + 1, base + 4, base + 6, base + 9, base + 10, 100 + e, base + 13,
+                  (std::array<int, 8>{base + 1, slopes + 4, base + 6, base + 9, slopes + 10, 100 + e, slopes + 13,
                                       base + 14}));
         EXPECT_EQ((std::array<double, 5>{ear.AnalysisHighHz, ear.AnalysisLowHz, ear.CarrierHighHz,
                                          ear.CarrierLowHz, ear.EnvelopeCutoffHz}),
@@ -428,7 +431,7 @@ TEST(StatusFileLayout, EveryFieldIsReadFromItsOwnPlace) {
                   (std::array<double, 4>{34.5 + e, 34.25 + e, 34.125 + e, 34.0625 + e}));
     }
     EXPECT_EQ((std::array<int, 4>{sp.BinauralEnabled, sp.Elevation, sp.SpeechAzimuth, sp.NoiseAzimuth}),
-              (std::array<int, 4>{3201, 3202, 3203, 3204}));
+              (std::array<int, 4>{3201, 32, 3203, 3204}));
     EXPECT_EQ(sp.RovingOrSplit, 32.5);
 
     const CASIOControl& o = doc.ASIOControl;
@@ -530,5 +533,81 @@ TEST(StatusFileLoad, RecomputesTheBandEdgesWhenProcessingIsOn) {
             EXPECT_NEAR(doc.SpeechProcessor.AnalysisLowerEdges[0], 200.0, 1e-6);
         else
             EXPECT_EQ(doc.SpeechProcessor.AnalysisLowerEdges[0], -1.0);
+    }
+}
+
+// Every number of the file is checked before anything is applied: a value no
+// setting can hold (not finite, a slope or margin that would size filters or
+// buffers beyond reason) refuses the whole file with a message naming it.
+TEST(StatusFileLoad, NumbersOutsideTheirRangeRefuseTheWholeFile) {
+    pvtest::TestFolder folder;
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* setting;
+        std::function<void(CPravolinDoc&)> set;
+    };
+    const Case cases[] = {
+        {"signal-to-noise ratio", [&](CPravolinDoc& d) { d.PageNoise.NoiseSnrDb = inf; }},
+        {"signal-to-noise ratio", [&](CPravolinDoc& d) { d.PageNoise.NoiseSnrDb = nan; }},
+        {"noise margin", [](CPravolinDoc& d) { d.PageNoise.NoiseMarginMs = 1e7; }},
+        {"analysis filter slope", [](CPravolinDoc& d) { d.SpeechProcessor.AnalysisSlope = 2147483647; }},
+        {"envelope filter slope", [](CPravolinDoc& d) { d.SpeechProcessor.Ears[1].EnvelopeSlope = -6; }},
+        {"fundamental frequency", [](CPravolinDoc& d) { d.SpeechProcessor.F0Hz = 1e300; }},
+        {"left gain", [&](CPravolinDoc& d) { d.SpeechProcessor.LeftGainDb = -inf; }},
+        {"elevation", [](CPravolinDoc& d) { d.SpeechProcessor.Elevation = 91; }},
+        {"pre-filter slope", [](CPravolinDoc& d) { d.SpeechProcessor.Ears[0].PreFilterSlope = 1e4; }},
+        {"stereo weight", [&](CPravolinDoc& d) { d.StereoProcessing.RightEarRight = nan; }},
+        {"level window length", [](CPravolinDoc& d) { d.PageCalibration.WindowMs = -1; }},
+    };
+    for (const Case& c : cases) {
+        CPravolinDoc writer;
+        writer.PageShow.PreTestDelay = 1;  // would show if anything were applied
+        c.set(writer);
+        CPravolinDoc doc;
+        markOptionalBlocks(doc);
+        const Bytes before = doc.StatusFileBytes();
+        pv::ScopedRecordingSink sink;
+        EXPECT_FALSE(doc.LoadStatusBytes(writer.StatusFileBytes(), "range.pvs")) << c.setting;
+        ASSERT_EQ(sink->entries().size(), 1u) << c.setting;
+        EXPECT_TRUE(sink->contains("out of range")) << sink->texts()[0];
+        EXPECT_TRUE(sink->contains(c.setting)) << sink->texts()[0];
+        EXPECT_EQ(doc.StatusFileBytes(), before) << c.setting;
+    }
+}
+
+// A chosen-project index that names none of the 100 projects leaves the
+// project unchosen and loads the rest of the file, which saves as it was.
+TEST(StatusFileLoad, ChosenProjectOutsideTheListLeavesTheProjectUnchosen) {
+    pvtest::TestFolder folder;
+    folder.write("small.PV",
+                 "[PROJECT_LISTS]\nPROJECT_NUMBER=1\nPROJECT_SET=Only\n\n"
+                 "[Only]\nCHOICE_NUMBER=2\nTOKEN_NUMBER=2\nTOKEN_LABELS=LABELS\nTOKEN_LISTS=TOKENS\n"
+                 "TOKEN_PATH=tokens\nPROJECT_TITLE=Two Syllables\n\n"
+                 "[LABELS]\nba\nda\n\n[TOKENS]\nba.wav 0\nda.wav 1\n");
+    for (int index : {-1, 100, 5000}) {
+        CPravolinDoc writer;
+        writer.SubjectConfigDlg.ConfigFile = folder.file("small.PV");
+        writer.SubjectConfigDlg.ChosenProject = index;
+        writer.PageShow.PreTestDelay = 321;
+        const Bytes bytes = writer.StatusFileBytes();
+
+        CPravolinDoc doc;
+        doc.SubjectConfigDlg.ConfigFile = folder.file("small.PV");
+        ASSERT_TRUE(doc.SubjectConfigDlg.ReadProjectList());
+        ASSERT_TRUE(doc.ReadConfiguration());
+        ASSERT_EQ(doc.ProjectLoaded, 1);
+        SelectorHost host;
+        doc.SetViewHost(&host);
+        pv::ScopedRecordingSink sink;
+        EXPECT_TRUE(doc.LoadStatusBytes(bytes, "unchosen.pvs")) << index;
+        doc.SetViewHost(nullptr);
+        EXPECT_TRUE(sink->entries().empty()) << index;
+        EXPECT_EQ(doc.PageShow.PreTestDelay, 321) << index;
+        EXPECT_EQ(doc.ProjectLoaded, 0) << index;
+        EXPECT_EQ(host.names, std::vector<std::string>{"Only"}) << index;
+        EXPECT_EQ(host.chosen, -1) << index;
+        EXPECT_EQ(doc.SubjectConfigDlg.ChosenProjectName(), "") << index;
+        EXPECT_EQ(doc.StatusFileBytes(), bytes) << index;
     }
 }

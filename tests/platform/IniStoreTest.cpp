@@ -77,4 +77,22 @@ TEST(IniStore, UnreadableFileFailsToLoad) {
     EXPECT_FALSE(s.load());
 }
 
+// A section name that holds a carriage return is stored without it; the keys
+// after it land in that section even though adding it moved the others.
+TEST(IniStore, SectionNameWithACarriageReturnKeepsItsKeys) {
+    pvtest::TestFolder folder;
+    std::string text = "[first]\na=1\n";
+    for (int i = 0; i < 20; ++i) text += "[s" + std::to_string(i) + "\r x]\nk=" + std::to_string(i) + "\n";
+    folder.write("damaged.ini", text);
+    pv::IniStore s(folder.file("damaged.ini"));
+    ASSERT_TRUE(s.load());
+    EXPECT_EQ(s.getString("first", "a"), "1");
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(s.getString("s" + std::to_string(i) + " x", "k"), std::to_string(i));
+}
+
+TEST(IniStore, DeviceInPlaceOfTheFileIsNotRead) {
+    pv::IniStore s("/dev/zero");
+    EXPECT_FALSE(s.load());
+}
+
 }  // namespace

@@ -90,7 +90,8 @@ def items():
 def distinct_items():
     """A record in which neighbouring fields hold different values, so that a
     field read into its neighbour's place shows. Values follow the item
-    numbers: item 6 holds 601..615, item 26 26.5, 26.25, 2603, ..."""
+    numbers: item 6 holds 601..615, item 26 26.5, 26.25, 603, ... (slopes and
+    the elevation inside the ranges a status file may hold)."""
     out = []
     out.append((1, s(b"an.fil") + s(b"ca.fil")))
     out.append((2, s(b"comment") + s(b"C:\\cfg\\test.pv") + s(b"code")))
@@ -118,8 +119,8 @@ def distinct_items():
     out.append((23, i(*range(2301, 2310))))
     out.append((24, i(0, 0)))  # a session is never taken over; see its own test
     out.append((25, i(2501) + d(25.5, 25.25) + i(2504, 2505) + s(b"noise25.wav")))
-    out.append((26, d(26.5, 26.25) + i(2603, 2604) + d(26.125) + i(2606, 200) + d(26.75, 26.0625) +
-                i(2610, 2611, 2612, 2613, 2614) + d(26.375) + i(2616, 0)))  # processing off: band edges kept
+    out.append((26, d(26.5, 26.25) + i(603, 2604) + d(26.125) + i(606, 200) + d(26.75, 26.0625) +
+                i(610, 2611, 2612, 2613, 2614) + d(26.375) + i(2616, 0)))  # processing off: band edges kept
     out.append((27, i(2701, 2702, 2703, 2704, 2705) + s(b"tts")))
     out.append((28, i(2801, 2802)))
     out.append((29, i(50, 200, 0, 0, 0, 0, 0)))
@@ -127,11 +128,12 @@ def distinct_items():
     ears = b""
     for e, tag in ((1, b"L"), (2, b"R")):
         base = 3100 + e * 20
-        ears += (s(b"a" + tag) + i(base + 1) + d(31.5 + e, 31.25 + e) + i(base + 4) + s(b"c" + tag) +
-                 i(base + 6) + d(31.125 + e, 31.0625 + e) + i(base + 9, base + 10, 100 + e) +
-                 d(31.375 + e) + i(base + 13, base + 14))
+        slopes = 300 + e * 20  # dB per octave: at most 960
+        ears += (s(b"a" + tag) + i(base + 1) + d(31.5 + e, 31.25 + e) + i(slopes + 4) + s(b"c" + tag) +
+                 i(base + 6) + d(31.125 + e, 31.0625 + e) + i(base + 9, slopes + 10, 100 + e) +
+                 d(31.375 + e) + i(slopes + 13, base + 14))
     out.append((31, ears))
-    out.append((32, i(3201, 3202, 3203, 3204) + d(32.5)))
+    out.append((32, i(3201, 32, 3203, 3204) + d(32.5)))
     out.append((33, d(33.5, 33.25) + i(3303) + d(33.125, 33.0625, 33.375, 33.75) + i(20) +
                 d(33.875, 33.9375, 33.03125) + i(*range(3312, 3324)) + i(3324) +
                 d(33.015625, 33.0078125) + i(3327) + d(33.5625) + s(b"spk.wav") + s(b"custom.wav") +
