@@ -48,7 +48,9 @@ constexpr double MaxPlainValue = 1.0e9;   // numbers that are only shown or comp
 
 constexpr Range slope(const char* name) { return {0, MaxSlope, name}; }
 constexpr RealRange decibels(const char* name) { return {-MaxDecibels, MaxDecibels, name}; }
-constexpr RealRange frequency(const char* name) { return {0.0, MaxFrequencyHz, name}; }
+// Frequencies get only a bound here; whether they make sense together is
+// judged with the processor's other settings (ProcessingSettingsProblem).
+constexpr RealRange frequency(const char* name) { return {-MaxFrequencyHz, MaxFrequencyHz, name}; }
 constexpr double MaxF0Hz = 2000.0;        // its sixth is a filter order
 constexpr RealRange stereoWeight{-10000.0, 10000.0, "stereo weight (percent)"};
 constexpr RealRange smearing{0.0, 100.0, "smearing bandwidth (mm)"};
