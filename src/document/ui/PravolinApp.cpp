@@ -12,7 +12,9 @@
 
 #include "document/PravolinDoc.h"
 #include "document/ui/AboutDlg.h"
+#include "frame/UpdateCheck.h"
 #include "frame/ui/MainFrame.h"
+#include "run/ui/PravolinView.h"
 #include "platform/MessageSink.h"
 #include "platform/Path.h"
 
@@ -85,6 +87,7 @@ bool CPravolinApp::InitInstance(const QStringList& arguments)
         frame_->setGeometry(screen->availableGeometry());
     frame_->showMaximized();
     frame_->layoutPanes();
+    if (CPravolinView* view = frame_->view()) view->StartUpdateCheck(pv::UpdateCheckAddress());
 
     if (options.quitAfterStart)
         QTimer::singleShot(0, frame_.get(), [this] { frame_->close(); });

@@ -3,6 +3,8 @@
 #include <QPainter>
 
 #include "document/PravolinDoc.h"
+#include "frame/UpdateCheck.h"
+#include "frame/ui/TaskbarNotifier.h"
 
 CPravolinView::CPravolinView(CPravolinDoc& doc, QWidget* parent) : QWidget(parent), doc_(doc)
 {

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <array>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@
 
 class QTimer;
 class QPainter;
+class CTaskbarNotifier;
+namespace pv { class UpdateChecker; }
 class QWheelEvent;
 namespace pv { class LevelDialogs; }  // end of run: run/EndOfRun.h
 
@@ -346,6 +349,26 @@ public:
     // Called at each named point of the end of a run (run/EndOfRun.h).
     std::function<void(const char* point)> EndOfRunHook;
     // --- end end of run ---
+
+    // --- update check ---
+    // Starts the check of the newest version (once) and the once-a-second look
+    // at its result (UpdateCheckView.cpp). An empty address checks nothing.
+    void StartUpdateCheck(const std::string& address);
+    // One look: once the check is done the timer stops, and a newer version
+    // is announced by the notifier.
+    void OnUpdateCheckTimer();
+    static constexpr int UpdateCheckTimerId = 66;
+    CTaskbarNotifier* Notifier() const { return notifier_; }
+    pv::UpdateChecker* UpdateCheck() const { return updateCheck_.get(); }
+    bool UpdateCheckTimerActive() const;
+
+private:
+    CTaskbarNotifier* notifier_ = nullptr;
+    std::unique_ptr<pv::UpdateChecker> updateCheck_;
+    QTimer* updateTimer_ = nullptr;
+
+public:
+    // --- end update check ---
 
     // --- result screens ---
     // The painters of the result screens (display modes 1, 5 and 3); each

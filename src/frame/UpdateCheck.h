@@ -1,0 +1,60 @@
+#pragma once
+// The update check: a worker thread reads the newest version text from the
+// maker's site and leaves its result for the main view, which looks once a
+// second. The result is published by the done flag, written last with
+// release order and read with acquire order, so the text and the other flags
+// are complete when the view sees it set.
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace pv {
+
+inline constexpr const char* BuiltInVersion = "5.05.03";
+
+struct UpdateCheckState {
+    std::string LatestVersionText;          // the fetched version; empty when not valid
+    std::atomic<int> UpdateCheckOk{1};
+    std::atomic<int> NewerVersionAvailable{0};
+    std::atomic<int> UpdateCheckDone{0};
+    std::atomic<bool> Abort{false};         // set when the program closes
+    long ConnectTimeoutMs = 5000;
+    long TotalTimeoutMs = 10000;
+
+    void Reset();
+};
+
+// Checks a fetched text: its first characters (as many as the built-in
+// version has) must be three numbers above 0 joined by "."; sets the text and
+// the flags of `state` (not the done flag).
+void EvaluateVersionText(const std::string& fetched, UpdateCheckState& state);
+
+// The worker: fetch, evaluate, then the done flag.
+void UpdateCheckThread(const std::string& address, std::shared_ptr<UpdateCheckState> state);
+
+// Owns one check: started once, ended (aborted and joined) with the owner.
+class UpdateChecker {
+public:
+    UpdateChecker();
+    ~UpdateChecker();
+    UpdateChecker(const UpdateChecker&) = delete;
+    UpdateChecker& operator=(const UpdateChecker&) = delete;
+
+    // Resets the state and starts the worker; an empty address finishes the
+    // check at once with nothing found.
+    void Start(const std::string& address);
+    const UpdateCheckState& State() const { return *state_; }
+    UpdateCheckState& State() { return *state_; }
+    bool Done() const { return state_->UpdateCheckDone.load(std::memory_order_acquire) != 0; }
+
+private:
+    std::shared_ptr<UpdateCheckState> state_;
+    std::thread worker_;
+};
+
+// The version-text address: the "Version" key of the web page settings, or
+// the maker's default.
+std::string UpdateCheckAddress();
+
+}  // namespace pv

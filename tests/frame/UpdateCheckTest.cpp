@@ -1,0 +1,137 @@
+// The update check: what a fetched version text means, and the worker against
+// a local web server that answers well, slowly, hugely, with garbage or not at all.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "frame/UpdateCheck.h"
+#include "frame/WebFetch.h"
+#include "support/LocalHttpServer.h"
+
+using pvtest::LocalHttpServer;
+
+namespace {
+
+struct VersionCase {
+    const char* fetched;
+    int ok;
+    int newer;
+    const char* text;
+};
+
+class VersionTextTest : public ::testing::TestWithParam<VersionCase> {};
+
+TEST_P(VersionTextTest, FlagsAndText) {
+    const VersionCase& c = GetParam();
+    pv::UpdateCheckState state;
+    pv::EvaluateVersionText(c.fetched, state);
+    EXPECT_EQ(state.UpdateCheckOk, c.ok) << c.fetched;
+    EXPECT_EQ(state.NewerVersionAvailable, c.newer) << c.fetched;
+    EXPECT_EQ(state.LatestVersionText, c.text) << c.fetched;
+}
+
+INSTANTIATE_TEST_SUITE_P(UpdateCheck, VersionTextTest,
+                         ::testing::Values(VersionCase{"5.05.03", 1, 0, "5.05.03"},
+                                           VersionCase{"  5.05.03\r\n", 1, 0, "5.05.03"},
+                                           VersionCase{"5.4.1", 1, 1, "5.4.1"},       // older is announced too
+                                           VersionCase{"6.01.02", 1, 1, "6.01.02"},
+                                           VersionCase{"6.00.01", 0, 0, ""},  // every part above 0
+                                           VersionCase{"5.05.031", 1, 0, "5.05.03"},  // cut to seven characters
+                                           VersionCase{"0.9.1", 0, 0, ""},
+                                           VersionCase{"5..1", 0, 0, ""},
+                                           VersionCase{"5.05", 0, 0, ""},
+                                           VersionCase{"5.05.0", 0, 0, ""},
+                                           VersionCase{"<html>", 0, 0, ""},
+                                           VersionCase{"", 0, 0, ""}));
+
+struct Outcome {
+    std::string LatestVersionText;
+    int UpdateCheckOk, NewerVersionAvailable, UpdateCheckDone;
+};
+
+// Runs the worker as the program does, with short limits, and waits for it.
+Outcome runCheck(const std::string& address)
+{
+    pv::UpdateChecker checker;
+    checker.State().ConnectTimeoutMs = 1000;
+    checker.State().TotalTimeoutMs = 2000;
+    checker.Start(address);
+    for (int i = 0; i < 1000 && !checker.Done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(checker.Done()) << "the check did not end within its limits: " << address;
+    const pv::UpdateCheckState& s = checker.State();
+    return {s.LatestVersionText, s.UpdateCheckOk.load(), s.NewerVersionAvailable.load(), s.UpdateCheckDone.load()};
+}
+
+}  // namespace
+
+TEST(UpdateCheck, NewerVersionFromTheServerIsAnnounced) {
+    LocalHttpServer server(LocalHttpServer::Mode::Text, "5.4.1\n");
+    const Outcome s = runCheck(server.url());
+    EXPECT_EQ(s.UpdateCheckOk, 1);
+    EXPECT_EQ(s.NewerVersionAvailable, 1);
+    EXPECT_EQ(s.LatestVersionText, "5.4.1");
+}
+
+TEST(UpdateCheck, SameVersionIsSilent) {
+    LocalHttpServer server(LocalHttpServer::Mode::Text, "5.05.03");
+    const Outcome s = runCheck(server.url());
+    EXPECT_EQ(s.UpdateCheckOk, 1);
+    EXPECT_EQ(s.NewerVersionAvailable, 0);
+}
+
+TEST(UpdateCheck, FailuresEndQuicklyWithNothingFound) {
+    struct Case {
+        const char* name;
+        LocalHttpServer::Mode mode;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"server down", LocalHttpServer::Mode::Down, ""},
+        {"no answer", LocalHttpServer::Mode::Slow, ""},
+        {"garbage", LocalHttpServer::Mode::Garbage, std::string("\x00\xff\x13garbage 5.4.1\r\n\r\n", 22)},
+        // A valid version at the head of 100 MB is still no version text.
+        {"100 MB", LocalHttpServer::Mode::Huge, "5.4.1\n"},
+        {"not found", LocalHttpServer::Mode::Text, ""},
+    };
+    for (const Case& c : cases) {
+        LocalHttpServer server(c.mode, c.body);
+        const Outcome s = runCheck(server.url());
+        EXPECT_EQ(s.UpdateCheckOk, 0) << c.name;
+        EXPECT_EQ(s.NewerVersionAvailable, 0) << c.name;
+        EXPECT_EQ(s.LatestVersionText, "") << c.name;
+        if (c.mode == LocalHttpServer::Mode::Huge) {
+            EXPECT_LT(server.bytesSent(), std::size_t(16) << 20) << c.name;
+        }
+    }
+}
+
+TEST(UpdateCheck, OnlyWebAddressesAreOpened) {
+    CWebFetch fetch;
+    ASSERT_TRUE(fetch.IsConnected());
+    for (std::string address : {"file:///etc/passwd", "ftp://127.0.0.1/x", "not an address", ""}) {
+        std::string a = address;
+        EXPECT_FALSE(fetch.OpenUrl(a)) << address;
+        EXPECT_FALSE(fetch.Fetch(address).has_value()) << address;
+    }
+    std::string canonical = "HTTP://Example.ORG/a/../version.txt";
+    EXPECT_TRUE(fetch.OpenUrl(canonical));
+    EXPECT_EQ(canonical, "http://Example.ORG/version.txt");
+}
+
+TEST(UpdateCheck, EmptyAddressFinishesWithNothingFound) {
+    const Outcome s = runCheck("");
+    EXPECT_EQ(s.UpdateCheckDone, 1);
+    EXPECT_EQ(s.UpdateCheckOk, 0);
+}
+
+TEST(UpdateCheck, ClosingDuringASlowFetchEndsTheWorker) {
+    LocalHttpServer server(LocalHttpServer::Mode::Slow);
+    const auto start = std::chrono::steady_clock::now();
+    {
+        pv::UpdateChecker checker;  // default limits: seconds
+        checker.Start(server.url());
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }  // the owner goes: the worker is told to stop and joined
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+}
