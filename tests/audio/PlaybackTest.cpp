@@ -77,6 +77,32 @@ TEST(PlaybackOutput, TheSoundsFirstSampleIsTheFirstTheDeviceGets) {
     EXPECT_TRUE(sink->entries().empty());
 }
 
+// A device that takes no float gets 16-bit samples of the same sound.
+TEST(PlaybackOutput, ADeviceWithoutFloatGetsSixteenBitSamples) {
+    pv::ScopedRecordingSink sink;
+    PlaybackDevice device(PlaybackDevice::Kind::Integer16);
+    CWaveOutputVolume volume;
+    volume.SetCurrentVolume(65535);
+    std::vector<float> sound(441, 0.25f);
+    sound[1] = -1.0f;
+    sound[2] = 1.0f;  // full scale is limited to the largest sample
+    auto& out = pv::audio::AudioOutput::instance();
+    const std::uint64_t id = out.play(sound, 1, 44100, false);
+    ASSERT_NE(id, 0u);
+    while (out.isPlaying(id)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(out.state(id), pv::audio::AudioOutput::State::Finished);
+    const std::string bytes = device.bytes();
+    ASSERT_GE(bytes.size(), 4 * sound.size());
+    std::vector<std::int16_t> received(bytes.size() / 2);
+    std::memcpy(received.data(), bytes.data(), 2 * received.size());
+    const std::int16_t expectedFrames[][2] = {{8192, 8192}, {-32768, -32768}, {32767, 32767}, {8192, 8192}};
+    for (int f = 0; f < 4; ++f) {
+        EXPECT_EQ(received[2 * f], expectedFrames[f][0]) << f;
+        EXPECT_EQ(received[2 * f + 1], expectedFrames[f][1]) << f;
+    }
+    EXPECT_TRUE(sink->entries().empty());
+}
+
 TEST(PlaybackOutput, WaveVolumeScalesEachChannelExactly) {
     pv::ScopedRecordingSink sink;
     PlaybackDevice device(PlaybackDevice::Kind::File);

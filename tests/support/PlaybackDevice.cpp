@@ -43,6 +43,11 @@ PlaybackDevice::PlaybackDevice(Kind kind, long pacedBytesPerSecond, Keep keep) :
         pcm = "pcm.!default { type file slave.pcm \"null\" file \"|exec " + std::string(PV_ALSA_PACER) + " " +
               output_ + " " + std::to_string(pacedBytesPerSecond) + "\" format \"raw\" }\n";
         break;
+    case Kind::Integer16:
+        // The linear converter takes integer formats only: float is refused.
+        pcm = "pcm.!default { type linear slave { pcm { type file slave.pcm \"null\" file \"" + output_ +
+              "\" format \"raw\" } format S16_LE } }\n";
+        break;
     case Kind::Missing:
         pcm = "pcm.!default { type hw card 97 device 0 }\n";
         break;
@@ -85,6 +90,11 @@ std::vector<float> PlaybackDevice::soundPeaks() const {
         peaks.push_back(peak);
     }
     return peaks;
+}
+
+std::string PlaybackDevice::bytes() const {
+    std::ifstream in(output_, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 std::vector<float> PlaybackDevice::samples() const {

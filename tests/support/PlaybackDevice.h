@@ -1,7 +1,9 @@
 #pragma once
 // A test sound device: points ALSA's default PCM at a raw file (through the
 // null device, so nothing is heard), optionally through a pacer that
-// consumes the stream in real time, or at a device that does not exist.
+// consumes the stream in real time, through a converter that takes 16-bit
+// integer samples only (a device without float), or at a device that does
+// not exist.
 // The wave output is restarted so that it reads this configuration.
 //
 // The wave output opens one stream per sound. The plain file device starts
@@ -16,7 +18,7 @@ namespace pvtest {
 
 class PlaybackDevice {
 public:
-    enum class Kind { File, Paced, Missing };
+    enum class Kind { File, Paced, Integer16, Missing };
     enum class Keep { LastSound, EachSound };
     // `pacedBytesPerSecond` is the byte rate of the stream the pacer consumes
     // (our output is stereo 32-bit float: rate * 8). `keep` applies to the
@@ -27,6 +29,9 @@ public:
     PlaybackDevice& operator=(const PlaybackDevice&) = delete;
 
     const std::string& outputFile() const { return output_; }
+    // The bytes of the last sound as the device received them (Integer16:
+    // interleaved stereo 16-bit samples).
+    std::string bytes() const;
     // The interleaved stereo floats of the last sound written to the device.
     std::vector<float> samples() const;
     // The last sound's samples from the first frame that is not silence.
