@@ -11,6 +11,7 @@
 #include "platform/Counter.h"
 #include "platform/MessageSink.h"
 #include "platform/Text1252.h"
+#include "run/ui/BlockDialogs.h"
 #include "run/ui/PravolinView.h"
 
 namespace {
@@ -210,8 +211,18 @@ void CPravolinView::finishAnswer(pv::RunLife::Token token, int response, const C
     if (train.ShowPercentCorrect) setStatusPane(2, pv::format("Score: %6.2f", d.RunScore));
 
     const CTestingBlockDlg& block = d.TestingBlockDlg;
-    if (block.BlockProcedureOn && block.TokensPerRest > 0 && d.CurrentTrial % block.TokensPerRest == 0)
-        notAvailableYet("The break between blocks");
+    if (block.BlockProcedureOn && block.TokensPerRest > 0 && d.CurrentTrial % block.TokensPerRest == 0) {
+        // A rest; Stop or Pause ends it, the answer being taken already.
+        CBlockBreakDlg rest(this);
+        rest.SecondsLeft = block.BreakSeconds;
+        rest.TrialsDone = d.CurrentTrial;
+        rest.TrialsTotal = d.TrialCount;
+        breakDialog_ = &rest;
+        if (WaitHook) WaitHook("break");
+        rest.exec();
+        breakDialog_ = nullptr;
+        if (!runAlive(token)) return;
+    }
     setProgress(d.SessionLength(), d.CurrentTrial);
     if (over) {
         EndOfRun();

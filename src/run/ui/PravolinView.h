@@ -2,6 +2,7 @@
 // The main view: the upper right pane of the frame. It shows the document's
 // response screen; the response panel and the run engine add their parts in
 // the blocks below.
+#include <QDialog>
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
@@ -18,6 +19,7 @@
 #include "platform/EventPump.h"
 #include "platform/LogFont.h"
 #include "run/ButtonLayout.h"
+
 
 class QTimer;
 class QPainter;
@@ -192,6 +194,12 @@ public:
     int ReplayCurrentToken();
     int ReplayChoice(int i);
     void OnPreviewTokens();
+    // Select Block (Ctrl+F9): the Testing Block dialog with the category
+    // rows of the Select Sounds settings.
+    static constexpr int SelectBlockId = 32915;
+    void OnSelectBlock();
+    // The rest between blocks while it is open (nullptr otherwise).
+    QDialog* BlockBreak() const { return breakDialog_.data(); }
     void PreviewTokens() { OnPreviewTokens(); }
 
     // Dispatches the events waiting now; never waits.
@@ -324,6 +332,8 @@ private:
     void hideFeedbackButtons();
     void playCorrectOfPair(int u);
     void playResponseOfPair(int u, int e, int r);
+    QPointer<QDialog> breakDialog_;  // the rest between blocks while it is open
+    void endBreak();
     QPointer<CSkinButton> correctAnswerButton_;
     QPointer<CSkinButton> yourChoiceButton_;
 

@@ -11,6 +11,7 @@
 #include "platform/MessageSink.h"
 #include "platform/Path.h"
 #include "platform/ui/FontMap.h"
+#include "run/ui/BlockDialogs.h"
 #include "run/ui/PravolinView.h"
 #include "run/ui/RunFrameHost.h"
 
@@ -211,4 +212,16 @@ void CPravolinView::OnPreviewTokens() {
         if (!waitRun(d.PageShow.PreTestDelay, token, "pre-delay")) break;
     }
     finish();
+}
+
+// ---- Select Block ---------------------------------------------------------------
+
+void CPravolinView::OnSelectBlock() {
+    CPravolinDoc& d = document();
+    CTestingBlockDlg& block = d.TestingBlockDlg;
+    const CSelectSoundsDlg& sounds = d.SelectSoundsDlg;
+    block.BlockCategoryCount = std::clamp(sounds.SelectCategoryCount, 0, static_cast<int>(block.BlockCategoryNames.size()));
+    for (int i = 0; i < block.BlockCategoryCount; ++i) block.BlockCategoryNames[at(i)] = sounds.SelectCategoryNames[at(i)];
+    CTestingBlockDialog dialog(block, this);
+    if (dialog.exec() == QDialog::Accepted) d.SetModifiedFlag();
 }

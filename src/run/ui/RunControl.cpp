@@ -170,6 +170,7 @@ void CPravolinView::RegisterRunCommands(pv::CommandTable& table) {
     table.add(PauseTestId, [this] { OnPauseTest(); }, [this](pv::CommandState& s) { s = PauseTestState(); });
     table.add(ConfusionMatrixId, [this] { OnConfusionMatrix(); },
               [this](pv::CommandState& s) { s = ConfusionMatrixState(); });
+    table.add(SelectBlockId, [this] { OnSelectBlock(); }, [this](pv::CommandState& s) { s.enabled = true; });
     table.add(RepeatSoundId, [this] { OnRepeatSound(); }, [this](pv::CommandState& s) { s = RepeatSoundState(); });
     table.add(PreviewTokensId, [this] { OnPreviewTokens(); },
               [this](pv::CommandState& s) { s = PreviewTokensState(); });
@@ -279,6 +280,10 @@ void CPravolinView::OnBeginTest() {
     }
 }
 
+void CPravolinView::endBreak() {
+    if (QDialog* rest = breakDialog_.data()) rest->reject();
+}
+
 void CPravolinView::loadConfusionsForFoils() {
     CPravolinDoc& d = document();
     if (!d.PageTrain.FoilsFromConfusions || !d.MatrixCodeOn) return;
@@ -319,6 +324,7 @@ void CPravolinView::OnPauseTest() {
         d.ButtonsShown = 0;
         d.AbortPlayback = 1;
         Life.end();
+        endBreak();
         InputLocked = 0;
         ShowResponseButtons();
         CWaveSound::Stop();
@@ -338,6 +344,7 @@ void CPravolinView::OnConfusionMatrix() {
         d.ButtonsShown = 0;
         d.AbortPlayback = 1;
         Life.end();
+        endBreak();
         InputLocked = 0;
         CWaveSound::Stop();
         ShowResponseButtons();
@@ -361,6 +368,7 @@ void CPravolinView::OnStopTest() {
     d.Running = 0;
     d.ButtonsShown = 0;
     Life.end();
+    endBreak();
     InputLocked = 0;
 
     if (runTimer_) runTimer_->stop();
