@@ -144,6 +144,7 @@ void setChoiceCaption(CPravolinDoc& d, int i, int token) {
         d.ChoiceLabels[at(i)] = withLineBreaks(d.TokenLabels[at(token) * MaxTokenTexts]);
     }
     d.ChoiceHasPicture[at(i)] = 0;  // the view loads the pictures
+    d.ChoiceOffered[at(i)] = 1;     // every choice of a set takes part in its trial
 }
 
 void buildWordChoiceSet(CPravolinDoc& d, ChoiceTokens& choiceToken, Random15& random) {

@@ -29,7 +29,7 @@ constexpr const char* kSelectSoundsFirst = "Please Select Number of Sounds First
 void CPravolinView::RunCommand(int id) {
     CPravolinDoc& d = document();
     if (d.PreviewMode && d.Running) {
-        notAvailableYet("The paged layout's commands");
+        OnPreviewModeCommand(id, 0);
         return;
     }
     if (id >= 9800 && id <= 9849) {
@@ -367,6 +367,7 @@ void CPravolinView::paintEvent(QPaintEvent* event) {
     const CPravolinDoc& d = document();
     if (!d.Running) return;
     QPainter p(this);
+    DrawCategoryCaptions(p);
     const int x = (width() - 556) / 2;
     const int y = height() * 950 / 1024;
     p.fillRect(QRect(x, y, 556, 28), Qt::white);

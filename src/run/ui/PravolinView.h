@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/ui/ShadedButton.h"
 #include "frame/ui/SkinButton.h"
 #include "document/PravolinDoc.h"
 #include "platform/CommandTable.h"
@@ -194,6 +195,22 @@ public:
     int ReplayCurrentToken();
     int ReplayChoice(int i);
     void OnPreviewTokens();
+    // The paged layout (PagedLayout.cpp): every command of a paged run
+    // comes here (always 1); a response button plays its page's token, the
+    // page buttons 11900 and 11901 turn the pages.
+    static constexpr int PreviousPageId = 11900;
+    static constexpr int NextPageId = 11901;
+    int OnPreviewModeCommand(int id, int control);
+    int PlayPageToken(int i, int position);
+    void ShowPage();
+    void CreatePageButtons();
+    // The category captions beside the rows of a paged training by category.
+    void DrawCategoryCaptions(QPainter& p);
+    CSkinButton* PreviousPageButton() const { return previousPageButton_.data(); }
+    CSkinButton* NextPageButton() const { return nextPageButton_.data(); }
+    // Where the last painting put each caption's text, and its cell.
+    std::vector<pv::LayoutRect> CategoryCaptionRects;
+    std::vector<pv::LayoutRect> CategoryCaptionCells;
     // Select Block (Ctrl+F9): the Testing Block dialog with the category
     // rows of the Select Sounds settings.
     static constexpr int SelectBlockId = 32915;
@@ -334,6 +351,12 @@ private:
     void playResponseOfPair(int u, int e, int r);
     QPointer<QDialog> breakDialog_;  // the rest between blocks while it is open
     void endBreak();
+    std::string pageCategoryName() const;
+    void showPagePanes();
+    void updatePageButtons();
+    void hidePageButtons();
+    QPointer<CShadedButton> previousPageButton_;
+    QPointer<CShadedButton> nextPageButton_;
     QPointer<CSkinButton> correctAnswerButton_;
     QPointer<CSkinButton> yourChoiceButton_;
 

@@ -109,7 +109,9 @@ void CPravolinView::OnSize() {
     bool anyButton = false;
     for (const auto& b : responseButtons_) anyButton = anyButton || !b.isNull();
     if (anyButton && d.Running) {
-        if (threeIntervalLayout())
+        if (d.PreviewMode)
+            CreatePageButtons();
+        else if (threeIntervalLayout())
             BuildIntervalPanel();
         else if (d.WordTraining)
             BuildResponsePanel();
@@ -551,6 +553,7 @@ void CPravolinView::BuildPageChoices() {
         const size_t k = static_cast<size_t>(i);
         const int t = std::clamp(d.CurrentBlock * d.BlockSize + i, 0, pv::MaxTokens - 1);
         ChoiceToken[k] = t;
+        d.ChoiceOffered[k] = 1;
         const size_t base = static_cast<size_t>(t) * pv::MaxTokenTexts;
         if (!d.TokenTextsInList) {
             std::string upper = d.TokenFiles[static_cast<size_t>(t)];

@@ -268,15 +268,9 @@ void CPravolinView::OnBeginTest() {
     if (!d.PreviewMode) {
         PresentTrial();
     } else {
-        setStatusPane(1, pv::format("Current Page: %d", d.CurrentBlock + 1));
-        setStatusPane(2, pv::format("Total Page: %d", d.BlockCount));
-        std::string category;
-        if (d.WordTraining && d.PreviewByCategory && d.CategoryCount == 3)
-            category = d.CategoryValueNames[2][static_cast<size_t>(std::clamp(d.CurrentBlock, 0, 249))];
-        else if (!d.WordTraining && d.CategoryOn && d.CategoryCount == 1)
-            category = d.CategoryValueNames[0][static_cast<size_t>(std::clamp(d.CurrentBlock, 0, 249))];
-        setStatusPane(3, category.empty() ? std::string() : "Category: " + category);
-        notAvailableYet("The paged layout's page buttons");
+        CreatePageButtons();
+        showPagePanes();
+        InputLocked = 0;  // a click plays its token
     }
 }
 
@@ -383,6 +377,7 @@ void CPravolinView::OnStopTest() {
 
     DialogBarText.clear();
     ShowResponseButtons();
+    if (d.PreviewMode) hidePageButtons();
     PumpMessages();
     d.EndTimeText = pv::clockText();
 
