@@ -110,6 +110,8 @@ bool levelMatch(const CPravolinDoc& d, int candidate, int j) {
     return true;
 }
 
+}  // namespace
+
 std::string withLineBreaks(const std::string& text) {
     std::string out;
     for (std::size_t k = 0; k < text.size(); ++k) {
@@ -122,8 +124,6 @@ std::string withLineBreaks(const std::string& text) {
     }
     return out;
 }
-
-}  // namespace
 
 int sharedPositions(const CPravolinDoc& d, int a, int b) {
     int k = 0;

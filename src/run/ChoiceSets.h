@@ -4,6 +4,7 @@
 // adaptive subset of a test trial, and the look-ups of a word's token by
 // talker. The main view calls these and adds the pictures and the sorting.
 #include <array>
+#include <string>
 
 #include "document/DocLimits.h"
 #include "platform/Random.h"
@@ -25,7 +26,10 @@ int sharedPositions(const CPravolinDoc& d, int a, int b);
 void buildWordChoiceSet(CPravolinDoc& d, ChoiceTokens& choiceToken, Random15& random);
 // The target and its paired foil (PSYCHOPHYSICS=YES).
 void buildPsychophysicsChoiceSet(CPravolinDoc& d, ChoiceTokens& choiceToken, Random15& random);
-// Caption of choice i from its token (file name or first text).
+// The text with every written backslash-n turned into a line break.
+std::string withLineBreaks(const std::string& text);
+// Caption of choice i from its token (file name or first text); the choice
+// is offered.
 void setChoiceCaption(CPravolinDoc& d, int i, int token);
 // The offered subset of a test trial: the correct choice and one random
 // member of each of its subsets, all different (ChoiceOffered). A subset

@@ -75,6 +75,8 @@ CMainFrame::CMainFrame(CPravolinDoc& doc, QWidget* parent) : QMainWindow(parent)
     inner_->setObjectName("InnerSplitter");
     view_ = new CPravolinView(doc_, inner_);
     view_->RegisterRunCommands(commands_);
+    // Advanced/Select Block (Ctrl+F9): the block procedure's settings.
+    bind(advancedMenu(), CPravolinView::SelectBlockId, "Select &Block", QKeySequence(Qt::CTRL | Qt::Key_F9));
     // The run's toolbar buttons share the Test menu's items.
     addToolBarCommand(32775, "Confusion Matrix", QIcon());
     addToolBarCommand(32817, "Preview", QIcon());
@@ -116,6 +118,17 @@ QAction* CMainFrame::bind(QMenu* menu, int id, const QString& text, const QKeySe
     });
     actions_[id] = a;
     return a;
+}
+
+QMenu* CMainFrame::advancedMenu()
+{
+    for (QAction* a : menuBar()->actions())
+        if (a->menu() && a->text() == tr("&Advanced")) return a->menu();
+    // Before the Help menu, with the others' update of its items.
+    QMenu* menu = new QMenu(tr("&Advanced"), this);
+    menuBar()->insertMenu(helpMenu_ ? helpMenu_->menuAction() : nullptr, menu);
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] { updateMenu(menu); });
+    return menu;
 }
 
 QAction* CMainFrame::action(int id) const

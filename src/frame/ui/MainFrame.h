@@ -122,6 +122,8 @@ protected:
 
 private:
     QAction* bind(QMenu* menu, int id, const QString& text, const QKeySequence& shortcut = {});
+    // The Advanced menu, made before the Help menu when there is none yet.
+    QMenu* advancedMenu();
     void updateMenu(QMenu* menu);
     void updateAction(QAction* a);
     void createProjectBar();

@@ -11,6 +11,7 @@
 #include "platform/CNumbers.h"
 #include "platform/Text1252.h"
 #include "platform/ui/FontMap.h"
+#include "run/ChoiceSets.h"
 #include "run/ui/PravolinView.h"
 
 namespace {
@@ -179,16 +180,7 @@ void CPravolinView::DrawCategoryCaptions(QPainter& p) {
     CategoryCaptionRects.clear();
     CategoryCaptionCells.clear();
     for (int k = 0; k < n; ++k) {
-        std::string text;
-        const std::string& name = d.CategoryValueNames[0][at(k)];
-        for (std::size_t i = 0; i < name.size(); ++i) {
-            if (name[i] == '\\' && i + 1 < name.size() && name[i + 1] == 'n') {
-                text.push_back('\n');
-                ++i;
-            } else {
-                text.push_back(name[i]);
-            }
-        }
+        const std::string text = pv::withLineBreaks(d.CategoryValueNames[0][at(k)]);
         const QRect cell(c.left, c.top + l.TopMargin + k * (h + l.RowGap), l.LeftMargin, h);
         const QString shown = pv::fromLatin(text);
         const QRect measured = p.boundingRect(cell, Qt::AlignHCenter | Qt::AlignTop, shown);

@@ -9,6 +9,7 @@
 #include "platform/Text1252.h"
 #include "platform/ui/FontMap.h"
 #include "platform/ui/Picture.h"
+#include "run/ChoiceSets.h"
 #include "run/ui/PravolinView.h"
 
 namespace {
@@ -553,38 +554,9 @@ void CPravolinView::BuildPageChoices() {
         const size_t k = static_cast<size_t>(i);
         const int t = std::clamp(d.CurrentBlock * d.BlockSize + i, 0, pv::MaxTokens - 1);
         ChoiceToken[k] = t;
-        d.ChoiceOffered[k] = 1;
-        const size_t base = static_cast<size_t>(t) * pv::MaxTokenTexts;
-        if (!d.TokenTextsInList) {
-            std::string upper = d.TokenFiles[static_cast<size_t>(t)];
-            for (auto& c : upper) c = static_cast<char>((c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c);
-            const auto wav = upper.find(".WAV");
-            d.ChoiceLabels[k] = wav == std::string::npos ? upper : upper.substr(0, wav) + upper.substr(wav + 4);
-            d.ChoiceHasPicture[k] = 0;
-            continue;
-        }
-        // A written backslash-n in the token list is a line break.
-        const std::string& text = d.TokenLabels[base];
-        std::string label;
-        for (size_t at = 0; at < text.size(); ++at) {
-            if (text[at] == '\\' && at + 1 < text.size() && text[at + 1] == 'n') {
-                label.push_back('\n');
-                ++at;
-            } else {
-                label.push_back(text[at]);
-            }
-        }
-        d.ChoiceLabels[k] = label;
-        d.ChoiceHasPicture[k] = 0;
-        if (d.PageButton.ShowButtonBitmaps) {
-            const std::string& file = d.TokenLabels[base + 1];
-            if (file.find(".BMP") != std::string::npos) {
-                AnyChoicePicture = 1;
-                ChoicePictureHandles[k] = LoadBitmapFile(file);
-                d.ChoiceHasPicture[k] = ChoicePictureHandles[k].isNull() ? 0 : 1;
-            }
-        }
+        pv::setChoiceCaption(d, i, t);
     }
+    loadChoicePictures();
 }
 
 void CPravolinView::SortChoicesAlphabetically() {

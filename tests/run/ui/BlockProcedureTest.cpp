@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 #include <cstring>
@@ -147,7 +148,15 @@ TEST(SelectBlock, ChoosesTheCategoryThatGroupsTheTrials) {
         dialog->breakSecondsEdit()->setText("30");
         QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
     });
-    EXPECT_TRUE(f.frame->commands().dispatch(CPravolinView::SelectBlockId));
+    // The Advanced menu's item, Ctrl+F9.
+    QAction* item = f.frame->action(CPravolinView::SelectBlockId);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F9));
+    ASSERT_FALSE(item->associatedObjects().isEmpty());
+    auto* menu = qobject_cast<QMenu*>(item->associatedObjects().front());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->title(), "&Advanced");
+    item->trigger();
     EXPECT_EQ(seen, (std::vector<std::string>{"Testing Block", "Talker", "0"}));
     ASSERT_EQ(f.sink->texts().size(), 1u);
     EXPECT_EQ(f.sink->texts()[0], "Please enter an integer between 0 and 600.");
