@@ -8,7 +8,7 @@
 // 0, no feedback and no processing on Qt's offscreen platform; each answer is
 // a key event posted to the main view, as the window system delivers one.
 //
-//   answer_latency [answers]      (default 30)
+//   answer_latency [answers [width height]]   (default 30 answers, 1024 x 768)
 #include <QApplication>
 #include <QKeyEvent>
 #include <spawn.h>
@@ -119,6 +119,8 @@ void print(const char* what, const Stats& s) {
 
 int main(int argc, char** argv) {
     const int answers = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
+    const int width = argc > 3 ? std::max(200, std::atoi(argv[2])) : 1024;
+    const int height = argc > 3 ? std::max(200, std::atoi(argv[3])) : 768;
 
     // A program folder of its own, and the probe as the default sound device.
     std::string tmpl = (fs::temp_directory_path() / "pv-latency-XXXXXX").string();
@@ -181,7 +183,7 @@ int main(int argc, char** argv) {
     d.PageVolume.VaryLevel = 0;
 
     auto frame = std::make_unique<CMainFrame>(d);
-    frame->resize(1024, 768);
+    frame->resize(width, height);
     frame->show();
     QApplication::processEvents();
     CPravolinView& view = *frame->view();
