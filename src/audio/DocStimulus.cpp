@@ -36,10 +36,6 @@ const char* const MsgSilent =
     "Sorry! The processing settings leave nothing of the following file: the processed sound is silent. \n";
 
 // Steps of later issues: they say they are not there and fail.
-bool speakToWaveFileNotAvailable() {
-    pv::messageBox("Text-to-speech is not available in this version: the token file is played instead.");
-    return false;
-}
 int multiChannelOutputNotAvailable() {
     pv::messageBox("The multi-channel output is not available in this version.");
     return 0;
@@ -100,8 +96,8 @@ bool ttsApplies(const CPravolinDoc& doc) {
 // Text-to-speech step: the spoken text replaces the source when it works.
 void speakStep(CPravolinDoc& doc, const std::string& text, std::string& source) {
     if (!ttsApplies(doc)) return;
-    (void)text;
-    if (speakToWaveFileNotAvailable()) source = temporaryFile(doc, pv::wave::TmpTtsSource);
+    const std::string out = temporaryFile(doc, pv::wave::TmpTtsSource);
+    if (doc.TextToSpeech.SpeakToWaveFile(text, out)) source = out;
 }
 
 // Level step: normalises to the designated level when a valid calibration

@@ -148,13 +148,6 @@ TEST_F(StimulusPlayback, StepsNotYetAvailableFailWithAMessage) {
     EXPECT_EQ(doc->PlayStimulusByIndex(0), 0);
     EXPECT_TRUE(sink->entries().empty());
 
-    // Text-to-speech that claims to be there falls back to the token.
-    doc->WordTraining = 1;
-    doc->TextToSpeech.TtsEnabled = 1;
-    doc->TextToSpeech.TtsAvailable = 1;
-    EXPECT_EQ(doc->PlayCurrentStimulus(), 1);
-    EXPECT_TRUE(sink->contains("Text-to-speech is not available"));
-    EXPECT_FALSE(device.signal().empty());
 }
 
 TEST_F(StimulusPlayback, ProcessedStimulusIsTheVocoderOutput) {
