@@ -1,5 +1,6 @@
 // Pravolin: auditory speech testing and training.
 #include <QApplication>
+#include <cstdlib>
 
 #include <clocale>
 #include <memory>
@@ -10,6 +11,8 @@
 
 int main(int argc, char** argv)
 {
+    // Clips play through Qt Multimedia's GStreamer back end.
+    if (!std::getenv("QT_MEDIA_BACKEND")) setenv("QT_MEDIA_BACKEND", "gstreamer", 1);
     QApplication app(argc, argv);
     // Qt takes the locale from the environment; numbers in files and on the
     // screen are always written and read the C way.

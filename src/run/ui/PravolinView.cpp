@@ -1,5 +1,10 @@
 #include "run/ui/PravolinView.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "frame/ui/VideoClipDlg.h"
+
 #include <QPainter>
 
 #include "document/PravolinDoc.h"
@@ -12,9 +17,15 @@ CPravolinView::CPravolinView(CPravolinDoc& doc, QWidget* parent) : QWidget(paren
     setAutoFillBackground(true);
     // Keyboard answers reach the view.
     setFocusPolicy(Qt::StrongFocus);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        ClipRect = {0, 0, screen->size().width(), screen->size().height()};
+    TestClipPath = "clips/test_clip.avi";
 }
 
-CPravolinView::~CPravolinView() = default;
+CPravolinView::~CPravolinView() {
+    delete clipDlg_.data();
+    DeleteVideoPlayerFiles();
+}
 
 // --- response panel ---
 // --- end response panel ---

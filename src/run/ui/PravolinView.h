@@ -15,6 +15,7 @@
 
 #include "frame/ui/ShadedButton.h"
 #include "frame/ui/SkinButton.h"
+#include "frame/ui/VideoClipDlg.h"
 #include "document/PravolinDoc.h"
 #include "platform/CommandTable.h"
 #include "platform/EventPump.h"
@@ -23,6 +24,7 @@
 
 
 class QTimer;
+
 class QPainter;
 class CTaskbarNotifier;
 namespace pv { class UpdateChecker; }
@@ -264,9 +266,50 @@ public:
     int FindTalkerForPreview(int t) const;
     int FindTalkerForPresentation(int t) const;
     int FindSameTalker(int t, int w) const;
-    int SendTrialToVideoPlayer();
     static int IsMediaClip(const std::string& path);
-    void PlayMediaClip(const std::string& path);
+
+    // --- media clips ---
+    // Clips play in the view's clip window (a CVideoClipDlg, made when
+    // first needed); the trials of a run are offered to the external video
+    // player first, whose answers timer 999 collects (run/ui/MediaClips.cpp).
+    // Offers the current trial to the external player: 1 when the player
+    // took it (or the run ended while waiting), 0 when the trial is no
+    // existing media clip or the player cannot be started.
+    int SendTrialToVideoPlayer();
+    // Takes a whole answer of the player as a click; 1 when one was taken.
+    int ReadVideoPlayerAnswer();
+    // Plays a trial, cue or replay clip in the clip window and waits for
+    // its end; 0 only when the window cannot be made.
+    int PlayMediaClip(const std::string& path);
+    // The same for a task page: centred, and hidden afterwards.
+    int PlayTaskClip(const std::string& path);
+    // The listener closed the clip window.
+    void OnClipDialogClosed();
+    // Ctrl+T: plays the test clip in the clip window.
+    void OnClipTest();
+    CVideoClipDlg* ClipDialog() const { return clipDlg_.data(); }
+    // Makes the clip window when it has none; false after the message.
+    bool EnsureClipDialog();
+    // (0, 0, screen width, screen height): where clips are placed.
+    pv::LayoutRect ClipRect;
+    // The clip Ctrl+T plays (an installation setting; the demo clip).
+    std::string TestClipPath;
+    // The timer that collects the external player's answers (timer 999).
+    QTimer* VideoPlayerTimer() const { return videoPlayerTimer_; }
+    void StartVideoPlayerTimer();
+    void StopVideoPlayerTimer();
+    // Deletes the three exchange files of the external player.
+    void DeleteVideoPlayerFiles();
+
+private:
+    QPointer<CVideoClipDlg> clipDlg_;
+    QTimer* videoPlayerTimer_ = nullptr;
+    std::string previousAnswer_;   // the answer file as the last tick read it
+    bool videoPlayerFailed_ = false;  // the player could not be started in this run
+    bool readingAnswer_ = false;
+
+public:
+    // --- end media clips ---
 
     int InputLocked = 0;  // a trial is being presented or an answer processed
     int MatchedToken = -1;  // the fixed talker's token the trial was played with (-1 none)

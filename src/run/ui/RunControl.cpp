@@ -16,6 +16,7 @@
 #include "platform/Path.h"
 #include "platform/Text1252.h"
 #include "frame/ui/TaskBarView.h"
+#include "frame/ui/VideoClipDlg.h"
 #include "run/ui/PravolinView.h"
 
 namespace {
@@ -212,6 +213,7 @@ void CPravolinView::OnBeginTest() {
     d.DisplayMode = 99;
     d.PreviewPlays = 0;
     d.VideoPlayerActive = 0;
+    videoPlayerFailed_ = false;
     const pv::RunLife::Token token = Life.begin();
 
     AnyChoicePicture = 0;
@@ -267,6 +269,8 @@ void CPravolinView::OnBeginTest() {
 
     if (!d.PreviewMode) {
         PresentTrial();
+        // The external player's answers are collected while it holds the trials.
+        if (d.Running && d.VideoPlayerActive) StartVideoPlayerTimer();
     } else {
         CreatePageButtons();
         showPagePanes();
@@ -366,7 +370,9 @@ void CPravolinView::OnStopTest() {
     InputLocked = 0;
 
     if (runTimer_) runTimer_->stop();
+    if (d.VideoPlayerActive) StopVideoPlayerTimer();
     d.VideoPlayerActive = 0;
+    if (clipDlg_) clipDlg_->StopIfPlaying();
 
     d.DisplayMode = 0;
     unsetCursor();

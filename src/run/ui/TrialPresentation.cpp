@@ -38,12 +38,6 @@ int CPravolinView::IsMediaClip(const std::string& path) {
     return 0;
 }
 
-void CPravolinView::PlayMediaClip(const std::string& path) {
-    (void)path;
-    notAvailableYet("Playing media clips");
-}
-
-int CPravolinView::SendTrialToVideoPlayer() { return 0; }  // the external player is not in use
 
 int CPravolinView::playTokenSound(int t) {
     CPravolinDoc& d = document();
@@ -154,9 +148,11 @@ int CPravolinView::PresentTrial() {
         if (cue < std::min(d.StoryTokenCount, pv::MaxStoryTokens)) {
             const std::string& file = d.StoryTokens[at(cue)];
             if (WaitHook) WaitHook("cue");
-            if (IsMediaClip(file))
-                PlayMediaClip(file);
-            else
+            if (IsMediaClip(file)) {
+                std::string folder = d.TokenPath;
+                if (folder.find(':') == std::string::npos) folder = pv::path::join(d.ProgramFolder, folder);
+                PlayMediaClip(pv::path::join(folder, file));
+            } else
                 d.PlayStimulusFile(file);
         }
         if (!runAlive(token)) return 0;

@@ -10,6 +10,8 @@ int main(int argc, char** argv) {
     // inherit this too).
     setenv("PV_MASTER_MIXER", "none", 1);
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Clips play through Qt Multimedia's GStreamer back end.
+    if (!std::getenv("QT_MEDIA_BACKEND")) setenv("QT_MEDIA_BACKEND", "gstreamer", 1);
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     return RUN_ALL_TESTS();
