@@ -150,6 +150,45 @@ TEST_F(StimulusPlayback, StepsNotYetAvailableFailWithAMessage) {
 
 }
 
+// With text-to-speech the correct choice's caption is spoken in place of the
+// token file, and the device plays that speech.
+TEST_F(StimulusPlayback, TheSpokenCaptionIsPlayedInPlaceOfTheToken) {
+    PlaybackDevice device(PlaybackDevice::Kind::File);
+    ASSERT_EQ(doc->TextToSpeech.VoiceCreated, 1);
+    ASSERT_EQ(doc->TextToSpeech.TtsAvailable, 1);
+    doc->ProgramFolder = folder.path();
+    doc->TokenFiles[0] = "no_such_file.wav";  // the text stands in for it
+    doc->TokenAnswer[0] = 1;
+    doc->ChoiceLabels[1] = "sheep";
+    doc->WordTraining = 1;
+    doc->TextToSpeech.TtsEnabled = 1;
+
+    ASSERT_EQ(doc->PlayCurrentStimulus(), 1) << (sink->texts().empty() ? "" : sink->texts()[0]);
+    EXPECT_TRUE(sink->entries().empty());
+    CTextToSpeech reference;
+    reference.TtsAvailable = 1;
+    reference.SpeechRate = doc->TextToSpeech.SpeechRate;
+    reference.SpeechVolume = doc->TextToSpeech.SpeechVolume;
+    ASSERT_TRUE(reference.CreateVoice());
+    CTextToSpeech::Speech expected;
+    ASSERT_TRUE(reference.Synthesize("sheep", expected));
+    EXPECT_EQ(fileSamples(folder.file(pv::wave::TmpTtsSource)), expected.samples);
+    // What the device played is that speech, sample for sample.
+    std::vector<std::int16_t> played = playedLeft(device);
+    std::size_t first = 0;
+    while (first < expected.samples.size() && expected.samples[first] == 0) ++first;
+    const std::vector<std::int16_t> sounding(expected.samples.begin() + static_cast<std::ptrdiff_t>(first),
+                                             expected.samples.end());
+    ASSERT_GE(played.size(), sounding.size());
+    played.resize(sounding.size());
+    EXPECT_EQ(played, sounding);
+
+    // A named stimulus speaks its own name.
+    ASSERT_EQ(doc->PlayStimulusFile("ship"), 1);
+    ASSERT_TRUE(reference.Synthesize("ship", expected));
+    EXPECT_EQ(fileSamples(folder.file(pv::wave::TmpTtsSource)), expected.samples);
+}
+
 TEST_F(StimulusPlayback, ProcessedStimulusIsTheVocoderOutput) {
     PlaybackDevice device(PlaybackDevice::Kind::File);
     // The processing reads tokens with the canonical 44-byte header.

@@ -3,16 +3,13 @@
 // stimulus.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "audio/TextToSpeech.h"
 #include "audio/WaveFileIO.h"
-#include "document/PravolinDoc.h"
 #include "platform/MessageSink.h"
 #include "platform/Path.h"
-#include "support/PlaybackDevice.h"
 #include "support/TestFolder.h"
 
 namespace {
@@ -113,63 +110,6 @@ TEST(TextToSpeechWithoutVoice, NothingIsWritten) {
     EXPECT_FALSE(tts.Speak("ship"));
     EXPECT_FALSE(pv::path::exists(folder.file("w.wav")));
     EXPECT_TRUE(tts.Voices().empty());
-}
-
-// The document speaks the correct choice's caption in place of the token file.
-TEST(TextToSpeechStimulus, TheSpokenCaptionIsPlayedInPlaceOfTheToken) {
-    pvtest::TestFolder folder;
-    pv::ScopedRecordingSink sink;
-    pvtest::PlaybackDevice device(pvtest::PlaybackDevice::Kind::File);
-    auto doc = std::make_unique<CPravolinDoc>();
-    ASSERT_EQ(doc->TextToSpeech.VoiceCreated, 1);
-    ASSERT_EQ(doc->TextToSpeech.TtsAvailable, 1);
-    doc->ProgramFolder = folder.path();
-    doc->TokenPath = folder.path();
-    doc->TokenCount = 1;
-    doc->TokenFiles[0] = "no_such_file.wav";  // the text stands in for it
-    doc->TokenAnswer[0] = 1;
-    doc->ChoiceLabels[1] = "sheep";
-    doc->TrialOrder[0] = 0;
-    doc->CurrentTrial = 0;
-    doc->SpeechProcessor.ProcessingEnabled = 0;
-    doc->SpeechProcessor.BinauralEnabled = 0;
-    doc->PageNoise.NoiseEnabled = 0;
-    doc->PageCalibration.CalibrationValid = 0;
-    doc->StereoProcessing.StereoEnabled = 0;
-    doc->ASIOControl.AsioEnabled = 0;
-    doc->MsiTest = 0;
-    doc->LocalizationTest = 0;
-    doc->WordTraining = 1;
-    doc->TextToSpeech.TtsEnabled = 1;
-    if (doc->WaveVolume) doc->WaveVolume->SetCurrentVolume(65535);
-    sink->clear();
-
-    ASSERT_EQ(doc->PlayCurrentStimulus(), 1) << (sink->texts().empty() ? "" : sink->texts()[0]);
-    EXPECT_TRUE(sink->entries().empty());
-    pv::wave::CheckedFile source;
-    ASSERT_EQ(pv::wave::readChecked(folder.file(pv::wave::TmpTtsSource), source), pv::wave::CheckedResult::Ok);
-    CTextToSpeech reference;
-    reference.TtsAvailable = 1;
-    reference.SpeechRate = doc->TextToSpeech.SpeechRate;
-    reference.SpeechVolume = doc->TextToSpeech.SpeechVolume;
-    ASSERT_TRUE(reference.CreateVoice());
-    CTextToSpeech::Speech expected;
-    ASSERT_TRUE(reference.Synthesize("sheep", expected));
-    EXPECT_EQ(source.samples, expected.samples);
-
-    // What the device played is that speech, sample for sample.
-    std::vector<float> played = device.signal();
-    std::size_t first = 0;
-    while (first < expected.samples.size() && expected.samples[first] == 0) ++first;
-    ASSERT_GE(played.size() / 2, expected.samples.size() - first);
-    for (std::size_t k = first; k < expected.samples.size(); ++k)
-        ASSERT_EQ(played[2 * (k - first)], static_cast<float>(expected.samples[k] / 32768.0)) << k;
-
-    // A named stimulus speaks its own name.
-    ASSERT_EQ(doc->PlayStimulusFile("ship"), 1);
-    ASSERT_EQ(pv::wave::readChecked(folder.file(pv::wave::TmpTtsSource), source), pv::wave::CheckedResult::Ok);
-    ASSERT_TRUE(reference.Synthesize("ship", expected));
-    EXPECT_EQ(source.samples, expected.samples);
 }
 
 }  // namespace

@@ -52,18 +52,30 @@ void CPravolinView::OnClipDialogClosed() {
     setFocus();
 }
 
-int CPravolinView::PlayMediaClip(const std::string& path) {
-    CPravolinDoc& d = document();
-    if (!EnsureClipDialog()) return 0;
+// The clip window made ready for the clip at `path`: the plays and the rate
+// of the settings. Null when there is nothing to play (`result` then says
+// what the caller returns).
+QPointer<CVideoClipDlg> CPravolinView::clipWindowFor(const std::string& path, int& result) {
+    result = 0;
+    if (!EnsureClipDialog()) return nullptr;
+    result = 1;
     QPointer<CVideoClipDlg> dlg = clipDlg_;
     PumpMessages();
-    if (!dlg) return 1;
+    if (!dlg) return nullptr;
     if (!pv::path::exists(pv::path::resolve(path))) {
         pv::messageBox(MsgNoClip + path);
-        return 1;
+        return nullptr;
     }
-    dlg->RepeatCount = d.PageShow.PresentationCount;
-    dlg->RateMode = d.PageShow.VideoRate;
+    dlg->RepeatCount = document().PageShow.PresentationCount;
+    dlg->RateMode = document().PageShow.VideoRate;
+    return dlg;
+}
+
+int CPravolinView::PlayMediaClip(const std::string& path) {
+    CPravolinDoc& d = document();
+    int result = 0;
+    QPointer<CVideoClipDlg> dlg = clipWindowFor(path, result);
+    if (!dlg) return result;
 
     if (d.Running == 1 && (!dlg->isMaximized() || d.CurrentTrial == 0)) {
         int w = 0, h = 0;
@@ -101,16 +113,9 @@ int CPravolinView::PlayMediaClip(const std::string& path) {
 
 int CPravolinView::PlayTaskClip(const std::string& path) {
     CPravolinDoc& d = document();
-    if (!EnsureClipDialog()) return 0;
-    QPointer<CVideoClipDlg> dlg = clipDlg_;
-    PumpMessages();
-    if (!dlg) return 1;
-    if (!pv::path::exists(pv::path::resolve(path))) {
-        pv::messageBox(MsgNoClip + path);
-        return 1;
-    }
-    dlg->RepeatCount = d.PageShow.PresentationCount;
-    dlg->RateMode = d.PageShow.VideoRate;
+    int result = 0;
+    QPointer<CVideoClipDlg> dlg = clipWindowFor(path, result);
+    if (!dlg) return result;
     int w = 0, h = 0;
     const int sized = dlg->GetVideoSize(path, w, h);
     if (sized < 0 || !dlg) return 1;

@@ -302,6 +302,7 @@ public:
     void DeleteVideoPlayerFiles();
 
 private:
+    QPointer<CVideoClipDlg> clipWindowFor(const std::string& path, int& result);
     QPointer<CVideoClipDlg> clipDlg_;
     QTimer* videoPlayerTimer_ = nullptr;
     std::string previousAnswer_;   // the answer file as the last tick read it
