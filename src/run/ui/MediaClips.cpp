@@ -174,9 +174,7 @@ int CPravolinView::SendTrialToVideoPlayer() {
     if (pos < 0 || pos >= d.TrialCount || pos >= pv::MaxTokens) return 0;
     const int t = d.TrialOrder[static_cast<std::size_t>(pos)];
     if (t < 0 || t >= pv::MaxTokens) return 0;
-    std::string folder = d.TokenPath;
-    if (folder.find(':') == std::string::npos) folder = pv::path::join(d.ProgramFolder, folder);
-    const std::string stored = pv::path::join(folder, d.TokenFiles[static_cast<std::size_t>(t)]);
+    const std::string stored = tokenMediaPath(d.TokenFiles[static_cast<std::size_t>(t)]);
     if (!IsMediaClip(stored)) return 0;
     const std::string clip = pv::path::resolve(stored);
     if (!pv::path::exists(clip)) {

@@ -148,11 +148,9 @@ int CPravolinView::PresentTrial() {
         if (cue < std::min(d.StoryTokenCount, pv::MaxStoryTokens)) {
             const std::string& file = d.StoryTokens[at(cue)];
             if (WaitHook) WaitHook("cue");
-            if (IsMediaClip(file)) {
-                std::string folder = d.TokenPath;
-                if (folder.find(':') == std::string::npos) folder = pv::path::join(d.ProgramFolder, folder);
-                PlayMediaClip(pv::path::join(folder, file));
-            } else
+            if (IsMediaClip(file))
+                PlayMediaClip(tokenMediaPath(file));
+            else
                 d.PlayStimulusFile(file);
         }
         if (!runAlive(token)) return 0;
