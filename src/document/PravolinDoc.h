@@ -214,6 +214,37 @@ public:
     bool SerializeUserFile(bool load);
     std::string SessionUserFilePath() const;
     std::string AutoLoadFilePath() const;
+
+    // --- progress data and score comments ---
+    // Per stored run of the current task (TestCode) in the session, oldest first.
+    std::vector<int32_t> ProgressLevels;  // TYPE (tests) or LEVEL (training)
+    std::vector<double> ProgressScores;   // CORRECT(%)
+    int ProgressCount = 0;
+    double FirstTestScore = -100.0;
+    double LastTestScore = -100.0;
+    ResultDate FirstTestDate;
+    ResultDate LastTestDate;
+    // The level of the task group's last evaluation test.
+    int PreviousLevelValid = 0;
+    int PreviousLevel = 0;
+    // 1 while the regular interface is shown (not the task bar's).
+    int RegularInterface = 1;
+    // False unless logged in; false when the read fails or finds no record.
+    bool LoadTestProgress();
+    // False unless logged in or when the read fails; an empty list is true.
+    bool LoadTrainingProgress();
+    // Progress Charts: the progress over time of the current task (display
+    // mode 9) when there is a project, no run, no task list, a log-in and
+    // the regular interface, and at least one stored run.
+    void OnProgressCharts();
+    bool ProgressChartsEnabled() const;
+    // Loads the progress of the current task; with at least one run shows it
+    // in display mode 9 (true).
+    bool ShowProgressOverTime();
+    void GetPreviousTestLevel();
+    // The comment page for `value` from the current task's score-to-page
+    // file, shown in the HTML pane; nothing when there is none.
+    void ShowScoreComment(double value);
     // The wave-output and master volume controllers. Machine settings
     // (Pravolin.ini in the program folder): "MasterMixer" names the ALSA
     // control device whose "Master" is used ("default"; empty or "none": no

@@ -90,6 +90,13 @@ public:
 // nothing. A missing file is not created.
 int UpgradeResultsDatabase(const std::string& path, StoreFailure* why = nullptr);
 
+namespace pv {
+// The page of the first line of a score-to-page file whose bounds hold the
+// value (integers compared with the level row when `levels`); "" when no
+// line matches or a line without two bounds and a page ends the search.
+std::string scoreCommentPage(const std::vector<std::string>& lines, bool levels, int levelRow, double value);
+}  // namespace pv
+
 // The message for a run kept locally that did not reach the central server.
 std::string CentralNotReachedText(const std::string& serverProblem);
 

@@ -47,6 +47,13 @@ void CMainFrame::createAccountCommands()
                   [&d](pv::CommandState& s) { s.checked = d.ServerMode == 0; });
     commands_.add(pvcmd::Synchronize, [&d] { d.OnSynchronize(); },
                   [&d](pv::CommandState& s) { s.enabled = d.ServerCommandsEnabled(); });
+    commands_.add(
+        pvcmd::ProgressCharts,
+        [this] {
+            doc_.OnProgressCharts();
+            view_->update();
+        },
+        [&d](pv::CommandState& s) { s.enabled = d.ProgressChartsEnabled(); });
     for (int id : {pvcmd::CentralServer, pvcmd::LocalPC})
         action(id)->setCheckable(true);
 
@@ -56,6 +63,25 @@ void CMainFrame::createAccountCommands()
 
 void CMainFrame::addAccountToolBarCommands()
 {
+    // Progress Charts follows the Confusion Matrix button.
+    QAction* charts = new QAction("Progress Charts", toolBar_);
+    charts->setData(pvcmd::ProgressCharts);
+    charts->setToolTip("Progress Charts");
+    charts->setStatusTip("Subject's Training and Testing Progress");
+    connect(charts, &QAction::triggered, this, [this] {
+        commands_.dispatch(pvcmd::ProgressCharts);
+        updateCommandStates();
+    });
+    toolBarOnly_.push_back(charts);
+    QAction* matrix = action(32775);
+    const QList<QAction*> all = toolBar_->actions();
+    const qsizetype at = matrix ? all.indexOf(matrix) : -1;
+    if (at >= 0 && at + 1 < all.size())
+        toolBar_->insertAction(all[at + 1], charts);
+    else
+        toolBar_->addAction(charts);
+    updateAction(charts);
+
     // Log In is the toolbar's first button.
     QList<QAction*> buttons = toolBar_->actions();
     QAction* logIn = addToolBarCommand(pvcmd::LogIn, "Log In", QIcon());

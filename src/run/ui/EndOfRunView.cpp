@@ -89,10 +89,7 @@ void CPravolinView::SaveRunToDatabase() {
 
 void CPravolinView::PrintResultsAutomatically() { notAvailableYet("Printing the results"); }
 
-void CPravolinView::ShowScoreComment(double score) {
-    (void)score;
-    notAvailableYet("The comment page for the score");
-}
+void CPravolinView::ShowScoreComment(double score) { document().ShowScoreComment(score); }
 
 void CPravolinView::OpenTaskGroup(int group) {
     const int id = kTaskGroupCommandBase + group;

@@ -1,0 +1,116 @@
+// The document's reading of a listener's earlier runs: the progress data of
+// the current task, the level of the task group's last evaluation test, the
+// progress charts command, and the comment page chosen by a run's score.
+#include <algorithm>
+#include <vector>
+
+#include "document/PravolinDoc.h"
+#include "platform/CNumbers.h"
+#include "platform/Path.h"
+#include "platform/TextLines.h"
+
+bool CPravolinDoc::LoadTestProgress() {
+    if (!LoggedIn) return false;
+    ProgressCount = 0;
+    std::vector<ResultRecord> records;
+    if (!ResultsDatabase.FetchTestRecords(CurrentSessionId, TestCode, records)) return false;
+    FirstTestScore = LastTestScore = -100.0;
+    ProgressCount = static_cast<int>(records.size());
+    if (ProgressCount == 0) return false;
+    ProgressLevels.assign(records.size(), 0);
+    ProgressScores.assign(records.size(), 0.0);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        ProgressLevels[i] = records[i].TypeOrLevel;
+        ProgressScores[i] = records[i].Correct;
+    }
+    FirstTestScore = records.front().Correct;
+    FirstTestDate = records.front().Date;
+    LastTestScore = records.back().Correct;
+    LastTestDate = records.back().Date;
+    return true;
+}
+
+bool CPravolinDoc::LoadTrainingProgress() {
+    if (!LoggedIn) return false;
+    ProgressCount = 0;
+    std::vector<ResultRecord> records;
+    if (!ResultsDatabase.FetchTrainingRecords(CurrentSessionId, TestCode, records)) return false;
+    ProgressCount = static_cast<int>(records.size());
+    ProgressLevels.assign(records.size(), 0);
+    ProgressScores.assign(records.size(), 0.0);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        ProgressLevels[i] = records[i].TypeOrLevel;
+        ProgressScores[i] = records[i].Correct;
+    }
+    return true;
+}
+
+bool CPravolinDoc::ProgressChartsEnabled() const { return LoggedIn != 0; }
+
+bool CPravolinDoc::ShowProgressOverTime() {
+    if (WordTraining)
+        LoadTrainingProgress();
+    else
+        LoadTestProgress();
+    if (ProgressCount <= 0) return false;
+    DisplayMode = 9;
+    ScrollOffsetX = ScrollOffsetY = 0;
+    RefreshPane(1, 0, 1);
+    return true;
+}
+
+void CPravolinDoc::OnProgressCharts() {
+    if (!ProjectLoaded || Running || DisplayMode == 123 || !LoggedIn || !RegularInterface) return;
+    ShowProgressOverTime();
+}
+
+void CPravolinDoc::GetPreviousTestLevel() {
+    PreviousLevelValid = 0;
+    PreviousLevel = 0;
+    if (CurrentTaskGroup < 0 || CurrentTaskGroup >= pv::MaxTaskGroups) return;
+    const int code = TaskGroups[static_cast<std::size_t>(CurrentTaskGroup)].EvaluationCode;
+    if (code <= 0 || !LoggedIn) return;
+    double level = 0.0;
+    if (!ResultsDatabase.FetchTestLevel(CurrentSessionId, code, level)) return;
+    PreviousLevelValid = 1;
+    PreviousLevel = static_cast<int>(std::clamp(level, -2147483648.0, 2147483647.0));
+}
+
+namespace pv {
+
+std::string scoreCommentPage(const std::vector<std::string>& lines, bool levels, int levelRow, double value) {
+    for (std::string line : lines) {
+        std::replace(line.begin(), line.end(), '\t', ' ');
+        line = trim(line);
+        std::size_t blank = line.find(' ');
+        if (blank == std::string::npos) return std::string();
+        const std::string low = line.substr(0, blank);
+        line = trim(line.substr(blank));
+        blank = line.find(' ');
+        if (blank == std::string::npos) return std::string();
+        const std::string high = line.substr(0, blank);
+        const std::string page = trim(line.substr(blank));
+        const bool match = levels ? toInt(low) <= levelRow && levelRow <= toInt(high)
+                                  : toDouble(low) <= value && value <= toDouble(high);
+        if (match) return page;
+    }
+    return std::string();
+}
+
+}  // namespace pv
+
+void CPravolinDoc::ShowScoreComment(double value) {
+    if (CurrentTaskGroup < 0 || CurrentTaskGroup >= pv::MaxTaskGroups || CurrentTask < 0 ||
+        CurrentTask >= pv::MaxTasksPerGroup)
+        return;
+    const std::string& mapping =
+        TaskGroups[static_cast<std::size_t>(CurrentTaskGroup)].TaskCommentFiles[static_cast<std::size_t>(CurrentTask)];
+    if (mapping.empty()) return;
+    std::vector<std::string> lines;
+    if (!pv::readLines(pv::path::resolve(mapping, ProgramFolder), lines)) return;
+    const std::string page = pv::scoreCommentPage(lines, PageTetris.AdaptiveTraining != 0, CurrentLevelRow, value);
+    if (page.empty() || pv::toLowerAscii(page).find(".htm") == std::string::npos) return;
+    HtmlPage = pv::path::resolve(page, ProgramFolder);
+    HtmlNavigatePending = 1;
+    RefreshPane(1, 1, 1);
+}

@@ -1,0 +1,212 @@
+// Progress data of the logged-in listener read back from the results
+// database, the progress charts command, the previous evaluation level and
+// the comment page chosen by a score.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "document/PravolinDoc.h"
+#include "platform/MessageSink.h"
+#include "results/AccountDesk.h"
+#include "results/ResultsDatabase.h"
+#include "support/TestFolder.h"
+
+namespace {
+
+struct ProgressFixture : ::testing::Test {
+    pvtest::TestFolder folder;
+    pv::ScopedRecordingSink sink;
+    CPravolinDoc doc;
+
+    ProgressFixture() {
+        CAccountDesk::SetServerMode(0);
+        doc.ServerMode = 0;
+        doc.LoggedIn = 1;
+        doc.CurrentSessionId = 1 << 30;
+        doc.CurrentAccountId = "A1";
+        doc.TestCode = 701;
+        doc.ProjectLoaded = 1;
+    }
+    ~ProgressFixture() override { CAccountDesk::SetServerMode(1); }
+
+    void storeTest(int32_t session, int32_t task, int16_t type, float score, double date) {
+        ResultRecord r;
+        r.SessionId = session;
+        r.TaskId = task;
+        r.TypeOrLevel = type;
+        r.Correct = score;
+        r.Date.days = date;
+        r.Matrix = "1 0 0 1";
+        ASSERT_EQ(doc.ResultsDatabase.StoreTestResult("A1", r), 1);
+    }
+    void storeTraining(int32_t session, int32_t task, int16_t level, float score) {
+        ResultRecord r;
+        r.SessionId = session;
+        r.TaskId = task;
+        r.TypeOrLevel = level;
+        r.Correct = score;
+        r.Date.days = 46000;
+        ASSERT_EQ(doc.ResultsDatabase.StoreTrainingResult("A1", r), 1);
+    }
+};
+
+}  // namespace
+
+TEST_F(ProgressFixture, TestProgressHoldsTheSessionsRunsOfTheTaskOldestFirst) {
+    const int32_t s = doc.CurrentSessionId;
+    storeTest(s, 701, 1, 40.0f, 46000.25);
+    storeTest(s + 1, 701, 9, 99.0f, 46000.5);  // another session
+    storeTest(s, 702, 9, 98.0f, 46000.6);      // another task
+    storeTest(s, 701, 2, 55.5f, 46001.0);
+    storeTest(s, 701, -3, 70.0f, 46002.75);
+    ASSERT_TRUE(doc.LoadTestProgress());
+    EXPECT_EQ(doc.ProgressCount, 3);
+    EXPECT_EQ(doc.ProgressLevels, (std::vector<int32_t>{1, 2, -3}));
+    EXPECT_EQ(doc.ProgressScores, (std::vector<double>{40.0, 55.5, 70.0}));
+    EXPECT_EQ(doc.FirstTestScore, 40.0);
+    EXPECT_EQ(doc.LastTestScore, 70.0);
+    EXPECT_EQ(doc.FirstTestDate.days, 46000.25);
+    EXPECT_EQ(doc.LastTestDate.days, 46002.75);
+
+    // Not logged in: nothing is read and nothing changes.
+    doc.LoggedIn = 0;
+    EXPECT_FALSE(doc.LoadTestProgress());
+    EXPECT_EQ(doc.ProgressCount, 3);
+    // A task without runs: nothing loaded.
+    doc.LoggedIn = 1;
+    doc.TestCode = 703;
+    EXPECT_FALSE(doc.LoadTestProgress());
+    EXPECT_EQ(doc.ProgressCount, 0);
+    EXPECT_EQ(doc.FirstTestScore, -100.0);
+    EXPECT_EQ(doc.LastTestScore, -100.0);
+}
+
+TEST_F(ProgressFixture, TrainingProgressTakesTheLevelsAndAnEmptyListIsNoFailure) {
+    doc.FirstTestScore = 12.0;
+    storeTest(doc.CurrentSessionId, 701, 1, 40.0f, 46000.0);
+    EXPECT_TRUE(doc.LoadTrainingProgress());  // no training run yet
+    EXPECT_EQ(doc.ProgressCount, 0);
+    storeTraining(doc.CurrentSessionId, 701, 3, 60.0f);
+    storeTraining(doc.CurrentSessionId, 701, 4, 85.0f);
+    ASSERT_TRUE(doc.LoadTrainingProgress());
+    EXPECT_EQ(doc.ProgressCount, 2);
+    EXPECT_EQ(doc.ProgressLevels, (std::vector<int32_t>{3, 4}));
+    EXPECT_EQ(doc.ProgressScores, (std::vector<double>{60.0, 85.0}));
+    EXPECT_EQ(doc.FirstTestScore, 12.0);  // training lists leave the test scores
+}
+
+TEST_F(ProgressFixture, ProgressChartsShowTheScreenOnlyWhenEverythingIsInPlace) {
+    storeTest(doc.CurrentSessionId, 701, 1, 40.0f, 46000.0);
+    struct Case {
+        const char* what;
+        int loaded, running, mode, loggedIn, regular, wordTraining;
+        int expectedMode;
+    };
+    for (const Case& c : std::vector<Case>{{"all set", 1, 0, 1, 1, 1, 0, 9},
+                                           {"no project", 0, 0, 1, 1, 1, 0, 1},
+                                           {"a run", 1, 1, 1, 1, 1, 0, 1},
+                                           {"task list", 1, 0, 123, 1, 1, 0, 123},
+                                           {"no log-in", 1, 0, 1, 0, 1, 0, 1},
+                                           {"task-bar interface", 1, 0, 1, 1, 0, 0, 1},
+                                           {"training without runs", 1, 0, 1, 1, 1, 1, 1}}) {
+        doc.ProjectLoaded = c.loaded;
+        doc.Running = c.running;
+        doc.DisplayMode = c.mode;
+        doc.LoggedIn = c.loggedIn;
+        doc.RegularInterface = c.regular;
+        doc.WordTraining = c.wordTraining;
+        doc.ScrollOffsetX = doc.ScrollOffsetY = -30;
+        doc.OnProgressCharts();
+        EXPECT_EQ(doc.DisplayMode, c.expectedMode) << c.what;
+        EXPECT_EQ(doc.ScrollOffsetX, c.expectedMode == 9 ? 0 : -30) << c.what;
+        EXPECT_EQ(doc.ProgressChartsEnabled(), c.loggedIn == 1) << c.what;
+    }
+}
+
+TEST_F(ProgressFixture, PreviousLevelIsTheLastEvaluationScoreCutToAnInteger) {
+    doc.CurrentTaskGroup = 1;
+    doc.TaskGroups[1].EvaluationCode = 0;
+    doc.GetPreviousTestLevel();
+    EXPECT_EQ(doc.PreviousLevelValid, 0);
+    doc.TaskGroups[1].EvaluationCode = 5;
+    doc.GetPreviousTestLevel();  // no stored evaluation test
+    EXPECT_EQ(doc.PreviousLevelValid, 0);
+    EXPECT_EQ(doc.PreviousLevel, 0);
+    storeTest(doc.CurrentSessionId, 5, 0, 40.0f, 46000.0);
+    storeTest(doc.CurrentSessionId, 5, 0, 66.9f, 46001.0);
+    doc.GetPreviousTestLevel();
+    EXPECT_EQ(doc.PreviousLevelValid, 1);
+    EXPECT_EQ(doc.PreviousLevel, 66);
+    doc.LoggedIn = 0;
+    doc.GetPreviousTestLevel();
+    EXPECT_EQ(doc.PreviousLevelValid, 0);
+    EXPECT_EQ(doc.PreviousLevel, 0);
+}
+
+// The first line whose bounds hold the score names the page; a line that is
+// not two bounds and a page ends the search.
+TEST_F(ProgressFixture, CommentPageIsChosenByTheScoreAtAndAroundEachThreshold) {
+    doc.CurrentTaskGroup = 0;
+    doc.CurrentTask = 1;
+    doc.TaskGroups[0].TaskCommentFiles[1] = "Comments\\Long.TXT";
+    folder.write("comments/long.txt", "0 60 pages/low.htm\r\n60\t80   pages/mid page.htm\n80 100 pages/HIGH.HTML\n"
+                                      "100 200\n150 300 pages/never.htm\n");
+    for (const char* p : {"pages/low.htm", "pages/mid page.htm", "pages/HIGH.HTML"}) folder.write(p, "<p>x</p>");
+    struct Case {
+        double score;
+        const char* page;  // "" nothing shown
+    };
+    for (const Case& c : std::vector<Case>{{-0.1, ""},
+                                           {0.0, "pages/low.htm"},
+                                           {59.9, "pages/low.htm"},
+                                           {60.0, "pages/low.htm"},
+                                           {60.01, "pages/mid page.htm"},
+                                           {75.0, "pages/mid page.htm"},
+                                           {80.0, "pages/mid page.htm"},
+                                           {80.5, "pages/HIGH.HTML"},
+                                           {100.0, "pages/HIGH.HTML"},
+                                           {100.5, ""},
+                                           {160.0, ""}}) {
+        doc.HtmlPage = "before";
+        doc.HtmlNavigatePending = 0;
+        doc.ShowScoreComment(c.score);
+        if (*c.page) {
+            EXPECT_EQ(doc.HtmlPage, folder.file(c.page)) << c.score;
+            EXPECT_EQ(doc.HtmlNavigatePending, 1) << c.score;
+        } else {
+            EXPECT_EQ(doc.HtmlPage, "before") << c.score;
+            EXPECT_EQ(doc.HtmlNavigatePending, 0) << c.score;
+        }
+    }
+    EXPECT_TRUE(sink->entries().empty());
+
+    // An empty line ends the search; a page that is no web page is not shown.
+    folder.write("comments/long.txt", "0 10 pages/low.htm\n\n10 100 pages/mid page.htm\n");
+    doc.HtmlPage = "before";
+    doc.ShowScoreComment(50.0);
+    EXPECT_EQ(doc.HtmlPage, "before");
+    folder.write("comments/long.txt", "0 100 pages/notes.txt\n");
+    doc.ShowScoreComment(50.0);
+    EXPECT_EQ(doc.HtmlPage, "before");
+    // No mapping file: nothing, no message.
+    doc.TaskGroups[0].TaskCommentFiles[1] = "missing.txt";
+    doc.ShowScoreComment(50.0);
+    EXPECT_EQ(doc.HtmlPage, "before");
+    EXPECT_TRUE(sink->entries().empty());
+}
+
+TEST_F(ProgressFixture, AdaptiveTrainingChoosesTheCommentByTheLevelRow) {
+    doc.TaskGroups[0].TaskCommentFiles[0] = "levels.txt";
+    folder.write("levels.txt", "0 1 a.htm\n2 3.9 b.htm\n");
+    doc.PageTetris.AdaptiveTraining = 1;
+    struct Case {
+        int row;
+        const char* page;
+    };
+    for (const Case& c : std::vector<Case>{{0, "a.htm"}, {1, "a.htm"}, {2, "b.htm"}, {3, "b.htm"}, {4, ""}}) {
+        doc.CurrentLevelRow = c.row;
+        doc.HtmlPage.clear();
+        doc.ShowScoreComment(1000.0);  // the score plays no part
+        EXPECT_EQ(doc.HtmlPage, *c.page ? folder.file(c.page) : "") << c.row;
+    }
+}
