@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <functional>
 
 #include "document/PravolinDoc.h"
 #include "platform/CNumbers.h"
@@ -183,7 +184,114 @@ std::string tokenText(const CPravolinDoc& d, int token, int index) {
     return d.TokenLabels[ix(token) * MaxTokenTexts + ix(index)];
 }
 
+// A confusion table: the shown rows on consecutive lines from y0, one
+// column per value (an empty column where it is not shown), counts centred,
+// the diagonal red, other counts blue, "-" for 0 in black.
+struct MatrixTable {
+    int n = 0;
+    std::vector<int> rows;              // the shown rows, in order
+    std::vector<std::string> labels;    // drawn, per value
+    std::vector<std::string> measured;  // measured for the label column
+    std::vector<bool> columnShown;
+    std::function<int(int, int)> count;
+};
+
+// Returns the table's right edge.
+int matrixTable(Canvas& c, int y0, const MatrixTable& t) {
+    const int h = c.h();
+    auto cellText = [&](int r, int k) {
+        const int count = t.count(r, k);
+        return count == 0 ? std::string("-") : format("%d", count);
+    };
+    const int L = c.widest(t.measured);
+    int widestCell = 0;
+    for (int r = 0; r < t.n; ++r)
+        for (int k = 0; k < t.n; ++k) widestCell = std::max(widestCell, c.width(cellText(r, k)));
+    const int C = widestCell + CellPadding;
+    const int columnsX = Left + L + ValueGap;
+    for (std::size_t row = 0; row < t.rows.size(); ++row) {
+        const int r = t.rows[row];
+        const int y = y0 + static_cast<int>(row) * h;
+        c.put(Left, y, t.labels[ix(r)], ScreenBlack);
+        for (int k = 0; k < t.n; ++k) {
+            if (!t.columnShown[ix(k)]) continue;
+            const int count = t.count(r, k);
+            const std::uint32_t color = count == 0 ? ScreenBlack : (k == r ? ScreenRed : ScreenBlue);
+            c.putCentred(columnsX + k * C, C, y, cellText(r, k), color);
+        }
+    }
+    return columnsX + t.n * C;
+}
+
 }  // namespace
+
+std::pair<int, int> mostConfusedPair(const std::vector<std::array<int, 100>>& m, int n) {
+    std::pair<int, int> best{0, 1};
+    double bestRatio = 0.0;
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j) {
+            const double a = static_cast<double>(m[ix(i)][ix(j)]) + m[ix(j)][ix(i)];
+            const double b = a + m[ix(i)][ix(i)] + m[ix(j)][ix(j)];
+            if (b > 0 && a / b > bestRatio) {
+                bestRatio = a / b;
+                best = {i, j};
+            }
+        }
+    return best;
+}
+
+ScreenDrawing accumulatedMatrixDrawing(const CPravolinDoc& d, const TextMeasure& m) {
+    ScreenDrawing out;
+    const int n = clampCount(d.AccumulatedMatrixSide, MaxChoices);
+    if (!d.AccumulatedMatrixValid || n <= 0) return out;
+    const auto& mx = d.AccumulatedMatrix;
+    long long total = 0, diagonal = 0;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            total += mx[ix(i)][ix(j)];
+            if (i == j) diagonal += mx[ix(i)][ix(j)];
+        }
+    if (total <= 0) return out;
+
+    Canvas c(out, m);
+    const int h = c.h();
+    const int valueX = Left + c.widest({"Total Trials:", "Correct Trials:", "Percent Correct:"}) + ValueGap;
+    int valueEnd = valueX;
+    auto row = [&](int line, const std::string& label, const std::string& value) {
+        c.put(Left, Top + line * h, label, ScreenBlack);
+        valueEnd = std::max(valueEnd, valueX + c.put(valueX, Top + line * h, value, ScreenBlack));
+    };
+    row(0, "Total Trials:", format("%lld", total));
+    row(1, "Correct Trials:", format("%lld", diagonal));
+    row(2, "Percent Correct:", formatReal("%5.2f", static_cast<double>(diagonal) / static_cast<double>(total) * 100.0));
+    c.put(Left, Top + 4 * h, "Accumulated Confusion Matrices:", ScreenBlack);
+    const int y1 = Top + 5 * h;
+
+    std::vector<std::string> names;
+    const int k = std::clamp(d.PageTetris.TrackedPhoneme, 0, MaxCategoryRows - 1);
+    for (int i = 0; i < n; ++i)
+        names.push_back(d.WordTraining ? (i < MaxCategoryValues ? d.CategoryValueNames[ix(k)][ix(i)] : std::string())
+                                       : d.ChoiceLabels[ix(i)]);
+    MatrixTable table;
+    table.n = n;
+    for (int i = 0; i < n; ++i) {
+        table.rows.push_back(i);
+        table.labels.push_back(names[ix(i)] + ":");
+        table.measured.push_back(names[ix(i)] + ": ");
+    }
+    table.columnShown.assign(ix(n), true);
+    table.count = [&mx](int r, int col) { return mx[ix(r)][ix(col)]; };
+    const int tableRight = matrixTable(c, y1, table);
+
+    const auto [a, b] = mostConfusedPair(mx, n);
+    c.put(Left, y1 + (n + 1) * h, "Most Confused Phonetic Pairs:", ScreenBlack);
+    const int pairY = y1 + (n + 2) * h;
+    const std::string second = b < n ? names[ix(b)] : std::string();
+    out.items.push_back(ScreenItem{Left, pairY, " >> " + names[ix(a)] + " vs. " + second + " << ", ScreenYellow, true});
+    out.contentHeight = pairY;
+    out.contentWidth = std::max(valueEnd, tableRight) + 40;
+    return out;
+}
 
 ScreenDrawing testResultsDrawing(const CPravolinDoc& d, const TextMeasure& m) {
     ScreenDrawing out;
@@ -216,28 +324,9 @@ ScreenDrawing testResultsDrawing(const CPravolinDoc& d, const TextMeasure& m) {
             if (d.ChoiceOffered[ix(i)]) rows.push_back(i);
         }
     }
-    auto cellText = [&](int r, int k) {
-        const int count = d.ConfusionMatrix[ix(r)][ix(k)];
-        return count == 0 ? std::string("-") : format("%d", count);
-    };
-    const int L = c.widest(measured);
-    int widestCell = 0;
-    for (int r = 0; r < n; ++r)
-        for (int k = 0; k < n; ++k) widestCell = std::max(widestCell, c.width(cellText(r, k)));
-    const int C = widestCell + CellPadding;
-    const int columnsX = Left + L + ValueGap;
-    for (std::size_t row = 0; row < rows.size(); ++row) {
-        const int r = rows[row];
-        const int y = y0 + static_cast<int>(row) * h;
-        c.put(Left, y, labels[ix(r)], ScreenBlack);
-        for (int k = 0; k < n; ++k) {
-            if (!columnShown[ix(k)]) continue;
-            const int count = d.ConfusionMatrix[ix(r)][ix(k)];
-            const std::uint32_t color = count == 0 ? ScreenBlack : (k == r ? ScreenRed : ScreenBlue);
-            c.putCentred(columnsX + k * C, C, y, cellText(r, k), color);
-        }
-    }
-    const int tableRight = columnsX + n * C;
+    MatrixTable table{n, rows, labels, measured, columnShown,
+                      [&d](int r, int k) { return d.ConfusionMatrix[ix(r)][ix(k)]; }};
+    const int tableRight = matrixTable(c, y0, table);
 
     // The right-hand column.
     const int x2 = ColumnGap + std::max(s.valueEnd, tableRight);

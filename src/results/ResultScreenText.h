@@ -3,9 +3,11 @@
 // and colour, computed from the document and the metrics of the screen font.
 // The view only draws the list (run/ui/ResultScreens.cpp), so the layout is
 // built and tested without a display.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CPravolinDoc;
@@ -15,6 +17,7 @@ namespace pv {
 inline constexpr std::uint32_t ScreenBlack = 0x000000;  // 0xRRGGBB
 inline constexpr std::uint32_t ScreenRed = 0xFF0000;
 inline constexpr std::uint32_t ScreenBlue = 0x0000FF;
+inline constexpr std::uint32_t ScreenYellow = 0xFFFF00;
 
 // One text; (x, y) is its top-left corner in unscrolled client pixels.
 struct ScreenItem {
@@ -22,6 +25,7 @@ struct ScreenItem {
     int y = 0;
     std::string text;  // 8-bit, as the document keeps it
     std::uint32_t color = ScreenBlack;
+    bool opaque = false;  // on an opaque blue background
     bool operator==(const ScreenItem&) const = default;
 };
 
@@ -45,6 +49,12 @@ inline constexpr const char* LineHeightSample = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcde
 ScreenDrawing testResultsDrawing(const CPravolinDoc& doc, const TextMeasure& m);
 // Display mode 5: score summary, the answered trials, category tables.
 ScreenDrawing trialListDrawing(const CPravolinDoc& doc, const TextMeasure& m);
+// Display mode 10: the accumulated confusion matrix, its totals and the most
+// confused pair (only the background when there is no matrix).
+ScreenDrawing accumulatedMatrixDrawing(const CPravolinDoc& doc, const TextMeasure& m);
+// The most confused pair (i < j) of an n x n matrix: the largest share of
+// confusions among the pair's answers; ties and no confusion keep the first.
+std::pair<int, int> mostConfusedPair(const std::vector<std::array<int, 100>>& matrix, int n);
 // Display mode 3: the project's settings and its choice and token tables.
 ScreenDrawing projectInfoDrawing(const CPravolinDoc& doc, const TextMeasure& m);
 

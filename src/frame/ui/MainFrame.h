@@ -128,7 +128,8 @@ private:
     void updateAction(QAction* a);
     void createProjectBar();
     // The log-in, log-out and server commands in the File and Server menus,
-    // the account service's dialog, and their toolbar buttons.
+    // the account service's dialog, their toolbar buttons (with Progress
+    // Charts) and the Test menu's result screens of earlier runs.
     void createAccountCommands();
     void addAccountToolBarCommands();
     void removeAccountPicker();

@@ -63,6 +63,15 @@ void CMainFrame::createAccountCommands()
 
 void CMainFrame::addAccountToolBarCommands()
 {
+    // The result screens of earlier runs and of the run's course.
+    view_->RegisterResultScreenCommands(commands_);
+    testMenu_->addSeparator();
+    bind(testMenu_, CPravolinView::PerformanceOverTrialsId, "&Performance over Trials", QKeySequence(Qt::Key_F5));
+    bind(testMenu_, CPravolinView::AccumulatedMatrixId, "&Accumulated Confusion Matrix",
+         QKeySequence(Qt::CTRL | Qt::Key_F4));
+    bind(testMenu_, CPravolinView::PerformanceOverTimeId, "A&ccumulated Performance over Time",
+         QKeySequence(Qt::CTRL | Qt::Key_F5));
+
     // Progress Charts follows the Confusion Matrix button.
     QAction* charts = new QAction("Progress Charts", toolBar_);
     charts->setData(pvcmd::ProgressCharts);

@@ -41,6 +41,9 @@ bool CPravolinView::PaintResultScreen(QPainter& dc) {
     case 1: DrawTestResults(dc); return true;
     case 3: DrawProjectInfo(dc); return true;
     case 5: DrawTrialListResults(dc); return true;
+    case 2: DrawScoresOverTrials(dc); return true;
+    case 9: DrawScoresOverTime(dc); return true;
+    case 10: DrawAccumulatedMatrix(dc); return true;
     default: return false;
     }
 }

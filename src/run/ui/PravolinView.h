@@ -453,6 +453,20 @@ public:
     void DrawTestResults(QPainter& dc);
     void DrawTrialListResults(QPainter& dc);
     void DrawProjectInfo(QPainter& dc);
+    // Display modes 10, 2 and 9: the accumulated matrix, the scores over the
+    // trials of the run and the stored runs' scores over time.
+    void DrawAccumulatedMatrix(QPainter& dc);
+    void DrawScoresOverTrials(QPainter& dc);
+    void DrawScoresOverTime(QPainter& dc);
+    // Performance over Trials (F5), Accumulated Confusion Matrix (Ctrl+F4)
+    // and Accumulated Performance over Time (Ctrl+F5), with their rules.
+    static constexpr int PerformanceOverTrialsId = 32776;
+    static constexpr int AccumulatedMatrixId = 32873;
+    static constexpr int PerformanceOverTimeId = 32902;
+    void RegisterResultScreenCommands(pv::CommandTable& table);
+    void OnPerformanceOverTrials();
+    void OnAccumulatedMatrix();
+    void OnPerformanceOverTime();
     // Paints the result screen of the display mode; false when the mode has
     // none here (the response screen is painted instead).
     bool PaintResultScreen(QPainter& dc);

@@ -2,12 +2,14 @@
 // results/ResultScreenText.h; here it is drawn in the result font, shifted by
 // the scroll offsets, and scrolled with the keyboard and the wheel.
 #include <QFontMetrics>
+#include <QImage>
 #include <QPainter>
 #include <QWheelEvent>
 
 #include "document/SystemColors.h"
 #include "platform/Text1252.h"
 #include "platform/ui/FontMap.h"
+#include "results/ResultGraphs.h"
 #include "results/ResultScreenText.h"
 #include "run/ui/PravolinView.h"
 
@@ -49,8 +51,12 @@ void paintScreen(CPravolinView& view, QPainter& dc, Layout layout) {
         // Only the lines that reach into the client area are drawn.
         const int y = item.y + d.ScrollOffsetY;
         if (y > client.height() || y + m.lineHeight < 0 || item.text.empty()) continue;
+        const QString text = pv::fromLatin(item.text);
+        if (item.opaque) {
+            dc.fillRect(QRect(item.x, item.y, fm.horizontalAdvance(text), m.lineHeight), fromRgb(pv::ScreenBlue));
+        }
         dc.setPen(fromRgb(item.color));
-        dc.drawText(QPoint(item.x, item.y + ascent), pv::fromLatin(item.text));
+        dc.drawText(QPoint(item.x, item.y + ascent), text);
     }
     dc.restore();
 }
@@ -66,6 +72,109 @@ void CPravolinView::DrawTestResults(QPainter& dc) { paintScreen(*this, dc, &pv::
 void CPravolinView::DrawTrialListResults(QPainter& dc) { paintScreen(*this, dc, &pv::trialListDrawing); }
 
 void CPravolinView::DrawProjectInfo(QPainter& dc) { paintScreen(*this, dc, &pv::projectInfoDrawing); }
+
+void CPravolinView::DrawAccumulatedMatrix(QPainter& dc) { paintScreen(*this, dc, &pv::accumulatedMatrixDrawing); }
+
+namespace {
+
+// The graph fonts, made once: "Georgia" bold 32 pixels, "Times New Roman"
+// bold 28 pixels; the vertical font is the text font turned to read upwards.
+const QFont& graphFont(pv::GraphFont f, const CPravolinDoc& d, QFont& info) {
+    static const QFont title = [] {
+        pv::LogFont lf;
+        lf.height = 32;
+        lf.weight = 700;
+        lf.faceName = "Georgia";
+        return pv::FontMap::toQFont(lf);
+    }();
+    static const QFont text = [] {
+        pv::LogFont lf;
+        lf.height = 28;
+        lf.weight = 700;
+        lf.faceName = "Times New Roman";
+        return pv::FontMap::toQFont(lf);
+    }();
+    switch (f) {
+    case pv::GraphFont::Title: return title;
+    case pv::GraphFont::Text:
+    case pv::GraphFont::Vertical: return text;
+    case pv::GraphFont::Info: break;
+    }
+    info = pv::FontMap::toQFont(d.PageFont.InfoFont);
+    return info;
+}
+
+// The background texture of the progress graph: a 66 x 26 tile.
+const QImage& progressTexture() {
+    static const QImage tile = [] {
+        QImage img(66, 26, QImage::Format_RGB888);
+        for (int y = 0; y < 26; ++y)
+            for (int x = 0; x < 66; ++x) {
+                const int v = 226 + ((x + 2 * y) % 11 == 0 ? -14 : 0) + ((x * 7 + y * 3) % 5 == 0 ? 6 : 0);
+                img.setPixelColor(x, y, QColor(v, v - 4, v - 18));
+            }
+        return img;
+    }();
+    return tile;
+}
+
+void paintGraph(CPravolinView& view, QPainter& dc, pv::GraphDrawing (*layout)(const CPravolinDoc&, int, int,
+                                                                              const pv::GraphMetrics&)) {
+    const CPravolinDoc& d = view.document();
+    const QRect client = view.rect();
+    QFont info;
+    pv::GraphMetrics m;
+    m.width = [&](pv::GraphFont f, const std::string& s) {
+        return QFontMetrics(graphFont(f, d, info)).horizontalAdvance(pv::fromLatin(s));
+    };
+    m.height = [&](pv::GraphFont f) { return QFontMetrics(graphFont(f, d, info)).height(); };
+    const pv::GraphDrawing g = layout(d, client.width(), client.height(), m);
+    view.ContentWidth = 0;
+    view.ContentHeight = 0;
+
+    dc.save();
+    const QBrush background = g.textured ? QBrush(progressTexture()) : QBrush(fromWindowsColor(pv::ButtonFaceColor));
+    dc.fillRect(client, background);
+    dc.setPen(QPen(Qt::black, 2));
+    dc.setBrush(background);
+    dc.drawRect(QRect(QPoint(g.left, g.top), QPoint(g.right, g.bottom)));
+    for (const pv::GraphLine& line : g.lines) {
+        QPolygon points;
+        for (const auto& p : line.points) points << QPoint(p[0], p[1]);
+        dc.setPen(QPen(fromRgb(line.color), line.width, line.dotted ? Qt::DotLine : Qt::SolidLine));
+        dc.setBrush(Qt::NoBrush);
+        dc.drawPolyline(points);
+        for (const pv::GraphMarker& mk : line.markers) {
+            dc.setPen(QPen(fromRgb(mk.pen), 1));
+            dc.setBrush(mk.filledWithFace ? fromWindowsColor(pv::ButtonFaceColor) : fromRgb(mk.fill));
+            const QRect box(mk.x - 4, mk.y - 4, 8, 8);
+            if (mk.square)
+                dc.drawRect(box);
+            else
+                dc.drawEllipse(box);
+        }
+    }
+    for (const pv::GraphText& t : g.texts) {
+        const QFont& font = graphFont(t.font, d, info);
+        const QFontMetrics fm(font);
+        const QString text = pv::fromLatin(t.text);
+        dc.setFont(font);
+        dc.save();
+        dc.translate(t.x, t.y);
+        if (t.font == pv::GraphFont::Vertical) dc.rotate(-90);
+        if (t.opaque) dc.fillRect(QRect(0, 0, fm.horizontalAdvance(text), fm.height()), fromRgb(pv::ScreenBlue));
+        dc.setPen(fromRgb(t.color));
+        dc.drawText(QPoint(0, fm.ascent()), text);
+        dc.restore();
+    }
+    dc.restore();
+}
+
+}  // namespace
+
+void CPravolinView::DrawScoresOverTrials(QPainter& dc) { paintGraph(*this, dc, &pv::scoresOverTrialsDrawing); }
+
+void CPravolinView::DrawScoresOverTime(QPainter& dc) { paintGraph(*this, dc, &pv::scoresOverTimeDrawing); }
 
 bool CPravolinView::ScrollResultScreen(int key) {
     CPravolinDoc& d = document();
