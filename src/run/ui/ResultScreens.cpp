@@ -80,20 +80,15 @@ namespace {
 // The graph fonts, made once: "Georgia" bold 32 pixels, "Times New Roman"
 // bold 28 pixels; the vertical font is the text font turned to read upwards.
 const QFont& graphFont(pv::GraphFont f, const CPravolinDoc& d, QFont& info) {
-    static const QFont title = [] {
+    auto bold = [](int height, const char* face) {
         pv::LogFont lf;
-        lf.height = 32;
+        lf.height = height;
         lf.weight = 700;
-        lf.faceName = "Georgia";
+        lf.faceName = face;
         return pv::FontMap::toQFont(lf);
-    }();
-    static const QFont text = [] {
-        pv::LogFont lf;
-        lf.height = 28;
-        lf.weight = 700;
-        lf.faceName = "Times New Roman";
-        return pv::FontMap::toQFont(lf);
-    }();
+    };
+    static const QFont title = bold(32, "Georgia");
+    static const QFont text = bold(28, "Times New Roman");
     switch (f) {
     case pv::GraphFont::Title: return title;
     case pv::GraphFont::Text:
