@@ -1,0 +1,97 @@
+// A listener logged in to a real central server (a temporary PostgreSQL
+// cluster) takes a whole test on the run screen; the server stops in the
+// middle of a second run, whose record is kept here and reaches the server
+// at the next Synchronize, once.
+#include <gtest/gtest.h>
+
+#include <libpq-fe.h>
+
+#include "frame/ui/MainFrame.h"
+#include "platform/IniStore.h"
+#include "results/AccountDesk.h"
+#include "run/ui/RunTestSupport.h"
+#include "support/PgCluster.h"
+
+namespace {
+
+std::vector<std::string> column(PGconn* c, const char* sql) {
+    PGresult* r = PQexec(c, sql);
+    std::vector<std::string> out;
+    if (PQresultStatus(r) == PGRES_TUPLES_OK)
+        for (int i = 0; i < PQntuples(r); ++i) out.push_back(PQgetvalue(r, i, 0));
+    else
+        out.push_back(std::string("ERROR: ") + PQerrorMessage(c));
+    PQclear(r);
+    return out;
+}
+
+void answerEveryTrial(pvtest::RunFixture& f) {
+    for (int p = 0; p < f.doc->TrialCount && f.doc->Running; ++p) f.click(f.answerOf(p));
+}
+
+}  // namespace
+
+TEST(CentralRun, AListenersRunsReachTheServerAlsoWhenItStopsDuringOne) {
+    pvtest::PgCluster cluster;
+    if (!cluster.available()) GTEST_SKIP() << cluster.why();
+    ASSERT_TRUE(cluster.running());
+    ASSERT_TRUE(cluster.addListener("lena", "Lind", "Lena", "lena's pw"));
+
+    pvtest::RunFixture f;
+    f.folder.write("Pravolin.ini", "[Software\\Corvenal Technology\\OVELK]\nServer=1\nServerHost=127.0.0.1\nServerPort=" +
+                                       std::to_string(cluster.port()) + "\nServerTimeout=3\n");
+    pv::resetStores();
+    CPravolinDoc& d = *f.doc;
+    d.ServerMode = 1;
+    CAccountDesk::SetServerMode(1);
+    d.LoggedIn = 0;
+    f.frame->updateCommandStates();
+    EXPECT_FALSE(f.frame->commands().state(CPravolinView::BeginTestId).enabled);
+    CAccountDesk::SetPicker([](CAccountDesk& desk) {
+        std::string e;
+        int32_t id = 0;
+        return desk.SignIn("lena", "lena's pw", e) && desk.CreateSession("Monday", id, e) && desk.ChooseSession(id)
+                   ? 1
+                   : 0;
+    });
+    d.OnLogIn();
+    CAccountDesk::SetPicker({});
+    ASSERT_EQ(d.LoggedIn, 1);
+    ASSERT_TRUE(f.frame->commands().state(CPravolinView::BeginTestId).enabled);
+
+    ASSERT_TRUE(f.frame->commands().dispatch(CPravolinView::BeginTestId));
+    answerEveryTrial(f);
+    ASSERT_EQ(d.Running, 0);
+    EXPECT_EQ(d.RunScore, 100.0);
+    EXPECT_TRUE(f.sink->entries().empty()) << f.sink->texts().front();
+
+    std::string error;
+    PGconn* c = cluster.connectAs("lena", "lena's pw", error);
+    ASSERT_TRUE(c) << error;
+    EXPECT_EQ(column(c, "SELECT correct FROM pravolin.test;"), std::vector<std::string>{"100"});
+    PQfinish(c);
+
+    // The second run: the server stops before the last answer.
+    ASSERT_TRUE(f.frame->commands().dispatch(CPravolinView::BeginTestId));
+    for (int p = 0; p + 1 < d.TrialCount; ++p) f.click(f.answerOf(p));
+    ASSERT_TRUE(cluster.stop());
+    f.sink->clear();
+    f.click(f.answerOf(d.TrialCount - 1));
+    ASSERT_EQ(d.Running, 0);
+    EXPECT_TRUE(f.sink->contains("could not be sent to the central server")) << ::testing::PrintToString(f.sink->texts());
+
+    ASSERT_TRUE(cluster.start());
+    f.sink->clear();
+    QAction* sync = f.frame->action(pvcmd::Synchronize);
+    f.frame->updateCommandStates();
+    ASSERT_TRUE(sync->isEnabled());
+    sync->trigger();
+    EXPECT_TRUE(f.sink->entries().empty()) << f.sink->texts().front();
+    c = cluster.connectAs("lena", "lena's pw", error);
+    ASSERT_TRUE(c) << error;
+    EXPECT_EQ(column(c, "SELECT count(*) FROM pravolin.test;"), std::vector<std::string>{"2"});
+    sync->trigger();
+    EXPECT_EQ(column(c, "SELECT count(*) FROM pravolin.test;"), std::vector<std::string>{"2"});
+    PQfinish(c);
+    CAccountDesk().LogOut();
+}
