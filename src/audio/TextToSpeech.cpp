@@ -134,6 +134,12 @@ const std::vector<CTextToSpeech::Voice>& CTextToSpeech::Voices() {
 
 bool CTextToSpeech::SelectVoice(int index) {
     if (!VoiceCreated) return false;
+    if (index == -1) {
+        // No voice chosen: the default voice.
+        selectedVoice_ = 0;
+        selectedFor_ = index;
+        return true;
+    }
     const bool found = index >= 0 && index < static_cast<int>(voices_.size());
     selectedVoice_ = found ? index : 0;
     selectedFor_ = index;

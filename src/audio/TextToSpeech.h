@@ -53,9 +53,10 @@ public:
     // The installed voices: the synthesiser's default voice first, then
     // every other voice in the synthesiser's order. Empty without a voice.
     const std::vector<Voice>& Voices();
-    // Makes voice `index` of Voices() the voice that speaks. An index that
-    // names no installed voice selects the default voice; the listener is
-    // told once (each time such an index is chosen anew). False then.
+    // Makes voice `index` of Voices() the voice that speaks; -1 (no voice
+    // chosen) is the default voice. Any other index that names no installed
+    // voice selects the default voice too, and the listener is told once
+    // (each time such an index is chosen anew); false then.
     bool SelectVoice(int index);
     // The index of the voice that speaks now (-1 when none was chosen).
     int SelectedVoice() const { return selectedVoice_; }

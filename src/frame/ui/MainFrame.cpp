@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "document/PravolinDoc.h"
+#include "audio/ui/TextToSpeechDialog.h"
 #include "frame/ui/LockSplitterWnd.h"
 #include "frame/ui/ShowHtmlView.h"
 #include "frame/ui/TaskBarView.h"
@@ -75,6 +76,23 @@ CMainFrame::CMainFrame(CPravolinDoc& doc, QWidget* parent) : QMainWindow(parent)
     inner_->setObjectName("InnerSplitter");
     view_ = new CPravolinView(doc_, inner_);
     view_->RegisterRunCommands(commands_);
+    // The text-to-speech window, and Ctrl+T, which plays the test clip.
+    commands_.add(pvcmd::TextToSpeechModule, [this] { ShowTextToSpeechDialog(); }, [this](pv::CommandState& st) {
+        st.enabled = doc_.TextToSpeech.TtsAvailable && !doc_.Running;
+    });
+    bind(advancedMenu(), pvcmd::TextToSpeechModule, "&Text-to-Speech Module...");
+    commands_.add(pvcmd::ClipTest, [this] { view_->OnClipTest(); },
+                  [this](pv::CommandState& st) { st.enabled = !doc_.Running; });
+    {
+        auto* clipTest = new QAction(this);
+        clipTest->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+        clipTest->setData(pvcmd::ClipTest);
+        connect(clipTest, &QAction::triggered, this, [this] {
+            if (commands_.state(pvcmd::ClipTest).enabled) commands_.dispatch(pvcmd::ClipTest);
+        });
+        addAction(clipTest);
+        actions_[pvcmd::ClipTest] = clipTest;
+    }
     // Advanced/Select Block (Ctrl+F9): the block procedure's settings.
     bind(advancedMenu(), CPravolinView::SelectBlockId, "Select &Block", QKeySequence(Qt::CTRL | Qt::Key_F9));
     // The run's toolbar buttons share the Test menu's items.
@@ -160,7 +178,7 @@ void CMainFrame::updateAction(QAction* a)
 
 void CMainFrame::updateCommandStates()
 {
-    for (QMenu* m : {fileMenu_, testMenu_, serverMenu_, helpMenu_})
+    for (QMenu* m : {fileMenu_, testMenu_, serverMenu_, helpMenu_, advancedMenu()})
         updateMenu(m);
     for (QAction* a : toolBarOnly_)
         updateAction(a);
@@ -232,4 +250,11 @@ void CMainFrame::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
     layoutPanes();
+}
+
+void CMainFrame::ShowTextToSpeechDialog()
+{
+    CTextToSpeechDialog dlg(doc_.TextToSpeech, this);
+    const bool ok = TextToSpeechDialogOverride ? TextToSpeechDialogOverride(dlg) : dlg.exec() == QDialog::Accepted;
+    if (ok) doc_.SetModifiedFlag();
 }

@@ -5,6 +5,7 @@
 // frame's command table; its update rules decide enabled and checked states.
 #include <QMainWindow>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "run/ui/RunFrameHost.h"
 
 class CPravolinDoc;
+class CTextToSpeechDialog;
 class CPravolinView;
 class CTaskBarView;
 class CShowHtmlView;
@@ -37,6 +39,8 @@ inline constexpr int FileMruLast = FileMruFirst + RecentFileCount - 1;
 inline constexpr int AppAbout = 57664;
 inline constexpr int AppExit = 57665;
 inline constexpr int LoadConfiguration = 32778;
+inline constexpr int TextToSpeechModule = 32990;  // "&Advanced/&Text-to-Speech Module..."
+inline constexpr int ClipTest = 32894;            // Ctrl+T only
 // Accounts and the server mode.
 inline constexpr int LogIn = 32885;
 inline constexpr int CentralServer = 32886;
@@ -105,6 +109,10 @@ public:
 
     // DocViewHost
     void RefreshPane(int outer, int row, int repaint) override;
+    // The "Text-to-Speech Module" window, modal; the document is modified on OK.
+    void ShowTextToSpeechDialog() override;
+    // Stands in for the modal showing when set (tests): true for OK.
+    std::function<bool(CTextToSpeechDialog&)> TextToSpeechDialogOverride;
     void ShowProjectSelector(const std::vector<std::string>& names, int chosen) override;
     // RunFrameHost
     void EnableProjectSelector(bool enable) override;
