@@ -16,7 +16,10 @@ public:
     virtual void ShowProjectSelector(const std::vector<std::string>& names, int chosen) {}
     // Opens the text-to-speech dialog so a newly loaded voice can be applied.
     virtual void ShowTextToSpeechDialog() {}
-    // Another task module is the current one: the Module menu checks its
-    // item and the task list's picture buttons are hidden.
+    // Another task module is the current one: the Module menu checks its item.
     virtual void ModuleSelected() {}
+    // The task list's picture buttons are hidden (another screen is shown).
+    virtual void HideTaskPictureButtons() {}
+    // The panes are sized again from the document (MainRowPercent, task bar).
+    virtual void LayoutPanes() {}
 };

@@ -16,8 +16,6 @@ namespace {
 
 // Where the machine-wide program settings live (the "Server" mode value).
 const char* const ProgramKey = "Software\\Corvenal Technology\\OVELK";
-// The maker's pages handed to the account service and shown in the HTML pane.
-const char* const HelpPageAddress = "https://www.corvenal.example/ovelk/help.htm";
 
 std::string currentFolder() {
     const std::string& folder = pv::path::programFolder();
@@ -85,12 +83,13 @@ CPravolinDoc::CPravolinDoc() {
     if (auto server = pv::machineStore().value(ProgramKey, "Server")) ServerMode = pv::toInt(*server);
     CAccountDesk::SetKeyPath(std::string(ProgramKey) + "\\");
     CAccountDesk::SetServerMode(ServerMode);
-    CAccountDesk::SetHelpAddress(HelpPageAddress);
+    WebPages = pv::loadWebPageAddresses();
+    CAccountDesk::SetHelpAddress(WebPages.Help);
 
     EnsureFolder(pv::path::join(ProgramFolder, "result"));
     EnsureFolder(pv::path::join(ProgramFolder, "users"));
 
-    DefaultPage = CurrentPage = HtmlPage = CentralUsagePage;
+    DefaultPage = CurrentPage = HtmlPage = WebPages.Usage;
     TestNotesDlg.TestIdCode = SubjectConfigDlg.TestIdCode;
 
     SerializeAutoLoadFile(true);

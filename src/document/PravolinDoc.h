@@ -35,6 +35,7 @@
 #include "frame/TaskGroupLayoutDlg.h"
 #include "frame/TaskLayoutDlg.h"
 #include "frame/TestNotesDlg.h"
+#include "frame/WebPageAddresses.h"
 #include "results/AccountDesk.h"
 #include "results/ResultsDatabase.h"
 #include "run/TestingBlockDlg.h"
@@ -126,6 +127,8 @@ public:
     int HtmlNavigatePending = 0;
     int MainRowPercent = 80;
     int RebarShown = 1;
+    // The pages of the Help and Module menus (settings of the machine store).
+    pv::WebPageAddresses WebPages;
 
     static std::unique_ptr<CPravolinDoc> CreateObject();
     bool IsModified() const { return modified_; }
@@ -166,6 +169,16 @@ public:
     static constexpr int ModuleMenuLast = 12850;
     // The default module, listed first.
     static constexpr const char* DefaultModuleFile = "Corvenal_Predefined_Tasks.pvi";
+
+    // --- HTML pane ---
+    // Shows `page` in the HTML pane, which gets all but 2 % of the right
+    // column; the main view goes back to its main screen.
+    void ShowWebPage(const std::string& page);
+    void OnCheckForUpdate();
+    void OnReportProblem();
+    void OnHowToUse();
+    void OnCheckAdditionalModules();
+    void OnHowToModifyTest();
 
     // --- task display settings files ---
     // The task-bar settings from (load) or into a ".tbm" file. Loading gives

@@ -112,7 +112,10 @@ void CPravolinDoc::OnSelectModule(int id) {
     FitTaskBarToImages();
     DisplayMode = 0;
     CurrentTaskGroup = 0;
-    if (viewHost_) viewHost_->ModuleSelected();
+    if (viewHost_) {
+        viewHost_->ModuleSelected();
+        viewHost_->HideTaskPictureButtons();
+    }
     RefreshPane(0, 0, 1);
     RefreshPane(1, 0, 1);
 }

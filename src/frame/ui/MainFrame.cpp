@@ -1,5 +1,6 @@
 #include "frame/ui/MainFrame.h"
 
+#include <QApplication>
 #include <QTimer>
 #include <QAction>
 #include <QFile>
@@ -47,13 +48,12 @@ CMainFrame::CMainFrame(CPravolinDoc& doc, QWidget* parent) : QMainWindow(parent)
     testMenu_->addSeparator();
     bind(testMenu_, 32775, "Confusion &Matrix and Feature Analysis", QKeySequence(Qt::Key_F4));
 
-    // Help menu.
-    helpMenu_ = menuBar()->addMenu(tr("&Help"));
-    bind(helpMenu_, pvcmd::AppAbout, "&About...");
+    // Control, Module and Help menus.
+    createFrameMenus();
 
     createAccountCommands();
 
-    for (QMenu* m : {fileMenu_, testMenu_, serverMenu_, helpMenu_})
+    for (QMenu* m : {fileMenu_, testMenu_, controlMenu_, moduleMenu_, serverMenu_, helpMenu_})
         connect(m, &QMenu::aboutToShow, this, [this, m] { updateMenu(m); });
     // Toolbar buttons and shortcuts follow the document's state as it
     // changes (a status file loaded, a project read, a run ended), the way
@@ -115,6 +115,11 @@ CMainFrame::CMainFrame(CPravolinDoc& doc, QWidget* parent) : QMainWindow(parent)
     setCentralWidget(outer_);
     splittersReady_ = true;
     doc_.SetViewHost(this);
+
+    registerFrameCommands();
+    forwardRunCommands();
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { trackActivePane(now); });
+    InitialUpdate();
 }
 
 CMainFrame::~CMainFrame()
@@ -135,6 +140,9 @@ QAction* CMainFrame::bind(QMenu* menu, int id, const QString& text, const QKeySe
         updateCommandStates();
     });
     actions_[id] = a;
+    // The window holds the action too, so that its shortcut works while the
+    // menu bar is hidden (full-screen mode).
+    addAction(a);
     return a;
 }
 
@@ -178,7 +186,7 @@ void CMainFrame::updateAction(QAction* a)
 
 void CMainFrame::updateCommandStates()
 {
-    for (QMenu* m : {fileMenu_, testMenu_, serverMenu_, helpMenu_, advancedMenu()})
+    for (QMenu* m : {fileMenu_, testMenu_, controlMenu_, moduleMenu_, serverMenu_, helpMenu_, advancedMenu()})
         updateMenu(m);
     for (QAction* a : toolBarOnly_)
         updateAction(a);

@@ -48,7 +48,41 @@ inline constexpr int LocalPC = 32887;
 inline constexpr int Synchronize = 32888;
 inline constexpr int LogOut = 32889;
 inline constexpr int ProgressCharts = 32872;
+// Control menu.
+inline constexpr int ViewToolBar = 59392;
+inline constexpr int ViewStatusBar = 59393;
+inline constexpr int ToggleFullScreen = 32906;
+inline constexpr int Escape = 32908;
+inline constexpr int PredefinedTaskControls = 32892;
+inline constexpr int PredefinedTaskbarControls = 32895;
+// Module menu.
+inline constexpr int OpenModuleInNotepad = 32904;
+// Help menu and help requests.
+inline constexpr int CheckForUpdate = 32919;
+inline constexpr int ReportProblem = 32920;
+inline constexpr int HowToUse = 32924;
+inline constexpr int CheckAdditionalModules = 32925;
+inline constexpr int HowToModifyTest = 32926;
+inline constexpr int HelpFinder = 57667;
+inline constexpr int HelpIndex = 57671;
+inline constexpr int ContextHelp = 57669;
+inline constexpr int Help = 57670;
+// Run commands of the toolbar.
+inline constexpr int PrintResults = 57608;
+inline constexpr int PreviewTokens = 32817;
 }  // namespace pvcmd
+
+// Help requests (the classic help commands) and the help pages they open.
+namespace pvhelp {
+inline constexpr unsigned Contents = 0;    // the default topic
+inline constexpr unsigned Context = 1;     // data: a help id
+inline constexpr unsigned Finder = 11;     // the contents
+// The help context of a help id: the first pair of the map that matches;
+// -1 when the id has none.
+int contextOf(unsigned helpId);
+// The program's own page of a help context (0: the contents page).
+std::string pageOf(int context);
+}  // namespace pvhelp
 
 // The frame is the document's view host (pane refreshes, the project
 // selector after a status file) and the run's frame host (project bar and
@@ -75,6 +109,38 @@ public:
     QMenu* helpMenu() const { return helpMenu_; }
     QMenu* testMenu() const { return testMenu_; }
     QMenu* serverMenu() const { return serverMenu_; }
+    QMenu* controlMenu() const { return controlMenu_; }
+    QMenu* moduleMenu() const { return moduleMenu_; }
+    // The module items of the Module menu, module k at k.
+    const std::vector<QAction*>& moduleActions() const { return moduleActions_; }
+
+    // The view's start-up work that needs the frame: screen measurements, the
+    // task-list and task-bar settings files, fitting the task bar, the
+    // Module menu, the HTML pane's first page.
+    void InitialUpdate();
+    // Removes the module items and adds one per listed module, the selected
+    // one checked.
+    void BuildModuleMenu();
+
+    // Full-screen mode: bars and menu hidden, the window over the whole
+    // screen; off again, the bars' visibility and the window come back.
+    void ToggleFullScreen();
+    bool FullScreen() const { return FullScreen_ != 0; }
+    void OnEscape();
+
+    // A help request: `command` one of pvhelp's, `data` the help id of a
+    // context request. Opens our help page for it; returns the page.
+    std::string WinHelp(unsigned data, unsigned command);
+    // The help id of the active window (a dialog's own, else 0).
+    unsigned activeHelpId() const;
+
+    // Shift+F9 and Shift+F10: the task-list and task-bar layout dialogs.
+    void OnPredefinedTaskControls();
+    void OnPredefinedTaskbarControls();
+
+    // The pane whose commands the toolbar reaches first: 0 the task bar,
+    // 1 the main view, 2 the HTML pane.
+    int activePane() const { return activePane_; }
 
     // Shows the recent status files in the File menu, most recent first.
     void setRecentFiles(const std::vector<std::string>& files);
@@ -113,6 +179,8 @@ public:
     void ShowTextToSpeechDialog() override;
     // Stands in for the modal showing when set (tests): true for OK.
     std::function<bool(CTextToSpeechDialog&)> TextToSpeechDialogOverride;
+    void ModuleSelected() override;
+    void LayoutPanes() override { layoutPanes(); }
     void ShowProjectSelector(const std::vector<std::string>& names, int chosen) override;
     // RunFrameHost
     void EnableProjectSelector(bool enable) override;
@@ -142,6 +210,10 @@ private:
     void addAccountToolBarCommands();
     void removeAccountPicker();
     void followViewRunBar();
+    void createFrameMenus();
+    void registerFrameCommands();
+    void forwardRunCommands();
+    void trackActivePane(QWidget* now);
 
     CPravolinDoc& doc_;
     pv::CommandTable commands_;
@@ -150,6 +222,13 @@ private:
     QMenu* helpMenu_ = nullptr;
     QMenu* testMenu_ = nullptr;
     QMenu* serverMenu_ = nullptr;
+    QMenu* controlMenu_ = nullptr;
+    QMenu* moduleMenu_ = nullptr;
+    std::vector<QAction*> moduleActions_;
+    QAction* escapeAction_ = nullptr;
+    int FullScreen_ = 0;
+    int WasZoomed = 0;
+    int activePane_ = 1;
     QAction* recentPlaceholder_ = nullptr;  // "Recent File", disabled, while the list is empty
     QAction* recentSeparator_ = nullptr;    // after the recent files, before Print Setup
     std::vector<QAction*> recentActions_;

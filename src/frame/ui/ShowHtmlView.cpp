@@ -1,12 +1,95 @@
 #include "frame/ui/ShowHtmlView.h"
 
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QResizeEvent>
+
 #include "document/PravolinDoc.h"
+#include "frame/WebPageAddresses.h"
+#include "platform/Path.h"
+#include "platform/Text1252.h"
+
+namespace {
+
+CShowHtmlView::ExternalOpener& opener() {
+    static CShowHtmlView::ExternalOpener o = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    return o;
+}
+
+}  // namespace
 
 CShowHtmlView::CShowHtmlView(CPravolinDoc& doc, QWidget* parent) : QTextBrowser(parent), doc_(doc)
 {
     setObjectName("ShowHtmlView");
-    // Web addresses go to the desktop browser; local pages stay here.
-    setOpenExternalLinks(true);
+    // Every link goes through followLink: web addresses leave the program.
+    setOpenLinks(false);
+    connect(this, &QTextBrowser::anchorClicked, this, &CShowHtmlView::followLink);
 }
 
 CShowHtmlView::~CShowHtmlView() = default;
+
+void CShowHtmlView::setExternalOpener(ExternalOpener o)
+{
+    opener() = o ? std::move(o) : [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+}
+
+bool CShowHtmlView::openExternal(const QUrl& url)
+{
+    return opener()(url);
+}
+
+void CShowHtmlView::OnInitialUpdate()
+{
+    Navigate(doc_.WebPages.Usage);
+}
+
+bool CShowHtmlView::event(QEvent* event)
+{
+    const bool handled = QTextBrowser::event(event);
+    if (event->type() == QEvent::Resize && doc_.HtmlNavigatePending) {
+        doc_.HtmlNavigatePending = 0;
+        Navigate(doc_.HtmlPage);
+    }
+    return handled;
+}
+
+void CShowHtmlView::showNote(const QString& title, const QString& text)
+{
+    setHtml(QString("<html><body><h3>%1</h3><p>%2</p></body></html>").arg(title.toHtmlEscaped(), text.toHtmlEscaped()));
+}
+
+void CShowHtmlView::Navigate(const std::string& address)
+{
+    address_ = address;
+    const QString shown = pv::fromLatin(address);
+    if (pv::isWebAddress(address)) {
+        const QUrl url(shown.trimmed());
+        if (url.isValid() && opener()(url))
+            showNote(tr("The page opens in your web browser"), shown);
+        else
+            showNote(tr("The page could not be handed to a web browser"), shown);
+        return;
+    }
+    std::string local = address;
+    if (local.rfind("file://", 0) == 0) local = QUrl(shown).toLocalFile().toStdString();
+    const std::size_t anchor = local.find('#');
+    const std::string fragment = anchor == std::string::npos ? std::string() : local.substr(anchor + 1);
+    if (anchor != std::string::npos) local.resize(anchor);
+    const std::string resolved = pv::path::resolve(local, doc_.ProgramFolder);
+    if (local.empty() || !QFileInfo(QString::fromStdString(resolved)).isFile()) {
+        showNote(tr("This page is not there"), shown);
+        return;
+    }
+    QUrl url = QUrl::fromLocalFile(QString::fromStdString(resolved));
+    if (!fragment.empty()) url.setFragment(QString::fromStdString(fragment));
+    setSource(url);
+}
+
+void CShowHtmlView::followLink(const QUrl& link)
+{
+    const QUrl url = link.isRelative() ? source().resolved(link) : link;
+    if (url.isLocalFile())
+        Navigate(url.toLocalFile().toStdString() + (url.hasFragment() ? "#" + url.fragment().toStdString() : ""));
+    else
+        Navigate(url.toString().toStdString());
+}

@@ -6,6 +6,7 @@ CTaskBarView::CTaskBarView(CPravolinDoc& doc, QWidget* parent) : QWidget(parent)
 {
     setObjectName("TaskBarView");
     setAutoFillBackground(true);
+    setFocusPolicy(Qt::ClickFocus);
     setPalette(QPalette(palette().color(QPalette::Button)));
 }
 

@@ -81,6 +81,8 @@ int CPravolinView::collapsePanes() {
             inner->setSizes({i[0] + i[1], 0});
         }
         inner->SetLock(true);
+        // A project may ask for the whole screen for the length of its runs.
+        if (d.FullScreenRequested && !f->FullScreen()) f->ToggleFullScreen();
     }
     // A second collapse within one run keeps the share from before the run.
     if (d.MainRowPercent != 100) d.SavedMainRowPercent = d.MainRowPercent;
@@ -116,6 +118,7 @@ void CPravolinView::restorePanes() {
         outer->setSizes({bar, total - bar});
     }
     outer->SetLock(d.TaskGroupLayoutDlg.TaskBarAutoLayout != 0);
+    if (d.FullScreenRequested && f->FullScreen()) f->ToggleFullScreen();
     // The HTML pane gets its row back: the main view takes the height it
     // had before the run (its share when no height was kept).
     QList<int> i = inner->sizes();

@@ -116,7 +116,9 @@ TEST_F(AppTest, FileAndHelpMenusCarryTheProgramsTexts) {
                                            "E&xit"};
     EXPECT_EQ(menuTexts(frame->fileMenu()), expected);
     EXPECT_EQ(frame->action(pvcmd::FileOpen)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
-    EXPECT_EQ(menuTexts(frame->helpMenu()), std::vector<QString>{"&About..."});
+    EXPECT_EQ(menuTexts(frame->helpMenu()),
+              (std::vector<QString>{"&Help Topics", "-", "&How to Use", "How to Modify the &Test", "Check Additional &Module",
+                                    "Check for &Update", "Report a &Problem", "-", "&About..."}));
     // The empty recent-file entry cannot be chosen.
     for (QAction* a : frame->fileMenu()->actions()) {
         if (a->text() == "Recent File") {
