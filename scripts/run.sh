@@ -11,7 +11,8 @@ demo="${PRAVOLIN_DEMO_DIR:-$HOME/pravolin-demo}"
 mkdir -p "$demo"
 # The shipped files and the material made by the build (tokens, pictures,
 # status files). The configuration, tokens and pictures are refreshed on every
-# start; status files and the machine settings are copied only when missing,
+# start; status files, task-bar and layout settings files and the machine
+# settings are copied only when missing,
 # since the program and the user may change them there.
 for src in "$top/resources/demo" "$build/demo"; do
   [ -d "$src" ] || continue
@@ -19,7 +20,7 @@ for src in "$top/resources/demo" "$build/demo"; do
     [ -e "$item" ] || continue
     name="$(basename "$item")"
     case "$name" in
-      *.PVS | Pravolin.ini) [ -e "$demo/$name" ] || cp -r "$item" "$demo/" ;;
+      *.PVS | *.tbm | *.TBM | *.dat | *.Dat | Pravolin.ini) [ -e "$demo/$name" ] || cp -r "$item" "$demo/" ;;
       *) cp -r "$item" "$demo/" ;;
     esac
   done

@@ -154,6 +154,9 @@ GLYPHS = {
     'O': ' ### #   ##   ##   ##   ##   # ### ', 'R': '#### #   ##   ##### # #  #  # #   #',
     'S': ' ####    #     ###     #    #####  ', 'T': '#####  #    #    #    #    #    #  ',
     'W': '#   ##   ##   ##   ## # ### ###   #', 'Y': '#   ##   # # #   #    #    #    #  ',
+    'M': '#   ### ### # ##   ##   ##   ##   #', 'U': '#   ##   ##   ##   ##   ##   # ### ',
+    'Q': ' ### #   ##   ##   ## # ##  #  ## #', 'K': '#   ##  # # #  ##   # #  #  # #   #',
+    'P': '#### #   ##   ##### #    #    #    ',
     '!': '  #    #    #    #    #         #  ', ' ': ' ' * 35,
 }
 
@@ -166,6 +169,29 @@ def draw_text(px, text, x, y, scale, colour):
                 if glyph[row * 5 + col] == '#':
                     fill_rect(px, x + col * scale, y + row * scale, x + (col + 1) * scale, y + (row + 1) * scale, colour)
         x += 6 * scale
+
+
+def label_tile(lines, back, ink, w, h):
+    """A framed tile of w x h with the lines of text centred on it."""
+    px = canvas(w, h, back)
+    for x in range(w):
+        for t in range(3):
+            px[t][x] = px[h - 1 - t][x] = ink
+    for y in range(h):
+        for t in range(3):
+            px[y][t] = px[y][w - 1 - t] = ink
+    longest = max(len(t) for t in lines)
+    scale = max(1, min(4, (w - 16) // (6 * longest), (h - 12) // (9 * len(lines))))
+    top = (h - len(lines) * 9 * scale + 2 * scale) // 2
+    for i, text in enumerate(lines):
+        x = (w - (len(text) * 6 - 1) * scale) // 2
+        draw_text(px, text, x, top + i * 9 * scale, scale, ink)
+    return px
+
+
+# The normal and the hot look of picture buttons made by label_tile.
+TILE_NORMAL = ((214, 230, 250), (20, 30, 70))
+TILE_HOT = ((255, 226, 120), (20, 30, 70))
 
 
 def text_picture(text, colour, mark=None):
@@ -271,6 +297,10 @@ def program_pictures():
             if (x + 2 * y) % 11 == 0:
                 tex[y][x] = (210, 210, 235)
     write_bmp(os.path.join(out, 'bitmap_436.bmp'), tex)
+    # The task bar's Main Window button of a module without its own pictures:
+    # 455 while hovered or pressed, 454 otherwise.
+    write_bmp(os.path.join(out, 'bitmap_455.bmp'), label_tile(['MAIN', 'WINDOW'], *TILE_HOT, 150, 80))
+    write_bmp(os.path.join(out, 'bitmap_454.bmp'), label_tile(['MAIN', 'WINDOW'], *TILE_NORMAL, 150, 80))
     write_bmp(os.path.join(out, 'cursor_454.bmp'), hand_cursor(32))
     write_bmp(os.path.join(out, 'cursor_391.bmp'), busy_cursor(72))
 

@@ -334,3 +334,40 @@ TEST_F(DemoFolder, RunsOnTheLocalComputer) {
 }
 
 }  // namespace
+
+// The demo's task module: two groups with their tasks, pictures that are BMP
+// files of the program's own making, task status files that open their
+// projects, and settings files written by the program that read back.
+TEST_F(DemoFolder, TheTaskModuleHoldsATestAndATrainingGroup) {
+    CPravolinDoc doc;
+    ASSERT_EQ(doc.ModuleCount, 1) << messages();
+    EXPECT_EQ(doc.ModuleTitles[0], "CONSONANT DEMO");
+    ASSERT_EQ(doc.TaskGroupCount, 2) << messages();
+    EXPECT_EQ(doc.TaskGroups[0].GroupTitle, "Consonant Test");
+    EXPECT_EQ(doc.TaskGroups[1].GroupTitle, "Consonant Training");
+    EXPECT_EQ(doc.TaskGroups[0].TaskCount, 2);
+    EXPECT_EQ(doc.TaskGroups[1].TaskCount, 1);
+    auto isBmp = [](const std::string& stored) {
+        const Bytes b = readBytes(pv::path::resolve(stored));
+        return b.size() > 54 && b[0] == 'B' && b[1] == 'M';
+    };
+    EXPECT_TRUE(isBmp(doc.ModuleSymbols[0])) << doc.ModuleSymbols[0];
+    EXPECT_TRUE(isBmp(doc.ModulePictures2[0]));
+    for (int g = 0; g < doc.TaskGroupCount; ++g) {
+        const CTaskGroup& group = doc.TaskGroups[at(g)];
+        EXPECT_TRUE(isBmp(group.GroupPicture)) << group.GroupPicture;
+        EXPECT_TRUE(isBmp(group.GroupPicture2)) << group.GroupPicture2;
+        EXPECT_TRUE(fs::exists(pv::path::resolve(group.GroupHelpPage))) << group.GroupHelpPage;
+        EXPECT_TRUE(doc.SerializeLayoutStatus(pv::path::join(doc.ProgramFolder, group.GroupLayoutFile), true));
+        for (int t = 0; t < group.TaskCount; ++t) {
+            EXPECT_TRUE(isBmp(group.TaskPictures[at(t)])) << group.TaskPictures[at(t)];
+            EXPECT_TRUE(isBmp(group.TaskPictures2[at(t)]));
+            CPravolinDoc task;
+            EXPECT_TRUE(task.LoadStatusFile(pv::path::resolve(group.TaskStatusFiles[at(t)]))) << messages();
+        }
+    }
+    EXPECT_TRUE(doc.SerializeTaskBarModule(doc.TaskBarModulePath(), true));
+    EXPECT_EQ(doc.TaskGroupLayoutDlg.TaskBarShowPictures, 1);
+    EXPECT_TRUE(doc.SerializeLayoutStatus(pv::path::join(doc.ProgramFolder, "Task_Setting.Dat"), true));
+    EXPECT_TRUE(sink->entries().empty()) << messages();
+}

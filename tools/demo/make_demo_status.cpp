@@ -4,7 +4,8 @@
 //   make_demo_status <demo folder>
 //
 // "demo.PVS" opens the consonant test, "demo_training.PVS" the consonant
-// training with its level procedure switched on. Both name the configuration
+// training with its level procedure switched on. The task module's task-bar
+// and layout settings files are written by the program's own writers too. Both name the configuration
 // "demo.PV" relative to the program folder, so the demo folder works wherever
 // it is copied. Each file is read back before the tool reports success; any
 // message of the configuration reader or the status reader fails the build.
@@ -119,6 +120,59 @@ bool makeStatus(const DemoStatus& d) {
     return ok;
 }
 
+// The task module's settings files: the task bar's ".tbm" and one layout
+// file per task group, plus "Task_Setting.Dat" for the start-up, each read
+// back through the program's own reader.
+bool makeTaskDisplayFiles() {
+    pv::RecordingSink* sink = nullptr;
+    auto recorder = std::make_shared<pv::RecordingSink>();
+    sink = recorder.get();
+    auto previous = pv::setMessageSink(recorder);
+    auto doc = std::make_unique<CPravolinDoc>();
+    bool ok = doc->ModuleCount == 1 && doc->TaskGroupCount == 2;
+    if (!ok) std::cerr << "make_demo_status: the demo's task module does not hold its two task groups\n";
+    // The task bar: flat buttons showing the module's pictures, fitted to them.
+    CTaskGroupLayoutDlg& bar = doc->TaskGroupLayoutDlg;
+    bar.TaskBarShowPictures = 1;
+    bar.TaskBarAutoLayout = 1;
+    bar.TaskBarFlat = 1;
+    bar.TaskBarMaskColor = 0x00FF00;
+    bar.TaskButtonGap = 4;
+    const std::string tbm = doc->TaskBarModulePath();
+    ok = ok && !tbm.empty() && doc->SerializeTaskBarModule(tbm, false);
+    // One layout per group from the group's own grid and margins; the first
+    // group's is also the start-up layout.
+    for (int g = 0; ok && g < doc->TaskGroupCount; ++g) {
+        const CTaskGroup& group = doc->TaskGroups[static_cast<std::size_t>(g)];
+        CTaskLayoutDlg& t = doc->TaskLayoutDlg;
+        t.TaskScreenLeftMargin = group.GroupLeftMargin;
+        t.TaskScreenTopMargin = group.GroupTopMargin;
+        t.TaskScreenRightMargin = group.GroupRightMargin;
+        t.TaskScreenBottomMargin = group.GroupBottomMargin;
+        t.TaskScreenXSeparation = group.GroupXSeparation;
+        t.TaskScreenYSeparation = group.GroupYSeparation;
+        t.TaskScreenRows = group.GroupRows;
+        t.TaskScreenColumns = group.GroupColumns;
+        t.TaskScreenMaskColor = 0x00FF00;
+        ok = doc->SerializeLayoutStatus(pv::path::join(doc->ProgramFolder, group.GroupLayoutFile), false);
+        if (ok && g == 0) ok = doc->SerializeLayoutStatus(pv::path::join(doc->ProgramFolder, "Task_Setting.Dat"), false);
+    }
+    // Read back as the program does.
+    if (ok) {
+        auto check = std::make_unique<CPravolinDoc>();
+        ok = check->SerializeTaskBarModule(check->TaskBarModulePath(), true) &&
+             check->TaskBarModuleBytes() == doc->TaskBarModuleBytes() &&
+             check->SerializeLayoutStatus(pv::path::join(check->ProgramFolder, "Task_Setting.Dat"), true);
+        for (int g = 0; ok && g < check->TaskGroupCount; ++g)
+            ok = check->SerializeLayoutStatus(
+                pv::path::join(check->ProgramFolder, check->TaskGroups[static_cast<std::size_t>(g)].GroupLayoutFile), true);
+        if (!ok) std::cerr << "make_demo_status: the task display files do not read back\n";
+    }
+    ok = reportMessages(*sink, "writing the task display files") && ok;
+    pv::setMessageSink(previous);
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -150,7 +204,9 @@ int main(int argc, char** argv) {
             ok = false;
         }
     }
-    for (const std::string& sub : madeHere)
-        if (fs::is_directory(sub, ec) && fs::is_empty(sub, ec)) fs::remove(sub, ec);
+    if (!makeTaskDisplayFiles()) ok = false;
+    // What the documents left there (the auto-loading user file) is not
+    // part of the demo either.
+    for (const std::string& sub : madeHere) fs::remove_all(sub, ec);
     return ok ? 0 : 1;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the pictures of the demo folder: one letter tile per consonant in two
 looks (normal and hot, the hot one shown while a button is hovered or
-pressed) and the right and wrong feedback marks.
+pressed), the right and wrong feedback marks, and the task module's button
+pictures.
 
 Letters are drawn from strokes (line segments and arcs) with smooth edges;
 plain Python, no imaging library.
@@ -14,7 +15,7 @@ import sys
 
 # The 24-bit BMP writer is shared with the program's own picture generator.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
-from make_pictures import write_bmp  # noqa: E402
+from make_pictures import TILE_HOT, TILE_NORMAL, label_tile, write_bmp  # noqa: E402
 
 SIZE = 160
 STROKE = 15.0
@@ -110,6 +111,19 @@ def main():
         strokes = letter_strokes(ch)
         write_bmp(os.path.join(out, ch + '.bmp'), render(strokes, STROKE, INK, NORMAL_BACK, BORDER))
         write_bmp(os.path.join(out, ch + '_hot.bmp'), render(strokes, STROKE, INK, HOT_BACK, BORDER))
+    # The task module's pictures: the task bar's buttons (150 x 80) and the
+    # task-list screen's task buttons (200 x 120), each in two looks.
+    tiles = {
+        'main': (['MAIN', 'WINDOW'], 150, 80),
+        'group_test': (['CONSONANT', 'TEST'], 150, 80),
+        'group_training': (['CONSONANT', 'TRAINING'], 150, 80),
+        'task_quiet': (['IN QUIET'], 200, 120),
+        'task_again': (['ONCE MORE'], 200, 120),
+        'task_training': (['TRAINING'], 200, 120),
+    }
+    for name, (lines, w, h) in tiles.items():
+        write_bmp(os.path.join(out, name + '.bmp'), label_tile(lines, *TILE_NORMAL, w, h))
+        write_bmp(os.path.join(out, name + '_hot.bmp'), label_tile(lines, *TILE_HOT, w, h))
     write_bmp(os.path.join(out, 'right.bmp'),
               render([[(38, 86), (66, 116), (124, 44)]], 20.0, RIGHT_INK, WHITE, None))
     write_bmp(os.path.join(out, 'wrong.bmp'),

@@ -289,18 +289,24 @@ TEST_F(FrameCommands, ShiftF10SavesTheTaskBarAndLocksItsColumnWithAutoLayout) {
     frame->layoutPanes();
     EXPECT_FALSE(frame->OuterSplitter()->isLocked());
     pvui::setSaveFileChooser([this](QWidget*, const std::string&) { return folder.file("bar.tbm"); });
-    QTimer::singleShot(0, [] {
+    std::vector<std::uint8_t> expected;
+    QTimer::singleShot(0, [this, &expected] {
         auto* d = qobject_cast<CTaskGroupLayoutDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(d, nullptr);
         EXPECT_TRUE(d->listing()->toPlainText().contains("Width %: 20"));
         d->Settings.TaskBarAutoLayout = 1;
+        // The file holds the dialog's settings as they are when it is written.
+        const CTaskGroupLayoutDlg kept = doc->TaskGroupLayoutDlg;
+        doc->TaskGroupLayoutDlg = d->Settings;
+        expected = doc->TaskBarModuleBytes();
+        doc->TaskGroupLayoutDlg = kept;
         d->saveToFileButton()->click();
         d->saveButton()->click();
     });
     frame->commands().dispatch(pvcmd::PredefinedTaskbarControls);
     pvui::setSaveFileChooser(nullptr);
     EXPECT_EQ(doc->TaskGroupLayoutDlg.TaskBarAutoLayout, 1);
-    EXPECT_EQ(fileBytes(folder.file("bar.tbm")), doc->TaskBarModuleBytes());
+    EXPECT_EQ(fileBytes(folder.file("bar.tbm")), expected);
     EXPECT_TRUE(pv::machineStore().value(doc->TaskBarRegistrySection(), "TaskBack").has_value());
     EXPECT_TRUE(frame->OuterSplitter()->isLocked());
 }
