@@ -230,9 +230,19 @@ void CMainFrame::layoutPanes()
         inner_->SetLock(true);
         return;
     }
-    // The task-bar column: fitted to the largest task-group picture when
-    // automatic layout is on and the pictures are known, else its share of
-    // the width.
+    CTaskGroupLayoutDlg& bar = doc_.TaskGroupLayoutDlg;
+    const int columnWidth = fitTaskBarColumn(W, H);
+    outer_->setSizes({columnWidth, W - columnWidth});
+    outer_->SetLock(bar.TaskBarAutoLayout != 0);
+    const int row0 = H * doc_.MainRowPercent / 100;
+    inner_->setSizes({row0, H - row0});
+    inner_->SetLock(false);
+}
+
+int CMainFrame::fitTaskBarColumn(int W, int H)
+{
+    // Fitted to the largest picture when automatic layout is on and the
+    // pictures are known, else the column's share of the width.
     CTaskGroupLayoutDlg& bar = doc_.TaskGroupLayoutDlg;
     int columnWidth = 0;
     if (bar.TaskBarShowPictures && bar.TaskBarAutoLayout && doc_.LargestPictureHeight > 10 &&
@@ -246,12 +256,7 @@ void CMainFrame::layoutPanes()
     } else {
         columnWidth = W * bar.TaskBarWidthPercent / 100;
     }
-    columnWidth = std::clamp(columnWidth, 0, std::max(0, W));
-    outer_->setSizes({columnWidth, W - columnWidth});
-    outer_->SetLock(bar.TaskBarAutoLayout != 0);
-    const int row0 = H * doc_.MainRowPercent / 100;
-    inner_->setSizes({row0, H - row0});
-    inner_->SetLock(false);
+    return std::clamp(columnWidth, 0, std::max(0, W));
 }
 
 void CMainFrame::resizeEvent(QResizeEvent* event)

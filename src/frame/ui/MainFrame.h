@@ -214,6 +214,9 @@ private:
     void registerFrameCommands();
     void forwardRunCommands();
     void trackActivePane(QWidget* now);
+    // The task bar's column width for a frame client of W x H, fitting the
+    // task-bar settings to the pictures when automatic layout is on.
+    int fitTaskBarColumn(int W, int H);
 
     CPravolinDoc& doc_;
     pv::CommandTable commands_;

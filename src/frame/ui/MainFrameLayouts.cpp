@@ -31,19 +31,7 @@ void CMainFrame::OnPredefinedTaskbarControls() {
     bar = dialog.Settings;
     if (bar.TaskBarSaveRequested) doc_.SerializeTaskBarRegistry(false);
 
-    int column = 0;
-    if (bar.TaskBarShowPictures && bar.TaskBarAutoLayout && doc_.LargestPictureHeight > 10 &&
-        doc_.LargestPictureWidth > 10) {
-        if (W > doc_.LargestPictureWidth && W > 0)
-            bar.TaskBarWidthPercent = static_cast<int>(doc_.LargestPictureWidth * 100.0 / W + 1.5);
-        if (H > doc_.LargestPictureHeight && H > 0)
-            bar.TaskBarOverallBottom =
-                std::max(0, 88 - doc_.LargestPictureHeight * (doc_.TaskGroupCount + 1) * 100 / H);
-        column = doc_.LargestPictureWidth + 1;
-    } else {
-        column = W * bar.TaskBarWidthPercent / 100;
-    }
-    column = std::clamp(column, 0, std::max(0, W));
+    const int column = fitTaskBarColumn(W, H);
     outer_->setSizes({column, W - column});
     if (bar.TaskBarAutoLayout) outer_->SetLock(true);
     doc_.RefreshPane(0, 0, 0);

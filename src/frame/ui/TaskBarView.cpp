@@ -1,6 +1,26 @@
 #include "frame/ui/TaskBarView.h"
 
+#include <QPainter>
+#include <algorithm>
+
 #include "document/PravolinDoc.h"
+#include "frame/BackgroundNames.h"
+#include "frame/ui/ShadedButton.h"
+#include "platform/MessageSink.h"
+#include "platform/Path.h"
+#include "platform/Text1252.h"
+#include "platform/ui/FontMap.h"
+#include "platform/ui/Picture.h"
+
+namespace {
+
+pv::Picture loadPicture(const std::string& path) {
+    pv::Picture p;
+    if (!path.empty() && pv::pictureTypeOf(path) != pv::PictureUnknown) p.load(path, pv::pictureTypeOf(path));
+    return p;
+}
+
+}  // namespace
 
 CTaskBarView::CTaskBarView(CPravolinDoc& doc, QWidget* parent) : QWidget(parent), doc_(doc)
 {
@@ -11,3 +31,142 @@ CTaskBarView::CTaskBarView(CPravolinDoc& doc, QWidget* parent) : QWidget(parent)
 }
 
 CTaskBarView::~CTaskBarView() = default;
+
+CShadedButton* CTaskBarView::GroupButton(int i) const
+{
+    return i >= 0 && i < count_ ? buttons_[static_cast<std::size_t>(i)] : nullptr;
+}
+
+void CTaskBarView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    OnSize();
+}
+
+void CTaskBarView::OnSize()
+{
+    const CPravolinDoc& d = doc_;
+    if (d.Running) {
+        update();
+        return;
+    }
+    for (CShadedButton*& b : buttons_) {
+        if (b) b->deleteLater();
+        b = nullptr;
+    }
+    const CTaskGroupLayoutDlg& bar = d.TaskGroupLayoutDlg;
+    const int W = width(), Hc = height();
+    int left = W * bar.TaskBarOverallLeft / 100, right = W - W * bar.TaskBarOverallRight / 100;
+    int top = Hc * bar.TaskBarOverallTop / 100, bottom = Hc - Hc * bar.TaskBarOverallBottom / 100;
+    const int groups = std::clamp(d.TaskGroupCount, 0, pv::MaxTaskGroups);
+    const int n = groups + 1;
+    const bool autoSize = bar.TaskBarShowPictures && bar.TaskBarAutoLayout && d.LargestPictureHeight > 10 &&
+                          d.LargestPictureWidth > 10 && d.SecondPictureHeights <= Hc;
+    int H = groups == 0 ? 40 : autoSize ? d.LargestPictureHeight : (bottom - top) / n;
+    if (H < 40) {
+        H = Hc / n;
+        if (H > 40) {
+            H = 40;
+            bottom = top + 40 * n;
+        } else {
+            bottom = Hc;
+        }
+    }
+    const int areaWidth = right - left;
+    const QFont font = pv::FontMap::toQFont(bar.TaskBarFont);
+    int nextTop = top;
+    for (int i = 0; i < n; ++i) {
+        std::string first, second, title;
+        if (i == 0) {
+            const auto m = static_cast<std::size_t>(std::clamp(d.SelectedModule, 0, pv::MaxModules - 1));
+            first = d.ModuleSymbols[m];
+            second = d.ModulePictures2[m];
+            title = "Main Window";
+        } else {
+            const CTaskGroup& g = d.TaskGroups[static_cast<std::size_t>(i - 1)];
+            first = g.GroupPicture;
+            second = g.GroupPicture2;
+            title = g.GroupTitle;
+        }
+        pv::Picture hot = loadPicture(first), normal = loadPicture(second);
+        if (i == 0 && hot.isNull()) hot = pv::bitmapResource(455);
+        if (i == 0 && normal.isNull()) normal = pv::bitmapResource(454);
+
+        QRect r;
+        const int bl = left + areaWidth * bar.TaskButtonLeftMargin / 100;
+        const int br = right - areaWidth * bar.TaskButtonRightMargin / 100;
+        if (autoSize && !normal.isNull()) {
+            r = QRect(QPoint(bl, nextTop), QPoint(br - 1, nextTop + normal.height() - 1));
+            nextTop += normal.height();
+        } else {
+            const int rowTop = top + H * i;
+            int rowBottom = top + H * (i + 1);
+            if (i == n - 1 && !autoSize && bar.TaskButtonGap + bar.TaskButtonBottomMargin == 0) rowBottom = bottom;
+            const int t = rowTop + (bar.TaskButtonTopMargin + bar.TaskButtonGap / 2) * H / 100;
+            const int b = rowBottom - (bar.TaskButtonBottomMargin + bar.TaskButtonGap / 2) * H / 100;
+            r = QRect(QPoint(bl, t), QPoint(br - 1, b - 1));
+        }
+
+        auto* button = new CShadedButton(this);
+        buttons_[static_cast<std::size_t>(i)] = button;
+        button->setGeometry(r);
+        if (!hot.isNull() && bar.TaskBarShowPictures) {
+            button->SetBitmaps(hot.image(), static_cast<std::uint32_t>(bar.TaskBarMaskColor), normal.image(),
+                               static_cast<std::uint32_t>(bar.TaskBarMaskColor));
+        } else {
+            button->setText(pv::fromLatin(title));
+        }
+        button->SetTooltipText(pv::fromLatin(title));
+        button->SetColor(CSkinButton::HotBack, static_cast<std::uint32_t>(bar.TaskBarPushedBackColor), false);
+        button->SetColor(CSkinButton::HotText, static_cast<std::uint32_t>(bar.TaskBarPushedTextColor), false);
+        button->SetColor(CSkinButton::NormalBack, static_cast<std::uint32_t>(bar.TaskBarBackColor), false);
+        button->SetColor(CSkinButton::NormalText, static_cast<std::uint32_t>(bar.TaskBarTextColor), false);
+        button->MakeShading(CShadedButton::ShadeCushion, 8, 10, 0, 0);
+        switch (bar.TaskBarPictureMode) {
+        case 1: button->SetAlign(CSkinButton::AlignLeft, false); break;
+        case 2: button->SetAlign(CSkinButton::AlignTop, false); break;
+        case 3: button->SetAlign(CSkinButton::AlignOverlap, false); break;
+        default: break;
+        }
+        if (bar.TaskBarTexture > 0 && bar.TaskBarTexture < BackgroundCount) {
+            button->SetPatternBackground(true);
+            const int normalId = pv::BackgroundBitmapIds[bar.TaskBarTexture];
+            const int hotId = bar.TaskBarPushedTexture > 0 && bar.TaskBarPushedTexture < BackgroundCount
+                                  ? pv::BackgroundBitmapIds[bar.TaskBarPushedTexture]
+                                  : -1;
+            button->SetPatternBitmaps(normalId, hotId);
+        }
+        button->SetFlat(bar.TaskBarFlat != 0, false);
+        button->SetTransparent(bar.TaskBarTransparent != 0);
+        button->SetHoverCursor(454, false);
+        button->SetBitmapComposeMode(bar.TaskBarFlat == 0);
+        button->setFont(font);
+        if (i > 0) button->SetHoverSound(doc_.TaskGroups[static_cast<std::size_t>(i - 1)].GroupSound);
+        const int id = FirstButtonId + i;
+        connect(button, &QPushButton::clicked, this, [this, id] { OnCommand(id); });
+        button->show();
+    }
+    count_ = n;
+    update();
+}
+
+void CTaskBarView::OnCommand(int id)
+{
+    const int i = id - FirstButtonId;
+    if (i < 0 || i >= count_) return;
+    PickedButton = i;
+    // The main screen and the group's task list come with the task-list screen.
+    pv::notAvailableYet(i == 0 ? "Returning to the main screen from the task bar"
+                               : "Opening a task group's task list from the task bar");
+}
+
+void CTaskBarView::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    const int texture = doc_.TaskGroupLayoutDlg.TaskBarBackgroundTexture;
+    if (texture <= 0 || texture >= BackgroundCount) return;
+    const pv::Picture pic = pv::bitmapResource(pv::BackgroundBitmapIds[texture]);
+    if (pic.isNull()) return;
+    QPainter p(this);
+    p.fillRect(rect(), QBrush(pic.image()));
+}

@@ -1,0 +1,58 @@
+// The task bar's buttons: Main Window and one per task group, with the
+// module's pictures or the groups' titles, stacked from the top.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include "document/PravolinDoc.h"
+#include "frame/ui/MainFrame.h"
+#include "frame/ui/ShadedButton.h"
+#include "frame/ui/TaskBarView.h"
+#include "platform/CNumbers.h"
+#include "platform/MessageSink.h"
+#include "support/TestFolder.h"
+
+TEST(TaskBarView, OneButtonPerGroupBelowMainWindow) {
+    pvtest::TestFolder folder;
+    pv::ScopedRecordingSink sink;
+    std::string module = "[TASK_MODULE]\nMODULE_CODE=1\nMODULE_TITLE=Bar\nMODULE_LAYOUT=bar.tbm\n";
+    for (int g = 0; g < 3; ++g) module += pv::format("[TASK_PREDEFINED]\nTASK_TITLE=Group %d\nTASK_LISTS=t\n", g + 1);
+    folder.write("bar.pvi", module);
+    CPravolinDoc doc;
+    doc.TaskGroupLayoutDlg.TaskBarShowPictures = 0;
+    doc.TaskGroupLayoutDlg.TaskBarAutoLayout = 0;
+    doc.TaskGroupLayoutDlg.TaskBarOverallBottom = 0;
+    CMainFrame frame(doc);
+    frame.resize(1000, 800);
+    frame.show();
+    (void)QTest::qWaitForWindowExposed(&frame);
+    frame.layoutPanes();
+    CTaskBarView* bar = frame.taskBar();
+    doc.RefreshPane(0, 0, 1);
+    ASSERT_EQ(bar->ButtonCount(), 4);
+    EXPECT_EQ(bar->GroupButton(0)->text(), "Main Window");
+    int previousBottom = -1;
+    for (int i = 0; i < 4; ++i) {
+        CShadedButton* b = bar->GroupButton(i);
+        ASSERT_NE(b, nullptr);
+        EXPECT_TRUE(b->isVisible());
+        if (i > 0) {
+            EXPECT_EQ(b->text(), pv::format("Group %d", i).c_str());
+        }
+        EXPECT_GT(b->geometry().top(), previousBottom) << i;
+        previousBottom = b->geometry().bottom();
+        EXPECT_FALSE(b->NormalFace().IsEmpty());  // shaded for its size
+    }
+    EXPECT_EQ(bar->GroupButton(4), nullptr);
+
+    // With pictures the Main Window button shows the built-in ones.
+    doc.TaskGroupLayoutDlg.TaskBarShowPictures = 1;
+    doc.RefreshPane(0, 0, 1);
+    EXPECT_TRUE(bar->GroupButton(0)->hasBitmaps());
+    EXPECT_TRUE(bar->GroupButton(0)->text().isEmpty());
+    EXPECT_EQ(bar->GroupButton(1)->text(), "Group 1");  // a group without pictures keeps its title
+    QTest::mouseClick(bar->GroupButton(2), Qt::LeftButton);
+    EXPECT_EQ(bar->PickedButton, 2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
