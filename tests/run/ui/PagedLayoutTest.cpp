@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QTimer>
+#include <cstring>
 
 #include "RunTestSupport.h"
 
@@ -134,6 +136,26 @@ TEST(PagedLayout, CategoryCaptionsFitTheirRows) {
     }
     // The two-line caption is taller than the one-line ones.
     EXPECT_GT(v.CategoryCaptionRects[1].height(), v.CategoryCaptionRects[0].height());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PagedLayout, StopWhileAPageTokenPlaysEndsTheRunOnTheTaskList) {
+    PagedRun r;
+    CPravolinView& v = r.view();
+    v.WaitHook = [&v](const char* wait) {
+        if (std::strcmp(wait, "page-token") == 0) QTimer::singleShot(0, &v, [&v] { v.StopTest(); });
+    };
+    v.BeginTest();
+    r.click(2);
+    QApplication::processEvents();
+    EXPECT_EQ(r.doc->Running, 0);
+    EXPECT_EQ(r.doc->DisplayMode, 123);
+    EXPECT_EQ(v.InputLocked, 0);
+    EXPECT_LE(r.played().size(), 1u);
+    EXPECT_FALSE(v.NextPageButton() && v.NextPageButton()->isVisible());
 }
 
 }  // namespace
