@@ -149,7 +149,14 @@ void CPravolinView::answerPath(int id) {
     const int pos = d.CurrentTrial;
     const int response = d.FusionTest ? d.FusionSpeaker2[at(std::clamp(pos, 0, pv::MaxTokens - 1))]
                                       : id - ResponseButtonBaseId;
-    const CPravolinDoc::AnswerOutcome outcome = d.ScoreAnswer(response, pv::counterNow(), ChoiceToken);
+    // The three intervals answer by interval: the odd one holds the first
+    // token of the set, the two others the second.
+    std::array<int, pv::MaxChoices> tokens = ChoiceToken;
+    if (threeIntervalLayout() && !d.Psychophysics && pos >= 0 && pos < std::min(d.TrialCount, pv::MaxTokens)) {
+        const int odd = d.TokenAnswer[at(std::clamp(d.TrialOrder[at(pos)], 0, pv::MaxTokens - 1))];
+        for (int i = 0; i < 3; ++i) tokens[at(i)] = i == odd ? ChoiceToken[0] : ChoiceToken[1];
+    }
+    const CPravolinDoc::AnswerOutcome outcome = d.ScoreAnswer(response, pv::counterNow(), tokens);
     if (!outcome.accepted) {
         InputLocked = 0;
         return;

@@ -185,12 +185,14 @@ TEST(WordTrainingRun, WithoutStoredConfusionsTheRunSaysSoAndGoesOn) {
 // first button, the two others the second; the odd one is the answer.
 TEST(WordTrainingRun, ThreeIntervalsPlayTheOddWordOnce) {
     WordRun r;
+    ASSERT_EQ(r.doc->PageTetris.TrackedPhoneme, 1);
     r.doc->PageTrain.ForcedChoice = 1;
     r.doc->PageLayout.AbxProtocol = 1;
     r.doc->PageTrain.PlaysDuringPreview = 1;
     r.view().BeginTest();
     ASSERT_EQ(r.doc->Running, 1);
     std::size_t before = 0;
+    std::vector<std::vector<int>> expected(3, std::vector<int>(3, 0));
     for (int p = 0; p < 6; ++p) {
         const std::vector<int> sounds = r.played();
         ASSERT_EQ(sounds.size(), before + 3) << "trial " << p;
@@ -206,7 +208,13 @@ TEST(WordTrainingRun, ThreeIntervalsPlayTheOddWordOnce) {
         const int said = r.view().FindTalkerForPreview(r.view().ChoiceToken[0]);
         EXPECT_EQ(oddSound, pvtest::markerOfToken(said >= 0 ? said : r.view().ChoiceToken[0]));
         before = sounds.size();
-        r.click(p % 3 == 0 ? (odd + 1) % 3 : odd);
+        // The confusion matrix counts the tracked phoneme (the vowel) of
+        // the odd interval's word against that of the interval answered.
+        const int answer = p % 3 == 0 ? (odd + 1) % 3 : odd;
+        const int oddWord = r.view().ChoiceToken[0], otherWord = r.view().ChoiceToken[1];
+        expected[static_cast<std::size_t>(r.doc->TokenCategory[1][static_cast<std::size_t>(oddWord)])]
+                [static_cast<std::size_t>(r.doc->TokenCategory[1][static_cast<std::size_t>(answer == odd ? oddWord : otherWord)])] += 1;
+        r.click(answer);
         if (p < 5) {
             EXPECT_EQ(r.doc->CurrentTrial, p + 1);
         }
@@ -214,6 +222,8 @@ TEST(WordTrainingRun, ThreeIntervalsPlayTheOddWordOnce) {
     EXPECT_EQ(r.doc->Running, 0);
     // Four of six right, scored against the interval drawn for each trial.
     EXPECT_EQ(r.doc->CorrectCount, 4);
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 3; ++j) EXPECT_EQ(r.doc->ConfusionMatrix[i][j], expected[i][j]) << i << j;
 }
 
 // The same word by another talker is never a foil; an automatic subject
