@@ -1,5 +1,6 @@
 #include "frame/ui/MainFrame.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QTimer>
 #include <QAction>
@@ -55,13 +56,16 @@ CMainFrame::CMainFrame(CPravolinDoc& doc, QWidget* parent) : QMainWindow(parent)
 
     for (QMenu* m : {fileMenu_, testMenu_, controlMenu_, moduleMenu_, serverMenu_, helpMenu_})
         connect(m, &QMenu::aboutToShow, this, [this, m] { updateMenu(m); });
-    // Toolbar buttons and shortcuts follow the document's state as it
-    // changes (a status file loaded, a project read, a run ended), the way
-    // idle-time updates keep them: the update rules are cheap.
-    auto* idleUpdate = new QTimer(this);
-    idleUpdate->setInterval(200);
-    connect(idleUpdate, &QTimer::timeout, this, &CMainFrame::updateCommandStates);
-    idleUpdate->start();
+    // Menu items, toolbar buttons and shortcuts follow the document's state
+    // as it changes (a status file loaded, a project read, a run begun or
+    // ended): the rules are looked at again at every turn of the event loop,
+    // when it wakes to process events and when it goes idle, so a state set
+    // by a handler shows before the next event is taken. Setting an action to
+    // the state it has emits nothing, so an unchanged state costs no repaint.
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread())) {
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &CMainFrame::updateCommandStates);
+        connect(dispatcher, &QAbstractEventDispatcher::awake, this, &CMainFrame::updateCommandStates);
+    }
 
     // Status bar: a stretching message pane and three fixed panes.
     statusBar()->setObjectName("StatusBar");
@@ -186,10 +190,14 @@ void CMainFrame::updateAction(QAction* a)
 
 void CMainFrame::updateCommandStates()
 {
+    // A rule may pump events (a nested loop wakes the dispatcher again).
+    if (updatingStates_) return;
+    updatingStates_ = true;
     for (QMenu* m : {fileMenu_, testMenu_, controlMenu_, moduleMenu_, serverMenu_, helpMenu_, advancedMenu()})
         updateMenu(m);
     for (QAction* a : toolBarOnly_)
         updateAction(a);
+    updatingStates_ = false;
 }
 
 void CMainFrame::setRecentFiles(const std::vector<std::string>& files)

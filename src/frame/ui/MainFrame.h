@@ -241,6 +241,7 @@ private:
     CPravolinView* view_ = nullptr;
     CShowHtmlView* htmlView_ = nullptr;
     bool splittersReady_ = false;
+    bool updatingStates_ = false;
     // project bar
     QToolBar* toolBar_ = nullptr;
     QToolBar* reBar_ = nullptr;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QSplitterHandle>
 
@@ -107,4 +108,51 @@ TEST_F(FrameTest, TaskBarColumnFollowsItsWidthPercentOrFitsThePicturesWithAutoLa
     EXPECT_NEAR(frame.OuterSplitter()->sizes()[0], 151, 3);
     EXPECT_EQ(bar.TaskBarWidthPercent, static_cast<int>(150 * 100.0 / W + 1.5));
     EXPECT_TRUE(frame.OuterSplitter()->isLocked());
+}
+
+// A command's state follows the document within one turn of the event loop,
+// without anyone asking the frame to refresh it.
+TEST_F(FrameTest, CommandStatesFollowTheDocumentWithinOneEventLoopTurn) {
+    pv::CommandTable& table = frame.commands();
+    bool allowed = false;
+    table.add(40001, [] {}, [&](pv::CommandState& s) {
+        s.enabled = allowed;
+        s.checked = allowed;
+    });
+    QAction* a = frame.testMenu()->addAction("probe");
+    a->setData(40001);
+    frame.updateCommandStates();
+    ASSERT_FALSE(a->isEnabled());
+
+    for (bool next : {true, false, true}) {
+        allowed = next;
+        // One turn: the loop may wait, takes one posted event and returns.
+        QMetaObject::invokeMethod(&frame, [] {}, Qt::QueuedConnection);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        EXPECT_EQ(a->isEnabled(), next);
+        EXPECT_EQ(a->isChecked(), next);
+        // A loop pumping without waiting (the run's waits) updates as well.
+        allowed = !next;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        EXPECT_EQ(a->isEnabled(), !next);
+        allowed = next;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
+TEST_F(FrameTest, BeginTestIsEnabledTheTurnALoadedTestCanBegin) {
+    QAction* begin = frame.action(32771);
+    ASSERT_NE(begin, nullptr);
+    doc.ProjectLoaded = 0;
+    doc.LoggedIn = 1;
+    doc.Running = 0;
+    doc.DisplayMode = 0;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    EXPECT_FALSE(begin->isEnabled());
+    doc.ProjectLoaded = 1;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    EXPECT_TRUE(begin->isEnabled());
+    doc.DisplayMode = 123;  // the task-list screen
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    EXPECT_FALSE(begin->isEnabled());
 }
