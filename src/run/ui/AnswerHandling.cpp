@@ -32,8 +32,8 @@ void CPravolinView::RunCommand(int id) {
         OnPreviewModeCommand(id, 0);
         return;
     }
-    if (id >= 9800 && id <= 9849) {
-        notAvailableYet("Opening a task from the task list");
+    if (id >= TaskButtonBaseId && id <= TaskButtonBaseId + 49) {
+        OpenTask(id - TaskButtonBaseId);
         return;
     }
     if (InputLocked) {
@@ -367,11 +367,13 @@ void CPravolinView::DrawRunStatus() {
 
 void CPravolinView::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
+    const CPravolinDoc& d = document();
+    ShowTaskButtons(d.DisplayMode == TaskListDisplayMode);
     {
         QPainter results(this);
         if (PaintResultScreen(results)) return;
+        if (d.DisplayMode == TaskListDisplayMode) paintTaskScreen(results);
     }
-    const CPravolinDoc& d = document();
     if (!d.Running) return;
     QPainter p(this);
     DrawCategoryCaptions(p);

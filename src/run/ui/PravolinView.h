@@ -21,10 +21,12 @@
 #include "platform/EventPump.h"
 #include "platform/LogFont.h"
 #include "run/ButtonLayout.h"
+#include "run/TaskScreenLayout.h"
 
 
 class QTimer;
-
+class QAction;
+class QMenu;
 class QPainter;
 class CTaskbarNotifier;
 namespace pv { class UpdateChecker; }
@@ -481,6 +483,44 @@ protected:
 
 public:
     // --- end result screens ---
+
+    // --- task-list screen ---
+    static constexpr int TaskListDisplayMode = 123;
+    static constexpr int TaskButtonBaseId = 9800;   // task k: 9800 + k
+    static constexpr int TaskListRegularId = 9900;  // 9901 + g: the list of group g
+    // Lays the task buttons of the current group out for the view's size.
+    void LayoutTaskScreen();
+    // 9900 leaves the task-list screen, 9901 + g shows group g's tasks.
+    void OnTaskListCommand(int id);
+    // Task k of the current group: its status file, help page or clip and
+    // saved training state.
+    void OpenTask(int k);
+    // The Task Lists and Status context menus at a screen point.
+    void ShowTaskListMenu(QPoint global);
+    void ShowStatusMenu(QPoint global);
+    CSkinButton* TaskButton(int i) const;
+    std::string TaskScreenTitle() const;
+    pv::TaskScreenGeometry TaskGeometry;
+    std::array<int, pv::MaxTasksPerGroup> TaskHasPicture{};
+    int RegularInterface = 0;  // 1 after "Regular Interface Display"
+    // Stand-ins for the modal windows (tests): the continue-training
+    // question (true for "Previous Training") and a context menu's choice.
+    std::function<bool()> ContinueTrainingHook;
+    std::function<QAction*(QMenu&, QPoint)> MenuRunner;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    const CTaskGroup* currentGroup() const;
+    void ShowTaskButtons(bool shown);
+    void paintTaskScreen(QPainter& p);
+    bool ContinueTrainingChooser();
+    int PreviousTestLevel();
+    std::array<QPointer<CSkinButton>, pv::MaxTasksPerGroup> taskButtons_;
+
+public:
+    // --- end task-list screen ---
 
 private:
     CPravolinDoc& doc_;

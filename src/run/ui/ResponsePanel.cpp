@@ -119,6 +119,7 @@ void CPravolinView::OnSize() {
         else
             RebuildResponseButtons();
     }
+    if (d.DisplayMode == TaskListDisplayMode) LayoutTaskScreen();
     update();
 }
 

@@ -178,6 +178,7 @@ void CPravolinView::RegisterRunCommands(pv::CommandTable& table) {
     table.add(RepeatSoundId, [this] { OnRepeatSound(); }, [this](pv::CommandState& s) { s = RepeatSoundState(); });
     table.add(PreviewTokensId, [this] { OnPreviewTokens(); },
               [this](pv::CommandState& s) { s = PreviewTokensState(); });
+    table.addRange(TaskListRegularId, TaskListRegularId + 50, [this](int id) { OnTaskListCommand(id); });
 }
 
 // ---- Begin Test ---------------------------------------------------------------

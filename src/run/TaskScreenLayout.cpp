@@ -1,0 +1,136 @@
+#include "run/TaskScreenLayout.h"
+
+#include <algorithm>
+
+#include "document/TaskGroup.h"
+#include "frame/TaskLayoutDlg.h"
+
+namespace pv {
+
+namespace {
+
+int taskCount(const CTaskGroup& g) { return std::clamp(g.TaskCount, 0, MaxTasksPerGroup); }
+
+// A grid with no rows or columns is laid out as one, never divided by zero.
+int atLeastOne(int v) { return std::max(v, 1); }
+
+bool hasOwnEdges(const std::array<int, 4>& e) { return e[0] != 0 || e[1] != 0 || e[2] != 0 || e[3] != 0; }
+
+}  // namespace
+
+std::array<int, 4> taskMarginEdges(const std::array<int, 4>& m, int W, int H)
+{
+    return {W * m[0] / 100, H * m[1] / 100, W * m[2] / 100, H * m[3] / 100};
+}
+
+TaskScreenGeometry layoutTaskGrid(const LayoutRect& client, const CTaskLayoutDlg& s, const CTaskGroup& group,
+                                  const TaskScreenGeometry* packed)
+{
+    TaskScreenGeometry g;
+    if (packed) g = *packed;
+    g.packed = packed != nullptr;
+    const int L = client.left, T = client.top, R = client.right;
+    const int W = client.width(), H = client.height();
+    const int lm = W * s.TaskScreenLeftMargin / 100, rm = W * s.TaskScreenRightMargin / 100;
+    const int tm = H * s.TaskScreenTopMargin / 100, bm = H * s.TaskScreenBottomMargin / 100;
+    const int xs = W * s.TaskScreenXSeparation / 100, ys = H * s.TaskScreenYSeparation / 100;
+    const int columns = atLeastOne(s.TaskScreenColumns), rows = atLeastOne(s.TaskScreenRows);
+    const int x0 = L + lm, y0 = T + tm;
+    const int cw = (W - lm - rm - (columns - 1) * xs) / columns;
+    const int ch = (H - tm - bm - (rows - 1) * ys) / rows;
+    g.TaskTitleRect = {L + W * 15 / 100, T, R - W * 15 / 100, T + H * 5 / 100};
+    for (int i = 0; i < taskCount(group); ++i) {
+        const int c = i % columns, r = i / columns;
+        const int cx = x0 + c * (cw + xs), cy = y0 + r * (ch + ys);
+        const auto e = taskMarginEdges(group.TaskMargins[static_cast<std::size_t>(i)], W, H);
+        LayoutRect& rect = g.TaskRects[static_cast<std::size_t>(i)];
+        if (hasOwnEdges(e))
+            rect = {e[0], e[1], e[2], e[3]};
+        else if (!packed)
+            rect = {cx, cy, cx + cw, cy + ch};
+        g.TaskCaptionRects[static_cast<std::size_t>(i)] = {cx - xs / 2, cy + ch + 1, cx + xs / 2 + cw, cy + ch + ys};
+    }
+    return g;
+}
+
+bool packTasksOnPictures(const LayoutRect& client, const CTaskLayoutDlg& s, const CTaskGroup& group,
+                         const std::function<PictureSize(const std::string&)>& pictureSize,
+                         TaskScreenGeometry& out)
+{
+    if (s.TaskScreenYSeparation >= 1) return false;
+    const int W = client.width(), H = client.height();
+    const int lm = W * s.TaskScreenLeftMargin / 100, rm = W * s.TaskScreenRightMargin / 100;
+    const int tm = H * s.TaskScreenTopMargin / 100, bm = H * s.TaskScreenBottomMargin / 100;
+    const int availW = W - lm - rm, availH = H - tm - bm;
+    const int n = taskCount(group);
+    int total = 0, widest = 0;
+    for (int i = 0; i < n; ++i) {
+        const auto e = taskMarginEdges(group.TaskMargins[static_cast<std::size_t>(i)], W, H);
+        if (e[0] + e[1] + e[2] + e[3] != 0) continue;
+        const PictureSize p = pictureSize(group.TaskPictures2[static_cast<std::size_t>(i)]);
+        if (!p.known) return false;
+        total += p.height;
+        widest = std::max(widest, p.width);
+    }
+    if (total <= 0 || widest <= 0) return false;
+    const int k = s.TaskScreenColumns;
+    TaskScreenGeometry g = out;
+    if (k > 1) {
+        const int colW = availW / k;
+        if (availH < total / k || colW < widest) return false;
+        int y = client.top + (availH - total / k) / 2 + tm;
+        for (int i = 0; i < n; ++i) {
+            const PictureSize p = pictureSize(group.TaskPictures2[static_cast<std::size_t>(i)]);
+            if (!p.known) return false;
+            const int x = (i % k) * colW + client.left + lm + (colW - widest) / 2;
+            g.TaskRects[static_cast<std::size_t>(i)] = {x, y, x + p.width, y + p.height};
+            if ((i % k) + 1 == k) y += p.height;
+        }
+    } else {
+        if (availH < total || availW < widest) return false;
+        int y = client.top + (availH - total) / 2 + tm;
+        for (int i = 0; i < n; ++i) {
+            const PictureSize p = pictureSize(group.TaskPictures2[static_cast<std::size_t>(i)]);
+            if (!p.known) return false;
+            const int x = client.left + (availW - widest) / 2 + lm;
+            g.TaskRects[static_cast<std::size_t>(i)] = {x, y, x + p.width, y + p.height};
+            y += p.height;
+        }
+    }
+    g.packed = true;
+    out = g;
+    return true;
+}
+
+void fitTaskToPicture(LayoutRect& r, const PictureSize& p)
+{
+    if (!p.known) return;
+    const int w = r.width(), h = r.height();
+    if (p.width < w && p.height < h) {
+        const int d = h - p.height;
+        if (d > 0) {
+            r.top += d / 2;
+            r.bottom -= d / 2;
+        }
+        const int e = w - p.width;
+        r.left += e / 2;
+        r.right -= e / 2;
+    }
+}
+
+bool taskEnabled(const CTaskGroup& group, int task, int previousLevel)
+{
+    if (group.EvaluationCode < 1) return true;
+    if (task < 0 || task >= MaxTasksPerGroup) return false;
+    const auto i = static_cast<std::size_t>(task);
+    return previousLevel >= group.TaskLevelLow[i] && previousLevel <= group.TaskLevelHigh[i];
+}
+
+std::string taskScreenTitle(int serverMode, const std::string& lastName, const std::string& sessionName,
+                            const std::string& groupTitle)
+{
+    if (serverMode == 1) return lastName + "(" + sessionName + "): " + groupTitle;
+    return sessionName + ": " + groupTitle;
+}
+
+}  // namespace pv

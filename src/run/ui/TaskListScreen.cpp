@@ -1,0 +1,401 @@
+// The task-list screen of the main view: the tasks of the current task group
+// as picture buttons, its title and captions, the commands that enter and
+// leave it, and opening a task.
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+#include "document/PravolinDoc.h"
+#include "frame/ui/MainFrame.h"
+#include "frame/ui/SkinButton.h"
+#include "platform/MessageSink.h"
+#include "platform/Path.h"
+#include "platform/Text1252.h"
+#include "platform/ui/FontMap.h"
+#include "platform/ui/Picture.h"
+#include "run/EndOfRun.h"
+#include "run/TaskScreenLayout.h"
+#include "run/ui/LevelDialogs.h"
+#include "run/ui/PravolinView.h"
+
+namespace {
+
+std::string lowerAscii(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+// A stored name without a drive is taken below the program folder.
+std::string inProgramFolder(const CPravolinDoc& d, const std::string& name)
+{
+    if (name.find(':') != std::string::npos) return name;
+    return pv::path::join(d.ProgramFolder.empty() ? pv::path::programFolder() : d.ProgramFolder, name);
+}
+
+QRect toQRect(const pv::LayoutRect& r) { return QRect(r.left, r.top, r.width(), r.height()); }
+
+int taskCountOf(const CTaskGroup& g) { return std::clamp(g.TaskCount, 0, pv::MaxTasksPerGroup); }
+
+}  // namespace
+
+const CTaskGroup* CPravolinView::currentGroup() const
+{
+    const CPravolinDoc& d = document();
+    if (d.CurrentTaskGroup < 0 || d.CurrentTaskGroup >= static_cast<int>(d.TaskGroups.size())) return nullptr;
+    return &d.TaskGroups[static_cast<std::size_t>(d.CurrentTaskGroup)];
+}
+
+CSkinButton* CPravolinView::TaskButton(int i) const
+{
+    if (i < 0 || i >= pv::MaxTasksPerGroup) return nullptr;
+    return taskButtons_[static_cast<std::size_t>(i)].data();
+}
+
+std::string CPravolinView::TaskScreenTitle() const
+{
+    const CPravolinDoc& d = document();
+    const CTaskGroup* g = currentGroup();
+    return pv::taskScreenTitle(d.ServerMode, d.SubjectConfigDlg.SubjectLastName, d.CurrentSessionName, g ? g->GroupTitle : "");
+}
+
+void CPravolinView::ShowTaskButtons(bool shown)
+{
+    const CTaskGroup* g = currentGroup();
+    const int n = g ? taskCountOf(*g) : 0;
+    for (int i = 0; i < pv::MaxTasksPerGroup; ++i) {
+        CSkinButton* b = TaskButton(i);
+        if (!b) continue;
+        const bool want = shown && i < n;
+        if (b->isVisible() != want) b->setVisible(want);
+    }
+}
+
+void CPravolinView::LayoutTaskScreen()
+{
+    CPravolinDoc& d = document();
+    const CTaskGroup* group = currentGroup();
+    for (auto& b : taskButtons_) {
+        if (!b) continue;
+        // A button may be the one whose click led here: it goes once its
+        // signal has returned.
+        b->hide();
+        b->FreeImages();
+        b->deleteLater();
+        b = nullptr;
+    }
+    if (!group) return;
+    const CTaskLayoutDlg& s = d.TaskLayoutDlg;
+    const pv::LayoutRect client{0, 0, width(), height()};
+    auto pictureSize = [this](const std::string& file) {
+        const QImage img = LoadBitmapFile(file);
+        return pv::PictureSize{img.width(), img.height(), !img.isNull()};
+    };
+    pv::TaskScreenGeometry packed;
+    const bool isPacked = pv::packTasksOnPictures(client, s, *group, pictureSize, packed);
+    TaskGeometry = pv::layoutTaskGrid(client, s, *group, isPacked ? &packed : nullptr);
+    const int W = client.width(), H = client.height();
+    const int ys = H * s.TaskScreenYSeparation / 100;
+    const int previousLevel = PreviousTestLevel();
+    const int n = taskCountOf(*group);
+    for (int i = 0; i < n; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        pv::LayoutRect& rect = TaskGeometry.TaskRects[k];
+        const auto e = pv::taskMarginEdges(group->TaskMargins[k], W, H);
+        const QImage hot = LoadBitmapFile(group->TaskPictures[k]);
+        const QImage normal = LoadBitmapFile(group->TaskPictures2[k]);
+        auto* b = new CSkinButton(this);
+        b->setObjectName(QString("TaskButton%1").arg(i));
+        const QString caption = pv::fromLatin(group->TaskCaptions[k]);
+        b->setAccessibleName(caption);
+        const bool pictures = !hot.isNull() && s.TaskScreenShowPictures;
+        TaskHasPicture[k] = pictures ? 1 : 0;
+        if (pictures) {
+            if ((!isPacked && ys != 0) || e[0] + e[1] + e[2] + e[3] != 0)
+                pv::fitTaskToPicture(rect, pictureSize(group->TaskPictures[k]));
+            switch (s.TaskScreenPictureMode) {
+            case 1: b->setText(caption); b->SetAlign(CSkinButton::AlignLeft, false); break;
+            case 2: b->setText(caption); b->SetAlign(CSkinButton::AlignTop, false); break;
+            case 3: b->setText(caption); b->SetAlign(CSkinButton::AlignOverlap, false); break;
+            default: break;
+            }
+            const auto mask = static_cast<std::uint32_t>(s.TaskScreenMaskColor);
+            b->SetBitmaps(hot, mask, normal, normal.isNull() ? 0u : mask);
+        } else {
+            b->setText(caption);
+        }
+        b->setGeometry(toQRect(rect));
+        b->SetColor(CSkinButton::HotBack, static_cast<std::uint32_t>(s.TaskScreenPushedBackColor), false);
+        b->SetColor(CSkinButton::HotText, static_cast<std::uint32_t>(s.TaskScreenPushedTextColor), false);
+        b->SetColor(CSkinButton::NormalBack, static_cast<std::uint32_t>(s.TaskScreenBackColor), false);
+        b->SetColor(CSkinButton::NormalText, static_cast<std::uint32_t>(s.TaskScreenTextColor), false);
+        b->SetColor(CSkinButton::FocusBack, static_cast<std::uint32_t>(s.TaskScreenBackColor), false);
+        b->SetColor(CSkinButton::FocusText, static_cast<std::uint32_t>(s.TaskScreenTextColor), false);
+        const int texture = s.TaskScreenTexture, pushed = s.TaskScreenPushedTexture;
+        if (texture > 0 && texture < 20) {
+            b->SetPatternBackground(true);
+            b->SetPatternBitmaps(pv::BackgroundBitmapIds[texture],
+                                 pushed > 0 && pushed < 20 ? pv::BackgroundBitmapIds[pushed] : -1);
+        } else {
+            b->SetPatternBackground(false);
+        }
+        b->SetFlat(s.TaskScreenFlat == 1, false);
+        b->SetTransparent(s.TaskScreenTransparent == 1);
+        b->SetStretchImage(s.TaskScreenStretch != 0);
+        b->SetBitmapComposeMode(true);
+        b->SetHoverCursor(454, false);
+        b->setEnabled(pv::taskEnabled(*group, i, previousLevel));
+        b->setFont(pv::FontMap::toQFont(s.TaskScreenFont3));
+        const int id = TaskButtonBaseId + i;
+        connect(b, &QAbstractButton::clicked, this, [this, id] { OnCommand(id); });
+        b->show();
+        taskButtons_[k] = b;
+    }
+    update();
+}
+
+void CPravolinView::paintTaskScreen(QPainter& p)
+{
+    const CPravolinDoc& d = document();
+    const CTaskLayoutDlg& s = d.TaskLayoutDlg;
+    const CTaskGroup* group = currentGroup();
+    if (s.TaskScreenBackground == 1) {
+        const int index = std::clamp(s.TaskScreenBackgroundIndex, 0, 19);
+        const pv::Picture pic = pv::bitmapResource(pv::BackgroundBitmapIds[index]);
+        if (!pic.isNull()) {
+            if (s.TaskScreenImageMode == 1)
+                p.drawImage(QPoint((width() - pic.image().width()) / 2, (height() - pic.image().height()) / 2),
+                            pic.image());
+            else if (s.TaskScreenImageMode == 2)
+                p.drawImage(rect(), pic.image());
+            else
+                p.fillRect(rect(), QBrush(pic.image()));
+        }
+    } else if (s.TaskScreenBackground == 2) {
+        const QImage img = LoadBitmapFile(s.TaskScreenImagePath);
+        if (!img.isNull()) {
+            if (s.TaskScreenImageMode == 1)
+                p.drawImage(QPoint((width() - img.width()) / 2, (height() - img.height()) / 2), img);
+            else if (s.TaskScreenImageMode == 2)
+                p.drawImage(rect(), img);
+            else
+                p.fillRect(rect(), QBrush(img));
+        }
+    }
+    // Title band: yellow on blue.
+    const QRect title = toQRect(TaskGeometry.TaskTitleRect);
+    p.fillRect(title, QColor(0, 0, 255));
+    p.setFont(pv::FontMap::toQFont(s.TaskScreenFont1));
+    p.setPen(QColor(255, 255, 0));
+    if (group && !group->GroupTitle.empty())
+        p.drawText(title, Qt::AlignCenter | Qt::TextSingleLine, pv::fromLatin(TaskScreenTitle()));
+    if (!group || s.TaskScreenPictureMode != 0 || !s.TaskScreenShowLabels) return;
+    p.setFont(pv::FontMap::toQFont(s.TaskScreenFont2));
+    p.setBackgroundMode(Qt::OpaqueMode);
+    p.setBackground(QColor(0, 0, 255));
+    for (int i = 0; i < taskCountOf(*group); ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        if (!TaskHasPicture[k]) continue;
+        p.drawText(toQRect(TaskGeometry.TaskCaptionRects[k]), Qt::AlignHCenter | Qt::AlignTop,
+                   pv::fromLatin(" " + group->TaskCaptions[k] + " "));
+    }
+}
+
+void CPravolinView::OnTaskListCommand(int id)
+{
+    CPravolinDoc& d = document();
+    setFocus();
+    if (id == TaskListRegularId) {
+        ShowTaskButtons(false);
+        RegularInterface = 1;
+        d.DisplayMode = 0;
+        update();
+        return;
+    }
+    const int g = id - TaskListRegularId - 1;
+    if (g < 0 || g >= std::min<int>(d.TaskGroupCount, static_cast<int>(d.TaskGroups.size()))) return;
+    if (g != d.CurrentTaskGroup) ShowTaskButtons(false);
+    d.CurrentTaskGroup = g;
+    const CTaskGroup& group = d.TaskGroups[static_cast<std::size_t>(g)];
+    CTaskLayoutDlg& s = d.TaskLayoutDlg;
+    s.TaskScreenLeftMargin = group.GroupLeftMargin;
+    s.TaskScreenRightMargin = group.GroupRightMargin;
+    s.TaskScreenTopMargin = group.GroupTopMargin;
+    s.TaskScreenBottomMargin = group.GroupBottomMargin;
+    s.TaskScreenXSeparation = group.GroupXSeparation;
+    s.TaskScreenYSeparation = group.GroupYSeparation;
+    s.TaskScreenRows = group.GroupRows;
+    s.TaskScreenColumns = group.GroupColumns;
+    if (!group.GroupLayoutFile.empty()) {
+        const std::string layout = pv::path::join(pv::path::programFolder(), group.GroupLayoutFile);
+        if (pv::path::exists(pv::path::resolve(layout))) d.SerializeLayoutStatus(layout, true);
+    }
+    d.DisplayMode = TaskListDisplayMode;
+    OnSize();
+}
+
+void CPravolinView::OpenTask(int k)
+{
+    CPravolinDoc& d = document();
+    const CTaskGroup* gp = currentGroup();
+    if (!gp || k < 0 || k >= pv::MaxTasksPerGroup) return;
+    const CTaskGroup group = *gp;  // a loaded status file may not touch the table, but be safe
+    const auto i = static_cast<std::size_t>(k);
+    d.CurrentTask = k;
+
+    // 1. The task's own status file.
+    const std::string statusPath = lowerAscii(inProgramFolder(d, group.TaskStatusFiles[i]));
+    auto applyCode = [&] {
+        if (group.TaskTestCodes[i] > 0) {
+            d.TestCode = group.TaskTestCodes[i];
+            d.TestCodeOn = 1;
+            d.TestName = group.TaskTestNames[i];
+        }
+    };
+    if (statusPath.find(".pvs") != std::string::npos) {
+        d.RelocateConfigOnLoad = 1;
+        if (pv::path::exists(pv::path::resolve(statusPath)) && d.LoadStatusFile(statusPath)) {
+            applyCode();
+            const std::string title = d.ServerMode == 1 ? d.SubjectConfigDlg.SubjectLastName + ", " + d.SubjectConfigDlg.SubjectFirstName + "(" +
+                                                              d.CurrentSessionName + "): " + d.TestName
+                                                        : d.CurrentSessionName + ": " + d.TestName;
+            window()->setWindowTitle(pv::fromLatin(title));
+        }
+    }
+
+    // 2. The task list is closed.
+    OnTaskListCommand(TaskListRegularId);
+
+    // 3. The task's help page or clip.
+    CMainFrame* frame = qobject_cast<CMainFrame*>(window());
+    d.CurrentPage = lowerAscii(group.TaskHelp[i]);
+    auto giveMainViewNinety = [&] {
+        d.MainRowPercent = 90;
+        if (frame) frame->layoutPanes();
+    };
+    if (d.CurrentPage.empty()) {
+        d.HtmlPage = d.DefaultPage;
+        d.HtmlNavigatePending = 1;
+        d.RefreshPane(1, 1, 1);
+    } else {
+        d.CurrentPage = inProgramFolder(d, d.CurrentPage);
+        const std::string file = d.CurrentPage.substr(0, d.CurrentPage.find('#'));
+        const bool counts =
+            pv::path::exists(pv::path::resolve(file)) || d.CurrentPage.find("http") != std::string::npos;
+        if (counts) {
+            const bool page = d.CurrentPage.find(".htm") != std::string::npos;
+            d.HtmlPage = page ? d.CurrentPage : d.DefaultPage;
+            giveMainViewNinety();
+            d.HtmlNavigatePending = 1;
+            d.RefreshPane(1, 1, 1);
+            if (!page) {
+                if (IsMediaClip(d.CurrentPage)) {
+                    pv::notAvailableYet("Playing a task's media clip");
+                } else {
+                    d.DisplayMode = 666;
+                    update();
+                }
+            }
+        }
+    }
+
+    // 4. A saved training state of this task and listener.
+    if (d.TestCodeOn == 1) {
+        const std::string saved = pv::taskStatusFilePath(d);
+        if (pv::path::exists(pv::path::resolve(saved)) && ContinueTrainingChooser()) {
+            if (d.LoadStatusFile(saved)) applyCode();
+        }
+    }
+
+    // 5. The listener's progress so far.
+    if (d.ProjectLoaded == 1 && d.Running == 0 && d.DisplayMode != TaskListDisplayMode && d.LoggedIn == 1)
+        pv::notAvailableYet("The progress over time");
+}
+
+int CPravolinView::PreviousTestLevel()
+{
+    // The level stored for this listener and task comes with the progress
+    // data; until then no level is stored.
+    pv::notAvailableYet("The previous test level");
+    return 0;
+}
+
+bool CPravolinView::ContinueTrainingChooser()
+{
+    if (ContinueTrainingHook) return ContinueTrainingHook();
+    CContinueTrainingDlg dlg(this);
+    return dlg.exec() == QDialog::Accepted;
+}
+
+void CPravolinView::ShowTaskListMenu(QPoint global)
+{
+    const CPravolinDoc& d = document();
+    if (d.Running) return;
+    setFocus();
+    QMenu menu(this);
+    menu.setObjectName("TaskListsMenu");
+    menu.setTitle("Task Lists");
+    menu.setAccessibleName("Task Lists");
+    QAction* regular = menu.addAction("&Regular Interface Display");
+    regular->setCheckable(true);
+    regular->setChecked(d.DisplayMode != TaskListDisplayMode);
+    regular->setData(TaskListRegularId);
+    const int groups = std::min<int>(d.TaskGroupCount, static_cast<int>(d.TaskGroups.size()));
+    for (int g = 0; g < groups; ++g) {
+        QAction* a = menu.addAction(
+            pv::fromLatin("Show &" + d.TaskGroups[static_cast<std::size_t>(g)].GroupTitle + " Tasks"));
+        a->setCheckable(true);
+        a->setChecked(g == d.CurrentTaskGroup && d.DisplayMode == TaskListDisplayMode);
+        a->setData(TaskListRegularId + 1 + g);
+    }
+    QAction* chosen = MenuRunner ? MenuRunner(menu, global) : menu.exec(global);
+    if (chosen) OnTaskListCommand(chosen->data().toInt());
+}
+
+void CPravolinView::ShowStatusMenu(QPoint global)
+{
+    if (document().Running) return;
+    setFocus();
+    QMenu menu(this);
+    menu.setObjectName("StatusMenu");
+    menu.setTitle("Status");
+    menu.setAccessibleName("Status");
+    struct Item {
+        int id;
+        const char* text;
+    };
+    const Item items[] = {{57601, "Load Previous Status"}, {57603, "Save Current Status"},
+                          {57604, "Save Current Status As"}, {0, nullptr},
+                          {32787, "Calibration Level and Noise"}, {32841, "Sound Token Selection"},
+                          {32866, "Options"}};
+    for (const Item& it : items) {
+        if (!it.text) {
+            menu.addSeparator();
+            continue;
+        }
+        menu.addAction(it.text)->setData(it.id);
+    }
+    QAction* chosen = MenuRunner ? MenuRunner(menu, global) : menu.exec(global);
+    if (!chosen) return;
+    if (CMainFrame* f = qobject_cast<CMainFrame*>(window())) f->commands().dispatch(chosen->data().toInt());
+}
+
+void CPravolinView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton && !document().Running) {
+        const QPoint global = event->globalPosition().toPoint();
+        const bool taskList = document().DisplayMode == TaskListDisplayMode;
+        if ((event->modifiers() & Qt::ControlModifier) && !taskList)
+            ShowStatusMenu(global);
+        else if ((event->modifiers() & Qt::ShiftModifier) && !taskList)
+            ;  // nothing opens
+        else
+            ShowTaskListMenu(global);
+        event->accept();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}

@@ -1,0 +1,204 @@
+// The task-list screen on the real main view: a group's tasks shown by the
+// Task Lists commands, enabled by the level reached, a task opened by a click
+// (its status file, test code, title, saved training state), and the two
+// context menus of the right mouse button.
+#include <QApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "document/PravolinDoc.h"
+#include "frame/ui/MainFrame.h"
+#include "platform/MessageSink.h"
+#include "platform/Path.h"
+#include "run/EndOfRun.h"
+#include "run/EndOfRunSupport.h"
+#include "run/ui/PravolinView.h"
+#include "support/TestFolder.h"
+
+namespace {
+
+struct TaskScreen : ::testing::Test {
+    pvtest::TestFolder folder;
+    pv::ScopedRecordingSink sink;
+    std::unique_ptr<CPravolinDoc> doc = std::make_unique<CPravolinDoc>();
+    std::unique_ptr<CMainFrame> frame;
+
+    void SetUp() override {
+        pvtest::writeSyllableTokens(folder);
+        ASSERT_TRUE(pvtest::loadSyllables(*doc, folder));
+        CPravolinDoc& d = *doc;
+        d.ServerMode = 0;
+        d.LoggedIn = 1;
+        d.CurrentSessionName = "morning";
+        d.CurrentAccountId = "acc7";
+        d.PageShow.RepeatGap = 11;
+        ASSERT_TRUE(d.SaveStatusFile(folder.file("task1.pvs")));
+        d.PageShow.RepeatGap = 3;
+        d.TaskGroupCount = 2;
+        CTaskGroup& g = d.TaskGroups[1];
+        g.GroupTitle = "Consonants";
+        g.TaskCount = 2;
+        g.GroupRows = 1;
+        g.GroupColumns = 2;
+        g.TaskCaptions[0] = "First";
+        g.TaskCaptions[1] = "Second";
+        g.TaskStatusFiles[0] = "Task1.PVS";
+        g.TaskTestCodes[0] = 12;
+        g.TaskTestNames[0] = "CONS";
+        g.EvaluationCode = 5;
+        g.TaskLevelLow = {};
+        g.TaskLevelLow[1] = 3;
+        g.TaskLevelHigh[1] = 5;
+        d.TaskGroups[0].GroupTitle = "Vowels";
+        frame = std::make_unique<CMainFrame>(d);
+        frame->resize(900, 700);
+        frame->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        frame.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    CPravolinView& view() { return *frame->view(); }
+
+    void showGroup(int g) {
+        ASSERT_TRUE(frame->commands().dispatch(CPravolinView::TaskListRegularId + 1 + g));
+        QApplication::processEvents();
+    }
+};
+
+}  // namespace
+
+TEST_F(TaskScreen, AGroupsTasksAreShownAndTheLevelReachedOpensThem) {
+    showGroup(1);
+    EXPECT_EQ(doc->DisplayMode, 123);
+    EXPECT_EQ(doc->CurrentTaskGroup, 1);
+    EXPECT_EQ(doc->TaskLayoutDlg.TaskScreenColumns, 2);
+    CSkinButton* first = view().TaskButton(0);
+    CSkinButton* second = view().TaskButton(1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(view().TaskButton(2), nullptr);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->accessibleName(), "First");
+    EXPECT_TRUE(first->isEnabled());    // 0..100 holds the level 0
+    EXPECT_FALSE(second->isEnabled());  // 3..5 does not
+    EXPECT_EQ(view().TaskScreenTitle(), "morning: Consonants");
+    // Begin Test is off on the task list.
+    EXPECT_FALSE(frame->commands().state(CPravolinView::BeginTestId).enabled);
+
+    // Regular Interface Display leaves it and hides the buttons.
+    ASSERT_TRUE(frame->commands().dispatch(CPravolinView::TaskListRegularId));
+    QApplication::processEvents();
+    EXPECT_EQ(doc->DisplayMode, 0);
+    EXPECT_EQ(view().RegularInterface, 1);
+    EXPECT_FALSE(first->isVisible());
+}
+
+TEST_F(TaskScreen, ATaskOpensWithItsStatusFileCodeAndTitle) {
+    showGroup(1);
+    QTest::mouseClick(view().TaskButton(0), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(doc->CurrentTask, 0);
+    EXPECT_EQ(doc->PageShow.RepeatGap, 11);  // the task's settings
+    EXPECT_EQ(doc->TestCode, 12);
+    EXPECT_EQ(doc->TestCodeOn, 1);
+    EXPECT_EQ(doc->TestName, "CONS");
+    EXPECT_EQ(frame->windowTitle(), "morning: CONS");
+    EXPECT_EQ(doc->DisplayMode, 0);
+    EXPECT_EQ(doc->ProjectLoaded, 1);
+    EXPECT_TRUE(frame->commands().state(CPravolinView::BeginTestId).enabled);
+
+    doc->ServerMode = 1;
+    doc->SubjectConfigDlg.SubjectLastName = "Smith";
+    doc->SubjectConfigDlg.SubjectFirstName = "Ann";
+    showGroup(1);
+    view().OnCommand(CPravolinView::TaskButtonBaseId);
+    EXPECT_EQ(frame->windowTitle(), "Smith, Ann(morning): CONS");
+}
+
+TEST_F(TaskScreen, ASavedTrainingStateIsOfferedAndTakenOnlyWhenChosen) {
+    // The state the end of a training run saves for this listener and task.
+    doc->CurrentTaskGroup = 1;
+    doc->CurrentTask = 0;
+    doc->TestCode = 12;
+    doc->PageShow.RepeatGap = 42;
+    const std::string saved = pv::taskStatusFilePath(*doc);
+    ASSERT_TRUE(pv::path::ensureFolder(pv::path::folderOf(saved)));
+    ASSERT_TRUE(doc->SaveStatusFile(saved));
+
+    for (bool previous : {false, true}) {
+        int asked = 0;
+        view().ContinueTrainingHook = [&] {
+            ++asked;
+            return previous;
+        };
+        showGroup(1);
+        view().OnCommand(CPravolinView::TaskButtonBaseId);
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(doc->PageShow.RepeatGap, previous ? 42 : 11) << previous;
+        EXPECT_EQ(doc->TestCode, 12);
+    }
+}
+
+TEST_F(TaskScreen, AMissingStatusFileChangesNothing) {
+    doc->TaskGroups[1].TaskStatusFiles[0] = "nowhere.pvs";
+    const int code = doc->TestCode;
+    showGroup(1);
+    view().OnCommand(CPravolinView::TaskButtonBaseId);
+    EXPECT_EQ(doc->TestCode, code);
+    EXPECT_EQ(doc->PageShow.RepeatGap, 3);
+    EXPECT_EQ(doc->DisplayMode, 0);
+}
+
+TEST_F(TaskScreen, RightClickOpensTheStatusOrTheTaskListsMenu) {
+    struct Case {
+        int displayMode;
+        Qt::KeyboardModifiers modifiers;
+        const char* menu;  // nullptr: none opens
+    };
+    for (const Case& c : {Case{0, Qt::ControlModifier, "StatusMenu"}, Case{0, Qt::NoModifier, "TaskListsMenu"},
+                          Case{0, Qt::ShiftModifier, nullptr}, Case{123, Qt::ControlModifier, "TaskListsMenu"},
+                          Case{123, Qt::NoModifier, "TaskListsMenu"}, Case{123, Qt::ShiftModifier, "TaskListsMenu"}}) {
+        doc->DisplayMode = c.displayMode;
+        doc->CurrentTaskGroup = 1;
+        QString opened;
+        QStringList items;
+        std::vector<bool> checked;
+        view().MenuRunner = [&](QMenu& menu, QPoint) -> QAction* {
+            opened = menu.objectName();
+            for (QAction* a : menu.actions()) {
+                items << a->text();
+                checked.push_back(a->isChecked());
+            }
+            return nullptr;
+        };
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(20, 20), QPointF(view().mapToGlobal(QPoint(20, 20))),
+                            Qt::RightButton, Qt::NoButton, c.modifiers);
+        QApplication::sendEvent(&view(), &release);
+        EXPECT_EQ(opened, c.menu ? QString(c.menu) : QString()) << c.displayMode << " " << int(c.modifiers);
+        if (opened == "StatusMenu") {
+            EXPECT_EQ(items, (QStringList{"Load Previous Status", "Save Current Status", "Save Current Status As", "",
+                                          "Calibration Level and Noise", "Sound Token Selection", "Options"}));
+        } else if (opened == "TaskListsMenu") {
+            EXPECT_EQ(items, (QStringList{"&Regular Interface Display", "Show &Vowels Tasks", "Show &Consonants Tasks"}));
+            EXPECT_EQ(checked, (std::vector<bool>{c.displayMode != 123, false, c.displayMode == 123}));
+        }
+    }
+    // Nothing opens during a run.
+    doc->Running = 1;
+    QString opened;
+    view().MenuRunner = [&](QMenu& menu, QPoint) -> QAction* {
+        opened = menu.objectName();
+        return nullptr;
+    };
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(20, 20), QPointF(20, 20), Qt::RightButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(&view(), &release);
+    EXPECT_TRUE(opened.isEmpty());
+    doc->Running = 0;
+}
