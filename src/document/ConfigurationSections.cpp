@@ -335,6 +335,14 @@ bool readTokenList(const Lines& lines, const std::string& section, ProjectData& 
 
 namespace {
 
+// All the titles of a section, in order.
+std::vector<int> allTitles(const Lines& lines, const std::string& section) {
+    std::vector<int> titles;
+    for (int title = findTitle(lines, section); title >= 0; title = findTitle(lines, section, title + 1))
+        titles.push_back(title);
+    return titles;
+}
+
 // One line of the word-training token list, read apart from its place in
 // the list: whether it holds the file name and every category number, and
 // whether those numbers are in range.
@@ -404,9 +412,7 @@ void storeWordTrainingLine(const WordTrainingLine& line, int j, const std::strin
 // reading every run line by line.
 bool readWordTrainingTokenList(const Lines& lines, const std::string& section, const std::string& imagePath,
                                ProjectData& p) {
-    std::vector<int> titles;
-    for (int title = findTitle(lines, section); title >= 0; title = findTitle(lines, section, title + 1))
-        titles.push_back(title);
+    const std::vector<int> titles = allTitles(lines, section);
     if (titles.empty()) {
         messageBox("The parameter setting is not right\n No enough lists");
         return false;
@@ -615,40 +621,78 @@ void readSubsetLists(const Lines& lines, const std::string& section, ProjectData
 
 // ---- Training levels ----
 
+namespace {
+
+// One training-level table under the title; false after the message when a
+// row gives an unknown number of choices (the levels are then not used).
+bool readLevelTable(const Lines& lines, int title, ProjectData& p) {
+    // A later table replaces an earlier one.
+    p.LevelTable = {};
+    int rows = 0;
+    int longest = 0;
+    for (int r = 0; r < ProjectData::MaxLevelRows; ++r) {
+        const int at = title + 1 + r;
+        if (at >= static_cast<int>(lines.size())) break;
+        const std::vector<std::string> items = splitItems(dataLine(lines[idx(at)]));
+        if (items.size() < 6) break;
+        const int n = std::min(static_cast<int>(items.size()), ProjectData::MaxLevelColumns);
+        for (int c = 0; c < n; ++c) p.LevelTable[idx(r)][idx(c)] = toInt(items[idx(c)]);
+        // Number 0 chooses the number of choices of the level.
+        const int choices = p.LevelTable[idx(r)][0];
+        if (choices < 0 || choices >= static_cast<int>(std::size(LevelChoiceCounts))) {
+            messageBox(format("The training level %d gives the number of choices %d;\nit must be from 0 "
+                              "to %d.\nThe training levels are not used.",
+                              r + 1, choices, static_cast<int>(std::size(LevelChoiceCounts)) - 1));
+            p.LevelControlOn = 0;
+            return false;
+        }
+        longest = std::max(longest, n);
+        ++rows;
+    }
+    p.LevelTableRows = rows;
+    p.LevelTableHasScore = (longest >= 7 && longest <= 9) ? 1 : 0;
+    p.LevelTableHasEighth = (longest == 8 || longest == 9) ? 1 : 0;
+    return true;
+}
+
+}  // namespace
+
+// Every repetition of the title holds a table that replaces the one before,
+// so only the last table stays, unless a table before it stops the levels.
+// Each line is judged once, so that repeated titles cost no more than their
+// lines; the tables that decide the result are then read as they stand.
 void readTrainingLevels(const Lines& lines, const std::string& section, ProjectData& p) {
-    int title = findTitle(lines, section);
-    if (title < 0) {
+    const std::vector<int> titles = allTitles(lines, section);
+    if (titles.empty()) {
         p.LevelControlOn = 0;
         return;
     }
-    for (; title >= 0; title = findTitle(lines, section, title + 1)) {
-        // A later table replaces an earlier one.
-        p.LevelTable = {};
-        int rows = 0;
-        int longest = 0;
-        for (int r = 0; r < ProjectData::MaxLevelRows; ++r) {
-            const int at = title + 1 + r;
-            if (at >= static_cast<int>(lines.size())) break;
-            const std::vector<std::string> items = splitItems(dataLine(lines[idx(at)]));
-            if (items.size() < 6) break;
-            const int n = std::min(static_cast<int>(items.size()), ProjectData::MaxLevelColumns);
-            for (int c = 0; c < n; ++c) p.LevelTable[idx(r)][idx(c)] = toInt(items[idx(c)]);
-            // Number 0 chooses the number of choices of the level.
-            const int choices = p.LevelTable[idx(r)][0];
-            if (choices < 0 || choices >= static_cast<int>(std::size(LevelChoiceCounts))) {
-                messageBox(format("The training level %d gives the number of choices %d;\nit must be from 0 "
-                                  "to %d.\nThe training levels are not used.",
-                                  r + 1, choices, static_cast<int>(std::size(LevelChoiceCounts)) - 1));
-                p.LevelControlOn = 0;
-                return;
-            }
-            longest = std::max(longest, n);
-            ++rows;
-        }
-        p.LevelTableRows = rows;
-        p.LevelTableHasScore = (longest >= 7 && longest <= 9) ? 1 : 0;
-        p.LevelTableHasEighth = (longest == 8 || longest == 9) ? 1 : 0;
+    const int count = static_cast<int>(lines.size());
+    const int first = titles.front() + 1;
+    // From each line on: the next line that ends a table, and the next row
+    // with an unknown number of choices.
+    std::vector<int> nextEnd(idx(std::max(count - first, 0)) + 1, count), nextBad(nextEnd.size(), count);
+    for (int at = count - 1; at >= first; --at) {
+        const std::size_t i = idx(at - first);
+        const std::vector<std::string> items = splitItems(dataLine(lines[idx(at)]));
+        const bool row = items.size() >= 6;
+        const int choices = row ? toInt(items[0]) : 0;
+        const bool bad = row && (choices < 0 || choices >= static_cast<int>(std::size(LevelChoiceCounts)));
+        nextEnd[i] = row ? nextEnd[i + 1] : at;
+        nextBad[i] = bad ? at : nextBad[i + 1];
     }
+    for (std::size_t k = 0; k < titles.size(); ++k) {
+        const int from = titles[k] + 1;
+        const std::size_t i = idx(from - first);
+        const int end = std::min({nextEnd[i], from + ProjectData::MaxLevelRows, count});
+        if (nextBad[i] < end) {
+            // The table before sets the rows; this one stops the levels.
+            if (k > 0) readLevelTable(lines, titles[k - 1], p);
+            readLevelTable(lines, titles[k], p);
+            return;
+        }
+    }
+    readLevelTable(lines, titles.back(), p);
 }
 
 // ---- Cue stimuli ----
@@ -670,29 +714,48 @@ void readCueStimuli(const Lines& lines, const std::string& section, ProjectData&
 
 // ---- Button positions ----
 
+// Every repetition of the title is read; a later one overrides the rows it
+// reaches. Each line is judged once: for each title the place where its rows
+// stop gives its message, and each rectangle is taken from the last title
+// that reached it.
 void readButtonPositions(const Lines& lines, const std::string& section, ProjectData& p) {
-    int title = findTitle(lines, section);
-    if (title < 0) {
+    const std::vector<int> titles = allTitles(lines, section);
+    if (titles.empty()) {
         p.UsePercentRects = 0;
         return;
     }
-    // Every repetition of the title is read; a later one overrides.
-    for (; title >= 0; title = findTitle(lines, section, title + 1)) {
-        for (int i = 0; i < p.ChoiceCount; ++i) {
-            const int at = title + 1 + i;
-            if (at >= static_cast<int>(lines.size())) {
-                messageBox("Sorry! No Enough Button Position Parameters when Reaching the End of File.");
-                p.UsePercentRects = 0;
-                break;
-            }
-            const std::vector<std::string> items = splitItems(dataLine(lines[idx(at)]));
-            if (items.size() < 4) {
-                messageBox("Sorry! Position Parameters Are Not Correctly Specified.");
-                p.UsePercentRects = 0;
-                break;
-            }
+    const int count = static_cast<int>(lines.size());
+    const int first = titles.front() + 1;
+    std::vector<int> nextShort(idx(std::max(count - first, 0)) + 1, count);
+    for (int at = count - 1; at >= first; --at) {
+        const std::size_t i = idx(at - first);
+        nextShort[i] = splitItems(dataLine(lines[idx(at)])).size() < 4 ? at : nextShort[i + 1];
+    }
+    const int choices = std::max(p.ChoiceCount, 0);
+    std::vector<int> reached(titles.size(), 0);  // rows each title set
+    for (std::size_t k = 0; k < titles.size(); ++k) {
+        const int from = titles[k] + 1;
+        const int shortLine = nextShort[idx(from - first)];
+        const long long last = static_cast<long long>(from) + choices;  // one past the title's rows
+        if (shortLine < count && shortLine < last) {
+            messageBox("Sorry! Position Parameters Are Not Correctly Specified.");
+            p.UsePercentRects = 0;
+            reached[k] = shortLine - from;
+        } else if (last > count) {
+            messageBox("Sorry! No Enough Button Position Parameters when Reaching the End of File.");
+            p.UsePercentRects = 0;
+            reached[k] = count - from;
+        } else {
+            reached[k] = choices;
+        }
+    }
+    int done = 0;
+    for (std::size_t k = titles.size(); k-- > 0;) {
+        for (int i = done; i < reached[k]; ++i) {
+            const std::vector<std::string> items = splitItems(dataLine(lines[idx(titles[k] + 1 + i)]));
             for (int c = 0; c < 4; ++c) p.ButtonPercentRects[idx(i)][idx(c)] = toInt(items[idx(c)]);
         }
+        done = std::max(done, reached[k]);
     }
 }
 

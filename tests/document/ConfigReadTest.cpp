@@ -642,6 +642,40 @@ TEST_F(ConfigRead, OptionalSectionsThatFailSwitchOnlyThemselvesOff) {
     }
 }
 
+// Repeated titles: a later level table replaces an earlier one, unless an
+// earlier one stops the levels; later position rows override the rows they
+// reach, and each title that stops early says so.
+TEST_F(ConfigRead, RepeatedLevelAndPositionTitlesReadEveryTable) {
+    // The title line "[LV] 3 ..." is itself a row of the table above it.
+    struct Levels {
+        const char* tables;
+        int on, rows, cell, choices;  // LevelTable[cell][0] == choices
+        const char* message;
+    } levels[] = {
+        {"[LV]\n1 0 1 2 2 2\n1 0 1 2 2 2\n[LV]\n2 0 1 2 2 2 50\n", 1, 1, 0, 2, nullptr},
+        {"[LV]\n1 0 1 2 2 2\n1 0 1 2 2 2\n[LV] 3 0 1 2 2 2\n4 0 1 2 2 2\n", 1, 1, 0, 4, nullptr},
+        {"[LV]\n9 0 1 2 2 2\n[LV]\n2 0 1 2 2 2\n", 0, 1, 0, 9,
+         "The training level 1 gives the number of choices 9;\nit must be from 0 to 6.\nThe training levels are not used."},
+        {"[LV]\n1 0 1 2 2 2\n1 0 1 2 2 2\n1 0 1 2 2 2\n[LV]\n4 0 1 2 2 2\n-1 0 1 2 2 2\n", 0, 3, 1, -1,
+         "The training level 2 gives the number of choices -1;\nit must be from 0 to 6.\nThe training levels are not used."},
+    };
+    for (const Levels& c : levels) {
+        SCOPED_TRACE(c.tables);
+        sink->clear();
+        ASSERT_TRUE(readProject(folder.write("lv.PV", smallProject("LEVEL_CONTROL=LV\n", c.tables)), "P"));
+        EXPECT_EQ(doc->LevelControlOn, c.on);
+        EXPECT_EQ(doc->LevelTableRows, c.rows);
+        EXPECT_EQ(doc->LevelTable[c.cell][0], c.choices);
+        EXPECT_EQ(sink->texts(), c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
+    }
+
+    const std::string positions = "[BP]\n0 0 50 50\n50 0 100 50\n[BP]\n1 1 2 2\nshort\n";
+    ASSERT_TRUE(readProject(folder.write("bp.PV", smallProject("TOKEN_POSITION=BP\n", positions)), "P"));
+    EXPECT_EQ(doc->UsePercentRects, 0);
+    EXPECT_EQ(doc->ButtonPercentRects[0], (std::array<int, 4>{1, 1, 2, 2}));
+    EXPECT_EQ(doc->ButtonPercentRects[1], (std::array<int, 4>{50, 0, 100, 50}));
+}
+
 TEST_F(ConfigRead, LevelTableFlagsFollowTheLongestRow) {
     struct Case {
         const char* rows;

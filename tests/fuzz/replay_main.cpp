@@ -43,7 +43,8 @@ constexpr bool LimitMemory = true;
 int main(int argc, char** argv) {
     std::vector<fs::path> inputs;
     for (int i = 1; i < argc; ++i) {
-        const fs::path p(argv[i]);
+        // Absolute: the targets change the current folder.
+        const fs::path p = fs::absolute(argv[i]);
         if (fs::is_directory(p)) {
             std::vector<fs::path> files;
             for (const auto& e : fs::directory_iterator(p))
