@@ -15,6 +15,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-liberation2 fonts-comic-neue
   python3 python3-numpy python3-scipy
+  poppler-utils  # pdftotext and pdfinfo read printed pages back in the tests
   clang  # the filter cascades checked under its undefined-behaviour sanitizer
   locales-all  # a comma-decimal locale (de_DE) for the locale-independence test of numbers
 )

@@ -14,6 +14,7 @@
 #include "document/ui/AboutDlg.h"
 #include "frame/UpdateCheck.h"
 #include "frame/ui/MainFrame.h"
+#include "results/ui/ProgramPrinter.h"
 #include "run/ui/PravolinView.h"
 #include "platform/MessageSink.h"
 #include "platform/Path.h"
@@ -169,12 +170,7 @@ void CPravolinApp::OnFileSaveAs()
     saveStatusFile(fsBytes(name));
 }
 
-QPrinter& CPravolinApp::printer()
-{
-    if (!printer_)
-        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    return *printer_;
-}
+QPrinter& CPravolinApp::printer() { return pv::programPrinter(); }
 
 void CPravolinApp::OnFilePrintSetup()
 {

@@ -66,7 +66,6 @@ private:
 
     std::unique_ptr<CPravolinDoc> doc_;
     std::unique_ptr<CMainFrame> frame_;
-    std::unique_ptr<QPrinter> printer_;
     RecentFileList recent_;
     std::string statusPath_;
 };

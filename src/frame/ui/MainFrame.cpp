@@ -33,6 +33,8 @@ CMainFrame::CMainFrame(CPravolinDoc& doc, QWidget* parent) : QMainWindow(parent)
     recentPlaceholder_ = fileMenu_->addAction("Recent File");
     recentPlaceholder_->setEnabled(false);
     recentSeparator_ = fileMenu_->addSeparator();
+    bind(fileMenu_, CPravolinView::PrintId, "&Print...", QKeySequence(Qt::CTRL | Qt::Key_P));
+    bind(fileMenu_, CPravolinView::PrintPreviewId, "Print Pre&view");
     bind(fileMenu_, pvcmd::FilePrintSetup, "Print Set&up...");
     fileMenu_->addSeparator();
     bind(fileMenu_, pvcmd::AppExit, "E&xit");
@@ -80,6 +82,7 @@ CMainFrame::CMainFrame(CPravolinDoc& doc, QWidget* parent) : QMainWindow(parent)
     inner_->setObjectName("InnerSplitter");
     view_ = new CPravolinView(doc_, inner_);
     view_->RegisterRunCommands(commands_);
+    view_->RegisterPrintCommands(commands_);
     // The text-to-speech window, and Ctrl+T, which plays the test clip.
     commands_.add(pvcmd::TextToSpeechModule, [this] { ShowTextToSpeechDialog(); }, [this](pv::CommandState& st) {
         st.enabled = doc_.TextToSpeech.TtsAvailable && !doc_.Running;
@@ -102,6 +105,7 @@ CMainFrame::CMainFrame(CPravolinDoc& doc, QWidget* parent) : QMainWindow(parent)
     // The run's toolbar buttons share the Test menu's items.
     addToolBarCommand(32775, "Confusion Matrix", QIcon());
     addToolBarCommand(32817, "Preview", QIcon());
+    addToolBarCommand(CPravolinView::PrintDirectId, "Print Results", QIcon());
     addToolBarCommand(32771, "Begin Test", QIcon());
     addToolBarCommand(32773, "Pause Test", QIcon());
     addToolBarCommand(32772, "Stop Test", QIcon());

@@ -22,6 +22,7 @@ constexpr Substitution kSubstitutions[] = {
     {"Arial", "Liberation Sans"},
     {"Times New Roman", "Liberation Serif"},
     {"Comic Sans MS", "Comic Neue"},
+    {"Courier New", "Liberation Mono"},
 };
 
 bool installed(const QString& family)

@@ -87,7 +87,6 @@ void CPravolinView::SaveRunToDatabase() {
     document().SaveRunToResultsDatabase(seconds);
 }
 
-void CPravolinView::PrintResultsAutomatically() { notAvailableYet("Printing the results"); }
 
 void CPravolinView::ShowScoreComment(double score) { document().ShowScoreComment(score); }
 

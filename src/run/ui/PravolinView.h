@@ -22,6 +22,8 @@
 #include "platform/LogFont.h"
 #include "run/ButtonLayout.h"
 #include "run/TaskScreenLayout.h"
+#include "results/PrintLayout.h"
+#include "results/ui/PrintRenderer.h"
 
 
 class QTimer;
@@ -29,6 +31,8 @@ class QAction;
 class QMenu;
 class QPainter;
 class CTaskbarNotifier;
+class QPrinter;
+class QPrintPreviewDialog;
 namespace pv { class UpdateChecker; }
 class QWheelEvent;
 namespace pv { class LevelDialogs; }  // end of run: run/EndOfRun.h
@@ -414,7 +418,8 @@ public:
     // its host (run/ui/EndOfRunView.cpp).
     // Stores the finished run in the results database; reports failures itself.
     void SaveRunToDatabase();
-    // Automatic printing of the result page (not available yet: says so).
+    // Automatic printing of the result page: the printer, or a PDF file in
+    // the "result" folder when no printer is installed.
     void PrintResultsAutomatically();
     // The comment page for the score (not available yet: says so).
     void ShowScoreComment(double score);
@@ -428,6 +433,31 @@ public:
     // Called at each named point of the end of a run (run/EndOfRun.h).
     std::function<void(const char* point)> EndOfRunHook;
     // --- end end of run ---
+
+    // --- printing ---
+    // One page: the header and footer pictures, then the report of the
+    // display mode (PrintPages.cpp). `painter` draws in device pixels from
+    // the top-left corner of the printable area of `dpiX` x `dpiY`.
+    void PrintPageFrame(QPainter& painter, const QRect& printRect, int dpiX, int dpiY);
+    std::vector<pv::PrintItem> PrintTestResults(const pv::PrintMeasure& m);
+    std::vector<pv::PrintItem> PrintProgressReport(const pv::PrintMeasure& m);
+    // The user's progress data as the progress page prints it.
+    pv::ProgressPrintInput ProgressPrintData() const;
+    // Draws the whole page on `printer` (a started painter); returns the texts drawn.
+    std::vector<pv::DrawnText> PrintPage(QPainter& painter, QPrinter& printer);
+    // Print (Ctrl+P, with the print dialog), the toolbar's Print Results
+    // (without it) and Print Preview.
+    void OnPrint(bool withDialog);
+    void OnPrintPreview();
+    // Prints the page into a PDF file; false after a message when it cannot be written.
+    bool PrintToPdf(const std::string& path);
+    void RegisterPrintCommands(pv::CommandTable& table);
+    static constexpr int PrintId = 57607, PrintDirectId = 57608, PrintPreviewId = 57609;
+    // Stands in for the modal preview window in tests: gets the dialog before it is shown.
+    std::function<void(QPrintPreviewDialog&)> PrintPreviewOverride;
+    // The place of each frame picture and the texts of the page printed last.
+    std::vector<QRect> LastPrintedPictures;
+    std::vector<pv::DrawnText> LastPrintedTexts;
 
     // --- update check ---
     // Starts the check of the newest version (once) and the once-a-second look

@@ -4,6 +4,7 @@
 // paths masked), the one database record read back through the record list,
 // and the re-saved task status file.
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -290,3 +291,29 @@ TEST(EndOfRunView, HooksAndStandInsLetTheEndRunWithoutWindows) {
 }
 
 }  // namespace
+
+// Printing automatically with no printer installed: the results page goes into
+// a PDF file in the "result" folder, and the end of the run loses nothing.
+TEST(EndOfRunView, AutomaticPrintingWithoutAPrinterWritesThePdf) {
+    ViewRun r;
+    r.doc->PageShow.AutoPrint = 1;
+    ModalAnswerer modal;
+    r.takeTheTest();
+    EXPECT_EQ(r.doc->RunsFinished, 1);
+    QDir result(QString::fromStdString(r.folder.file("result")));
+    const QStringList pdfs = result.entryList({"MORNING_*.pdf"}, QDir::Files);
+    ASSERT_EQ(pdfs.size(), 1) << result.entryList().join(",").toStdString();
+    EXPECT_TRUE(r.sink->contains("the results page was written to the following file"));
+    EXPECT_TRUE(r.sink->contains(pdfs[0].toStdString()));
+    EXPECT_EQ(masked(r.folder.read("result/MORNING.PVR")), readFile(pvtest::fixturePath("run/endrun_report.txt")));
+    std::vector<ResultRecord> records;
+    ASSERT_EQ(r.doc->ResultsDatabase.FetchTestRecords(12, 301, records), 1);
+    EXPECT_EQ(records.size(), 1u);
+    FILE* p = popen(("pdftotext '" + r.folder.file("result/" + pdfs[0].toStdString()) + "' -").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string text;
+    char buf[4096];
+    for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
+    pclose(p);
+    EXPECT_NE(text.find("Percent Correct: 75.00 %"), std::string::npos) << text;
+}
