@@ -133,7 +133,14 @@ TEST_F(PrintPageTest, PreviewDrawsTheSamePageAsThePdf) {
     };
     view->OnPrintPreview();
     EXPECT_TRUE(shown);
-    EXPECT_EQ(view->LastPrintedTexts, printed);
+    // The same texts at the same places; the date line may have ticked a second on.
+    auto undated = [](std::vector<pv::DrawnText> texts) {
+        const std::regex clock("\\d\\d:\\d\\d:\\d\\d \\d{4}$");
+        for (pv::DrawnText& t : texts)
+            if (std::regex_search(t.text, clock)) t.text = "<date>";
+        return texts;
+    };
+    EXPECT_EQ(undated(view->LastPrintedTexts), undated(printed));
 }
 
 TEST_F(PrintPageTest, SeparateEarsLeaveTheRightEarLoaded) {
