@@ -97,8 +97,16 @@ TEST_F(PrintPageTest, ResultsPageInThePdfOnOnePageWithItsFrame) {
 
 TEST_F(PrintPageTest, ProgressPageAndFrameOnlyModes) {
     doc.DisplayMode = 9;
+    doc.ProgressScores = {40.0, 55.0, 70.0};
+    doc.ProgressCount = 3;
+    doc.FirstTestScore = 40.0;
+    doc.LastTestScore = 70.0;
+    doc.FirstTestDate = ResultDate{46000.0, true};
+    doc.LastTestDate = ResultDate{46010.0, true};
     const std::string text = run("pdftotext -layout '" + pdf("progress.pdf") + "' -");
-    for (const char* s : {"Testing Summary", "Performance Assessment over Time", "Number of Runs", "100.0"})
+    for (const char* s : {"Testing Summary", "Performance Assessment over Time", "Number of Runs", "100.0",
+                          "is the first testing date for this module.", "The recognition score is 40.00% in the first time.",
+                          "The recognition performance have improved 30.00% during this period."})
         EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
     EXPECT_EQ(text.find("Testing Results"), std::string::npos);
     for (int mode : {2, 10}) {
