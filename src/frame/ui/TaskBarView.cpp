@@ -5,7 +5,9 @@
 
 #include "document/PravolinDoc.h"
 #include "frame/BackgroundNames.h"
+#include "frame/ui/MainFrame.h"
 #include "frame/ui/ShadedButton.h"
+#include "run/ui/PravolinView.h"
 #include "platform/MessageSink.h"
 #include "platform/Path.h"
 #include "platform/Text1252.h"
@@ -155,9 +157,35 @@ void CTaskBarView::OnCommand(int id)
     const int i = id - FirstButtonId;
     if (i < 0 || i >= count_) return;
     PickedButton = i;
-    // The main screen and the group's task list come with the task-list screen.
-    pv::notAvailableYet(i == 0 ? "Returning to the main screen from the task bar"
-                               : "Opening a task group's task list from the task bar");
+    if (doc_.Running) return;
+    doc_.RegularInterface = 0;
+    CMainFrame* frame = qobject_cast<CMainFrame*>(window());
+    CPravolinView* view = frame ? frame->view() : nullptr;
+    if (!view) return;
+    if (i > 0) {
+        const int g = i - 1;
+        if (doc_.DisplayMode == CPravolinView::TaskListDisplayMode && g == doc_.CurrentTaskGroup) return;
+        view->OnTaskListCommand(CPravolinView::TaskListRegularId + 1 + g);
+        doc_.RegularInterface = 0;
+        doc_.MainRowPercent = 90;
+        frame->layoutPanes();
+        std::string help = doc_.TaskGroups[static_cast<std::size_t>(g)].GroupHelpPage;
+        for (char& c : help)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (!help.empty() && help.find(':') == std::string::npos) help = pv::path::join(doc_.ProgramFolder, help);
+        doc_.HtmlPage = help.find(".htm") != std::string::npos ? help : doc_.DefaultPage;
+        doc_.HtmlNavigatePending = 1;
+        doc_.RefreshPane(1, 1, 1);
+        return;
+    }
+    if (doc_.DisplayMode == 0) return;
+    view->OnTaskListCommand(CPravolinView::TaskListRegularId);
+    doc_.RegularInterface = 0;
+    doc_.MainRowPercent = 80;
+    frame->layoutPanes();
+    doc_.HtmlPage = doc_.DefaultPage;
+    doc_.HtmlNavigatePending = 1;
+    doc_.RefreshPane(1, 1, 1);
 }
 
 void CTaskBarView::paintEvent(QPaintEvent* event)

@@ -532,7 +532,6 @@ public:
     std::string TaskScreenTitle() const;
     pv::TaskScreenGeometry TaskGeometry;
     std::array<int, pv::MaxTasksPerGroup> TaskHasPicture{};
-    int RegularInterface = 0;  // 1 after "Regular Interface Display"
     // Stand-ins for the modal windows (tests): the continue-training
     // question (true for "Previous Training") and a context menu's choice.
     std::function<bool()> ContinueTrainingHook;

@@ -210,7 +210,7 @@ void CPravolinView::OnTaskListCommand(int id)
     setFocus();
     if (id == TaskListRegularId) {
         ShowTaskButtons(false);
-        RegularInterface = 1;
+        d.RegularInterface = 1;
         d.DisplayMode = 0;
         update();
         return;
@@ -293,7 +293,7 @@ void CPravolinView::OpenTask(int k)
             d.RefreshPane(1, 1, 1);
             if (!page) {
                 if (IsMediaClip(d.CurrentPage)) {
-                    pv::notAvailableYet("Playing a task's media clip");
+                    PlayTaskClip(d.CurrentPage);
                 } else {
                     d.DisplayMode = 666;
                     update();
@@ -312,15 +312,14 @@ void CPravolinView::OpenTask(int k)
 
     // 5. The listener's progress so far.
     if (d.ProjectLoaded == 1 && d.Running == 0 && d.DisplayMode != TaskListDisplayMode && d.LoggedIn == 1)
-        pv::notAvailableYet("The progress over time");
+        OnPerformanceOverTime();
 }
 
 int CPravolinView::PreviousTestLevel()
 {
-    // The level stored for this listener and task comes with the progress
-    // data; until then no level is stored.
-    pv::notAvailableYet("The previous test level");
-    return 0;
+    CPravolinDoc& d = document();
+    d.GetPreviousTestLevel();
+    return d.PreviousLevel;
 }
 
 bool CPravolinView::ContinueTrainingChooser()

@@ -12,6 +12,7 @@
 
 #include "document/PravolinDoc.h"
 #include "frame/ui/MainFrame.h"
+#include "frame/ui/TaskBarView.h"
 #include "platform/MessageSink.h"
 #include "platform/Path.h"
 #include "run/EndOfRun.h"
@@ -95,7 +96,7 @@ TEST_F(TaskScreen, AGroupsTasksAreShownAndTheLevelReachedOpensThem) {
     ASSERT_TRUE(frame->commands().dispatch(CPravolinView::TaskListRegularId));
     QApplication::processEvents();
     EXPECT_EQ(doc->DisplayMode, 0);
-    EXPECT_EQ(view().RegularInterface, 1);
+    EXPECT_EQ(doc->RegularInterface, 1);
     EXPECT_FALSE(first->isVisible());
 }
 
@@ -201,4 +202,21 @@ TEST_F(TaskScreen, RightClickOpensTheStatusOrTheTaskListsMenu) {
     QApplication::sendEvent(&view(), &release);
     EXPECT_TRUE(opened.isEmpty());
     doc->Running = 0;
+}
+
+TEST_F(TaskScreen, TheTaskBarOpensAGroupsListAndMainWindowLeavesIt) {
+    frame->taskBar()->OnSize();
+    frame->taskBar()->OnCommand(CTaskBarView::FirstButtonId + 2);  // group 1
+    QApplication::processEvents();
+    EXPECT_EQ(doc->DisplayMode, 123);
+    EXPECT_EQ(doc->CurrentTaskGroup, 1);
+    EXPECT_EQ(doc->MainRowPercent, 90);
+    EXPECT_EQ(doc->RegularInterface, 0);
+    ASSERT_NE(view().TaskButton(0), nullptr);
+    EXPECT_TRUE(view().TaskButton(0)->isVisible());
+    frame->taskBar()->OnCommand(CTaskBarView::FirstButtonId);  // Main Window
+    QApplication::processEvents();
+    EXPECT_EQ(doc->DisplayMode, 0);
+    EXPECT_EQ(doc->MainRowPercent, 80);
+    EXPECT_FALSE(view().TaskButton(0) && view().TaskButton(0)->isVisible());
 }
