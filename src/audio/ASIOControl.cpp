@@ -1,7 +1,226 @@
+// The engine side of the multi-channel output: starting the library and the
+// device, single tokens on one loudspeaker, and the waits.
 #include "audio/ASIOControl.h"
 
-#include "platform/MessageSink.h"
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
-bool CASIOControl::LoadSpeechNoiseList() {
-    return pv::notAvailableYet("Reading the speech and noise list file");
+#include "audio/ASIOSignal.h"
+#include "audio/MultiChannelOutput.h"
+#include "audio/WaveFileIO.h"
+#include "platform/CNumbers.h"
+#include "platform/EventPump.h"
+#include "platform/IniStore.h"
+#include "platform/MessageSink.h"
+#include "platform/Path.h"
+
+using pv::audio::MultiChannelOutput;
+
+namespace {
+const char* const SettingsSection = "ASIO";
+const char* const DeviceNameKey = "Device";
+const char* const DeviceIndexKey = "DeviceIndex";
+const char* const TmpSpeech = "_OVELK_ASIO_SPEECH.wav";
+constexpr int WaitStepMs = 5;
+
+void message(const std::string& text) { pv::messageBox(text); }
+}  // namespace
+
+const char* const CASIOControl::MsgGainLimit =
+    "The sound would leave the output %.1f dB above its full scale, so it was not played. Lower the target level "
+    "or the channel's gain in the calibration table.";
+const char* const CASIOControl::MsgDeviceMissing =
+    "The output device \"%s\" chosen before is not present. Choose a device with Device Swicth.";
+
+CASIOControl::CASIOControl() : output_(std::make_unique<MultiChannelOutput>()) {}
+
+CASIOControl::~CASIOControl() = default;
+
+// ---- the device ----------------------------------------------------------------
+
+void CASIOControl::showDevice(int index) {
+    MultiChannelOutput::Device d;
+    if (!output_->device(index, d)) return;
+    DeviceName = pv::format("%s: %d", d.name.c_str(), index);
+    HostApiName = d.hostApi;
+    MaxOutputChannels = d.maxOutputChannels;
+    chosenName_ = d.name;
+}
+
+void CASIOControl::rememberDevice() {
+    pv::IniStore& store = pv::machineStore();
+    store.setString(SettingsSection, DeviceNameKey, chosenName_);
+    store.setInt(SettingsSection, DeviceIndexKey, CurrentDevice);
+    store.save();
+}
+
+bool CASIOControl::openStream(int sampleRate) {
+    std::string why;
+    if (output_->open(CurrentDevice, sampleRate, why)) return true;
+    message("Error: OpenStream.");
+    return false;
+}
+
+void CASIOControl::StartPortAudio() {
+    LibraryReady = 0;
+    const bool started = output_->initialize();
+    VersionNumber = pv::format("%d", MultiChannelOutput::versionNumber());
+    VersionText = MultiChannelOutput::versionText();
+    DeviceCount = started ? output_->deviceCount() : -1;
+    if (DeviceCount < 0) {
+        message(pv::format("ERROR: Pa_GetDeviceCount returned %d\n", DeviceCount));
+        return;
+    }
+    if (DeviceCount == 0) {
+        message("ERROR: No ASIO Device has been detected in this computer.");
+        return;
+    }
+    const pv::IniStore& store = pv::machineStore();
+    const std::string kept = store.getString(SettingsSection, DeviceNameKey);
+    int index;
+    if (!kept.empty()) {
+        index = output_->findDevice(kept, store.getInt(SettingsSection, DeviceIndexKey, -1));
+        if (index < 0) {
+            message(pv::format(MsgDeviceMissing, kept.c_str()));
+            return;
+        }
+    } else {
+        index = output_->defaultOutputDevice();
+        if (index < 0) index = 0;
+    }
+    CurrentDevice = index;
+    showDevice(index);
+    LibraryReady = 1;
+    DefaultOutputDevice = output_->defaultOutputDevice();
+    rememberDevice();
+    if (AsioEnabled) openStream(pv::asio::Rate);
+}
+
+void CASIOControl::SwitchDevice() {
+    output_->initialize(true);
+    DeviceCount = output_->deviceCount();
+    if (DeviceCount <= 0) {
+        LibraryReady = 0;
+        message("ERROR: No ASIO Device has been detected in this computer.");
+        return;
+    }
+    // The next device that has outputs, round the list.
+    int next = CurrentDevice;
+    for (int step = 0; step < DeviceCount; ++step) {
+        next = next + 1 >= DeviceCount ? 0 : next + 1;
+        MultiChannelOutput::Device d;
+        if (output_->device(next, d) && d.maxOutputChannels > 0) break;
+    }
+    CurrentDevice = next;
+    showDevice(next);
+    LibraryReady = 1;
+    DefaultOutputDevice = output_->defaultOutputDevice();
+    rememberDevice();
+    if (AsioEnabled) openStream(pv::asio::Rate);
+}
+
+void CASIOControl::EnableChanged() {
+    if (AsioEnabled) {
+        if (!LibraryReady)
+            StartPortAudio();
+        else
+            openStream(pv::asio::Rate);
+    } else {
+        output_->close();
+    }
+}
+
+void CASIOControl::StopPlayback() {
+    StopRequested = 1;
+    output_->stop();
+}
+
+// ---- playing -------------------------------------------------------------------
+
+bool CASIOControl::stillWanted() const { return !StopRequested && !(AbortFlag && *AbortFlag); }
+
+int CASIOControl::playAndWait(std::vector<float> samples, int columns, std::vector<int> routes, int sampleRate,
+                              long long maxWaitMs, bool looped) {
+    float peak = 0.0f;
+    for (float v : samples) peak = std::max(peak, std::fabs(v));
+    if (peak > 1.0f) {
+        message(pv::format(MsgGainLimit, 20.0 * std::log10(static_cast<double>(peak))));
+        return 0;
+    }
+    if (!openStream(sampleRate)) return 0;
+    if (!output_->play(std::move(samples), columns, std::move(routes), looped)) {
+        message("Error: Pa_StartStream.");
+        return 0;
+    }
+    MultiChannelOutput& out = *output_;
+    const int limit = looped || maxWaitMs > std::numeric_limits<int>::max()
+                          ? -1
+                          : static_cast<int>(std::max<long long>(maxWaitMs, 0));
+    const bool done = pv::waitUntil([&out] { return out.finished(); }, [this] { return stillWanted(); }, limit,
+                                    WaitStepMs);
+    if (done) return 1;
+    out.stop();
+    // Stopped: nothing more sounds. Out of time: the sound had its duration.
+    return stillWanted() ? 1 : 0;
+}
+
+bool CASIOControl::readToken(const std::string& path, bool only44100, Token& out) {
+    std::string file = path;
+    if (NeedsResampling(file)) {
+        const std::string resampled = pv::path::join(BaseFolder, TmpSpeech);
+        if (ResampleTo44100(file, resampled)) file = resampled;
+    }
+    pv::wave::CheckedFile wave;
+    const pv::wave::CheckedResult r = pv::wave::readChecked(pv::path::resolve(file), wave);
+    if (r == pv::wave::CheckedResult::CannotLoad || (r == pv::wave::CheckedResult::Ok && wave.samples.empty())) {
+        message(pv::wave::withPath("The program can not open the following file: %s!", file));
+        return false;
+    }
+    if (r == pv::wave::CheckedResult::NotMono16) {
+        message(std::string(pv::wave::MsgFormatNotSupported) + "\n" + file);
+        return false;
+    }
+    if (only44100 && wave.format.sampleRate != static_cast<std::uint32_t>(pv::asio::Rate)) {
+        message("Pleas use 44100 as the sample rate!");
+        return false;
+    }
+    out.samples = std::move(wave.samples);
+    out.rate = static_cast<int>(wave.format.sampleRate);
+    return true;
+}
+
+int CASIOControl::onPlaySound(std::string path, int channel) {
+    if (!LibraryReady) return 0;
+    if (SpeakerNoise) return PlayTokenWithSpeakerNoise(path, channel);
+    if (channel < 0 || channel >= pv::MaxOutputChannels) {
+        message("Error: Speech Channel is Over the Available Channel.\n");
+        return 0;
+    }
+    Token token;
+    if (!readToken(CustomSound ? CustomSoundFile : path, false, token)) return 0;
+    const std::size_t n = token.samples.size();
+    const long long durationMs = static_cast<long long>(n) * 1000 / token.rate;
+
+    const double level = pv::wave::level(token.samples);
+    const double g = pv::asio::gainTo(TargetLevel - RecordedLevel + 55.0, level);
+    const double r = pv::asio::rovingFactor(RovingAmplitude);
+    const std::size_t c = static_cast<std::size_t>(channel);
+    const double k = CalibrationTable.Gain[c];
+    std::vector<float> y(n);
+    for (std::size_t i = 0; i < n; ++i) y[i] = static_cast<float>(g * r * token.samples[i] * k / 32767.0);
+    pv::asio::applyRamps(y.data(), n, pv::asio::rampWidth(token.rate));
+
+    if (CalibrationTable.Device[c] == -1) {
+        message("Error: No default output device.\n");
+        return 0;
+    }
+    const int deviceChannel = CalibrationTable.Channel[c];
+    if (deviceChannel < 0 || deviceChannel >= MultiChannelOutput::usableChannels(MaxOutputChannels)) {
+        message("Error: Speech Channel is Over the Available Channel.\n");
+        return 0;
+    }
+    StopRequested = 0;
+    if (AbortFlag) *AbortFlag = 0;
+    return playAndWait(std::move(y), 1, {deviceChannel}, token.rate, (durationMs / 100 + 2) * 100, false);
 }

@@ -1,16 +1,35 @@
 #pragma once
-// The multi-channel output engine's settings and state: loudspeaker levels,
+// The multi-channel output engine with its settings: loudspeaker levels,
 // roving, the speaker ring, loudspeaker noise, custom sounds and the
-// speech-and-noise lists, with the per-channel calibration table. Playback
-// itself is added with the engine.
+// speech-and-noise lists, with the per-channel calibration table.
+//
+// Sounds go out through one PortAudio stream on the chosen device (found by
+// its name, kept in the machine settings with its index as a hint). The
+// stream is opened when the engine starts and stays open while it is
+// enabled, so a token sounds one buffer after it is ready. Logical channels
+// reach device channels through the calibration table; every wait for a
+// sound pumps events and ends at once on Stop (StopRequested or the
+// document's abort flag).
 #include <array>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "audio/ASIOCalibrationTable.h"
+#include "document/DocLimits.h"
+
+namespace pv::audio {
+class MultiChannelOutput;
+}
 
 class CASIOControl {
 public:
+    CASIOControl();
+    ~CASIOControl();
+    CASIOControl(const CASIOControl&) = delete;
+    CASIOControl& operator=(const CASIOControl&) = delete;
+
     // Engine state (never stored).
     int LibraryReady = 0;         // library started and a device chosen
     int DefaultOutputDevice = 0;
@@ -18,10 +37,13 @@ public:
     int StopRequested = 0;
     std::string BaseFolder;       // the program folder
     std::vector<double> WorkBuffer;
+    // Raised by the run engine's Stop and Pause (the document's flag); a
+    // playing sound ends at the next wait step. May be null.
+    int* AbortFlag = nullptr;
 
     // Shown device information.
     int DeviceCount = -1;
-    std::string DeviceName;
+    std::string DeviceName;       // "name: index"
     std::string HostApiName;
     int MaxOutputChannels = 0;
     std::string VersionNumber;
@@ -69,7 +91,88 @@ public:
     int QuietSpeechChannel = 0;   // no noise in the speech channel
     int SpeechCount = 0;          // entries of the speech list read from ListFile
     int NoiseCount = 0;           // entries of the noise list
+    std::array<std::string, pv::MaxSpeechListEntries> SpeechFiles;
+    std::array<std::string, pv::MaxNoiseListEntries> NoiseFiles;
+    std::array<int, pv::MaxSpeechListEntries> SpeechOrder{};
+    std::array<int, pv::MaxNoiseListEntries> NoiseOrder{};
 
-    // Reads the speech and noise list file ListFile.
+    // ---- engine ----
+    // Starts the library and takes the device kept in the settings (by name),
+    // else the default output device; opens its stream when enabled.
+    void StartPortAudio();
+    // Starts the library again and moves to the next output device.
+    void SwitchDevice();
+    // The Enable check box changed: start when enabled and not started,
+    // close the stream when disabled.
+    void EnableChanged();
+    // Plays token `path` on logical channel `channel` (0..23), calibrated,
+    // roved and ramped. 1 when it played to its end (or for its whole
+    // duration); 0 after a message, when stopped, or silently when the
+    // library is not ready.
+    int onPlaySound(std::string path, int channel);
+    // Whether the file reads as a wave and its rate is below 44100 Hz.
+    static bool NeedsResampling(const std::string& path);
+    // A 44100 Hz copy of a 16-bit mono wave file with the same RMS level.
+    static bool ResampleTo44100(const std::string& input, const std::string& output);
+    // Windowed-sinc interpolation of `inLength` values onto `outLength`.
+    static void SincInterpolate(const double* input, double* output, int inLength, int outLength, int halfWidth);
+    // Stops whatever plays at once.
+    void StopPlayback();
+
+    // ---- test signal (the panel's Play) ----
+    // Plays the tone, noise or calibration file on TestChannel; waits while
+    // pumping until it ends or StopRequested. 1 when it played.
+    int PlayTestSignal();
+    // Butterworth low-pass of the first `count` values of WorkBuffer.
+    void LowPass(int count, double cutoffHz, int order, double sampleRate);
+    // One filter section in place over the first `count` values of
+    // WorkBuffer, zero initial state; b and a hold order + 1 coefficients.
+    void RunFilterSection(int count, const double* b, const double* a, int order);
+
+    // ---- speaker presets ----
+    void SetBackSpeakers();
+    void SetFrontSpeakers();
+    void SetAllNoiseSpeakers(bool on);
+
+    // ---- loudspeaker speech in noise ----
+    // Reads ListFile into the speech and noise lists.
     bool LoadSpeechNoiseList();
+    void ShuffleSpeechOrder();
+    void ShuffleNoiseOrder();
+    int PlayTokenWithSpeakerNoise(const std::string& path, int channel);
+    int PlayListTokenInNoise(int channel, int trial);
+    // Time-stretches a mono wave file by `tempo` (>1 shorter) with SoundTouch.
+    static bool ChangeTempo(const std::string& input, const std::string& output, double tempo);
+
+    // The device chosen, as kept in the machine settings.
+    std::string ChosenDeviceName() const { return chosenName_; }
+    // The engine's output (the benchmark and the tests look at it).
+    pv::audio::MultiChannelOutput& Output() { return *output_; }
+
+    // Messages of the engine.
+    static const char* const MsgGainLimit;      // %.1f: dB above full scale
+    static const char* const MsgDeviceMissing;  // %s: the kept device name
+
+private:
+    struct Token {
+        std::vector<std::int16_t> samples;
+        int rate = 0;
+    };
+    bool readToken(const std::string& path, bool only44100, Token& out);
+    // Opens the stream (if needed) and plays; waits pumping for at most
+    // `maxWaitMs`. 1 when played, 0 after a message or a stop.
+    int playAndWait(std::vector<float> samples, int columns, std::vector<int> routes, int sampleRate,
+                    long long maxWaitMs, bool looped);
+    bool stillWanted() const;
+    // The stream's columns for speech on `channel` with noise on the checked
+    // loudspeakers: the listener's channel first, then each other noise
+    // loudspeaker. False (after a message) when a channel is not there.
+    bool speakerLayout(int channel, std::vector<int>& routes) const;
+    static int columnOf(const std::vector<int>& routes, int speaker);
+    void showDevice(int index);
+    void rememberDevice();
+    bool openStream(int sampleRate);
+
+    std::unique_ptr<pv::audio::MultiChannelOutput> output_;
+    std::string chosenName_;
 };

@@ -35,12 +35,6 @@ const char* const MsgNoToken = "Sorry! The current trial does not name a token o
 const char* const MsgSilent =
     "Sorry! The processing settings leave nothing of the following file: the processed sound is silent. \n";
 
-// Steps of later issues: they say they are not there and fail.
-int multiChannelOutputNotAvailable() {
-    pv::messageBox("The multi-channel output is not available in this version.");
-    return 0;
-}
-
 // How long the wait sleeps between looks at the sound and the abort flag.
 constexpr int kWaitStepMs = 5;
 // A device that stops consuming must not hang the program: the wait gives up
@@ -300,15 +294,19 @@ bool multiChannelApplies(const CPravolinDoc& doc) {
     return doc.ASIOControl.AsioEnabled && doc.ASIOControl.LibraryReady;
 }
 
-// Multi-channel output of token t: optionally vocoded, then handed to the
-// engine, which is not part of this version.
+// Multi-channel output of token t: optionally vocoded, then played on its
+// loudspeaker, or the speech-and-noise list's token in noise.
 int playMultiChannel(CPravolinDoc& doc, int t) {
-    std::string source = tokenFilePath(doc, doc.TokenFiles[static_cast<std::size_t>(t)]);
+    const std::size_t ti = static_cast<std::size_t>(t);
+    std::string source = tokenFilePath(doc, doc.TokenFiles[ti]);
     if (doc.SpeechProcessor.ProcessingEnabled) {
         const std::string out = temporaryFile(doc, pv::wave::TmpCis);
         if (doc.SpeechProcessor.Vocode(source, out) == 1) source = out;
     }
-    return multiChannelOutputNotAvailable();
+    const int channel = doc.SpeakerLocation == 2 && !doc.TokenCategory.empty() ? doc.TokenCategory[0][ti]
+                                                                               : doc.TokenAnswer[ti];
+    if (doc.ASIOControl.RandomLists == 1) return doc.ASIOControl.PlayListTokenInNoise(channel, doc.CurrentTrial);
+    return doc.ASIOControl.onPlaySound(source, channel);
 }
 
 }  // namespace
@@ -381,7 +379,7 @@ int CPravolinDoc::PlayStimulusByIndex(int index) {
         const std::string out = temporaryFile(*this, pv::wave::TmpCis);
         if (SpeechProcessor.Vocode(source, out) == 1) source = out;
     }
-    return multiChannelOutputNotAvailable();
+    return ASIOControl.onPlaySound(source, index);
 }
 
 bool CPravolinDoc::PlayWaveAndWait(std::string path) { return playAndWait(*this, std::move(path)) == PlayOutcome::Played; }

@@ -36,6 +36,7 @@ CPravolinDoc::CPravolinDoc() {
     ProgramFolder = currentFolder();
 
     SetStereoAndOutputDefaults();
+    ASIOControl.AbortFlag = &AbortPlayback;
     ASIOControl.CalibrationTable.LoadTable(pv::path::join(ProgramFolder, "asio_default.ref"));
 
     CurrentBlock = 0;

@@ -1,0 +1,118 @@
+// The control panel's test signal (tone, filtered noise or a calibration
+// file on one output channel), its low-pass filter and the speaker presets.
+#include <algorithm>
+#include <cmath>
+
+#include "audio/ASIOControl.h"
+#include "audio/ASIOSignal.h"
+#include "audio/Butterworth.h"
+#include "audio/MultiChannelOutput.h"
+#include "audio/WaveFileIO.h"
+#include "platform/MessageSink.h"
+#include "platform/Path.h"
+#include "platform/Random.h"
+
+namespace {
+constexpr double MaxToneMs = 600000.0;  // ten minutes
+}
+
+void CASIOControl::LowPass(int count, double cutoffHz, int order, double sampleRate) {
+    if (count <= 0 || count > static_cast<int>(WorkBuffer.size())) return;
+    pv::dsp::runCascade(WorkBuffer.data(), static_cast<std::size_t>(count),
+                        pv::dsp::butterworthLowPass(cutoffHz, order, sampleRate));
+}
+
+void CASIOControl::RunFilterSection(int count, const double* b, const double* a, int order) {
+    pv::dsp::runSection(WorkBuffer, count, b, a, order);
+}
+
+int CASIOControl::PlayTestSignal() {
+    StopRequested = 0;
+    if (!LibraryReady) {
+        pv::messageBox("ASIO Driver has NOT been initialized yet.");
+        return 0;
+    }
+    if (CurrentDevice == -1) {
+        pv::messageBox("Error: No default output device.\n");
+        return 0;
+    }
+    // The test channel is a logical channel with a record in the table, on
+    // the device in the panel.
+    const int channels = std::min(pv::audio::MultiChannelOutput::usableChannels(MaxOutputChannels),
+                                  pv::MaxOutputChannels);
+    if (channels < 1) {
+        pv::messageBox("Error: Speech Channel is Over the Available Channel.\n");
+        return 0;
+    }
+    TestChannel = std::clamp(TestChannel, 1, channels);
+    const int s = TestChannel - 1;
+    const double gain = CalibrationTable.Gain[static_cast<std::size_t>(s)];
+
+    int rate = pv::asio::Rate;
+    std::vector<double> v;
+    if (UseCalibrationFile) {
+        std::string file = CalibrationFile;
+        if (NeedsResampling(file)) {
+            const std::string resampled = pv::path::join(BaseFolder, "_OVELK_ASIO_SPEECH.wav");
+            if (ResampleTo44100(file, resampled)) file = resampled;
+        }
+        pv::wave::CheckedFile wave;
+        const pv::wave::CheckedResult r = pv::wave::readChecked(pv::path::resolve(file), wave);
+        if (r == pv::wave::CheckedResult::NotMono16) {
+            pv::messageBox(std::string(pv::wave::MsgFormatNotSupported) + "\n" + file);
+            return 0;
+        }
+        if (r != pv::wave::CheckedResult::Ok || wave.samples.empty()) {
+            pv::messageBox(pv::wave::withPath("The program can not open the following file: %s!", file));
+            return 0;
+        }
+        v.assign(wave.samples.begin(), wave.samples.end());
+        rate = static_cast<int>(wave.format.sampleRate);
+    } else {
+        if (!(ToneDuration >= 1.0 && ToneDuration <= MaxToneMs)) {
+            pv::messageBox("The duration of the test signal must be from 1 to 600000 ms.");
+            return 0;
+        }
+        const int n = static_cast<int>(std::trunc(ToneDuration * 44.1));
+        WorkBuffer.assign(static_cast<std::size_t>(n), 0.0);
+        if (ToneFrequency >= 20.0) {
+            for (int i = 0; i < n; ++i)
+                WorkBuffer[static_cast<std::size_t>(i)] = std::sin(2.0 * pv::asio::Pi * ToneFrequency * i / pv::asio::Rate);
+        } else {
+            for (int i = 0; i < n; ++i)
+                WorkBuffer[static_cast<std::size_t>(i)] = (pv::pvRand() / 32767.0 - 0.5) * 32767.0;
+            LowPass(n, 800.0, 2, pv::asio::Rate);
+        }
+        v = WorkBuffer;
+    }
+    const double level = pv::wave::level(v);
+    const double reference = OutputAtTarget ? TargetLevel - RecordedLevel + 55.0 : 55.0;
+    const double g = pv::asio::gainTo(reference, level);
+    std::vector<float> y(v.size());
+    for (std::size_t i = 0; i < v.size(); ++i) y[i] = static_cast<float>(g * gain * v[i] / 32767.0);
+    // The duration field bounds the wait, also for a calibration file.
+    const long long waitMs = (static_cast<long long>(ToneDuration) / 100 + 2) * 100;
+    int* abort = AbortFlag;
+    AbortFlag = nullptr;  // only the panel's Stop ends the test signal
+    const int result = playAndWait(std::move(y), 1, {s}, rate, waitMs, LoopTone != 0);
+    AbortFlag = abort;
+    return result;
+}
+
+void CASIOControl::SetBackSpeakers() {
+    SpeakerCount = 12;
+    SpeakerCenterX = 50;
+    SpeakerCenterY = 20;
+    SpeakerRadiusX = 40;
+    SpeakerRadiusY = 60;
+    SpeakerStartAngle = 187.5;
+    SpeakerSeparation = 15;
+}
+
+void CASIOControl::SetFrontSpeakers() {
+    SetBackSpeakers();
+    SpeakerCenterY = 80;
+    SpeakerStartAngle = 7.5;
+}
+
+void CASIOControl::SetAllNoiseSpeakers(bool on) { NoiseSpeakers.fill(on ? 1 : 0); }

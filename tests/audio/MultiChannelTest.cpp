@@ -1,0 +1,254 @@
+// The multi-channel output engine played into a multi-channel file device,
+// every channel read back.
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include <cmath>
+#include <memory>
+
+#include "audio/ASIOControl.h"
+#include "audio/MultiChannelOutput.h"
+#include "audio/WaveFileIO.h"
+#include "platform/IniStore.h"
+#include "platform/MessageSink.h"
+#include "platform/Random.h"
+#include "support/SpeakerDevice.h"
+#include "support/TestFolder.h"
+#include "DspTestUtil.h"
+
+namespace {
+
+std::vector<std::int16_t> tone(std::size_t n, double hz, double amplitude, double fs = 44100.0) {
+    std::vector<std::int16_t> s(n);
+    for (std::size_t i = 0; i < n; ++i)
+        s[i] = static_cast<std::int16_t>(std::lround(amplitude * std::sin(2.0 * M_PI * hz * static_cast<double>(i) / fs)));
+    return s;
+}
+
+// What the engine must send for a token: the reference gain to 55 dB (plus
+// target minus recorded), the table gain, 20 ms raised-cosine ramps.
+std::vector<double> expectedOutput(const std::vector<std::int16_t>& x, double target, double recorded, double gain,
+                                   double fs) {
+    double energy = 0.0;
+    for (std::int16_t v : x) energy += static_cast<double>(v) * v;
+    const double level = 10.0 * std::log10(energy / static_cast<double>(x.size()));
+    const double g = std::pow(10.0, ((target - recorded + 55.0) - level) / 20.0);
+    const std::size_t w = static_cast<std::size_t>(fs * 0.02);
+    std::vector<double> y(x.size());
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        double ramp = 1.0;
+        if (i < w) ramp *= (1.0 - std::cos(M_PI * static_cast<double>(i) / static_cast<double>(w))) / 2.0;
+        if (i + w >= x.size()) {
+            const std::size_t m = i + w - x.size();
+            ramp *= (1.0 - std::cos(M_PI * static_cast<double>(w - 1 - m) / static_cast<double>(w))) / 2.0;
+        }
+        y[i] = g * x[i] * gain / 32767.0 * ramp;
+    }
+    return y;
+}
+
+struct Engine {
+    pvtest::TestFolder folder;
+    std::unique_ptr<pvtest::SpeakerDevice> device = std::make_unique<pvtest::SpeakerDevice>();
+    pv::ScopedRecordingSink messages;
+    std::unique_ptr<CASIOControl> asio = std::make_unique<CASIOControl>();
+
+    Engine() {
+        asio->BaseFolder = folder.path();
+        asio->CalibrationTable.SetDefaults();
+        asio->TargetLevel = 65.0;
+        asio->RecordedLevel = 65.0;
+        asio->NoiseOffset = 500.0;
+        asio->AsioEnabled = 1;
+        asio->StartPortAudio();
+    }
+    std::string token(const std::string& name, const std::vector<std::int16_t>& s, std::uint32_t fs = 44100) {
+        return folder.write(name, dsptest::waveBytes(s, fs));
+    }
+    // Closes the stream so the device file is complete.
+    void finish() { asio.reset(); }
+};
+
+}  // namespace
+
+TEST(MultiChannelEngine, StartsOnTheDeviceKeptByNameAndKeepsItsStreamOpen) {
+    Engine e;
+    ASSERT_EQ(e.asio->LibraryReady, 1) << (e.messages->texts().empty() ? "" : e.messages->texts()[0]);
+    EXPECT_EQ(e.asio->ChosenDeviceName(), pvtest::SpeakerDevice::Name);
+    EXPECT_EQ(e.asio->DeviceName, std::string(pvtest::SpeakerDevice::Name) + ": " + std::to_string(e.asio->CurrentDevice));
+    EXPECT_FALSE(e.asio->VersionText.empty());
+    EXPECT_TRUE(e.asio->Output().isOpen());
+    EXPECT_EQ(e.asio->Output().streamChannels(), e.device->channels());
+    // Disabling closes the stream; enabling opens it again.
+    e.asio->AsioEnabled = 0;
+    e.asio->EnableChanged();
+    EXPECT_FALSE(e.asio->Output().isOpen());
+    e.asio->AsioEnabled = 1;
+    e.asio->EnableChanged();
+    EXPECT_TRUE(e.asio->Output().isOpen());
+    EXPECT_TRUE(e.messages->entries().empty());
+}
+
+TEST(MultiChannelEngine, KeptDeviceThatIsGoneIsNamedAndNothingStarts) {
+    pvtest::TestFolder folder;
+    pvtest::SpeakerDevice device;
+    pv::machineStore().setString("ASIO", "Device", "no such device");
+    pv::ScopedRecordingSink messages;
+    CASIOControl asio;
+    asio.StartPortAudio();
+    EXPECT_EQ(asio.LibraryReady, 0);
+    ASSERT_EQ(messages->entries().size(), 1u);
+    EXPECT_NE(messages->texts()[0].find("\"no such device\""), std::string::npos);
+    EXPECT_EQ(asio.onPlaySound("x.wav", 0), 0);
+    EXPECT_EQ(messages->entries().size(), 1u);  // not ready: silent
+}
+
+// A token on logical channel k leaves on the table's device channel with
+// the table's gain, and nothing else sounds.
+TEST(MultiChannelEngine, LogicalChannelComesOutOnTheTablesDeviceChannelWithItsGain) {
+    struct Case {
+        int logical;
+        int deviceChannel;
+        double gain;
+        double target;
+    };
+    const Case cases[] = {{0, 5, 0.5, 65.0}, {7, 0, 1.0, 70.0}, {23, 31, 2.0, 60.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.logical);
+        Engine e;
+        ASSERT_EQ(e.asio->LibraryReady, 1);
+        e.asio->CalibrationTable.Channel[static_cast<std::size_t>(c.logical)] = c.deviceChannel;
+        e.asio->CalibrationTable.Gain[static_cast<std::size_t>(c.logical)] = c.gain;
+        e.asio->TargetLevel = c.target;
+        const std::vector<std::int16_t> x = tone(4410, 1000.0, 6000.0);
+        EXPECT_EQ(e.asio->onPlaySound(e.token("t.wav", x), c.logical), 1);
+        EXPECT_TRUE(e.messages->entries().empty());
+        e.finish();
+        const std::vector<double> want = expectedOutput(x, c.target, 65.0, c.gain, 44100.0);
+        // The first value of a token is 0 (the ramp), so the device's first
+        // sounding frame is the token's second.
+        const std::size_t first = e.device->firstSoundingFrame();
+        ASSERT_GT(first, 0u);
+        const std::vector<float> all = e.device->frames();
+        const std::size_t n = static_cast<std::size_t>(e.device->channels());
+        ASSERT_GE(all.size() / n, first - 1 + x.size());
+        for (int ch = 0; ch < e.device->channels(); ++ch) {
+            for (std::size_t i = 0; i < all.size() / n; ++i) {
+                const float v = all[i * n + static_cast<std::size_t>(ch)];
+                if (ch == c.deviceChannel && i + 1 >= first && i + 1 - first < x.size()) {
+                    ASSERT_NEAR(v, want[i + 1 - first], 1e-6) << "frame " << i;
+                } else {
+                    ASSERT_EQ(v, 0.0f) << "channel " << ch << " frame " << i;
+                }
+            }
+        }
+    }
+}
+
+TEST(MultiChannelEngine, ChannelOutsideTheTableOrTheDeviceIsRefusedAndNothingPlays) {
+    struct Case {
+        int logical;
+        int deviceChannel;  // for logical channel 3 in the table
+        int device;
+        const char* message;
+    };
+    const Case cases[] = {
+        {24, 3, 0, "Error: Speech Channel is Over the Available Channel.\n"},
+        {-1, 3, 0, "Error: Speech Channel is Over the Available Channel.\n"},
+        {3, 40, 0, "Error: Speech Channel is Over the Available Channel.\n"},
+        {3, 3, -1, "Error: No default output device.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.logical);
+        Engine e;
+        ASSERT_EQ(e.asio->LibraryReady, 1);
+        e.asio->CalibrationTable.Channel[3] = c.deviceChannel;
+        e.asio->CalibrationTable.Device[3] = c.device;
+        EXPECT_EQ(e.asio->onPlaySound(e.token("t.wav", tone(2205, 500.0, 5000.0)), c.logical), 0);
+        ASSERT_EQ(e.messages->texts(), std::vector<std::string>{c.message});
+        e.finish();
+        EXPECT_EQ(e.device->firstSoundingFrame(), e.device->frames().size() / static_cast<std::size_t>(e.device->channels()));
+    }
+}
+
+TEST(MultiChannelEngine, LevelBeyondFullScaleIsRefused) {
+    Engine e;
+    e.asio->TargetLevel = 150.0;
+    EXPECT_EQ(e.asio->onPlaySound(e.token("t.wav", tone(2205, 500.0, 5000.0)), 0), 0);
+    ASSERT_EQ(e.messages->entries().size(), 1u);
+    EXPECT_NE(e.messages->texts()[0].find("above its full scale"), std::string::npos);
+    e.finish();
+    EXPECT_EQ(e.device->firstSoundingFrame(), e.device->frames().size() / static_cast<std::size_t>(e.device->channels()));
+}
+
+TEST(MultiChannelEngine, SlowTokenIsResampledKeepingItsLevelAndFastTokenPlaysAtItsOwnRate) {
+    Engine e;
+    const std::vector<std::int16_t> slow = tone(2205, 440.0, 8000.0, 22050.0);
+    const std::string path = e.token("slow.wav", slow, 22050);
+    EXPECT_TRUE(CASIOControl::NeedsResampling(path));
+    const std::string out = e.folder.file("up.wav");
+    ASSERT_TRUE(CASIOControl::ResampleTo44100(path, out));
+    pv::wave::CheckedFile up;
+    ASSERT_EQ(pv::wave::readChecked(out, up), pv::wave::CheckedResult::Ok);
+    EXPECT_EQ(up.format.sampleRate, 44100u);
+    EXPECT_EQ(up.samples.size(), 4410u);
+    EXPECT_NEAR(pv::wave::level(up.samples), pv::wave::level(slow), 0.05);
+
+    EXPECT_EQ(e.asio->onPlaySound(path, 0), 1);
+    EXPECT_EQ(e.asio->Output().streamRate(), 44100);
+    const std::string fast = e.token("fast.wav", tone(4800, 440.0, 8000.0, 48000.0), 48000);
+    EXPECT_FALSE(CASIOControl::NeedsResampling(fast));
+    EXPECT_EQ(e.asio->onPlaySound(fast, 0), 1);
+    EXPECT_EQ(e.asio->Output().streamRate(), 48000);
+    EXPECT_TRUE(e.messages->entries().empty());
+}
+
+TEST(MultiChannelEngine, TokenShorterThanTheRampsStartsAndEndsAtZero) {
+    Engine e;
+    const std::vector<std::int16_t> x(300, 4000);  // under 20 ms
+    EXPECT_EQ(e.asio->onPlaySound(e.token("short.wav", x), 2), 1);
+    e.finish();
+    const std::vector<double> want = expectedOutput(x, 65.0, 65.0, 1.0, 44100.0);
+    EXPECT_EQ(want.front(), 0.0);
+    EXPECT_NEAR(want.back(), 0.0, 1e-12);
+    const std::vector<float> got = e.device->channelFromSignal(2, x.size() - 1);
+    ASSERT_EQ(got.size(), x.size() - 1);
+    for (std::size_t i = 0; i + 1 < x.size(); ++i) ASSERT_NEAR(got[i], want[i + 1], 1e-6);
+}
+
+TEST(MultiChannelEngine, RovingDrawsOneFactorWithinTheRange) {
+    Engine e;
+    e.asio->RovingAmplitude = 6.0;
+    const std::vector<std::int16_t> x = tone(4410, 1000.0, 6000.0);
+    pv::pvSrand(1234);
+    pv::Random15 replay(1234);
+    const double factor = std::pow(10.0, (replay.next() / 16384.0 - 1.0) * 6.0 / 20.0);
+    EXPECT_EQ(e.asio->onPlaySound(e.token("t.wav", x), 1), 1);
+    e.finish();
+    const std::vector<double> want = expectedOutput(x, 65.0, 65.0, factor, 44100.0);
+    const std::vector<float> got = e.device->channelFromSignal(1, x.size() - 1);
+    ASSERT_EQ(got.size(), x.size() - 1);
+    for (std::size_t i = 0; i + 1 < x.size(); ++i) ASSERT_NEAR(got[i], want[i + 1], 1e-6);
+}
+
+// Stop (the run engine's abort flag) ends the sound at the next wait step:
+// what follows on the device is silence, and the call says it did not play.
+TEST(MultiChannelEngine, StopDuringPlaybackEndsItAtOnce) {
+    Engine e;
+    int abort = 0;
+    e.asio->AbortFlag = &abort;
+    const std::vector<std::int16_t> x = tone(2 * 44100, 300.0, 6000.0);
+    const std::string path = e.token("long.wav", x);
+    QTimer::singleShot(300, [&abort] { abort = 1; });
+    EXPECT_EQ(e.asio->onPlaySound(path, 4), 0);
+    e.finish();
+    const std::vector<float> ch = e.device->channel(4);
+    const std::size_t first = e.device->firstSoundingFrame();
+    std::size_t last = first;
+    for (std::size_t i = first; i < ch.size(); ++i)
+        if (ch[i] != 0.0f) last = i;
+    const std::size_t played = last + 1 - first;
+    EXPECT_GT(played, 0u);
+    EXPECT_LT(played, x.size() / 2);  // cut well before its end
+}
