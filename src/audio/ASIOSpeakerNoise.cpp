@@ -144,7 +144,9 @@ bool CASIOControl::ChangeTempo(const std::string& input, const std::string& outp
     st.setTempo(tempo);
     std::vector<soundtouch::SAMPLETYPE> in(wave.samples.begin(), wave.samples.end());
     if (!in.empty()) st.putSamples(in.data(), static_cast<unsigned>(in.size()));
-    // Not flushed: what the processor holds back at the end is dropped.
+    // Flushed, so the stretched masker lasts as long as the token it masks
+    // (unflushed, the processor would keep back its last 100 ms or so).
+    st.flush();
     std::vector<std::int16_t> out;
     std::vector<soundtouch::SAMPLETYPE> block(4096);
     for (;;) {
