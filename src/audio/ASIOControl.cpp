@@ -173,11 +173,12 @@ bool CASIOControl::readToken(const std::string& path, bool only44100, Token& out
     }
     pv::wave::CheckedFile wave;
     const pv::wave::CheckedResult r = pv::wave::readChecked(pv::path::resolve(file), wave);
-    if (r == pv::wave::CheckedResult::CannotLoad || (r == pv::wave::CheckedResult::Ok && wave.samples.empty())) {
+    if (r == pv::wave::CheckedResult::CannotLoad || r == pv::wave::CheckedResult::NotWave ||
+        (r == pv::wave::CheckedResult::Ok && wave.samples.empty())) {
         message(pv::wave::withPath("The program can not open the following file: %s!", file));
         return false;
     }
-    if (r == pv::wave::CheckedResult::NotMono16) {
+    if (r == pv::wave::CheckedResult::NotSupported) {
         message(std::string(pv::wave::MsgFormatNotSupported) + "\n" + file);
         return false;
     }

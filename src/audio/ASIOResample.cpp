@@ -10,8 +10,8 @@
 
 bool CASIOControl::NeedsResampling(const std::string& path) {
     pv::wave::CheckedFile wave;
-    if (pv::wave::readChecked(pv::path::resolve(path), wave) == pv::wave::CheckedResult::CannotLoad) return false;
-    return wave.format.sampleRate < static_cast<std::uint32_t>(pv::asio::Rate);
+    return pv::wave::readChecked(pv::path::resolve(path), wave) == pv::wave::CheckedResult::Ok &&
+           wave.format.sampleRate < static_cast<std::uint32_t>(pv::asio::Rate);
 }
 
 void CASIOControl::SincInterpolate(const double* input, double* output, int inLength, int outLength,

@@ -81,7 +81,7 @@ void shuffle(std::array<int, N>& order, int n) {
 // the noise file when it cannot be had.
 bool readNoise(const std::string& path, pv::wave::CheckedFile& wave, const std::string& failure) {
     const pv::wave::CheckedResult r = pv::wave::readChecked(pv::path::resolve(path), wave);
-    if (r == pv::wave::CheckedResult::NotMono16) {
+    if (r == pv::wave::CheckedResult::NotSupported) {
         message(std::string(pv::wave::MsgFormatNotSupported) + "\n" + path);
         return false;
     }
@@ -133,7 +133,7 @@ void CASIOControl::ShuffleNoiseOrder() { shuffle(NoiseOrder, NoiseCount); }
 bool CASIOControl::ChangeTempo(const std::string& input, const std::string& output, double tempo) {
     pv::wave::CheckedFile wave;
     const pv::wave::CheckedResult r = pv::wave::readChecked(pv::path::resolve(input), wave);
-    if (r == pv::wave::CheckedResult::CannotLoad) {
+    if (r == pv::wave::CheckedResult::CannotLoad || r == pv::wave::CheckedResult::NotWave) {
         message(pv::wave::withPath(pv::wave::MsgCannotOpen, input));
         return false;
     }

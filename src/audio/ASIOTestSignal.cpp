@@ -58,7 +58,7 @@ int CASIOControl::PlayTestSignal() {
         }
         pv::wave::CheckedFile wave;
         const pv::wave::CheckedResult r = pv::wave::readChecked(pv::path::resolve(file), wave);
-        if (r == pv::wave::CheckedResult::NotMono16) {
+        if (r == pv::wave::CheckedResult::NotSupported) {
             pv::messageBox(std::string(pv::wave::MsgFormatNotSupported) + "\n" + file);
             return 0;
         }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +14,7 @@
 
 #include "ProcessingDocument.h"
 #include "support/PlaybackDevice.h"
+#include "support/SpeakerDevice.h"
 #include "audio/AudioOutput.h"
 #include "audio/WaveFileIO.h"
 #include "audio/WaveSound.h"
@@ -132,16 +134,28 @@ TEST_F(StimulusPlayback, MsiTestPlaysNothing) {
     EXPECT_TRUE(sink->entries().empty());
 }
 
+// A loudspeaker test plays the trial's token on the logical channel of its
+// answer; the by-index path plays token i on channel i.
+TEST_F(StimulusPlayback, LoudspeakerTrialPlaysOnTheChannelOfItsAnswer) {
+    pvtest::SpeakerDevice speakers;
+    doc->TokenAnswer[0] = 6;
+    doc->ASIOControl.AsioEnabled = 1;
+    doc->ASIOControl.StartPortAudio();
+    ASSERT_EQ(doc->ASIOControl.LibraryReady, 1);
+    EXPECT_EQ(doc->PlayCurrentStimulus(), 1);
+    EXPECT_EQ(doc->PlayStimulusByIndex(0), 1);
+    EXPECT_TRUE(sink->entries().empty());
+    doc->ASIOControl.AsioEnabled = 0;
+    doc->ASIOControl.EnableChanged();  // the stream closes: the device file is whole
+    for (int ch = 0; ch < speakers.channels(); ++ch) {
+        const std::vector<float> v = speakers.channel(ch);
+        const bool sounds = std::any_of(v.begin(), v.end(), [](float x) { return x != 0.0f; });
+        EXPECT_EQ(sounds, ch == 6 || ch == 0) << ch;
+    }
+}
+
 TEST_F(StimulusPlayback, StepsNotYetAvailableFailWithAMessage) {
     PlaybackDevice device(PlaybackDevice::Kind::File);
-    doc->ASIOControl.AsioEnabled = 1;
-    doc->ASIOControl.LibraryReady = 1;
-    EXPECT_EQ(doc->PlayCurrentStimulus(), 0);
-    EXPECT_EQ(doc->PlayStimulusByIndex(0), 0);
-    EXPECT_EQ(sink->entries().size(), 2u);
-    EXPECT_TRUE(sink->contains("multi-channel output is not available"));
-    EXPECT_TRUE(device.signal().empty());
-
     // Neither binaural rendering nor the multi-channel output: nothing at all.
     sink->clear();
     doc->ASIOControl.AsioEnabled = 0;

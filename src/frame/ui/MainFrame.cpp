@@ -51,12 +51,14 @@ CMainFrame::CMainFrame(CPravolinDoc& doc, QWidget* parent) : QMainWindow(parent)
     testMenu_->addSeparator();
     bind(testMenu_, 32775, "Confusion &Matrix and Feature Analysis", QKeySequence(Qt::Key_F4));
 
+    createAdvancedMenu();
+
     // Control, Module and Help menus.
     createFrameMenus();
 
     createAccountCommands();
 
-    for (QMenu* m : {fileMenu_, testMenu_, controlMenu_, moduleMenu_, serverMenu_, helpMenu_})
+    for (QMenu* m : {fileMenu_, testMenu_, advancedMenu_, controlMenu_, moduleMenu_, serverMenu_, helpMenu_})
         connect(m, &QMenu::aboutToShow, this, [this, m] { updateMenu(m); });
     // Menu items, toolbar buttons and shortcuts follow the document's state
     // as it changes (a status file loaded, a project read, a run begun or

@@ -70,6 +70,9 @@ inline constexpr int Help = 57670;
 // Run commands of the toolbar.
 inline constexpr int PrintResults = 57608;
 inline constexpr int PreviewTokens = 32817;
+inline constexpr int SetupAsio = 32930;
+inline constexpr int StereoProcessing = 32931;
+inline constexpr int BinauralCalibration = 32932;
 }  // namespace pvcmd
 
 // Help requests (the classic help commands) and the help pages they open.
@@ -141,6 +144,7 @@ public:
     // The pane whose commands the toolbar reaches first: 0 the task bar,
     // 1 the main view, 2 the HTML pane.
     int activePane() const { return activePane_; }
+    QMenu* advancedMenu() const { return advancedMenu_; }
 
     // Shows the recent status files in the File menu, most recent first.
     void setRecentFiles(const std::vector<std::string>& files);
@@ -209,6 +213,9 @@ private:
     void createAccountCommands();
     void addAccountToolBarCommands();
     void removeAccountPicker();
+    // The Advanced menu's multi-channel output, stereo processing and
+    // binaural calibration commands.
+    void createAdvancedMenu();
     void followViewRunBar();
     void createFrameMenus();
     void registerFrameCommands();
@@ -232,6 +239,7 @@ private:
     int FullScreen_ = 0;
     int WasZoomed = 0;
     int activePane_ = 1;
+    QMenu* advancedMenu_ = nullptr;
     QAction* recentPlaceholder_ = nullptr;  // "Recent File", disabled, while the list is empty
     QAction* recentSeparator_ = nullptr;    // after the recent files, before Print Setup
     std::vector<QAction*> recentActions_;

@@ -8,6 +8,7 @@
 
 #include "document/PravolinDoc.h"
 #include "audio/WaveSound.h"
+#include "audio/ui/ASIOControlDialog.h"
 #include "frame/ui/LockSplitterWnd.h"
 #include "frame/ui/MainFrame.h"
 #include "platform/CNumbers.h"
@@ -18,6 +19,7 @@
 #include "frame/ui/TaskBarView.h"
 #include "frame/ui/VideoClipDlg.h"
 #include "run/ui/PravolinView.h"
+#include "audio/ui/ASIOControlDialog.h"
 
 namespace {
 
@@ -189,11 +191,15 @@ void CPravolinView::OnBeginTest() {
 
     // A localization test needs the multi-channel engine or binaural output.
     if (d.LocalizationTest) {
-        if (d.ASIOControl.RandomLists) notAvailableYet("Shuffling the loudspeaker speech and noise lists");
+        if (d.ASIOControl.RandomLists) {
+            d.ASIOControl.ShuffleSpeechOrder();
+            d.ASIOControl.ShuffleNoiseOrder();
+        }
         if ((!d.ASIOControl.AsioEnabled || !d.ASIOControl.LibraryReady) && !d.SpeechProcessor.BinauralEnabled) {
             if (pv::path::exists(pv::path::resolve(pv::path::join(d.ProgramFolder, "asio.dat")))) {
                 pv::messageBox(kAsioNotReady);
-                notAvailableYet("The multi-channel output panel");
+                CASIOControlDialog panel(d.ASIOControl, this);
+                panel.exec();
             }
             return;
         }

@@ -1,0 +1,179 @@
+#include "audio/ui/CalibrationPage.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "audio/AudioOutput.h"
+#include "audio/PageCalibration.h"
+#include "audio/WaveSound.h"
+#include "platform/CNumbers.h"
+#include "platform/EventPump.h"
+#include "platform/Path.h"
+
+namespace {
+QString oneDecimal(double v) { return QString::fromStdString(pv::format("%4.1f", v)); }
+std::string pathOf(const QString& s) { return QFile::encodeName(s).toStdString(); }
+bool fileExists(const std::string& p) {
+    const std::string r = pv::path::resolve(p);
+    return !p.empty() && pv::path::exists(r) && !pv::path::isDirectory(r);
+}
+}  // namespace
+
+CalibrationPage::CalibrationPage(CPageCalibration& settings, QWidget* parent)
+    : QWidget(parent), settings_(settings), fields_(this), looped_(std::make_unique<CWaveSound>()) {
+    setWindowTitle("Sound Calibration");
+    auto* root = new QVBoxLayout(this);
+    auto* file = new QHBoxLayout;
+    file->addWidget(fields_.addEdit(1013));
+    file->addWidget(fields_.addButton(3, "&Browse"));
+    auto* form = new QFormLayout;
+    form->addRow("Filename for Calibration", file);
+    form->addRow("Output Voltage", fields_.addEdit(1133));
+    form->addRow("Window Length", fields_.addEdit(1132));
+    form->addRow("Average RMS Power", fields_.addEdit(1130));
+    form->addRow("Maximum RMS Power", fields_.addEdit(1128));
+    form->addRow("Minimum RMS Power", fields_.addEdit(1129));
+    form->addRow("Total RMS Power", fields_.addEdit(1131));
+    form->addRow("Sound Level", fields_.addEdit(1134));
+    root->addLayout(form);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(fields_.addButton(1010, "Play Sound &Once"));
+    buttons->addWidget(fields_.addButton(1011, "Play Sound &Continually"));
+    buttons->addWidget(fields_.addButton(5, "&Stop Playing"));
+    buttons->addWidget(fields_.addButton(1138, "Re-Calculate RMS"));
+    root->addLayout(buttons);
+    root->addStretch(1);
+    connect(fields_.button(3), &QPushButton::clicked, this, &CalibrationPage::onBrowse);
+    connect(fields_.button(1138), &QPushButton::clicked, this, &CalibrationPage::onRecalculate);
+    connect(fields_.button(1010), &QPushButton::clicked, this, &CalibrationPage::onPlayOnce);
+    connect(fields_.button(1011), &QPushButton::clicked, this, &CalibrationPage::onPlayLoop);
+    connect(fields_.button(5), &QPushButton::clicked, this, &CalibrationPage::onStop);
+    load();
+}
+
+CalibrationPage::~CalibrationPage() = default;
+
+void CalibrationPage::load() {
+    const CPageCalibration& c = settings_;
+    fields_.setText(1013, QFile::decodeName(QByteArray::fromStdString(c.CalibrationWaveFile)));
+    fields_.setNumber(1133, c.OutputVoltage);
+    fields_.setNumber(1132, c.WindowMs);
+    fields_.setNumber(1130, c.AverageRmsDb);
+    fields_.setNumber(1128, c.MaximumRmsDb);
+    fields_.setNumber(1129, c.MinimumRmsDb);
+    fields_.setNumber(1131, c.TotalRmsDb);
+    fields_.setNumber(1134, c.SoundLevelDbSpl);
+    enableButtons(c.CalibrationValid != 0);
+    if (fileExists(c.CalibrationWaveFile)) {
+        measure();
+        // The levels keep the decimal shown; the sound level keeps its value.
+        apply();
+        fields_.setText(1134, oneDecimal(settings_.SoundLevelDbSpl));
+        settings_.CalibrationValid = 1;
+        enableButtons(true);
+    }
+}
+
+void CalibrationPage::apply() {
+    CPageCalibration& c = settings_;
+    c.CalibrationWaveFile = pathOf(fields_.text(1013));
+    const auto number = [this](int id) { return pv::toDouble(fields_.text(id).toStdString()); };
+    c.OutputVoltage = number(1133);
+    c.WindowMs = number(1132);
+    c.AverageRmsDb = number(1130);
+    c.MaximumRmsDb = number(1128);
+    c.MinimumRmsDb = number(1129);
+    c.TotalRmsDb = number(1131);
+    c.SoundLevelDbSpl = number(1134);
+}
+
+void CalibrationPage::measure() {
+    CPageCalibration probe = settings_;
+    probe.CalibrationWaveFile = pathOf(fields_.text(1013));
+    probe.WindowMs = pv::toDouble(fields_.text(1132).toStdString());
+    probe.MeasureFile();
+    fields_.setText(1128, oneDecimal(probe.MaximumRmsDb));
+    fields_.setText(1129, oneDecimal(probe.MinimumRmsDb));
+    fields_.setText(1130, oneDecimal(probe.AverageRmsDb));
+    fields_.setText(1131, oneDecimal(probe.TotalRmsDb));
+}
+
+void CalibrationPage::enableButtons(bool valid) {
+    for (int id : {5, 1011, 1010, 1138}) fields_.button(id)->setEnabled(valid);
+}
+
+void CalibrationPage::onBrowse() {
+    const QString path = chooser_(this, {"Choosing Speech Wave File", "*.wav",
+                                         "Wave File (*.wav);;All Files (*.*)", QString(), false});
+    if (path.isEmpty()) return;
+    fields_.setText(1013, path);
+    measure();
+    settings_.CalibrationValid = 1;
+    fields_.setText(1134, fields_.text(1131));
+    enableButtons(true);
+}
+
+void CalibrationPage::onRecalculate() {
+    measure();
+    fields_.setText(1134, fields_.text(1131));
+}
+
+void CalibrationPage::setPlaying(bool playing) {
+    fields_.button(5)->setEnabled(playing);
+    for (int id : {1011, 3, 1010}) fields_.button(id)->setEnabled(!playing);
+}
+
+void CalibrationPage::onPlayOnce() {
+    const std::string file = pathOf(fields_.text(1013));
+    if (!fileExists(file)) return;
+    setPlaying(true);
+    CWaveSound sound;
+    if (sound.Load(file) && sound.Play(true, false)) {
+        const std::uint64_t id = sound.playId();
+        QPointer<CalibrationPage> self(this);
+        pv::waitUntil([id] { return !pv::audio::AudioOutput::instance().isPlaying(id); },
+                      [self] { return !self.isNull(); });
+        if (self.isNull()) return;
+    }
+    onStop();
+}
+
+void CalibrationPage::onPlayLoop() {
+    const std::string file = pathOf(fields_.text(1013));
+    if (!fileExists(file)) return;
+    setPlaying(true);
+    if (!looped_->Load(file) || !looped_->Play(true, true)) onStop();
+}
+
+void CalibrationPage::onStop() {
+    CWaveSound::Stop();
+    fields_.button(5)->setEnabled(false);
+    for (int id : {1011, 3, 1010}) fields_.button(id)->setEnabled(true);
+}
+
+void CalibrationPage::hideEvent(QHideEvent* event) {
+    CWaveSound::Stop();
+    QWidget::hideEvent(event);
+}
+
+bool CalibrationPage::editModal(CPageCalibration& settings, QWidget* parent) {
+    QDialog dialog(parent);
+    dialog.setWindowTitle("Sound Calibration");
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* page = new CalibrationPage(settings, &dialog);
+    layout->addWidget(page);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    page->apply();
+    return true;
+}
