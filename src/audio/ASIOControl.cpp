@@ -140,19 +140,25 @@ void CASIOControl::StopPlayback() {
 
 bool CASIOControl::stillWanted() const { return !StopRequested && !(AbortFlag && *AbortFlag); }
 
-int CASIOControl::playAndWait(std::vector<float> samples, int columns, std::vector<int> routes, int sampleRate,
-                              long long maxWaitMs, bool looped) {
+bool CASIOControl::startSound(std::vector<float> samples, int columns, std::vector<int> routes, int sampleRate,
+                              bool looped) {
     float peak = 0.0f;
     for (float v : samples) peak = std::max(peak, std::fabs(v));
     if (peak > 1.0f) {
         message(pv::format(MsgGainLimit, 20.0 * std::log10(static_cast<double>(peak))));
-        return 0;
+        return false;
     }
-    if (!openStream(sampleRate)) return 0;
+    if (!openStream(sampleRate)) return false;
     if (!output_->play(std::move(samples), columns, std::move(routes), looped)) {
         message("Error: Pa_StartStream.");
-        return 0;
+        return false;
     }
+    return true;
+}
+
+int CASIOControl::playAndWait(std::vector<float> samples, int columns, std::vector<int> routes, int sampleRate,
+                              long long maxWaitMs, bool looped) {
+    if (!startSound(std::move(samples), columns, std::move(routes), sampleRate, looped)) return 0;
     MultiChannelOutput& out = *output_;
     const int limit = looped || maxWaitMs > std::numeric_limits<int>::max()
                           ? -1

@@ -11,6 +11,7 @@
 // sound pumps events and ends at once on Stop (StopRequested or the
 // document's abort flag).
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -123,6 +124,14 @@ public:
     // Plays the tone, noise or calibration file on TestChannel; waits while
     // pumping until it ends or StopRequested. 1 when it played.
     int PlayTestSignal();
+    // The same in steps, for a window that goes on running meanwhile:
+    // StartTestSignal prepares and starts it (1 when it sounds, 0 after a
+    // message); TestSignalRunning says whether it should still sound (not
+    // played out, not stopped, within its duration unless looped);
+    // EndTestSignal silences it.
+    int StartTestSignal();
+    bool TestSignalRunning() const;
+    void EndTestSignal();
     // Butterworth low-pass of the first `count` values of WorkBuffer.
     void LowPass(int count, double cutoffHz, int order, double sampleRate);
     // One filter section in place over the first `count` values of
@@ -163,6 +172,9 @@ private:
     // `maxWaitMs`. 1 when played, 0 after a message or a stop.
     int playAndWait(std::vector<float> samples, int columns, std::vector<int> routes, int sampleRate,
                     long long maxWaitMs, bool looped);
+    // Checks the level, opens the stream when needed and starts the sound;
+    // false after a message.
+    bool startSound(std::vector<float> samples, int columns, std::vector<int> routes, int sampleRate, bool looped);
     bool stillWanted() const;
     // The stream's columns for speech on `channel` with noise on the checked
     // loudspeakers: the listener's channel first, then each other noise
@@ -174,5 +186,7 @@ private:
     bool openStream(int sampleRate);
 
     std::unique_ptr<pv::audio::MultiChannelOutput> output_;
+    std::chrono::steady_clock::time_point testDeadline_;
+    bool testLooped_ = false;
     std::string chosenName_;
 };

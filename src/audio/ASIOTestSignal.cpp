@@ -8,6 +8,7 @@
 #include "audio/Butterworth.h"
 #include "audio/MultiChannelOutput.h"
 #include "audio/WaveFileIO.h"
+#include "platform/EventPump.h"
 #include "platform/MessageSink.h"
 #include "platform/Path.h"
 #include "platform/Random.h"
@@ -26,7 +27,7 @@ void CASIOControl::RunFilterSection(int count, const double* b, const double* a,
     pv::dsp::runSection(WorkBuffer, count, b, a, order);
 }
 
-int CASIOControl::PlayTestSignal() {
+int CASIOControl::StartTestSignal() {
     StopRequested = 0;
     if (!LibraryReady) {
         pv::messageBox("ASIO Driver has NOT been initialized yet.");
@@ -92,11 +93,23 @@ int CASIOControl::PlayTestSignal() {
     for (std::size_t i = 0; i < v.size(); ++i) y[i] = static_cast<float>(g * gain * v[i] / 32767.0);
     // The duration field bounds the wait, also for a calibration file.
     const long long waitMs = (static_cast<long long>(ToneDuration) / 100 + 2) * 100;
-    int* abort = AbortFlag;
-    AbortFlag = nullptr;  // only the panel's Stop ends the test signal
-    const int result = playAndWait(std::move(y), 1, {s}, rate, waitMs, LoopTone != 0);
-    AbortFlag = abort;
-    return result;
+    testLooped_ = LoopTone != 0;
+    testDeadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    return startSound(std::move(y), 1, {s}, rate, testLooped_) ? 1 : 0;
+}
+
+bool CASIOControl::TestSignalRunning() const {
+    if (StopRequested || output_->finished()) return false;
+    return testLooped_ || std::chrono::steady_clock::now() < testDeadline_;
+}
+
+void CASIOControl::EndTestSignal() { output_->stop(); }
+
+int CASIOControl::PlayTestSignal() {
+    if (!StartTestSignal()) return 0;
+    pv::waitUntil([this] { return !TestSignalRunning(); }, nullptr, -1, 5);
+    EndTestSignal();
+    return 1;
 }
 
 void CASIOControl::SetBackSpeakers() {

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "audio/ui/CalibrationTableDialog.h"
@@ -66,6 +67,9 @@ CASIOControlDialog::CASIOControlDialog(CASIOControl& asio, QWidget* parent)
     showFields();
     showDevice();
     setPlaying(false);
+    signalTimer_ = new QTimer(this);
+    signalTimer_->setInterval(5);
+    connect(signalTimer_, &QTimer::timeout, this, &CASIOControlDialog::watchSignal);
 }
 
 CASIOControlDialog::Value CASIOControlDialog::get(const Field& f) const {
@@ -302,32 +306,58 @@ void CASIOControlDialog::onDeviceSwitch() {
     showDevice();
 }
 
+bool CASIOControlDialog::signalActive() const { return signalTimer_->isActive(); }
+
 void CASIOControlDialog::onAsioPlay() {
-    if (!takeFields()) return;
+    if (signalActive() || !takeFields()) return;
+    sweeping_ = false;
+    startSignal();
+}
+
+void CASIOControlDialog::onSweep() {
+    if (signalActive() || !takeFields()) return;
+    sweeping_ = true;
+    sweepLast_ = std::min(asio_.MaxOutputChannels, pv::MaxOutputChannels);
+    fields_.button(1262)->setEnabled(false);
+    asio_.TestChannel = 1;
+    startSignal();
+}
+
+void CASIOControlDialog::startSignal() {
+    fields_.setNumber(1245, asio_.TestChannel);
     setPlaying(true);
-    asio_.PlayTestSignal();
+    if (!asio_.StartTestSignal()) {
+        finishSignal();
+        return;
+    }
+    fields_.setNumber(1245, asio_.TestChannel);
+    signalTimer_->start();
+}
+
+void CASIOControlDialog::watchSignal() {
+    if (asio_.TestSignalRunning()) return;
+    signalTimer_->stop();
+    asio_.EndTestSignal();
+    if (sweeping_ && !asio_.StopRequested && asio_.LibraryReady && asio_.TestChannel < sweepLast_) {
+        ++asio_.TestChannel;
+        startSignal();
+        return;
+    }
+    finishSignal();
+}
+
+void CASIOControlDialog::finishSignal() {
+    signalTimer_->stop();
+    sweeping_ = false;
+    fields_.button(1262)->setEnabled(true);
     fields_.setNumber(1245, asio_.TestChannel);
     setPlaying(false);
 }
 
 void CASIOControlDialog::onAsioStop() {
     asio_.StopPlayback();
+    if (signalActive()) watchSignal();
     setPlaying(false);
-}
-
-void CASIOControlDialog::onSweep() {
-    if (!takeFields()) return;
-    fields_.button(1262)->setEnabled(false);
-    const int channels = std::min(asio_.MaxOutputChannels, pv::MaxOutputChannels);
-    for (int i = 1; i <= channels; ++i) {
-        asio_.TestChannel = i;
-        fields_.setNumber(1245, i);
-        setPlaying(true);
-        asio_.PlayTestSignal();
-        setPlaying(false);
-        if (asio_.StopRequested || !asio_.LibraryReady) break;
-    }
-    fields_.button(1262)->setEnabled(true);
 }
 
 void CASIOControlDialog::onCalibrationTable() {
@@ -383,12 +413,14 @@ void CASIOControlDialog::presets(bool front) {
 
 void CASIOControlDialog::accept() {
     asio_.StopPlayback();
+    finishSignal();
     if (!takeFields()) return;
     QDialog::accept();
 }
 
 void CASIOControlDialog::reject() {
     asio_.StopPlayback();
+    finishSignal();
     for (std::size_t i = 0; i < table_.size(); ++i) set(table_[i], saved_[i]);
     asio_.NoiseSpeakers = savedSpeakers_;
     if (asio_.AsioEnabled != savedEnabled_) {

@@ -15,6 +15,8 @@
 #include "audio/ASIOControl.h"
 #include "audio/ui/FieldForm.h"
 
+class QTimer;
+
 class CASIOControlDialog : public QDialog {
     Q_OBJECT
 public:
@@ -31,6 +33,8 @@ public:
 
     void onEnableAsio();
     void onAsioPlay();
+    // Whether a test signal (or a sweep) is under way.
+    bool signalActive() const;
     void onAsioStop();
     void onSweep();
     void onDeviceSwitch();
@@ -64,6 +68,12 @@ private:
     bool takeFields();
     void presets(bool front);
     void setPlaying(bool playing);
+    // The test signal runs as a small state machine on a timer, so the
+    // window stays as it is between ticks: start one channel, watch it end,
+    // then the next channel of a sweep or back to idle.
+    void startSignal();
+    void watchSignal();
+    void finishSignal();
 
     CASIOControl& asio_;
     pvui::FieldForm fields_;
@@ -72,4 +82,7 @@ private:
     std::vector<Value> saved_;
     std::array<int, CASIOControl::NoiseSpeakerCount> savedSpeakers_{};
     int savedEnabled_ = 0;
+    QTimer* signalTimer_ = nullptr;
+    bool sweeping_ = false;
+    int sweepLast_ = 0;
 };

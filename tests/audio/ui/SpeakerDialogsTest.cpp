@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -30,6 +31,7 @@
 #include "document/PravolinDoc.h"
 #include "frame/ui/MainFrame.h"
 #include "platform/CNumbers.h"
+#include "platform/EventPump.h"
 #include "platform/MessageSink.h"
 #include "support/PlaybackDevice.h"
 #include "support/SpeakerDevice.h"
@@ -174,13 +176,21 @@ TEST(ControlPanel, EnableStartsTheDeviceAndPlayPutsTheToneOnTheTestChannel) {
         EXPECT_EQ(d.fields().text(1237).toStdString(), asio->DeviceName);
         EXPECT_EQ(d.fields().text(1239).toInt(), asio->MaxOutputChannels);
         click(d.fields().button(1246));  // Play
+        EXPECT_TRUE(d.signalActive());
+        EXPECT_FALSE(d.fields().button(1246)->isEnabled());
+        EXPECT_TRUE(d.fields().button(1247)->isEnabled());
+        ASSERT_TRUE(pv::waitUntil([&d] { return !d.signalActive(); }, nullptr, 5000));
         EXPECT_TRUE(d.fields().button(1246)->isEnabled());
         EXPECT_FALSE(d.fields().button(1247)->isEnabled());
         // A looped tone runs until Stop.
         d.fields().setChecked(1259, true);
-        QTimer::singleShot(150, [&d] { click(d.fields().button(1247)); });
         click(d.fields().button(1246));
+        pv::waitPumping(150, nullptr);
+        EXPECT_TRUE(d.signalActive());
+        click(d.fields().button(1247));
+        EXPECT_FALSE(d.signalActive());
         EXPECT_EQ(asio->StopRequested, 1);
+        EXPECT_TRUE(d.fields().button(1246)->isEnabled());
         d.accept();
     }
     for (const std::string& t : sink->texts()) ADD_FAILURE() << t;
@@ -196,6 +206,41 @@ TEST(ControlPanel, EnableStartsTheDeviceAndPlayPutsTheToneOnTheTestChannel) {
     for (int c = 0; c < device->channels(); ++c) {
         if (c == 4) continue;
         for (float v : device->channel(c)) ASSERT_EQ(v, 0.0f) << c;
+    }
+}
+
+// Sweep plays the test signal on every channel in turn, each with its own
+// table gain, and stops after the channel during which Stop was pressed.
+TEST(ControlPanel, SweepGoesThroughEveryChannel) {
+    pvtest::TestFolder folder;
+    auto device = std::make_unique<pvtest::SpeakerDevice>();
+    pv::ScopedRecordingSink sink;
+    auto asio = std::make_unique<CASIOControl>();
+    asio->BaseFolder = folder.path();
+    asio->CalibrationTable.SetDefaults();
+    asio->RecordedLevel = asio->TargetLevel = 65;
+    asio->ToneDuration = 20;
+    asio->ToneFrequency = 1000;
+    asio->SpeakerCount = 12;
+    asio->RandomNoiseCount = 4;
+    asio->AsioEnabled = 1;
+    asio->StartPortAudio();
+    ASSERT_EQ(asio->LibraryReady, 1);
+    {
+        CASIOControlDialog d(*asio);
+        click(d.fields().button(1262));
+        EXPECT_FALSE(d.fields().button(1262)->isEnabled());
+        ASSERT_TRUE(pv::waitUntil([&d] { return !d.signalActive(); }, nullptr, 20000));
+        EXPECT_TRUE(d.fields().button(1262)->isEnabled());
+        EXPECT_EQ(d.fields().text(1245), "24");
+        d.accept();
+    }
+    for (const std::string& t : sink->texts()) ADD_FAILURE() << t;
+    asio.reset();
+    for (int c = 0; c < device->channels(); ++c) {
+        const std::vector<float> v = device->channel(c);
+        const bool sounds = std::any_of(v.begin(), v.end(), [](float x) { return x != 0.0f; });
+        EXPECT_EQ(sounds, c < 24) << c;
     }
 }
 
