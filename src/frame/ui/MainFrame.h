@@ -144,7 +144,6 @@ public:
     // The pane whose commands the toolbar reaches first: 0 the task bar,
     // 1 the main view, 2 the HTML pane.
     int activePane() const { return activePane_; }
-    QMenu* advancedMenu() const { return advancedMenu_; }
 
     // Shows the recent status files in the File menu, most recent first.
     void setRecentFiles(const std::vector<std::string>& files);
