@@ -51,10 +51,9 @@ CMainFrame::CMainFrame(CPravolinDoc& doc, QWidget* parent) : QMainWindow(parent)
     testMenu_->addSeparator();
     bind(testMenu_, 32775, "Confusion &Matrix and Feature Analysis", QKeySequence(Qt::Key_F4));
 
-    createAdvancedMenu();
-
-    // Control, Module and Help menus.
+    // Control, Module and Help menus; the Advanced menu goes before Help.
     createFrameMenus();
+    createAdvancedMenu();
 
     createAccountCommands();
 
