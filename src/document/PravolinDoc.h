@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -145,6 +146,48 @@ public:
     // True when `path` exists or the folder could be made.
     bool EnsureFolder(const std::string& path);
     bool AlwaysTrue() const { return true; }
+
+    // --- document commands ---
+    // Before the Options sheet is shown: the pages get the values they show
+    // but do not own (level table, talkers, phoneme positions).
+    void PrepareOptionsPages();
+    // After the Options sheet's OK: shortcut map upper-cased, mixer volumes,
+    // the main view refreshed, the chosen level applied in adaptive word
+    // training, the document marked modified.
+    void FinishOptions();
+    // The presentation-level page's volumes on the master and wave-output
+    // controllers that are available.
+    void ApplyMixerVolumes();
+    // Row `row` of the level table (clamped) into the word-training page;
+    // ApplyLevelSettings takes CurrentLevelRow and, when the rows carry it,
+    // the target score.
+    void ApplyLevelRow(int row);
+    void ApplyLevelSettings();
+    // "Enable/Disable Training Mode": toggles the confused-pair replay and
+    // sets the four feedback switches to its new value.
+    void OnTrainingMode();
+    bool TrainingModeEnabled() const;
+    // The status file the close prompt writes for the current task, in the
+    // program folder's "status" folder.
+    std::string DefaultTaskStatusFile() const;
+    // Called before the program ends; true when it may. A running test asks
+    // first; modified settings are offered for the task's default status
+    // file; without a test code the framework's own prompt
+    // (`frameworkSaveModified`) decides.
+    bool SaveModified(const std::function<bool()>& frameworkSaveModified = {});
+    // Loads every status file of `sourceFolder` and stores it in the current
+    // format into `targetFolder` (files already there are left alone). A file
+    // that cannot be read or written is told, counted and skipped. The
+    // settings in force are restored afterwards.
+    struct ResaveCounts {
+        int processed = 0;
+        int saved = 0;
+        int skipped = 0;  // a file of that name was already in the target folder
+        std::vector<std::string> failed;
+    };
+    using ResaveProgress = std::function<void(int done, int total, const std::string& name)>;
+    ResaveCounts ResaveStatusFiles(const std::string& sourceFolder, const std::string& targetFolder,
+                                   const ResaveProgress& progress = {});
 
     // --- task modules ---
     // Lists the program folder's ".pvi" files (at most 50, by name, the

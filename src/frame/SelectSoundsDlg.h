@@ -24,4 +24,23 @@ public:
         std::vector<std::array<int, pv::MaxCategoryValues>>(pv::MaxCategoryRows);
     int SelectionList = 0;          // entry of the selection menu being edited
     int AdjustButtonsToSubset = 0;  // lay out only the selected choices
+
+    using ChoiceFlags = std::array<int, pv::MaxChoices>;
+    // The entries of the selection menu: "Main Tokens Selection" and one per
+    // category row when there are choices, else the category rows' names.
+    std::vector<std::string> SelectionMenu() const;
+    // Items of selection-menu entry `list` (nothing for an entry outside it).
+    int ItemCount(int list) const;
+    const std::string& ItemName(int list, int item) const;
+    // The item's selection flag: a choice's lives in `offered`.
+    int Flag(int list, int item, const ChoiceFlags& offered) const;
+    // Every item of `list` named `name` gets `flag` (items of one name move
+    // together).
+    void SetByName(int list, const std::string& name, int flag, ChoiceFlags& offered);
+    void SetAll(int list, int flag, ChoiceFlags& offered);
+
+private:
+    // The category row of entry `list`; -1 for the choices or outside.
+    int rowOf(int list) const;
+    int* flagOf(int list, int item, ChoiceFlags& offered);
 };

@@ -13,17 +13,7 @@
 
 namespace pv {
 
-void applyLevelRow(CPravolinDoc& doc, int row) {
-    row = std::clamp(row, 0, ProjectData::MaxLevelRows - 1);
-    const auto& r = doc.LevelTable[static_cast<std::size_t>(row)];
-    CPageTetris& w = doc.PageTetris;
-    // Values outside what the program can use (and the status file takes
-    // back) are held at the nearest usable one.
-    w.LevelIndex = std::clamp(r[0], 0, static_cast<int>(std::size(LevelChoiceCounts)) - 1);
-    w.LevelMode = r[1];
-    w.SimilarPhoneme = std::clamp(r[2], 0, 3);
-    w.PositionModes = {std::clamp(r[3], 0, 2), std::clamp(r[4], 0, 2), std::clamp(r[5], 0, 2)};
-}
+void applyLevelRow(CPravolinDoc& doc, int row) { doc.ApplyLevelRow(row); }
 
 LevelDecision changeTrainingLevel(CPravolinDoc& doc, LevelDialogs& dialogs) {
     LevelInput in;

@@ -71,6 +71,7 @@ bool CPravolinApp::InitInstance(const QStringList& arguments)
 
     doc_ = std::make_unique<CPravolinDoc>();
     frame_ = std::make_unique<CMainFrame>(*doc_);
+    frame_->setCloseGuard([this] { return SaveModified(); });
     registerCommands();
     frame_->setRecentFiles(recent_.files());
     frame_->updateCommandStates();
@@ -151,23 +152,33 @@ void CPravolinApp::OnFileOpen()
         openStatusFile(fsBytes(name));
 }
 
-void CPravolinApp::OnFileSave()
+bool CPravolinApp::OnFileSave()
 {
     if (statusPath_.empty())
-        OnFileSaveAs();
-    else
-        saveStatusFile(statusPath_);
+        return OnFileSaveAs();
+    return saveStatusFile(statusPath_);
 }
 
-void CPravolinApp::OnFileSaveAs()
+bool CPravolinApp::SaveModified()
+{
+    return doc_->SaveModified([this] {
+        const std::string title = statusPath_.empty() ? std::string("Untitled") : pv::path::fileName(statusPath_);
+        const int answer = pv::messageBox("Save changes to " + title + "?", pv::MbYesNoCancel | pv::MbIconWarning);
+        if (answer == pv::IdCancel) return false;
+        if (answer == pv::IdNo) return true;
+        return OnFileSave();
+    });
+}
+
+bool CPravolinApp::OnFileSaveAs()
 {
     const QString start = statusPath_.empty() ? fsText(pv::path::programFolder()) : fsText(statusPath_);
     QString name = QFileDialog::getSaveFileName(frame_.get(), "Save Status File As", start, StatusFilter);
     if (name.isEmpty())
-        return;
+        return false;
     if (QFileInfo(name).suffix().isEmpty())
         name += StatusExtension;
-    saveStatusFile(fsBytes(name));
+    return saveStatusFile(fsBytes(name));
 }
 
 QPrinter& CPravolinApp::printer() { return pv::programPrinter(); }

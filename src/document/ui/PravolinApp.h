@@ -55,10 +55,14 @@ public:
 
     // File menu commands.
     void OnFileOpen();
-    void OnFileSave();
-    void OnFileSaveAs();
+    // True when the status was saved.
+    bool OnFileSave();
+    bool OnFileSaveAs();
     void OnFilePrintSetup();
     void OnOpenRecentFile(int index);
+    // The program is about to end: the document's close prompt, with the
+    // framework's own "Save changes" question behind it. False keeps it open.
+    bool SaveModified();
 
 private:
     void registerCommands();

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QFile>
 #include <QMenuBar>
+#include <QCloseEvent>
 #include <QResizeEvent>
 #include <QStatusBar>
 
@@ -56,6 +57,7 @@ CMainFrame::CMainFrame(CPravolinDoc& doc, QWidget* parent) : QMainWindow(parent)
     createAdvancedMenu();
 
     createAccountCommands();
+    createDocumentCommands();
 
     for (QMenu* m : {fileMenu_, testMenu_, advancedMenu_, controlMenu_, moduleMenu_, serverMenu_, helpMenu_})
         connect(m, &QMenu::aboutToShow, this, [this, m] { updateMenu(m); });
@@ -88,7 +90,7 @@ CMainFrame::CMainFrame(CPravolinDoc& doc, QWidget* parent) : QMainWindow(parent)
     commands_.add(pvcmd::TextToSpeechModule, [this] { ShowTextToSpeechDialog(); }, [this](pv::CommandState& st) {
         st.enabled = doc_.TextToSpeech.TtsAvailable && !doc_.Running;
     });
-    bind(advancedMenu(), pvcmd::TextToSpeechModule, "&Text-to-Speech Module...");
+    bind(makeAdvancedMenu(), pvcmd::TextToSpeechModule, "&Text-to-Speech Module...");
     commands_.add(pvcmd::ClipTest, [this] { view_->OnClipTest(); },
                   [this](pv::CommandState& st) { st.enabled = !doc_.Running; });
     {
@@ -102,7 +104,7 @@ CMainFrame::CMainFrame(CPravolinDoc& doc, QWidget* parent) : QMainWindow(parent)
         actions_[pvcmd::ClipTest] = clipTest;
     }
     // Advanced/Select Block (Ctrl+F9): the block procedure's settings.
-    bind(advancedMenu(), CPravolinView::SelectBlockId, "Select &Block", QKeySequence(Qt::CTRL | Qt::Key_F9));
+    bind(makeAdvancedMenu(), CPravolinView::SelectBlockId, "Select &Block", QKeySequence(Qt::CTRL | Qt::Key_F9));
     // The run's toolbar buttons share the Test menu's items.
     addToolBarCommand(32775, "Confusion Matrix", QIcon());
     addToolBarCommand(32817, "Preview", QIcon());
@@ -155,15 +157,16 @@ QAction* CMainFrame::bind(QMenu* menu, int id, const QString& text, const QKeySe
     return a;
 }
 
-QMenu* CMainFrame::advancedMenu()
+QMenu* CMainFrame::makeAdvancedMenu()
 {
-    for (QAction* a : menuBar()->actions())
-        if (a->menu() && a->text() == tr("&Advanced")) return a->menu();
-    // Before the Help menu, with the others' update of its items.
-    QMenu* menu = new QMenu(tr("&Advanced"), this);
-    menuBar()->insertMenu(helpMenu_ ? helpMenu_->menuAction() : nullptr, menu);
-    connect(menu, &QMenu::aboutToShow, this, [this, menu] { updateMenu(menu); });
-    return menu;
+    if (!advancedMenu_) {
+        // Before the Help menu; updateCommandStates() and the menu-bar
+        // update cover its items.
+        advancedMenu_ = new QMenu(tr("&Advanced"), this);
+        advancedMenu_->setObjectName("AdvancedMenu");
+        menuBar()->insertMenu(helpMenu_ ? helpMenu_->menuAction() : nullptr, advancedMenu_);
+    }
+    return advancedMenu_;
 }
 
 QAction* CMainFrame::action(int id) const
@@ -198,8 +201,10 @@ void CMainFrame::updateCommandStates()
     // A rule may pump events (a nested loop wakes the dispatcher again).
     if (updatingStates_) return;
     updatingStates_ = true;
-    for (QMenu* m : {fileMenu_, testMenu_, controlMenu_, moduleMenu_, serverMenu_, helpMenu_, advancedMenu()})
+    for (QMenu* m : {fileMenu_, testMenu_, controlMenu_, moduleMenu_, serverMenu_, advancedMenu_, helpMenu_})
         updateMenu(m);
+    for (const auto& [id, a] : keyActions_)
+        updateAction(a);
     for (QAction* a : toolBarOnly_)
         updateAction(a);
     updatingStates_ = false;
@@ -270,6 +275,15 @@ int CMainFrame::fitTaskBarColumn(int W, int H)
         columnWidth = W * bar.TaskBarWidthPercent / 100;
     }
     return std::clamp(columnWidth, 0, std::max(0, W));
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    if (closeGuard_ && !closeGuard_()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void CMainFrame::resizeEvent(QResizeEvent* event)

@@ -73,6 +73,16 @@ inline constexpr int PreviewTokens = 32817;
 inline constexpr int SetupAsio = 32930;
 inline constexpr int StereoProcessing = 32931;
 inline constexpr int BinauralCalibration = 32932;
+// The document's commands.
+inline constexpr int Options = 32866;
+inline constexpr int CalibrationAndOthers = 32787;
+inline constexpr int EncodeConfiguration = 32874;
+inline constexpr int TrainingMode = 32819;
+inline constexpr int SelectBlock = 32915;
+inline constexpr int ResaveStatusFiles = 32927;
+// Main view commands that open the document's windows.
+inline constexpr int SelectSounds = 32841;
+inline constexpr int SpeechProcessor = 32790;
 }  // namespace pvcmd
 
 // Help requests (the classic help commands) and the help pages they open.
@@ -108,6 +118,12 @@ public:
 
     // The menu item bound to a command id (nullptr when none).
     QAction* action(int id) const;
+    // The key-only command bound to an id (nullptr when none).
+    QAction* keyAction(int id) const;
+    // Asked before the window closes; false keeps the program open.
+    void setCloseGuard(std::function<bool()> guard) { closeGuard_ = std::move(guard); }
+    // Ctrl+Shift+Alt+A: the folder pair, then every status file re-saved.
+    void OnResaveStatusFiles();
     QMenu* fileMenu() const { return fileMenu_; }
     QMenu* helpMenu() const { return helpMenu_; }
     QMenu* testMenu() const { return testMenu_; }
@@ -144,6 +160,7 @@ public:
     // The pane whose commands the toolbar reaches first: 0 the task bar,
     // 1 the main view, 2 the HTML pane.
     int activePane() const { return activePane_; }
+    QMenu* advancedMenu() const { return advancedMenu_; }
 
     // Shows the recent status files in the File menu, most recent first.
     void setRecentFiles(const std::vector<std::string>& files);
@@ -198,11 +215,13 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    QAction* bindKey(int id, const QKeySequence& shortcut);
     QAction* bind(QMenu* menu, int id, const QString& text, const QKeySequence& shortcut = {});
     // The Advanced menu, made before the Help menu when there is none yet.
-    QMenu* advancedMenu();
+    QMenu* makeAdvancedMenu();
     void updateMenu(QMenu* menu);
     void updateAction(QAction* a);
     void createProjectBar();
@@ -223,10 +242,15 @@ private:
     // The task bar's column width for a frame client of W x H, fitting the
     // task-bar settings to the pictures when automatic layout is on.
     int fitTaskBarColumn(int W, int H);
+    // The document's commands: Options, training mode and the other
+    // settings windows of the Advanced and Test menus.
+    void createDocumentCommands();
 
     CPravolinDoc& doc_;
     pv::CommandTable commands_;
     std::map<int, QAction*> actions_;
+    std::map<int, QAction*> keyActions_;
+    std::function<bool()> closeGuard_;
     QMenu* fileMenu_ = nullptr;
     QMenu* helpMenu_ = nullptr;
     QMenu* testMenu_ = nullptr;

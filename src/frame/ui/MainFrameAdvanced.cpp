@@ -13,7 +13,7 @@
 
 void CMainFrame::createAdvancedMenu()
 {
-    advancedMenu_ = advancedMenu();
+    makeAdvancedMenu();
     bind(advancedMenu_, pvcmd::SetupAsio, "Setup &ASIO Controls", QKeySequence(Qt::CTRL | Qt::Key_F10));
     bind(advancedMenu_, pvcmd::StereoProcessing, "Stereo Processing Module");
     bind(advancedMenu_, pvcmd::BinauralCalibration, "Binaural Calibration Module");

@@ -59,6 +59,14 @@ QString FontMap::family(const std::string& faceName)
     return fallbackFamily();
 }
 
+std::string FontMap::windowsFace(const QString& family)
+{
+    for (const Substitution& s : kSubstitutions)
+        if (family.compare(QString::fromLatin1(s.family), Qt::CaseInsensitive) == 0)
+            return s.windowsFace;
+    return toLatin(family);
+}
+
 QFont FontMap::toQFont(const LogFont& lf)
 {
     QFont font(family(lf.faceName));

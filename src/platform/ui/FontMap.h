@@ -5,6 +5,8 @@
 #include <QFont>
 #include <QString>
 
+#include <string>
+
 #include "platform/LogFont.h"
 
 namespace pv {
@@ -18,6 +20,9 @@ public:
     // height (negative: character height; positive: cell height), weight,
     // italic, underline and strike-out.
     static QFont toQFont(const LogFont& font);
+    // The stored face name for an installed family: the Windows face the
+    // table maps to it ("Liberation Sans" -> "Arial"), else the family.
+    static std::string windowsFace(const QString& family);
     // The family used when a face is unknown or not installed.
     static QString fallbackFamily();
 };

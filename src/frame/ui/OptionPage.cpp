@@ -1,0 +1,147 @@
+#include "frame/ui/OptionPage.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "platform/CNumbers.h"
+#include "platform/MessageSink.h"
+#include "platform/Text1252.h"
+
+namespace {
+
+QString idName(int id) { return QString("id%1").arg(id); }
+
+void place(QLayout* layout, QWidget* owner, QWidget* w, const QString& label) {
+    if (!layout) return;
+    if (auto* form = qobject_cast<QFormLayout*>(layout)) {
+        if (label.isEmpty())
+            form->addRow(w);
+        else
+            form->addRow(label, w);
+        return;
+    }
+    if (!label.isEmpty()) layout->addWidget(new QLabel(label, owner));
+    layout->addWidget(w);
+}
+
+}  // namespace
+
+COptionPage::COptionPage(const QString& title, QWidget* parent) : QWidget(parent) { setWindowTitle(title); }
+
+QLineEdit* COptionPage::edit(int id) const { return findChild<QLineEdit*>(idName(id)); }
+QCheckBox* COptionPage::check(int id) const { return findChild<QCheckBox*>(idName(id)); }
+QComboBox* COptionPage::combo(int id) const { return findChild<QComboBox*>(idName(id)); }
+QRadioButton* COptionPage::radio(int id) const { return findChild<QRadioButton*>(idName(id)); }
+QPushButton* COptionPage::button(int id) const { return findChild<QPushButton*>(idName(id)); }
+
+QLineEdit* COptionPage::addEdit(QLayout* layout, int id, const QString& label) {
+    auto* e = new QLineEdit(this);
+    e->setObjectName(idName(id));
+    place(layout, this, e, label);
+    return e;
+}
+
+QCheckBox* COptionPage::addCheck(QLayout* layout, int id, const QString& text) {
+    auto* c = new QCheckBox(text, this);
+    c->setObjectName(idName(id));
+    place(layout, this, c, {});
+    return c;
+}
+
+QComboBox* COptionPage::addCombo(QLayout* layout, int id, const QString& label, const std::vector<QString>& items) {
+    auto* c = new QComboBox(this);
+    c->setObjectName(idName(id));
+    for (const QString& item : items) c->addItem(item);
+    place(layout, this, c, label);
+    return c;
+}
+
+QPushButton* COptionPage::addButton(QLayout* layout, int id, const QString& text) {
+    auto* b = new QPushButton(text, this);
+    b->setObjectName(idName(id));
+    b->setAutoDefault(false);
+    place(layout, this, b, {});
+    return b;
+}
+
+QButtonGroup* COptionPage::addRadios(QLayout* layout, const std::vector<int>& ids, const std::vector<QString>& texts) {
+    auto* group = new QButtonGroup(this);
+    for (std::size_t i = 0; i < ids.size() && i < texts.size(); ++i) {
+        auto* r = new QRadioButton(texts[i], this);
+        r->setObjectName(idName(ids[i]));
+        group->addButton(r, static_cast<int>(i));
+        place(layout, this, r, {});
+    }
+    return group;
+}
+
+void COptionPage::setInt(int id, int v) { edit(id)->setText(QString::number(v)); }
+void COptionPage::setDouble(int id, double v) { edit(id)->setText(QString::fromStdString(pv::format("%g", v))); }
+void COptionPage::setText(int id, const std::string& text) { edit(id)->setText(pv::fromLatin(text)); }
+std::string COptionPage::text(int id) const { return pv::toLatin(edit(id)->text()); }
+void COptionPage::setChecked(int id, int on) { check(id)->setChecked(on != 0); }
+int COptionPage::checked(int id) const { return check(id)->isChecked() ? 1 : 0; }
+
+void COptionPage::setRadio(QButtonGroup* group, int value) {
+    if (QAbstractButton* b = group->button(value)) {
+        b->setChecked(true);
+        return;
+    }
+    // A value no button stands for shows no button checked.
+    group->setExclusive(false);
+    for (QAbstractButton* b : group->buttons()) b->setChecked(false);
+    group->setExclusive(true);
+}
+
+int COptionPage::radioValue(QButtonGroup* group) const { return group->checkedId(); }
+
+void COptionPage::setIndex(int id, int i) { combo(id)->setCurrentIndex(i >= 0 && i < combo(id)->count() ? i : -1); }
+int COptionPage::index(int id, int keep) const {
+    const int i = combo(id)->currentIndex();
+    return i >= 0 ? i : keep;
+}
+
+void COptionPage::fillCombo(int id, const std::vector<std::string>& items) {
+    QComboBox* c = combo(id);
+    const QSignalBlocker quiet(c);
+    c->clear();
+    for (const std::string& item : items) c->addItem(pv::fromLatin(item));
+}
+
+void COptionPage::refuse(int id, const std::string& message) const {
+    pv::messageBox(message, pv::MbOk | pv::MbIconWarning);
+    edit(id)->setFocus();
+    edit(id)->selectAll();
+}
+
+std::optional<int> COptionPage::intValue(int id, std::optional<int> low, std::optional<int> high) const {
+    bool ok = false;
+    const int v = edit(id)->text().trimmed().toInt(&ok);
+    if (!ok) {
+        refuse(id, "Please enter an integer.");
+        return std::nullopt;
+    }
+    if ((low && v < *low) || (high && v > *high)) {
+        refuse(id, pv::format("Please enter an integer between %d and %d.", low.value_or(INT32_MIN),
+                              high.value_or(INT32_MAX)));
+        return std::nullopt;
+    }
+    return v;
+}
+
+std::optional<double> COptionPage::doubleValue(int id) const {
+    bool ok = false;
+    const double v = edit(id)->text().trimmed().toDouble(&ok);
+    if (!ok) {
+        refuse(id, "Please enter a number.");
+        return std::nullopt;
+    }
+    return v;
+}
