@@ -92,8 +92,7 @@ CFontPage::CFontPage(CPageFont& settings, QWidget* parent)
     layout->addWidget(sample_);
     layout->addStretch();
 
-    // OnInitDialog.
-    work_.RebuildFontLabels();
+    // OnInitDialog: the descriptions are shown as kept (a new document's read "14 pt. Times New Roman").
     for (const FontRow& f : kFonts) setText(f.label, work_.FontLabels[static_cast<std::size_t>(&f - kFonts)]);
     setChecked(1160, work_.AdjustFontToButtons);
     fillCombo(1121, textureItems());

@@ -307,7 +307,7 @@ TEST_F(OptionsTest, ButtonPageEnablesByBackgroundModeAndBitmaps) {
 TEST_F(OptionsTest, FontPageShowsTheChosenFontAndPaintsSwatches) {
     CFontPage page(doc.PageFont);
     page.show();
-    EXPECT_EQ(control<QLineEdit>(&page, 1094)->text().toStdString(), pv::fontLabel(doc.PageFont.InfoFont));
+    EXPECT_EQ(control<QLineEdit>(&page, 1094)->text().toStdString(), "14 pt. Times New Roman");  // as kept, not recomputed
     pvui::setFontPicker([](pv::LogFont& font, int& points) {
         font = pv::makeFont("Georgia", -19, 400);
         points = 14;
