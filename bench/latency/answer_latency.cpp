@@ -134,6 +134,7 @@ int main(int argc, char** argv) {
                         << "ctl.!default { type hw card 97 }\n";
     setenv("ALSA_CONFIG_PATH", alsa.c_str(), 1);
     setenv("PV_CONFIG_HOME", (folder + "/.config").c_str(), 1);
+    setenv("PV_UPDATE_ADDRESS", "", 1);  // no update check over the network
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     fs::current_path(folder);
     pv::path::setProgramFolder(folder);

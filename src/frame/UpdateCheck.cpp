@@ -1,5 +1,6 @@
 #include "frame/UpdateCheck.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "frame/WebFetch.h"
@@ -68,12 +69,12 @@ UpdateChecker::~UpdateChecker()
 void UpdateChecker::Start(const std::string& address)
 {
     if (worker_.joinable()) return;  // one check per owner
-    state_->Reset();
     worker_ = std::thread(UpdateCheckThread, address, state_);
 }
 
 std::string UpdateCheckAddress()
 {
+    if (const char* address = std::getenv("PV_UPDATE_ADDRESS")) return trim(address);
     if (auto v = machineStore().value("Software\\Corvenal Technology\\OVELK\\WebPages", "Version"))
         return trim(*v);
     return "https://www.corvenal.example/ovelk/version.txt";

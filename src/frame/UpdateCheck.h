@@ -41,8 +41,10 @@ public:
     UpdateChecker(const UpdateChecker&) = delete;
     UpdateChecker& operator=(const UpdateChecker&) = delete;
 
-    // Resets the state and starts the worker; an empty address finishes the
-    // check at once with nothing found.
+    // Empties the result: no text, not done, nothing newer, usable.
+    void Reset() { state_->Reset(); }
+    // Starts the worker (once); an empty address finishes the check at once
+    // with nothing found.
     void Start(const std::string& address);
     const UpdateCheckState& State() const { return *state_; }
     UpdateCheckState& State() { return *state_; }
@@ -54,7 +56,8 @@ private:
 };
 
 // The version-text address: the "Version" key of the web page settings, or
-// the maker's default.
+// the maker's default. The environment variable PV_UPDATE_ADDRESS, when set,
+// stands in for both; set empty (as every test does), nothing is fetched.
 std::string UpdateCheckAddress();
 
 }  // namespace pv

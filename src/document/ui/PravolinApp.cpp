@@ -1,5 +1,6 @@
 #include "document/ui/PravolinApp.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -9,13 +10,14 @@
 #include <QPrinter>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
+
+#include <memory>
 
 #include "document/PravolinDoc.h"
 #include "document/ui/AboutDlg.h"
-#include "frame/UpdateCheck.h"
 #include "frame/ui/MainFrame.h"
 #include "results/ui/ProgramPrinter.h"
-#include "run/ui/PravolinView.h"
 #include "platform/MessageSink.h"
 #include "platform/Path.h"
 
@@ -89,11 +91,25 @@ bool CPravolinApp::InitInstance(const QStringList& arguments)
         frame_->setGeometry(screen->availableGeometry());
     frame_->showMaximized();
     frame_->layoutPanes();
-    if (CPravolinView* view = frame_->view()) view->StartUpdateCheck(pv::UpdateCheckAddress());
 
-    if (options.quitAfterStart)
-        QTimer::singleShot(0, frame_.get(), [this] { frame_->close(); });
+    if (options.quitAfterStart) closeWhenReady();
     return true;
+}
+
+void CPravolinApp::closeWhenReady()
+{
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher) {
+        QTimer::singleShot(0, frame_.get(), [this] { frame_->close(); });
+        return;
+    }
+    auto ready = std::make_shared<QMetaObject::Connection>();
+    *ready = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, frame_.get(), [this, ready] {
+        const QWindow* window = frame_->windowHandle();
+        if (!window || !window->isExposed()) return;
+        disconnect(*ready);
+        QTimer::singleShot(0, frame_.get(), [this] { frame_->close(); });
+    });
 }
 
 void CPravolinApp::registerCommands()

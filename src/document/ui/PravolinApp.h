@@ -26,7 +26,7 @@ public:
 
     struct Options {
         std::string statusFile;         // a status file named on the command line
-        bool quitAfterStart = false;    // --quit-after-start: close the window once it is up
+        bool quitAfterStart = false;    // --quit-after-start: close the window once it is up and idle
     };
     // Reads the command line (the first entry is the program).
     static Options parseArguments(const QStringList& arguments);
@@ -66,6 +66,9 @@ public:
 
 private:
     void registerCommands();
+    // Closes the window once it is shown on the screen and the event loop
+    // has nothing left to do.
+    void closeWhenReady();
     void rememberFile(const std::string& path);
 
     std::unique_ptr<CPravolinDoc> doc_;

@@ -133,13 +133,12 @@ public:
     // The module items of the Module menu, module k at k.
     const std::vector<QAction*>& moduleActions() const { return moduleActions_; }
 
-    // The view's start-up work that needs the frame: screen measurements, the
-    // task-list and task-bar settings files, fitting the task bar, the
-    // Module menu, the HTML pane's first page.
+    // The panes' start-up once the frame is complete: the main view's, the
+    // HTML pane's first page, the task bar drawn and the panes sized.
     void InitialUpdate();
     // Removes the module items and adds one per listed module, the selected
     // one checked.
-    void BuildModuleMenu();
+    void BuildModuleMenu() override;
 
     // Full-screen mode: bars and menu hidden, the window over the whole
     // screen; off again, the bars' visibility and the window come back.

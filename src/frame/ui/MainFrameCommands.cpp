@@ -3,10 +3,8 @@
 // from another pane, and the start-up work of the panes.
 #include <QAction>
 #include <QApplication>
-#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
@@ -222,18 +220,7 @@ void CMainFrame::ModuleSelected() {
 // ---- start-up ----------------------------------------------------------------
 
 void CMainFrame::InitialUpdate() {
-    // The client size the frame has when it covers the screen.
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect s = screen->geometry();
-        doc_.FullClientWidth = s.width() + width() - frameGeometry().width();
-        doc_.FullClientHeight = s.height() + height() - frameGeometry().height();
-    }
-    doc_.SerializeLayoutStatus(doc_.ProgramFolder + "/Task_Setting.Dat", true);
-    const std::string tbm = doc_.TaskBarModulePath();
-    if (tbm.empty() || !doc_.SerializeTaskBarModule(tbm, true)) doc_.SerializeTaskBarRegistry(true);
-    // The document has read the current module when it was made.
-    doc_.FitTaskBarToImages();
-    BuildModuleMenu();
+    view_->OnInitialUpdate();
     htmlView_->OnInitialUpdate();
     RefreshPane(0, 0, 1);
     layoutPanes();

@@ -84,7 +84,7 @@ int CPravolinView::PlayMediaClip(const std::string& path) {
         if (sized == 1) {
             const QRect outer = dlg->frameGeometry();
             const int fw = outer.width() - dlg->width(), fh = outer.height() - dlg->height();
-            const pv::LayoutRect& r = ClipRect;
+            const pv::LayoutRect& r = ScreenRect;
             QSize size;
             switch (d.PageShow.VideoSize) {
             case 0: size = QSize(fw + w / 2, fh + h / 2); break;
@@ -120,7 +120,7 @@ int CPravolinView::PlayTaskClip(const std::string& path) {
     const int sized = dlg->GetVideoSize(path, w, h);
     if (sized < 0 || !dlg) return 1;
     if (sized == 1) {
-        const pv::LayoutRect& r = ClipRect;
+        const pv::LayoutRect& r = ScreenRect;
         const int rw = r.right - r.left, rh = r.bottom - r.top;
         QSize size;
         switch (d.PageShow.VideoSize) {

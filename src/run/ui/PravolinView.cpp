@@ -1,8 +1,5 @@
 #include "run/ui/PravolinView.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-
 #include "frame/ui/VideoClipDlg.h"
 
 #include <QPainter>
@@ -17,8 +14,6 @@ CPravolinView::CPravolinView(CPravolinDoc& doc, QWidget* parent) : QWidget(paren
     setAutoFillBackground(true);
     // Keyboard answers reach the view.
     setFocusPolicy(Qt::StrongFocus);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        ClipRect = {0, 0, screen->size().width(), screen->size().height()};
     TestClipPath = "clips/test_clip.avi";
 }
 

@@ -46,6 +46,17 @@ public:
     CPravolinDoc& document() { return doc_; }
     const CPravolinDoc& document() const { return doc_; }
 
+    // --- start-up ---
+    // Once, when the frame around the view is complete, in this order: the
+    // screen measurements, the task-list settings ("Task_Setting.Dat"), the
+    // current module's task-bar settings (else the user's stored ones), the
+    // current module with the task bar fitted to its pictures, the Module
+    // menu, then the notifier and the update check (UpdateCheckView.cpp).
+    void OnInitialUpdate();
+    bool InitialUpdateDone() const { return initialUpdateDone_; }
+    // Called with the name of each start-up step as it begins (tests).
+    std::function<void(const char* step)> InitialUpdateHook;
+
     // --- response panel ---
     // The response buttons (command 8800 + i), the cue button (10101), their
     // layout and pictures, and the feedback pictures drawn over the view.
@@ -296,8 +307,9 @@ public:
     CVideoClipDlg* ClipDialog() const { return clipDlg_.data(); }
     // Makes the clip window when it has none; false after the message.
     bool EnsureClipDialog();
-    // (0, 0, screen width, screen height): where clips are placed.
-    pv::LayoutRect ClipRect;
+    // (0, 0, screen width, screen height), measured at start-up: where clips
+    // are placed.
+    pv::LayoutRect ScreenRect;
     // The clip Ctrl+T plays (an installation setting; the demo clip).
     std::string TestClipPath;
     // The timer that collects the external player's answers (timer 999).
@@ -525,9 +537,11 @@ public:
     // Task k of the current group: its status file, help page or clip and
     // saved training state.
     void OpenTask(int k);
-    // The Task Lists and Status context menus at a screen point.
+    // The Task Lists and Status context menus at a screen point; neither
+    // opens during a run. OnContextMenu is the keyboard's menu key.
     void ShowTaskListMenu(QPoint global);
     void ShowStatusMenu(QPoint global);
+    void OnContextMenu(QPoint global);
     CSkinButton* TaskButton(int i) const;
     std::string TaskScreenTitle() const;
     pv::TaskScreenGeometry TaskGeometry;
@@ -539,6 +553,8 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     const CTaskGroup* currentGroup() const;
@@ -553,4 +569,5 @@ public:
 
 private:
     CPravolinDoc& doc_;
+    bool initialUpdateDone_ = false;
 };

@@ -33,6 +33,9 @@ public:
     // Status-bar pane 0 (the stretching message pane) to 3; other panes are ignored.
     virtual void SetStatusPaneText(int pane, const std::string& text) = 0;
 
+    // The Module menu made again from the document's module list.
+    virtual void BuildModuleMenu() {}
+
     // The host of the window that holds `w`, or nullptr.
     static RunFrameHost* of(const QWidget* w)
     {

@@ -11,6 +11,10 @@
 void CPravolinView::StartUpdateCheck(const std::string& address)
 {
     if (updateCheck_) return;  // once per view
+    auto step = [this](const char* name) {
+        if (InitialUpdateHook) InitialUpdateHook(name);
+    };
+    step("notifier");
     if (!notifier_) {
         notifier_ = new CTaskbarNotifier(this);
         notifier_->SetSkin(CTaskbarNotifier::DefaultSkin(QColor(0, 255, 0)), QColor(0, 255, 0));
@@ -25,11 +29,15 @@ void CPravolinView::StartUpdateCheck(const std::string& address)
         const QImage& skin = notifier_->skin();
         notifier_->SetTextRect(QRect(QPoint(30, 20), QPoint(skin.width() - 30, skin.height() - 20)));
     }
+    step("update-state");
     updateCheck_ = std::make_unique<pv::UpdateChecker>();
+    updateCheck_->Reset();
+    step("timer-66");
     updateTimer_ = new QTimer(this);
     updateTimer_->setInterval(1000);
     connect(updateTimer_, &QTimer::timeout, this, &CPravolinView::OnUpdateCheckTimer);
     updateTimer_->start();
+    step("update-thread");
     updateCheck_->Start(address);
 }
 

@@ -9,6 +9,9 @@ int main(int argc, char** argv) {
     // No test ever touches a real system mixer (programs started by a test
     // inherit this too).
     setenv("PV_MASTER_MIXER", "none", 1);
+    // Nor the network: the update check of every main view started here
+    // finds nothing at once.
+    setenv("PV_UPDATE_ADDRESS", "", 1);
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // Clips play through Qt Multimedia's GStreamer back end.
     if (!std::getenv("QT_MEDIA_BACKEND")) setenv("QT_MEDIA_BACKEND", "gstreamer", 1);
