@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "platform/CNumbers.h"
 #include "platform/MessageSink.h"
 #include "platform/Text1252.h"
@@ -31,9 +33,14 @@ CCalibrationTableDialog::CCalibrationTableDialog(CASIOCalibrationTable& table, Q
         for (int r = 0; r < 12; ++r) {
             const int i = block * 12 + r;
             grid->addWidget(new QLabel(QString("Channel %1").arg(i + 1), this), r + 1, col);
-            grid->addWidget(fields_.addEdit(gainId(i)), r + 1, col + 1);
-            grid->addWidget(fields_.addEdit(deviceId(i)), r + 1, col + 2);
-            grid->addWidget(fields_.addEdit(channelId(i)), r + 1, col + 3);
+            const QString channel = QString("Channel %1 ").arg(i + 1);
+            const std::pair<int, const char*> cells[3] = {{gainId(i), "Gain"}, {deviceId(i), "Device"},
+                                                          {channelId(i), "Channel"}};
+            for (int k = 0; k < 3; ++k) {
+                QLineEdit* e = fields_.addEdit(cells[k].first);
+                e->setAccessibleName(channel + cells[k].second);
+                grid->addWidget(e, r + 1, col + 1 + k);
+            }
         }
     }
     root->addLayout(grid);

@@ -38,6 +38,7 @@ NoisePage::NoisePage(CPageNoise& settings, QWidget* parent) : QWidget(parent), s
     auto* marginRow = new QHBoxLayout;
     marginRow->addWidget(new QLabel("Onset/Offset of Noise Before and After Signal", this));
     margin_ = new QLineEdit(this);
+    margin_->setAccessibleName("Onset/Offset of Noise Before and After Signal");
     marginRow->addWidget(margin_);
     marginRow->addWidget(new QLabel("ms", this));
     layout->addLayout(marginRow);
@@ -54,6 +55,7 @@ NoisePage::NoisePage(CPageNoise& settings, QWidget* parent) : QWidget(parent), s
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(new QLabel("Noise from File (*.wav)", typeBox));
     file_ = new QLineEdit(typeBox);
+    file_->setAccessibleName("Noise from File (*.wav)");
     fileRow->addWidget(file_);
     browse_ = new QPushButton("Browse...", typeBox);
     fileRow->addWidget(browse_);
@@ -74,6 +76,7 @@ NoisePage::NoisePage(CPageNoise& settings, QWidget* parent) : QWidget(parent), s
     auto* snrRow = new QHBoxLayout;
     snrRow->addWidget(new QLabel("Signal-to-Noise Ratio (SNR)", this));
     snr_ = new QLineEdit(this);
+    snr_->setAccessibleName("Signal-to-Noise Ratio (SNR)");
     snrRow->addWidget(snr_);
     snrRow->addWidget(new QLabel("dB", this));
     layout->addLayout(snrRow);

@@ -191,7 +191,9 @@ void CSpeechProcessorDialog::buildLayout() {
     {
         auto* row = new QHBoxLayout;
         row->addWidget(new QLabel("The Specified F0 Value ", this));
-        row->addWidget(addEdit(1068));
+        QLineEdit* f0 = addEdit(1068);
+        f0->setAccessibleName("The Specified F0 Value");
+        row->addWidget(f0);
         row->addWidget(new QLabel("Hz", this));
         middle->addLayout(row);
     }

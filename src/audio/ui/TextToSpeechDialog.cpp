@@ -50,8 +50,11 @@ CTextToSpeechDialog::CTextToSpeechDialog(CTextToSpeech& tts, QWidget* parent)
     voices_->setCurrentIndex(work_.VoiceIndex >= 0 && work_.VoiceIndex < voices_->count() ? work_.VoiceIndex : -1);
     if (voices_->currentIndex() < 0) voices_->setEditText(QString());
 
+    voices_->setAccessibleName("Voice");
     rate_ = slider(this, 1051, -10, 10, 2);
+    rate_->setAccessibleName("Rate");
     volume_ = slider(this, 1052, 0, 100, 10);
+    volume_->setAccessibleName("Volume");
     const int rate = work_.SpeechRate == -1 ? CTextToSpeech::DefaultRate : work_.SpeechRate;
     const int volume = work_.SpeechVolume == -1 ? CTextToSpeech::DefaultVolume : work_.SpeechVolume;
     rate_->setValue(rate);
@@ -61,6 +64,7 @@ CTextToSpeechDialog::CTextToSpeechDialog(CTextToSpeech& tts, QWidget* parent)
 
     text_ = new QTextEdit(this);
     text_->setObjectName("id1070");
+    text_->setAccessibleName("Text");
     text_->setAcceptRichText(false);
     text_->setFont(pv::FontMap::toQFont(pv::makeFont("Arial", 20, 400)));
     text_->setPlainText(pv::fromLatin(work_.SpeechText));

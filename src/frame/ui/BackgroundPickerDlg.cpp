@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "frame/BackgroundNames.h"
 #include "frame/ui/SkinButton.h"
 #include "platform/ui/Picture.h"
 
@@ -27,6 +28,9 @@ void CBackgroundPickerDlg::OnInitDialog() {
     const int n = std::min(PickerCount, 20);
     for (int c = 0; c < n; ++c) {
         CSkinButton* b = button(c);
+        // Picture-only buttons are known by their background's name.
+        b->setAccessibleName(PickerMode == 1 && c == 0 ? QString("Background Colors")
+                                                       : QString::fromLatin1(BackgroundNames[static_cast<std::size_t>(c)]).trimmed());
         if (PickerMode == 1 && c == 0) {
             b->setText(tr("Background\nColors"));
             b->SetPatternBackground(false);

@@ -15,6 +15,7 @@ CEncodeConfigDialog::CEncodeConfigDialog(QWidget* parent) : QDialog(parent) {
     layout->addWidget(new QLabel("File name", this), 0, 0);
     file_ = new QLineEdit(this);
     file_->setObjectName("id1157");
+    file_->setAccessibleName("File name");
     layout->addWidget(file_, 1, 0);
     browse_ = new QPushButton("&Browse", this);
     browse_->setObjectName("id1110");
@@ -22,6 +23,7 @@ CEncodeConfigDialog::CEncodeConfigDialog(QWidget* parent) : QDialog(parent) {
     layout->addWidget(browse_, 1, 1);
     code_ = new QLineEdit(this);
     code_->setObjectName("id1158");
+    code_->setAccessibleName("Code");
     layout->addWidget(code_, 2, 0, 1, 2);
     auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     layout->addWidget(box, 3, 0, 1, 2);

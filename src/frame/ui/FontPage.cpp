@@ -60,6 +60,7 @@ CFontPage::CFontPage(CPageFont& settings, QWidget* parent)
         fonts->addWidget(new QLabel(kFonts[r].text, this), r, 0);
         QLineEdit* shown = addEdit(nullptr, kFonts[r].label);
         shown->setReadOnly(true);
+        shown->setAccessibleName(kFonts[r].text);
         fonts->addWidget(shown, r, 1);
         fonts->addWidget(addButton(nullptr, kFonts[r].button, "..."), r, 2);
     }

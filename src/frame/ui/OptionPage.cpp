@@ -19,6 +19,8 @@ namespace {
 QString idName(int id) { return QString("id%1").arg(id); }
 
 void place(QLayout* layout, QWidget* owner, QWidget* w, const QString& label) {
+    // A control with a label beside it is known by that label.
+    if (!label.isEmpty()) w->setAccessibleName(QString(label).remove('&').trimmed());
     if (!layout) return;
     if (auto* form = qobject_cast<QFormLayout*>(layout)) {
         if (label.isEmpty())

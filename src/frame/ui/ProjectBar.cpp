@@ -18,6 +18,7 @@ CProjectBar::CProjectBar(QWidget* parent) : QWidget(parent)
     selector_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     selector_->setMinimumContentsLength(24);
     selector_->setToolTip("Project");
+    selector_->setAccessibleName("Project");
 
     progress_ = new QProgressBar(this);
     progress_->setObjectName("ProgressBar");

@@ -26,9 +26,11 @@ CSelectSoundsDialog::CSelectSoundsDialog(CSelectSoundsDlg& settings, CSelectSoun
     layout->addWidget(new QLabel("Selected Sounds", this), 1, 2);
     available_ = new QListWidget(this);
     available_->setObjectName("id1073");
+    available_->setAccessibleName("Available Sounds");
     available_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     selected_ = new QListWidget(this);
     selected_->setObjectName("id1074");
+    selected_->setAccessibleName("Selected Sounds");
     selected_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     layout->addWidget(available_, 2, 0);
     layout->addWidget(selected_, 2, 2);

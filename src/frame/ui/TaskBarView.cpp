@@ -119,6 +119,7 @@ void CTaskBarView::OnSize()
             button->setText(pv::fromLatin(title));
         }
         button->SetTooltipText(pv::fromLatin(title));
+        button->setAccessibleName(pv::fromLatin(title));  // also when it shows pictures only
         button->SetColor(CSkinButton::HotBack, static_cast<std::uint32_t>(bar.TaskBarPushedBackColor), false);
         button->SetColor(CSkinButton::HotText, static_cast<std::uint32_t>(bar.TaskBarPushedTextColor), false);
         button->SetColor(CSkinButton::NormalBack, static_cast<std::uint32_t>(bar.TaskBarBackColor), false);

@@ -19,9 +19,11 @@ CTestNotesDialog::CTestNotesDialog(CTestNotesDlg& settings, QWidget* parent) : Q
 
     notes_ = new QPlainTextEdit(this);
     notes_->setObjectName("notes");
+    notes_->setAccessibleName(pv::fromLatin(CTestNotesDlg::NotesLabel).trimmed());
     notes_->setPlainText(pv::fromLatin(settings_.TestNotes));
     code_ = new QLineEdit(this);
     code_->setObjectName("code");
+    code_->setAccessibleName(pv::fromLatin(CTestNotesDlg::CodeLabel).trimmed());
     code_->setText(QString::number(settings_.TestIdCode));
 
     auto* fields = new QGridLayout;

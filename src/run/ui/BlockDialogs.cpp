@@ -44,6 +44,10 @@ CTestingBlockDialog::CTestingBlockDialog(CTestingBlockDlg& settings, QWidget* pa
     perBlock_ = new QLineEdit(this);
     perRest_ = new QLineEdit(this);
     seconds_ = new QLineEdit(this);
+    list_->setAccessibleName("Select Category for Block-based Procedure");
+    perBlock_->setAccessibleName("Number of Tokens Per Block");
+    perRest_->setAccessibleName("Number of Tokens Each Rest");
+    seconds_->setAccessibleName("Required Time Break (seconds)");
     ok_ = new QPushButton("OK", this);
     auto* cancel = new QPushButton("Cancel", this);
     ok_->setDefault(true);

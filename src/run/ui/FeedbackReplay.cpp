@@ -47,6 +47,7 @@ CSkinButton* CPravolinView::makeFeedbackButton(int id, const pv::LayoutRect& rec
     }
     auto* b = new CSkinButton(QString(), this);
     b->setObjectName(id == CorrectAnswerButtonId ? QStringLiteral("correctAnswer") : QStringLiteral("yourChoice"));
+    b->setAccessibleName(id == CorrectAnswerButtonId ? QStringLiteral("Correct Answer") : QStringLiteral("Your Choice"));
     b->setFocusPolicy(Qt::NoFocus);
     b->hide();
     b->setGeometry(toQRect(rect));
