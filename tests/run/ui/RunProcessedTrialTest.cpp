@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "RunTestSupport.h"
-#include "audio/AudioOutput.h"
 #include "audio/WaveFileIO.h"
 
 namespace {
@@ -37,48 +36,9 @@ std::vector<std::int16_t> richToken(int t) {
     return s;
 }
 
-// Interleaved stereo floats as the wave output writes 16-bit mono samples.
-std::vector<float> asPlayed(const std::vector<std::int16_t>& pcm) {
-    auto& out = pv::audio::AudioOutput::instance();
-    const double gains[2] = {pv::audio::AudioOutput::gainOf(out.channelVolume(0)),
-                             pv::audio::AudioOutput::gainOf(out.channelVolume(1))};
-    std::vector<float> v;
-    v.reserve(2 * pcm.size());
-    for (std::int16_t s : pcm) {
-        const double x = static_cast<float>(s / 32768.0);
-        v.push_back(static_cast<float>(x * gains[0]));
-        v.push_back(static_cast<float>(x * gains[1]));
-    }
-    return v;
-}
-
-std::size_t firstNonZero(const std::vector<float>& v) {
-    std::size_t k = 0;
-    while (k < v.size() && v[k] == 0.0f) ++k;
-    return k;
-}
-
-// The part of a captured sound that lines up with `expected`: the stream
-// starts with some frames of silence of the output's own, so both are lined
-// up at their first sound. `fits` is false when the captured sound cannot
-// hold the expected one there; `silentAfter` tells whether nothing sounds
-// after that part.
-struct LinedUp {
-    std::vector<float> part;
-    bool fits = false;
-    bool silentAfter = true;
-};
-LinedUp lineUp(const std::vector<float>& captured, const std::vector<float>& expected) {
-    LinedUp r;
-    const std::size_t lead = firstNonZero(captured), own = firstNonZero(expected);
-    if (lead < own || (lead - own) % 2 != 0 || captured.size() < lead - own + expected.size()) return r;
-    const std::size_t from = lead - own, to = from + expected.size();
-    r.fits = true;
-    for (std::size_t k = to; k < captured.size(); ++k)
-        if (captured[k] != 0.0f) r.silentAfter = false;
-    r.part.assign(captured.begin() + static_cast<std::ptrdiff_t>(from), captured.begin() + static_cast<std::ptrdiff_t>(to));
-    return r;
-}
+using pvtest::asPlayed;
+using pvtest::LinedUp;
+using pvtest::lineUp;
 
 struct ProcessedCase {
     const char* name;

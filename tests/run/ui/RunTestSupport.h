@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/AudioOutput.h"
 #include "document/PravolinDoc.h"
 #include "frame/ui/MainFrame.h"
 #include "platform/MessageSink.h"
@@ -53,6 +54,49 @@ inline void writeMonoWave(const std::string& path, const std::vector<std::int16_
 inline void writeMarkerWave(const std::string& path, int value, int frames = 2205, int rate = 44100) {
     writeMonoWave(path, std::vector<std::int16_t>(static_cast<std::size_t>(frames), static_cast<std::int16_t>(value)),
                   rate);
+}
+
+// Interleaved stereo floats as the wave output writes 16-bit mono samples.
+inline std::vector<float> asPlayed(const std::vector<std::int16_t>& pcm) {
+    auto& out = pv::audio::AudioOutput::instance();
+    const double gains[2] = {pv::audio::AudioOutput::gainOf(out.channelVolume(0)),
+                             pv::audio::AudioOutput::gainOf(out.channelVolume(1))};
+    std::vector<float> v;
+    v.reserve(2 * pcm.size());
+    for (std::int16_t s : pcm) {
+        const double x = static_cast<float>(s / 32768.0);
+        v.push_back(static_cast<float>(x * gains[0]));
+        v.push_back(static_cast<float>(x * gains[1]));
+    }
+    return v;
+}
+
+inline std::size_t firstNonZero(const std::vector<float>& v) {
+    std::size_t k = 0;
+    while (k < v.size() && v[k] == 0.0f) ++k;
+    return k;
+}
+
+// The part of a captured sound that lines up with `expected`: the stream
+// starts with some frames of silence of the output's own, so both are lined
+// up at their first sound. `fits` is false when the captured sound cannot
+// hold the expected one there; `silentAfter` tells whether nothing sounds
+// after that part.
+struct LinedUp {
+    std::vector<float> part;
+    bool fits = false;
+    bool silentAfter = true;
+};
+inline LinedUp lineUp(const std::vector<float>& captured, const std::vector<float>& expected) {
+    LinedUp r;
+    const std::size_t lead = firstNonZero(captured), own = firstNonZero(expected);
+    if (lead < own || (lead - own) % 2 != 0 || captured.size() < lead - own + expected.size()) return r;
+    const std::size_t from = lead - own, to = from + expected.size();
+    r.fits = true;
+    for (std::size_t k = to; k < captured.size(); ++k)
+        if (captured[k] != 0.0f) r.silentAfter = false;
+    r.part.assign(captured.begin() + static_cast<std::ptrdiff_t>(from), captured.begin() + static_cast<std::ptrdiff_t>(to));
+    return r;
 }
 
 // The marker number of each sound a device kept (peak * 32768 / 1000, rounded).
