@@ -3,6 +3,8 @@
 // the answers are scored as clicks; answer files are taken only when whole.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include <sstream>
 
 #include "RunTestSupport.h"
+#include "frame/ui/VideoClipDlg.h"
 #include "platform/EventPump.h"
 #include "platform/Path.h"
 #include "run/VideoPlayerFiles.h"
@@ -39,14 +42,18 @@ void useClips(RunFixture& f) {
     }
 }
 
-// The search path with the stand-in's folder first, for one test.
-struct StandInOnPath {
-    std::string previous;
-    StandInOnPath() {
-        previous = std::getenv("PATH") ? std::getenv("PATH") : "";
-        setenv("PATH", (std::string(PV_QUELVO_DIR) + ":" + previous).c_str(), 1);
-    }
-    ~StandInOnPath() { setenv("PATH", previous.c_str(), 1); }
+// The search path for one test: the stand-in's folder first, or only a
+// folder where no "quelvo" is.
+struct SearchPath {
+    std::string previous = std::getenv("PATH") ? std::getenv("PATH") : "";
+    explicit SearchPath(const std::string& path) { setenv("PATH", path.c_str(), 1); }
+    ~SearchPath() { setenv("PATH", previous.c_str(), 1); }
+};
+struct StandInOnPath : SearchPath {
+    StandInOnPath() : SearchPath(std::string(PV_QUELVO_DIR) + ":" + previous) {}
+};
+struct NoPlayerOnPath : SearchPath {
+    explicit NoPlayerOnPath(const RunFixture& f) : SearchPath(f.folder.path()) {}
 };
 
 TEST(VideoPlayer, TheStandInTakesTheTrialsAndItsAnswersAreScoredAsClicks) {
@@ -185,11 +192,9 @@ TEST_F(VideoPlayerAnswers, AnAnswerWaitsWhileATrialIsHandedOver) {
 TEST(VideoPlayerStart, WithoutThePlayerTheClipsArePlayedHere) {
     RunFixture f;
     useClips(f);
-    const std::string previous = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", f.folder.path().c_str(), 1);  // no "quelvo" there
+    NoPlayerOnPath path(f);
     f.doc->PageShow.PresentationCount = 1;
     f.view().BeginTest();
-    setenv("PATH", previous.c_str(), 1);
     ASSERT_EQ(f.doc->Running, 1);
     EXPECT_EQ(f.doc->VideoPlayerActive, 0);
     ASSERT_EQ(f.sink->texts().size(), 1u);
@@ -203,6 +208,88 @@ TEST(VideoPlayerStart, WithoutThePlayerTheClipsArePlayedHere) {
     EXPECT_EQ(f.doc->CurrentTrial, 1);
     EXPECT_EQ(f.sink->texts().size(), 1u) << "said once a run";
     f.view().StopTest();
+}
+
+// A trial clip that cannot be decoded is said once, with its name, and the
+// trial waits for its answer all the same: the run goes on to its end.
+TEST(VideoPlayerStart, AnUndecodableTrialClipIsSaidAndTheRunGoesOn) {
+    RunFixture f;
+    useClips(f);
+    f.folder.write("tokens/t2.avi", std::string("RIFF\x10\0\0\0AVI LIST", 16) + std::string(3000, 'x'));
+    NoPlayerOnPath path(f);
+    f.doc->PageShow.PresentationCount = 1;
+    f.doc->PageShow.VideoRate = 2;
+    f.view().BeginTest();
+    ASSERT_EQ(f.doc->Running, 1);
+    std::size_t said = 1;  // that the player cannot be started
+    for (int p = 0; p < 5; ++p) {
+        SCOPED_TRACE("trial " + std::to_string(p));
+        ASSERT_EQ(f.doc->CurrentTrial, p);
+        const std::vector<std::string> texts = f.sink->texts();
+        if (f.tokenAt(p) == 2) {
+            ASSERT_EQ(texts.size(), said + 1);
+            EXPECT_EQ(texts.back().rfind("The following media clip can not be played: ", 0), 0u) << texts.back();
+            EXPECT_NE(texts.back().find("t2.avi"), std::string::npos) << texts.back();
+            ++said;
+        } else {
+            EXPECT_EQ(texts.size(), said) << texts.back();
+        }
+        EXPECT_EQ(f.view().InputLocked, 0) << "the answer is awaited";
+        f.click(f.answerOf(p));
+    }
+    EXPECT_EQ(f.doc->Running, 0);
+    EXPECT_EQ(f.doc->RunsFinished, 1);
+    EXPECT_EQ(f.doc->CorrectCount, 5);
+}
+
+// The trial clips played in the clip window are sized by "Video Size" from
+// the clip's natural size (160 x 120) plus the window's frame, or to the
+// whole screen, and the first trial's window is centred on the screen. A
+// later trial gives the window its size again but leaves it where the
+// listener moved it (the whole screen starts at the corner again).
+TEST(VideoClipSizing, EachSizingGivesItsGeometryAndTheFirstTrialIsCentred) {
+    struct Case {
+        int videoSize;
+        int times, per;  // the natural size times `times` / `per`
+        bool wholeScreen;
+    };
+    const Case cases[] = {{0, 1, 2, false}, {1, 3, 4, false}, {2, 1, 1, false},
+                          {3, 2, 1, false}, {4, 0, 1, true},  {9, 1, 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("VideoSize " + std::to_string(c.videoSize));
+        RunFixture f;
+        useClips(f);
+        NoPlayerOnPath path(f);
+        f.doc->PageShow.PresentationCount = 1;
+        f.doc->PageShow.VideoRate = 2;
+        f.doc->PageShow.VideoSize = c.videoSize;
+        f.view().BeginTest();
+        ASSERT_EQ(f.doc->Running, 1);
+        ASSERT_EQ(f.doc->CurrentTrial, 0);
+        CVideoClipDlg* dlg = f.view().ClipDialog();
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(dlg->ClipIdle, 1) << "played to its end";
+        EXPECT_TRUE(dlg->isVisible()) << "the window stays visible after the clip";
+        const QSize screen = QGuiApplication::primaryScreen()->size();
+        const QSize frame = dlg->frameGeometry().size() - dlg->size();
+        const QSize outer = c.wholeScreen ? screen
+                                          : frame + QSize(160 * c.times / c.per, 120 * c.times / c.per);
+        EXPECT_EQ(dlg->frameGeometry().size(), outer);
+        EXPECT_EQ(dlg->frameGeometry().topLeft(),
+                  QPoint((screen.width() - outer.width()) / 2, (screen.height() - outer.height()) / 2));
+
+        // The listener moves the window and makes it smaller.
+        dlg->move(37, 41);
+        dlg->resize(100, 90);
+        QApplication::processEvents();
+        f.click(f.answerOf(0));
+        ASSERT_EQ(f.doc->CurrentTrial, 1);
+        EXPECT_EQ(dlg->ClipIdle, 1);
+        EXPECT_EQ(dlg->frameGeometry().size(), outer);
+        EXPECT_EQ(dlg->frameGeometry().topLeft(), c.wholeScreen ? QPoint(0, 0) : QPoint(37, 41));
+        ASSERT_EQ(f.sink->texts().size(), 1u) << "only that the player cannot be started";
+        f.view().StopTest();
+    }
 }
 
 TEST(VideoPlayerFolder, TheIniNamesTheExchangeFolder) {
