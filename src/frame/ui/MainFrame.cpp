@@ -30,6 +30,7 @@ CMainFrame::CMainFrame(CPravolinDoc& doc, QWidget* parent) : QMainWindow(parent)
     bind(fileMenu_, pvcmd::FileOpen, "Load Status File (.PVS)", QKeySequence(Qt::CTRL | Qt::Key_O));
     bind(fileMenu_, pvcmd::FileSave, "Save Status File");
     bind(fileMenu_, pvcmd::FileSaveAs, "Save Status File As...");
+    bind(fileMenu_, CPravolinView::SaveResultsAsId, "Save Experimental &Results As...");
     fileMenu_->addSeparator();
     recentPlaceholder_ = fileMenu_->addAction("Recent File");
     recentPlaceholder_->setEnabled(false);
@@ -51,6 +52,7 @@ CMainFrame::CMainFrame(CPravolinDoc& doc, QWidget* parent) : QMainWindow(parent)
     bind(testMenu_, 32817, "Pre&view Speech Tokens");
     testMenu_->addSeparator();
     bind(testMenu_, 32775, "Confusion &Matrix and Feature Analysis", QKeySequence(Qt::Key_F4));
+    bind(testMenu_, CPravolinView::ProjectInformationId, "&Information for Project", QKeySequence(Qt::Key_F3));
 
     // Control, Module and Help menus; the Advanced menu goes before Help.
     createFrameMenus();
@@ -86,6 +88,7 @@ CMainFrame::CMainFrame(CPravolinDoc& doc, QWidget* parent) : QMainWindow(parent)
     view_ = new CPravolinView(doc_, inner_);
     view_->RegisterRunCommands(commands_);
     view_->RegisterPrintCommands(commands_);
+    view_->RegisterViewCommands(commands_);
     // The text-to-speech window, and Ctrl+T, which plays the test clip.
     commands_.add(pvcmd::TextToSpeechModule, [this] { ShowTextToSpeechDialog(); }, [this](pv::CommandState& st) {
         st.enabled = doc_.TextToSpeech.TtsAvailable && !doc_.Running;
@@ -93,16 +96,7 @@ CMainFrame::CMainFrame(CPravolinDoc& doc, QWidget* parent) : QMainWindow(parent)
     bind(makeAdvancedMenu(), pvcmd::TextToSpeechModule, "&Text-to-Speech Module...");
     commands_.add(pvcmd::ClipTest, [this] { view_->OnClipTest(); },
                   [this](pv::CommandState& st) { st.enabled = !doc_.Running; });
-    {
-        auto* clipTest = new QAction(this);
-        clipTest->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
-        clipTest->setData(pvcmd::ClipTest);
-        connect(clipTest, &QAction::triggered, this, [this] {
-            if (commands_.state(pvcmd::ClipTest).enabled) commands_.dispatch(pvcmd::ClipTest);
-        });
-        addAction(clipTest);
-        actions_[pvcmd::ClipTest] = clipTest;
-    }
+    bindKey(pvcmd::ClipTest, QKeySequence(Qt::CTRL | Qt::Key_T));
     // Advanced/Select Block (Ctrl+F9): the block procedure's settings.
     bind(makeAdvancedMenu(), CPravolinView::SelectBlockId, "Select &Block", QKeySequence(Qt::CTRL | Qt::Key_F9));
     // The run's toolbar buttons share the Test menu's items.

@@ -51,6 +51,7 @@ inline constexpr int ProgressCharts = 32872;
 // Control menu.
 inline constexpr int ViewToolBar = 59392;
 inline constexpr int ViewStatusBar = 59393;
+inline constexpr int ViewReBar = 59396;
 inline constexpr int ToggleFullScreen = 32906;
 inline constexpr int Escape = 32908;
 inline constexpr int PredefinedTaskControls = 32892;

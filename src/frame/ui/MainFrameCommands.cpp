@@ -70,6 +70,8 @@ void CMainFrame::createFrameMenus() {
     controlMenu_->setObjectName("ControlMenu");
     bind(controlMenu_, pvcmd::ViewToolBar, "&Toolbar");
     bind(controlMenu_, pvcmd::ViewStatusBar, "&Status Bar");
+    bind(controlMenu_, pvcmd::ViewReBar, "&ReBar Controls");
+    bind(controlMenu_, CPravolinView::RefreshScreenId, "Re&fresh the Screen", QKeySequence(Qt::CTRL | Qt::Key_F));
     controlMenu_->addSeparator();
     bind(controlMenu_, pvcmd::ToggleFullScreen, "Toggle Full &Screen Mode", QKeySequence(Qt::Key_F11));
     controlMenu_->addSeparator();
@@ -115,6 +117,12 @@ void CMainFrame::registerFrameCommands() {
           [this](pv::CommandState& s) { s.checked = !toolBar_->isHidden(); });
     t.add(pvcmd::ViewStatusBar, [this] { statusBar()->setVisible(statusBar()->isHidden()); },
           [this](pv::CommandState& s) { s.checked = !statusBar()->isHidden(); });
+    // The rebar follows the document's switch; the frame lays itself out again.
+    t.add(pvcmd::ViewReBar, [this] {
+        doc_.RebarShown = doc_.RebarShown ? 0 : 1;
+        reBar_->setVisible(doc_.RebarShown != 0);
+        layoutPanes();
+    }, [this](pv::CommandState& s) { s.checked = doc_.RebarShown != 0; });
     t.add(pvcmd::ToggleFullScreen, [this] { ToggleFullScreen(); },
           [this](pv::CommandState& s) { s.checked = FullScreen_ != 0; });
     t.add(pvcmd::Escape, [this] { OnEscape(); });
@@ -150,8 +158,8 @@ void CMainFrame::registerFrameCommands() {
     t.add(pvcmd::ContextHelp, [this] { WinHelp(activeHelpId(), pvhelp::Context); });
 }
 
-// The run commands reach the main view from every pane: the view becomes the
-// active pane first. The task bar keeps Begin Test to itself and does nothing
+// The toolbar's commands reach the main view from every pane: the view
+// becomes the active pane first. The task bar keeps Begin Test to itself and does nothing
 // with it.
 void CMainFrame::forwardRunCommands() {
     struct Run {
@@ -165,6 +173,14 @@ void CMainFrame::forwardRunCommands() {
         {CPravolinView::PauseTestId, &CPravolinView::PauseTest, [](CPravolinView& v) { return v.PauseTestState(); }},
         {CPravolinView::ConfusionMatrixId, &CPravolinView::ShowConfusionMatrix,
          [](CPravolinView& v) { return v.ConfusionMatrixState(); }},
+        {CPravolinView::PreviewTokensId, &CPravolinView::PreviewTokens,
+         [](CPravolinView& v) { return v.PreviewTokensState(); }},
+        {CPravolinView::PrintDirectId, &CPravolinView::PrintResults,
+         [](CPravolinView& v) {
+             pv::CommandState s;
+             s.enabled = v.document().ProjectLoaded == 1;
+             return s;
+         }},
     };
     for (const Run& r : runs) {
         commands_.add(

@@ -53,7 +53,7 @@ void CMainFrame::createDocumentCommands()
         CSelectSoundsDialog dialog(doc_.SelectSoundsDlg, doc_.ChoiceOffered, this);
         if (dialog.exec() == QDialog::Accepted) doc_.SetModifiedFlag();
     }, [this](pv::CommandState& s) {
-        s.enabled = view_ && view_->ResponseButton(0) && !doc_.Running && doc_.LoggedIn;
+        s.enabled = view_ && view_->ResponseButtonsExist() && !doc_.Running && doc_.LoggedIn;
     });
 
     bindKey(pvcmd::SpeechProcessor, QKeySequence(Qt::Key_F6));

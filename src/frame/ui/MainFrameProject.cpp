@@ -68,7 +68,7 @@ void CMainFrame::createProjectBar()
     // Load Configuration is not offered while a run is going.
     commands_.add(
         pvcmd::LoadConfiguration, [this] { OnLoadConfiguration(); },
-        [this](pv::CommandState& s) { s.enabled = !doc_.Running; });
+        [this](pv::CommandState& s) { s.enabled = !(view_ && view_->ResponseButtonsExist() && doc_.Running); });
 }
 
 // The run engine of the view keeps its status texts, progress and selector
@@ -125,6 +125,9 @@ void CMainFrame::FillProjectSelector(bool enable)
 
 void CMainFrame::OnLoadConfiguration()
 {
+    // A configuration read under a running test would change it mid-run.
+    if (doc_.Running)
+        return;
     CSubjectConfigDialog dialog(doc_, this);
     if (dialog.exec() != QDialog::Accepted)
         return;

@@ -197,7 +197,10 @@ public:
     void PauseTest() { OnPauseTest(); }
     void StopTest() { OnStopTest(); }
     void ShowConfusionMatrix() { OnConfusionMatrix(); }
-    // Binds the four run commands and their update rules.
+    // Binds Select Block, Repeat Last Sound and the task-list commands. The
+    // toolbar's commands (Begin, Stop, Pause, Confusion Matrix, Preview,
+    // Print Results) are bound by the frame, which calls the public
+    // operations with the rules below.
     void RegisterRunCommands(pv::CommandTable& table);
     pv::CommandState BeginTestState() const;
     pv::CommandState StopTestState() const;
@@ -525,6 +528,27 @@ protected:
 
 public:
     // --- end result screens ---
+
+    // --- view commands ---
+    // Information for Project (F3), Save Experimental Results As and
+    // Refresh the Screen (Ctrl+F), with their rules (ViewCommands.cpp).
+    static constexpr int ProjectInformationId = 32803;
+    static constexpr int SaveResultsAsId = 32785;
+    static constexpr int RefreshScreenId = 32900;
+    void RegisterViewCommands(pv::CommandTable& table);
+    void OnProjectInformation();
+    // A save dialog; the current run's report is appended to the chosen file.
+    void OnSaveResultsAs();
+    // Lays everything on the screen out again for the present size.
+    void OnRefreshScreen();
+    // The toolbar's Print Results: the page printed without the print dialog.
+    void PrintResults() { OnPrint(false); }
+    // The response buttons exist from the first run of the program on: a
+    // run makes their windows and Stop Test takes them down again, but the
+    // button set stays for the next run.
+    bool ResponseButtonsExist() const;
+    bool ResponseButtonsMade = false;
+    // --- end view commands ---
 
     // --- task-list screen ---
     static constexpr int TaskListDisplayMode = 123;

@@ -193,6 +193,5 @@ void CPravolinView::PrintResultsAutomatically()
 void CPravolinView::RegisterPrintCommands(pv::CommandTable& table)
 {
     table.add(PrintId, [this] { OnPrint(true); }, [](pv::CommandState& s) { s.enabled = true; });
-    table.add(PrintDirectId, [this] { OnPrint(false); }, [](pv::CommandState& s) { s.enabled = true; });
     table.add(PrintPreviewId, [this] { OnPrintPreview(); }, [](pv::CommandState& s) { s.enabled = true; });
 }

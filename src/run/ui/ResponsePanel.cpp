@@ -184,6 +184,7 @@ CSkinButton* CPravolinView::makeResponseButton(int i, const std::string& caption
     const int id = ResponseButtonBaseId + i;
     connect(b, &QAbstractButton::clicked, this, [this, id] { OnCommand(id); });
     responseButtons_[static_cast<size_t>(i)] = b;
+    ResponseButtonsMade = true;
     return b;
 }
 

@@ -12,18 +12,12 @@ namespace {
 constexpr const char* kNoMatrixData = "Sorry! There is no matrix data available for current task!";
 constexpr const char* kNothingToAccumulate = "Sorry! There is NO Confusion Matrices to be accumulated!!!";
 
-bool anyResponseButton(const CPravolinView& view) {
-    for (int i = 0; i < pv::MaxChoices; ++i)
-        if (view.ResponseButton(i)) return true;
-    return false;
-}
-
 }  // namespace
 
 void CPravolinView::RegisterResultScreenCommands(pv::CommandTable& table) {
     CPravolinDoc& d = document();
     table.add(PerformanceOverTrialsId, [this] { OnPerformanceOverTrials(); },
-              [this, &d](pv::CommandState& s) { s.enabled = anyResponseButton(*this) && d.LoggedIn; });
+              [this, &d](pv::CommandState& s) { s.enabled = ResponseButtonsExist() && d.LoggedIn; });
     table.add(AccumulatedMatrixId, [this] { OnAccumulatedMatrix(); }, [&d](pv::CommandState& s) {
         s.enabled = d.LoggedIn && (!d.WordTraining || d.MatrixCodeOn);
     });
@@ -85,6 +79,6 @@ void CPravolinView::OnAccumulatedMatrix() {
 
 void CPravolinView::OnPerformanceOverTime() {
     CPravolinDoc& d = document();
-    if (!anyResponseButton(*this) || d.Running || d.DisplayMode == 123 || !d.LoggedIn || !d.RegularInterface) return;
+    if (!ResponseButtonsExist() || d.Running || d.DisplayMode == 123 || !d.LoggedIn || !d.RegularInterface) return;
     if (d.ShowProgressOverTime()) update();
 }

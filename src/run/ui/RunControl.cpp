@@ -171,15 +171,8 @@ pv::CommandState CPravolinView::ConfusionMatrixState() const {
 }
 
 void CPravolinView::RegisterRunCommands(pv::CommandTable& table) {
-    table.add(BeginTestId, [this] { OnBeginTest(); }, [this](pv::CommandState& s) { s = BeginTestState(); });
-    table.add(StopTestId, [this] { OnStopTest(); }, [this](pv::CommandState& s) { s = StopTestState(); });
-    table.add(PauseTestId, [this] { OnPauseTest(); }, [this](pv::CommandState& s) { s = PauseTestState(); });
-    table.add(ConfusionMatrixId, [this] { OnConfusionMatrix(); },
-              [this](pv::CommandState& s) { s = ConfusionMatrixState(); });
     table.add(SelectBlockId, [this] { OnSelectBlock(); }, [this](pv::CommandState& s) { s.enabled = true; });
     table.add(RepeatSoundId, [this] { OnRepeatSound(); }, [this](pv::CommandState& s) { s = RepeatSoundState(); });
-    table.add(PreviewTokensId, [this] { OnPreviewTokens(); },
-              [this](pv::CommandState& s) { s = PreviewTokensState(); });
     table.addRange(TaskListRegularId, TaskListRegularId + 50, [this](int id) { OnTaskListCommand(id); });
 }
 

@@ -167,6 +167,9 @@ TEST_F(ProjectBarTest, LoadConfigurationIsRefusedDuringARunAndCancelKeepsTheSele
     loadConfiguration(pvtest::fixturePath("config/full.PV"));
     ASSERT_EQ(selector()->count(), 4);
 
+    // A run with its response buttons up.
+    frame().view()->RebuildResponseButtons();
+    ASSERT_TRUE(frame().view()->ResponseButtonsExist());
     doc().Running = 1;
     frame().updateCommandStates();
     EXPECT_FALSE(frame().action(pvcmd::LoadConfiguration)->isEnabled());
