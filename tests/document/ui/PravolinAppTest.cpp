@@ -112,7 +112,8 @@ TEST_F(AppTest, FileAndHelpMenusCarryTheProgramsTexts) {
     CMainFrame* frame = app.frame();
     const std::vector<QString> expected = {"Log &In and/or Select Session", "Log &Out (Central Server Version)", "-",
                                            "&Load Configuration", "-", "Load Status File (.PVS)", "Save Status File",
-                                           "Save Status File As...", "-", "Recent File", "-", "&Print...", "Print Pre&view",
+                                           "Save Status File As...", "Save Experimental &Results As...", "-",
+                                           "Recent File", "-", "&Print...", "Print Pre&view",
                                            "Print Set&up...", "-",
                                            "E&xit"};
     EXPECT_EQ(menuTexts(frame->fileMenu()), expected);
