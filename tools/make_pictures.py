@@ -157,6 +157,12 @@ GLYPHS = {
     'M': '#   ### ### # ##   ##   ##   ##   #', 'U': '#   ##   ##   ##   ##   ##   # ### ',
     'Q': ' ### #   ##   ##   ## # ##  #  ## #', 'K': '#   ##  # # #  ##   # #  #  # #   #',
     'P': '#### #   ##   ##### #    #    #    ',
+    'V': '#   ##   ##   ##   ##   # # #   #  ',
+    '0': ' ### #   ##  ### # ###  ##   # ### ', '1': '  #   ##    #    #    #    #   ### ',
+    '2': ' ### ' '#   #' '    #' '   # ' '  #  ' ' #   ' '#####', '3': '#####' '   # ' '  #  ' '   # ' '    #' '#   #' ' ### ',
+    '4': '   #   ##  # # #  ######   #    #  ', '5': '######    ####     #    ##   # ### ',
+    '6': '  ##  #   #    #### #   ##   # ### ', '7': '#####    #   #   #   #    #    #   ',
+    '8': ' ### #   ##   # ### #   ##   # ### ', '9': ' ### #   ##   # ####    #   #  ##  ',
     '!': '  #    #    #    #    #         #  ', ' ': ' ' * 35,
 }
 
@@ -244,6 +250,45 @@ def backgrounds():
     return pics
 
 
+def level_pictures(base):
+    """The pictures of training level rows 0 to 19: the base pattern with the
+    level number (row + 1, two digits) in dark blue on it."""
+    ids = list(range(234, 252)) + [300, 301]
+    pics = {}
+    for row, pid in enumerate(ids):
+        px = [list(line) for line in base]
+        text = '%02d' % (row + 1)
+        scale = 3
+        w = (len(text) * 6 - 1) * scale
+        x = (len(px[0]) - w) // 2
+        y = (len(px) - 7 * scale) // 2
+        draw_text(px, text, x, y, scale, (0, 0, 64))
+        pics[pid] = px
+    return pics
+
+
+def logo():
+    """The program's logo: sound waves leaving a speaker and the name, on
+    white (which the main screen leaves see-through)."""
+    w, h = 384, 120
+    px = canvas(w, h, (255, 255, 255))
+    ink = (20, 40, 120)
+    # the speaker
+    fill_rect(px, 22, 46, 38, 74, ink)
+    for i in range(22):
+        fill_rect(px, 38 + i, 46 - i, 39 + i, 74 + i, ink)
+    # three waves, from warm to cool
+    cx, cy = 60, 60
+    for k, colour in enumerate(((230, 120, 20), (40, 160, 70), (30, 110, 210))):
+        r = 18 + 14 * k
+        for a in range(-50, 51):
+            t = math.radians(a)
+            thick_line(px, cx + r * math.cos(t), cy + r * math.sin(t), cx + r * math.cos(t), cy + r * math.sin(t), 2, colour)
+    draw_text(px, 'PRAVOLIN', 125, 42, 5, ink)
+    fill_rect(px, 125, 86, 125 + 235, 90, (230, 120, 20))
+    return px
+
+
 def hand_cursor(size):
     green = (0, 255, 0)
     px = canvas(size, size, green)
@@ -277,8 +322,12 @@ def busy_cursor(size):
 
 def program_pictures():
     out = os.path.join(ROOT, 'resources', 'pictures')
-    for pid, px in backgrounds().items():
+    patterns = backgrounds()
+    for pid, px in patterns.items():
         write_bmp(os.path.join(out, 'bitmap_%d.bmp' % pid), px)
+    for pid, px in level_pictures(patterns[303]).items():
+        write_bmp(os.path.join(out, 'bitmap_%d.bmp' % pid), px)
+    write_bmp(os.path.join(out, 'bitmap_402.bmp'), logo())
     write_bmp(os.path.join(out, 'bitmap_137.bmp'), text_picture('LISTEN', (0, 0, 160)))
     write_bmp(os.path.join(out, 'bitmap_138.bmp'), text_picture('READY', (0, 110, 0)))
     write_bmp(os.path.join(out, 'bitmap_139.bmp'), text_picture('CHOOSE', (160, 80, 0)))

@@ -118,6 +118,60 @@ void fitTaskToPicture(LayoutRect& r, const PictureSize& p)
     }
 }
 
+LayoutRect centredTextBox(const LayoutRect& b, int cx, int cy)
+{
+    const int w = b.width(), h = b.height();
+    return {b.left + (w - cx) / 2, b.top + (h - cy) / 2, b.left + (w + cx) / 2, b.top + (h + cy) / 2};
+}
+
+LayoutRect topCentredTextBox(const LayoutRect& b, int cx, int cy)
+{
+    const int w = b.width();
+    return {b.left + (w - cx) / 2, b.top, b.left + (w + cx) / 2, b.top + cy};
+}
+
+FontSpace taskFontSpace(const TaskScreenGeometry& g, int count, const std::vector<PictureSize>& pictures)
+{
+    const int n = std::clamp(count, 0, MaxTasksPerGroup);
+    if (n == 0) return {};
+    FontSpace s{g.TaskRects[0].width(), g.TaskRects[0].height()};
+    for (int i = 1; i < n; ++i) {
+        s.width = std::min(s.width, g.TaskRects[static_cast<std::size_t>(i)].width());
+        s.height = std::min(s.height, g.TaskRects[static_cast<std::size_t>(i)].height());
+    }
+    for (const PictureSize& p : pictures) {
+        if (!p.known) continue;
+        s.width = std::min(s.width, p.width);
+        s.height = std::min(s.height, p.height);
+    }
+    return s;
+}
+
+FontSpace captionFontSpace(const TaskScreenGeometry& g, int count, const std::array<int, MaxTasksPerGroup>& hasPicture)
+{
+    FontSpace s;
+    for (int i = 0; i < std::clamp(count, 0, MaxTasksPerGroup); ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        if (!hasPicture[k]) continue;
+        s.width = std::max(s.width, g.TaskCaptionRects[k].width());
+        s.height = std::max(s.height, g.TaskCaptionRects[k].height());
+    }
+    return s;
+}
+
+std::vector<LayoutRect> taskBackgroundRegion(const LayoutRect& client, const TaskScreenGeometry& g, int count,
+                                             const std::array<int, MaxTasksPerGroup>& hasPicture, bool withCaptions)
+{
+    std::vector<LayoutRect> cut;
+    const int n = std::clamp(count, 0, MaxTasksPerGroup);
+    for (int i = 0; i < n; ++i) cut.push_back(g.TaskRects[static_cast<std::size_t>(i)]);
+    cut.push_back(g.TaskTitleTextRect);
+    if (withCaptions)
+        for (int i = 0; i < n; ++i)
+            if (hasPicture[static_cast<std::size_t>(i)]) cut.push_back(g.TaskCaptionTextRects[static_cast<std::size_t>(i)]);
+    return backgroundRegion(client, cut);
+}
+
 bool taskEnabled(const CTaskGroup& group, int task, int previousLevel)
 {
     if (group.EvaluationCode < 1) return true;

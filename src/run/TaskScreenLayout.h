@@ -8,6 +8,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "document/DocLimits.h"
 #include "run/ButtonLayout.h"
@@ -26,7 +27,9 @@ struct PictureSize {
 struct TaskScreenGeometry {
     std::array<LayoutRect, MaxTasksPerGroup> TaskRects{};
     std::array<LayoutRect, MaxTasksPerGroup> TaskCaptionRects{};
+    std::array<LayoutRect, MaxTasksPerGroup> TaskCaptionTextRects{};  // the text inside each band
     LayoutRect TaskTitleRect;
+    LayoutRect TaskTitleTextRect;  // the title text inside its band
     bool packed = false;
 };
 
@@ -48,6 +51,29 @@ bool packTasksOnPictures(const LayoutRect& client, const CTaskLayoutDlg& s, cons
 
 // Shrinks `r` evenly onto a picture smaller than it in both directions.
 void fitTaskToPicture(LayoutRect& r, const PictureSize& picture);
+
+// A text of cx x cy centred in `band` both ways, and centred across it from its top.
+LayoutRect centredTextBox(const LayoutRect& band, int cx, int cy);
+LayoutRect topCentredTextBox(const LayoutRect& band, int cx, int cy);
+
+struct FontSpace {
+    int width = 0;
+    int height = 0;
+    bool usable() const { return width > 0 && height > 0; }
+};
+// The space the task font is fitted to: the smallest width and the smallest
+// height of the first `count` task rectangles and of the `pictures` (those
+// known) that limit them.
+FontSpace taskFontSpace(const TaskScreenGeometry& g, int count, const std::vector<PictureSize>& pictures);
+// The space of the caption font: the largest width and the largest height
+// of the caption bands of the tasks that show pictures; empty when none does.
+FontSpace captionFontSpace(const TaskScreenGeometry& g, int count, const std::array<int, MaxTasksPerGroup>& hasPicture);
+
+// The part of the client area the task screen's background fills: the
+// client area combined by exclusive or with every task rectangle, the title
+// text and (when `withCaptions`) the caption texts of the tasks that show pictures.
+std::vector<LayoutRect> taskBackgroundRegion(const LayoutRect& client, const TaskScreenGeometry& g, int count,
+                                             const std::array<int, MaxTasksPerGroup>& hasPicture, bool withCaptions);
 
 // A task is open when its group is not evaluated or the previous level lies
 // in the task's range (both ends included).

@@ -112,3 +112,65 @@ TEST(TaskScreenLayout, TitleBySessionMode) {
     EXPECT_EQ(pv::taskScreenTitle(1, "Smith", "Week 1", "Vowels"), "Smith(Week 1): Vowels");
     EXPECT_EQ(pv::taskScreenTitle(0, "Smith", "Week 1", "Vowels"), "Week 1: Vowels");
 }
+
+TEST(TaskScreenLayout, TextBoxesSitCentredInTheirBands) {
+    const pv::LayoutRect band{150, 0, 850, 40};
+    EXPECT_EQ(pv::centredTextBox(band, 300, 20), (pv::LayoutRect{350, 10, 650, 30}));
+    // Odd leftovers truncate on both sides.
+    EXPECT_EQ(pv::centredTextBox(band, 301, 21), (pv::LayoutRect{349, 9, 650, 30}));
+    EXPECT_EQ(pv::topCentredTextBox(pv::LayoutRect{500, 721, 950, 800}, 150, 18),
+              (pv::LayoutRect{650, 721, 800, 739}));
+}
+
+TEST(TaskScreenLayout, FontSpacesOfTheTasksAndTheirCaptions) {
+    pv::TaskScreenGeometry g;
+    g.TaskRects[0] = {0, 0, 300, 200};
+    g.TaskRects[1] = {0, 0, 250, 220};
+    g.TaskRects[2] = {0, 0, 10, 10};  // past the count
+    g.TaskCaptionRects[0] = {0, 0, 300, 30};
+    g.TaskCaptionRects[1] = {0, 0, 400, 20};
+    g.TaskCaptionRects[2] = {0, 0, 900, 90};
+    const pv::FontSpace tasks = pv::taskFontSpace(g, 2, {});
+    EXPECT_EQ(tasks.width, 250);
+    EXPECT_EQ(tasks.height, 200);
+    // Unknown pictures do not limit; known ones do.
+    const pv::FontSpace pictured = pv::taskFontSpace(g, 2, {{100, 400, true}, {20, 20, false}, {280, 150, true}});
+    EXPECT_EQ(pictured.width, 100);
+    EXPECT_EQ(pictured.height, 150);
+    EXPECT_FALSE(pv::taskFontSpace(g, 0, {}).usable());
+
+    std::array<int, pv::MaxTasksPerGroup> pictures{};
+    EXPECT_FALSE(pv::captionFontSpace(g, 2, pictures).usable());
+    pictures[0] = pictures[1] = pictures[2] = 1;
+    const pv::FontSpace captions = pv::captionFontSpace(g, 2, pictures);
+    EXPECT_EQ(captions.width, 400);
+    EXPECT_EQ(captions.height, 30);
+}
+
+TEST(TaskScreenLayout, TheBackgroundGoesRoundTasksTitleAndShownCaptions) {
+    pv::TaskScreenGeometry g;
+    g.TaskRects[0] = {100, 100, 200, 200};
+    g.TaskRects[1] = {300, 100, 400, 200};
+    g.TaskTitleTextRect = {400, 10, 600, 30};
+    g.TaskCaptionTextRects[0] = {110, 201, 190, 220};
+    g.TaskCaptionTextRects[1] = {310, 201, 390, 220};
+    std::array<int, pv::MaxTasksPerGroup> pictures{};
+    pictures[0] = 1;  // only task 0 shows its picture and caption
+    const pv::LayoutRect client{0, 0, 1000, 800};
+    auto inRegion = [](const std::vector<pv::LayoutRect>& region, int x, int y) {
+        int covered = 0;
+        for (const auto& r : region) covered += r.contains(x, y) ? 1 : 0;
+        return covered;
+    };
+    const auto with = pv::taskBackgroundRegion(client, g, 2, pictures, true);
+    EXPECT_EQ(inRegion(with, 5, 5), 1);
+    EXPECT_EQ(inRegion(with, 150, 150), 0);  // a task
+    EXPECT_EQ(inRegion(with, 350, 150), 0);
+    EXPECT_EQ(inRegion(with, 500, 20), 0);   // the title text
+    EXPECT_EQ(inRegion(with, 150, 210), 0);  // task 0's caption
+    EXPECT_EQ(inRegion(with, 350, 210), 1);  // task 1 shows no caption
+    const auto without = pv::taskBackgroundRegion(client, g, 2, pictures, false);
+    EXPECT_EQ(inRegion(without, 150, 210), 1);
+    // Only the first `count` tasks are cut out.
+    EXPECT_EQ(inRegion(pv::taskBackgroundRegion(client, g, 1, pictures, false), 350, 150), 1);
+}

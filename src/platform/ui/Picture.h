@@ -74,8 +74,5 @@ private:
 // (platform/Resources.h).
 Picture bitmapResource(int id);
 
-// The pictures of the 20 pre-defined backgrounds, in the order of their names.
-inline constexpr int BackgroundBitmapIds[20] = {303, 466, 440, 438, 441, 439, 335, 444, 380, 445,
-                                                344, 341, 446, 317, 347, 296, 411, 469, 468, 467};
 
 }  // namespace pv

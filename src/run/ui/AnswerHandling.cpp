@@ -372,7 +372,7 @@ void CPravolinView::paintEvent(QPaintEvent* event) {
     {
         QPainter results(this);
         if (PaintResultScreen(results)) return;
-        if (d.DisplayMode == TaskListDisplayMode) paintTaskScreen(results);
+        PaintMainScreen(results);
     }
     if (!d.Running) return;
     QPainter p(this);

@@ -21,6 +21,7 @@
 #include "platform/EventPump.h"
 #include "platform/LogFont.h"
 #include "run/ButtonLayout.h"
+#include "run/MainScreenLayout.h"
 #include "run/TaskScreenLayout.h"
 #include "results/PrintLayout.h"
 #include "results/ui/PrintRenderer.h"
@@ -570,6 +571,21 @@ public:
     std::string TaskScreenTitle() const;
     pv::TaskScreenGeometry TaskGeometry;
     std::array<int, pv::MaxTasksPerGroup> TaskHasPicture{};
+    // The fonts of the task buttons (3), the title (1) and the captions (2)
+    // fitted to their space; each fitter measures with the configured font
+    // and keeps its result here, so the settings keep the user's fonts.
+    void FitTaskFont();
+    void FitTaskTitleFont();
+    void FitTaskCaptionFont();
+    // The boxes of the title and caption texts inside their bands.
+    void LayoutTaskCaptions();
+    // TaskScreenFont1, 2 or 3 as drawn: the fitted copy while there is one.
+    pv::LogFont TaskScreenLogFont(int k) const;
+    std::array<pv::LogFont, 3> FittedTaskFonts{};
+    std::array<bool, 3> HasFittedTaskFont{};
+    // The part of the client area the task screen's background fills when
+    // the task buttons are not transparent.
+    std::vector<pv::LayoutRect> TaskBackgroundRegion;
     // Stand-ins for the modal windows (tests): the continue-training
     // question (true for "Previous Training") and a context menu's choice.
     std::function<bool()> ContinueTrainingHook;
@@ -590,6 +606,36 @@ private:
 
 public:
     // --- end task-list screen ---
+
+    // --- main screen ---
+    // The view's backdrop whenever no result screen is up (MainScreen.cpp):
+    // the background picture or the level picture of adaptive training, the
+    // logo while no run is in progress, and during a paged run its title
+    // band, category captions and page buttons. With DisplayMode 123 it
+    // paints the task-list screen instead.
+    void PaintMainScreen(QPainter& p);
+    // What the painter does for the present settings and run state.
+    pv::MainScreenPlan PlanMainScreen() const;
+    // The base level picture with the level's number drawn on it.
+    QImage MakeLevelBitmap(int level) const;
+    // The picture a plan's bitmap names (a made level picture when it asks for one).
+    QImage PlannedBitmap(const pv::LevelPicture& picture) const;
+    // Fits MainTitleFont to the paged layout's title in the band.
+    void FitPreviewTitleFont(int left, int top, int right, int bottom);
+    std::string PreviewTitleText() const;
+    pv::LogFont MainSmallFont = pv::makeFont("Georgia", -16, 700);
+    pv::LogFont MainTitleFont = pv::makeFont("Georgia", -32, 700);
+    // Where the last paint put the paged layout's title band.
+    pv::LayoutRect PreviewTitleBand;
+
+private:
+    void paintBackgroundPicture(QPainter& p, const QImage& img, pv::BackgroundDraw draw,
+                                const std::vector<pv::LayoutRect>* region);
+    void drawLogo(QPainter& p);
+    void paintPagedTitle(QPainter& p);
+
+public:
+    // --- end main screen ---
 
 private:
     CPravolinDoc& doc_;

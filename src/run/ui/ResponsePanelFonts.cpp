@@ -14,44 +14,13 @@
 #include "platform/Text1252.h"
 #include "platform/ui/FontMap.h"
 #include "run/ui/PravolinView.h"
+#include "run/ui/TextFit.h"
 
 namespace {
 
-struct TextSize {
-    int width = 0;
-    int height = 0;
-};
+using pv::fitRatio;
 
-// The widest line and the summed line heights of a text split at "\n". An
-// empty text takes no space.
-TextSize measure(const QFontMetrics& fm, const std::string& text) {
-    TextSize s;
-    if (text.empty()) return s;
-    const QStringList lines = pv::fromLatin(text).split(QLatin1Char('\n'));
-    for (const QString& line : lines) {
-        s.width = std::max(s.width, fm.horizontalAdvance(line));
-        s.height += fm.height();
-    }
-    return s;
-}
-
-// The larger of width and height ratio of the texts to the space; 0 when
-// every text is empty.
-double fitRatio(const QFontMetrics& fm, const std::vector<std::string>& texts, int spaceWidth, int spaceHeight) {
-    double r = 0.0;
-    for (const std::string& t : texts) {
-        const TextSize s = measure(fm, t);
-        r = std::max({r, static_cast<double>(s.width) / spaceWidth, static_cast<double>(s.height) / spaceHeight});
-    }
-    return r;
-}
-
-// The stored height to scale. A height of 0 asks for the default size; the
-// fitters scale the size that is actually shown then.
-int baseHeight(const pv::LogFont& font) {
-    if (font.height != 0) return font.height;
-    return -pv::FontMap::toQFont(font).pixelSize();
-}
+int baseHeight(const pv::LogFont& font) { return pv::baseFontHeight(font); }
 
 int truncated(double v) {
     if (!std::isfinite(v)) return 0;

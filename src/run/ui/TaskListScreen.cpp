@@ -19,6 +19,7 @@
 #include "run/TaskScreenLayout.h"
 #include "run/ui/LevelDialogs.h"
 #include "run/ui/PravolinView.h"
+#include "run/ui/TextFit.h"
 
 namespace {
 
@@ -99,7 +100,6 @@ void CPravolinView::LayoutTaskScreen()
     TaskGeometry = pv::layoutTaskGrid(client, s, *group, isPacked ? &packed : nullptr);
     const int W = client.width(), H = client.height();
     const int ys = H * s.TaskScreenYSeparation / 100;
-    const int previousLevel = PreviousTestLevel();
     const int n = taskCountOf(*group);
     for (int i = 0; i < n; ++i) {
         const auto k = static_cast<std::size_t>(i);
@@ -147,14 +147,115 @@ void CPravolinView::LayoutTaskScreen()
         b->SetStretchImage(s.TaskScreenStretch != 0);
         b->SetBitmapComposeMode(true);
         b->SetHoverCursor(454, false);
-        b->setEnabled(pv::taskEnabled(*group, i, previousLevel));
-        b->setFont(pv::FontMap::toQFont(s.TaskScreenFont3));
         const int id = TaskButtonBaseId + i;
         connect(b, &QAbstractButton::clicked, this, [this, id] { OnCommand(id); });
-        b->show();
         taskButtons_[k] = b;
     }
+    // Picture-only buttons (the last one decides) carry no text to fit.
+    if (!(n > 0 && TaskHasPicture[static_cast<std::size_t>(n - 1)] && s.TaskScreenPictureMode == 0)) FitTaskFont();
+    const int previousLevel = PreviousTestLevel();
+    const QFont taskFont = pv::FontMap::toQFont(TaskScreenLogFont(3));
+    for (int i = 0; i < n; ++i) {
+        CSkinButton* b = TaskButton(i);
+        if (!b) continue;
+        b->setEnabled(pv::taskEnabled(*group, i, previousLevel));
+        b->setFont(taskFont);
+        b->show();
+    }
+    FitTaskTitleFont();
+    FitTaskCaptionFont();
+    LayoutTaskCaptions();
+    if (s.TaskScreenBackground > 0)
+        TaskBackgroundRegion = pv::taskBackgroundRegion(client, TaskGeometry, n, TaskHasPicture,
+                                                        s.TaskScreenPictureMode == 0 && s.TaskScreenShowLabels);
+    else
+        TaskBackgroundRegion.clear();
     update();
+}
+
+pv::LogFont CPravolinView::TaskScreenLogFont(int k) const
+{
+    const CTaskLayoutDlg& s = document().TaskLayoutDlg;
+    const int i = std::clamp(k, 1, 3) - 1;
+    if (HasFittedTaskFont[static_cast<std::size_t>(i)]) return FittedTaskFonts[static_cast<std::size_t>(i)];
+    return i == 0 ? s.TaskScreenFont1 : i == 1 ? s.TaskScreenFont2 : s.TaskScreenFont3;
+}
+
+void CPravolinView::FitTaskFont()
+{
+    const CTaskLayoutDlg& s = document().TaskLayoutDlg;
+    const CTaskGroup* group = currentGroup();
+    if (!group) return;
+    const int n = taskCountOf(*group);
+    // Unstretched pictures limit the space as well.
+    std::vector<pv::PictureSize> limits;
+    if (s.TaskScreenShowPictures && !s.TaskScreenStretch) {
+        for (int i = 0; i < n; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            for (const std::string* file : {&group->TaskPictures[k], &group->TaskPictures2[k]}) {
+                if (PictureTypeOf(*file) == -1) continue;
+                const QImage img = LoadBitmapFile(*file);
+                limits.push_back({img.width(), img.height(), !img.isNull()});
+            }
+        }
+    }
+    const pv::FontSpace space = pv::taskFontSpace(TaskGeometry, n, limits);
+    if (!space.usable()) return;
+    std::vector<std::string> texts(group->TaskCaptions.begin(), group->TaskCaptions.begin() + n);
+    pv::LogFont font = s.TaskScreenFont3;
+    const double r =
+        pv::fitRatio(QFontMetrics(pv::FontMap::toQFont(font)), texts, space.width, space.height) * 1.36;
+    font.height = pv::fittedFontHeight(pv::baseFontHeight(font), r, 1.0, 0, -24);
+    FittedTaskFonts[2] = font;
+    HasFittedTaskFont[2] = true;
+}
+
+void CPravolinView::FitTaskTitleFont()
+{
+    const pv::LayoutRect& band = TaskGeometry.TaskTitleRect;
+    if (band.width() <= 0 || band.height() <= 0) return;
+    pv::LogFont font = document().TaskLayoutDlg.TaskScreenFont1;
+    const double r =
+        pv::fitRatio(QFontMetrics(pv::FontMap::toQFont(font)), {TaskScreenTitle()}, band.width(), band.height());
+    font.height = pv::fittedFontHeight(pv::baseFontHeight(font), r, 1.0, 48, -48);
+    FittedTaskFonts[0] = font;
+    HasFittedTaskFont[0] = true;
+}
+
+void CPravolinView::FitTaskCaptionFont()
+{
+    const CTaskGroup* group = currentGroup();
+    if (!group) return;
+    const int n = taskCountOf(*group);
+    const pv::FontSpace space = pv::captionFontSpace(TaskGeometry, n, TaskHasPicture);
+    if (!space.usable()) return;
+    std::vector<std::string> texts;
+    for (int i = 0; i < n; ++i)
+        if (TaskHasPicture[static_cast<std::size_t>(i)]) texts.push_back(group->TaskCaptions[static_cast<std::size_t>(i)]);
+    pv::LogFont font = document().TaskLayoutDlg.TaskScreenFont2;
+    const double r = pv::fitRatio(QFontMetrics(pv::FontMap::toQFont(font)), texts, space.width, space.height);
+    font.height = pv::fittedFontHeight(pv::baseFontHeight(font), r, 0.8, 24, -24);
+    FittedTaskFonts[1] = font;
+    HasFittedTaskFont[1] = true;
+}
+
+void CPravolinView::LayoutTaskCaptions()
+{
+    const CTaskGroup* group = currentGroup();
+    const bool titled = group && !group->GroupTitle.empty();
+    const QFontMetrics title(pv::FontMap::toQFont(TaskScreenLogFont(1)));
+    const QString titleText = titled ? pv::fromLatin(TaskScreenTitle()) : QString();
+    TaskGeometry.TaskTitleTextRect =
+        pv::centredTextBox(TaskGeometry.TaskTitleRect, title.horizontalAdvance(titleText), title.height());
+    if (!group) return;
+    const QFontMetrics caption(pv::FontMap::toQFont(TaskScreenLogFont(2)));
+    for (int i = 0; i < taskCountOf(*group); ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        // Measured as one string, line breaks and all.
+        const QString text = pv::fromLatin(" " + group->TaskCaptions[k] + " ");
+        TaskGeometry.TaskCaptionTextRects[k] =
+            pv::topCentredTextBox(TaskGeometry.TaskCaptionRects[k], caption.horizontalAdvance(text), caption.height());
+    }
 }
 
 void CPravolinView::paintTaskScreen(QPainter& p)
@@ -162,38 +263,33 @@ void CPravolinView::paintTaskScreen(QPainter& p)
     const CPravolinDoc& d = document();
     const CTaskLayoutDlg& s = d.TaskLayoutDlg;
     const CTaskGroup* group = currentGroup();
+    const pv::BackgroundDraw draw = s.TaskScreenImageMode == 1   ? pv::BackgroundDraw::Centred
+                                    : s.TaskScreenImageMode == 2 ? pv::BackgroundDraw::Stretched
+                                                                 : pv::BackgroundDraw::Tiled;
+    bool repaintButtons = false;
     if (s.TaskScreenBackground == 1) {
-        const int index = std::clamp(s.TaskScreenBackgroundIndex, 0, 19);
-        const pv::Picture pic = pv::bitmapResource(pv::BackgroundBitmapIds[index]);
-        if (!pic.isNull()) {
-            if (s.TaskScreenImageMode == 1)
-                p.drawImage(QPoint((width() - pic.image().width()) / 2, (height() - pic.image().height()) / 2),
-                            pic.image());
-            else if (s.TaskScreenImageMode == 2)
-                p.drawImage(rect(), pic.image());
-            else
-                p.fillRect(rect(), QBrush(pic.image()));
-        }
+        const QImage img = pv::bitmapResource(pv::BackgroundBitmapIds[std::clamp(s.TaskScreenBackgroundIndex, 0, 19)]).image();
+        // Standard buttons keep their own faces: the pattern goes round them.
+        const bool whole = draw != pv::BackgroundDraw::Tiled || s.TaskScreenTransparent == 1 || d.Win9xPlatform;
+        paintBackgroundPicture(p, img, draw, whole ? nullptr : &TaskBackgroundRegion);
+        repaintButtons = whole;
     } else if (s.TaskScreenBackground == 2) {
-        const QImage img = LoadBitmapFile(s.TaskScreenImagePath);
-        if (!img.isNull()) {
-            if (s.TaskScreenImageMode == 1)
-                p.drawImage(QPoint((width() - img.width()) / 2, (height() - img.height()) / 2), img);
-            else if (s.TaskScreenImageMode == 2)
-                p.drawImage(rect(), img);
-            else
-                p.fillRect(rect(), QBrush(img));
-        }
+        if (pv::path::exists(pv::path::resolve(s.TaskScreenImagePath)))
+            paintBackgroundPicture(p, LoadBitmapFile(s.TaskScreenImagePath), draw, nullptr);
+        repaintButtons = true;
     }
+    if (repaintButtons && group)
+        for (int i = 0; i < taskCountOf(*group); ++i)
+            if (CSkinButton* b = TaskButton(i); b && b->isVisible()) b->update();
     // Title band: yellow on blue.
     const QRect title = toQRect(TaskGeometry.TaskTitleRect);
     p.fillRect(title, QColor(0, 0, 255));
-    p.setFont(pv::FontMap::toQFont(s.TaskScreenFont1));
+    p.setFont(pv::FontMap::toQFont(TaskScreenLogFont(1)));
     p.setPen(QColor(255, 255, 0));
     if (group && !group->GroupTitle.empty())
         p.drawText(title, Qt::AlignCenter | Qt::TextSingleLine, pv::fromLatin(TaskScreenTitle()));
     if (!group || s.TaskScreenPictureMode != 0 || !s.TaskScreenShowLabels) return;
-    p.setFont(pv::FontMap::toQFont(s.TaskScreenFont2));
+    p.setFont(pv::FontMap::toQFont(TaskScreenLogFont(2)));
     p.setBackgroundMode(Qt::OpaqueMode);
     p.setBackground(QColor(0, 0, 255));
     for (int i = 0; i < taskCountOf(*group); ++i) {
@@ -231,7 +327,8 @@ void CPravolinView::OnTaskListCommand(int id)
     s.TaskScreenColumns = group.GroupColumns;
     if (!group.GroupLayoutFile.empty()) {
         const std::string layout = pv::path::join(pv::path::programFolder(), group.GroupLayoutFile);
-        if (pv::path::exists(pv::path::resolve(layout))) d.SerializeLayoutStatus(layout, true);
+        if (pv::path::exists(pv::path::resolve(layout)) && d.SerializeLayoutStatus(layout, true))
+            HasFittedTaskFont = {};  // the file's fonts are used as they are until fitted again
     }
     d.DisplayMode = TaskListDisplayMode;
     OnSize();

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QFontMetrics>
+#include <QImage>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -15,6 +17,8 @@
 #include "frame/ui/TaskBarView.h"
 #include "platform/MessageSink.h"
 #include "platform/Path.h"
+#include "platform/ui/FontMap.h"
+#include "platform/ui/Picture.h"
 #include "run/EndOfRun.h"
 #include "run/EndOfRunSupport.h"
 #include "run/ui/PravolinView.h"
@@ -219,4 +223,119 @@ TEST_F(TaskScreen, TheTaskBarOpensAGroupsListAndMainWindowLeavesIt) {
     EXPECT_EQ(doc->DisplayMode, 0);
     EXPECT_EQ(doc->MainRowPercent, 80);
     EXPECT_FALSE(view().TaskButton(0) && view().TaskButton(0)->isVisible());
+}
+
+namespace {
+
+const QRgb kUnpainted = qRgb(255, 0, 255);
+
+// What the view paints itself, without its buttons.
+QImage ownPainting(CPravolinView& v) {
+    QImage img(v.size(), QImage::Format_RGB32);
+    img.fill(kUnpainted);
+    // The view fills its background before it paints: left out here.
+    const bool filled = v.autoFillBackground();
+    v.setAutoFillBackground(false);
+    v.render(&img, QPoint(), QRegion(), QWidget::RenderFlags());
+    v.setAutoFillBackground(filled);
+    return img;
+}
+
+QPoint centreOf(const pv::LayoutRect& r) { return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
+
+}  // namespace
+
+TEST_F(TaskScreen, TheTitleAndTaskFontsFitTheirSpaceAndTheTitleTextIsCentred) {
+    doc->TaskGroups[1].TaskCaptions[1] = "A much longer second task\nin two lines";
+    const pv::LogFont userFont = doc->TaskLayoutDlg.TaskScreenFont3;
+    showGroup(1);
+    CPravolinView& v = view();
+    const pv::TaskScreenGeometry& g = v.TaskGeometry;
+    // The title: fitted (never above 48 pixels) and centred in its band.
+    ASSERT_TRUE(v.HasFittedTaskFont[0]);
+    const pv::LogFont title = v.TaskScreenLogFont(1);
+    EXPECT_GE(title.height, -48);
+    EXPECT_LT(title.height, 0);
+    const QFontMetrics tm(pv::FontMap::toQFont(title));
+    const int titleWidth = tm.horizontalAdvance(QString::fromStdString(v.TaskScreenTitle()));
+    EXPECT_LE(titleWidth, g.TaskTitleRect.width() + 2);
+    EXPECT_LE(tm.height(), g.TaskTitleRect.height() + 2);
+    EXPECT_EQ(g.TaskTitleTextRect.width(), titleWidth);
+    EXPECT_EQ(g.TaskTitleTextRect.left - g.TaskTitleRect.left, (g.TaskTitleRect.width() - titleWidth) / 2);
+    EXPECT_EQ(g.TaskTitleTextRect.top - g.TaskTitleRect.top, (g.TaskTitleRect.height() - tm.height()) / 2);
+    // The task font: the longest line 1.36 times over still fits the smaller button, and the buttons use it.
+    ASSERT_TRUE(v.HasFittedTaskFont[2]);
+    const QFont taskFont = pv::FontMap::toQFont(v.TaskScreenLogFont(3));
+    const QFontMetrics fm(taskFont);
+    const int space = std::min(g.TaskRects[0].width(), g.TaskRects[1].width());
+    EXPECT_LE(fm.horizontalAdvance("A much longer second task") * 1.36, space + 4);
+    EXPECT_GE(fm.horizontalAdvance("A much longer second task") * 1.36, space * 0.8);
+    EXPECT_EQ(v.TaskButton(1)->font().pixelSize(), taskFont.pixelSize());
+    // No task shows a picture: the caption font is not fitted.
+    EXPECT_FALSE(v.HasFittedTaskFont[1]);
+    // The settings keep the user's fonts.
+    EXPECT_EQ(doc->TaskLayoutDlg.TaskScreenFont3.height, userFont.height);
+    EXPECT_NE(v.TaskScreenLogFont(3).height, userFont.height);
+}
+
+TEST_F(TaskScreen, CaptionsOfPictureTasksGetTheirFontAndTextBoxes) {
+    QImage pic(120, 90, QImage::Format_RGB32);
+    pic.fill(qRgb(0, 160, 0));
+    ASSERT_TRUE(pic.save(QString::fromStdString(folder.file("task.bmp")), "BMP"));
+    CTaskGroup& g = doc->TaskGroups[1];
+    g.TaskPictures[0] = g.TaskPictures[1] = folder.file("task.bmp");
+    g.TaskCaptions[1] = "Second, with a caption far too long for its band";
+    CTaskLayoutDlg& s = doc->TaskLayoutDlg;
+    s.TaskScreenShowPictures = 1;
+    s.TaskScreenShowLabels = 1;
+    s.TaskScreenPictureMode = 0;
+    doc->TaskGroups[1].GroupYSeparation = 10;
+    showGroup(1);
+    CPravolinView& v = view();
+    ASSERT_EQ(v.TaskHasPicture[0], 1);
+    // Picture-only buttons: the task font is left alone.
+    EXPECT_FALSE(v.HasFittedTaskFont[2]);
+    ASSERT_TRUE(v.HasFittedTaskFont[1]);
+    const pv::LogFont caption = v.TaskScreenLogFont(2);
+    EXPECT_GE(caption.height, -24);
+    const QFontMetrics fm(pv::FontMap::toQFont(caption));
+    const pv::LayoutRect& band = v.TaskGeometry.TaskCaptionRects[1];
+    EXPECT_LE(fm.horizontalAdvance(QString::fromStdString(g.TaskCaptions[1])), band.width() * 0.8 + 4);
+    // Its text box: measured with the spaces round it, centred across the band from its top.
+    const pv::LayoutRect& text = v.TaskGeometry.TaskCaptionTextRects[1];
+    const int cx = fm.horizontalAdvance(QString::fromStdString(" " + g.TaskCaptions[1] + " "));
+    EXPECT_EQ(text.top, band.top);
+    EXPECT_EQ(text.height(), fm.height());
+    EXPECT_EQ(text.width(), cx);
+    EXPECT_EQ(text.left - band.left, (band.width() - cx) / 2);
+}
+
+TEST_F(TaskScreen, ATiledBackgroundGoesRoundStandardTaskButtons) {
+    CTaskLayoutDlg& s = doc->TaskLayoutDlg;
+    s.TaskScreenBackground = 1;
+    s.TaskScreenBackgroundIndex = 4;
+    s.TaskScreenImageMode = 0;
+    s.TaskScreenTransparent = 0;
+    showGroup(1);
+    CPravolinView& v = view();
+    const QPoint inside = centreOf(v.TaskGeometry.TaskRects[0]);
+    ASSERT_FALSE(v.TaskBackgroundRegion.empty());
+    const QImage tile = pv::bitmapResource(pv::BackgroundBitmapIds[4]).image().convertToFormat(QImage::Format_RGB32);
+    QImage shot = ownPainting(v);
+    EXPECT_EQ(shot.pixel(inside), kUnpainted);
+    const QPoint corner(3, v.height() - 3);
+    EXPECT_EQ(shot.pixel(corner), tile.pixel(corner.x() % tile.width(), corner.y() % tile.height()));
+    // Transparent task buttons: the pattern lies under them as well.
+    s.TaskScreenTransparent = 1;
+    showGroup(1);
+    shot = ownPainting(v);
+    EXPECT_EQ(shot.pixel(inside), tile.pixel(inside.x() % tile.width(), inside.y() % tile.height()));
+    // Centred: one copy in the middle, the rest left alone.
+    s.TaskScreenTransparent = 0;
+    s.TaskScreenImageMode = 1;
+    showGroup(1);
+    shot = ownPainting(v);
+    EXPECT_EQ(shot.pixel(corner), kUnpainted);
+    EXPECT_EQ(shot.pixel(v.width() / 2, v.height() / 2),
+              tile.pixel(v.width() / 2 - (v.width() - tile.width()) / 2, v.height() / 2 - (v.height() - tile.height()) / 2));
 }
