@@ -18,6 +18,7 @@ PACKAGES=(
   poppler-utils  # pdftotext and pdfinfo read printed pages back in the tests
   clang  # the filter cascades checked under its undefined-behaviour sanitizer
   locales-all  # a comma-decimal locale (de_DE) for the locale-independence test of numbers
+  xvfb x11-apps xdotool  # running the program on a virtual screen, clicking it and taking a picture of it
 )
 
 missing=()

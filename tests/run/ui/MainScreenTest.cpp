@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "RunTestSupport.h"
+#include "run/ui/OwnPainting.h"
 #include "document/PravolinDoc.h"
 #include "platform/ui/FontMap.h"
 #include "platform/ui/Picture.h"
@@ -18,20 +19,9 @@
 
 namespace {
 
-const QRgb kUnpainted = qRgb(255, 0, 255);
+using pvtest::ownPainting;
+const QRgb kUnpainted = pvtest::Unpainted;
 constexpr int kWidth = 800, kHeight = 600;
-
-// The view's own painting, without the buttons.
-QImage ownPainting(CPravolinView& v) {
-    QImage img(v.size(), QImage::Format_RGB32);
-    img.fill(kUnpainted);
-    // The view fills its background before it paints: left out here.
-    const bool filled = v.autoFillBackground();
-    v.setAutoFillBackground(false);
-    v.render(&img, QPoint(), QRegion(), QWidget::RenderFlags());
-    v.setAutoFillBackground(filled);
-    return img;
-}
 
 // True when the w x h block of `shot` at (x, y) holds `picture` pixel for pixel.
 bool holds(const QImage& shot, int x, int y, const QImage& picture) {

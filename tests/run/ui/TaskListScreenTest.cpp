@@ -23,6 +23,7 @@
 #include "run/EndOfRunSupport.h"
 #include "run/ui/PravolinView.h"
 #include "support/TestFolder.h"
+#include "run/ui/OwnPainting.h"
 
 namespace {
 
@@ -227,19 +228,8 @@ TEST_F(TaskScreen, TheTaskBarOpensAGroupsListAndMainWindowLeavesIt) {
 
 namespace {
 
-const QRgb kUnpainted = qRgb(255, 0, 255);
-
-// What the view paints itself, without its buttons.
-QImage ownPainting(CPravolinView& v) {
-    QImage img(v.size(), QImage::Format_RGB32);
-    img.fill(kUnpainted);
-    // The view fills its background before it paints: left out here.
-    const bool filled = v.autoFillBackground();
-    v.setAutoFillBackground(false);
-    v.render(&img, QPoint(), QRegion(), QWidget::RenderFlags());
-    v.setAutoFillBackground(filled);
-    return img;
-}
+using pvtest::ownPainting;
+const QRgb kUnpainted = pvtest::Unpainted;
 
 QPoint centreOf(const pv::LayoutRect& r) { return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
 
