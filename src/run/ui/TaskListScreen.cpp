@@ -4,11 +4,13 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 
 #include <algorithm>
 
 #include "document/PravolinDoc.h"
 #include "frame/ui/MainFrame.h"
+#include "frame/ui/NewMenu.h"
 #include "frame/ui/SkinButton.h"
 #include "platform/MessageSink.h"
 #include "platform/Path.h"
@@ -431,9 +433,9 @@ void CPravolinView::ShowTaskListMenu(QPoint global)
     const CPravolinDoc& d = document();
     if (d.Running) return;
     setFocus();
-    QMenu menu(this);
+    CNewMenu menu(this);
     menu.setObjectName("TaskListsMenu");
-    menu.setTitle("Task Lists");
+    menu.SetMenuTitle("Task Lists", CNewMenu::TitleGradient | CNewMenu::TitleSunken);
     menu.setAccessibleName("Task Lists");
     QAction* regular = menu.addAction("&Regular Interface Display");
     regular->setCheckable(true);
@@ -455,24 +457,31 @@ void CPravolinView::ShowStatusMenu(QPoint global)
 {
     if (document().Running) return;
     setFocus();
-    QMenu menu(this);
+    CNewMenu menu(this);
     menu.setObjectName("StatusMenu");
-    menu.setTitle("Status");
+    menu.SetMenuTitle("Status", CNewMenu::TitleGradient | CNewMenu::TitleSunken);
     menu.setAccessibleName("Status");
+    // The status-file commands show the desktop's open and save pictures.
     struct Item {
         int id;
         const char* text;
+        int picture;  // a QStyle::StandardPixmap, or -1
     };
-    const Item items[] = {{57601, "Load Previous Status"}, {57603, "Save Current Status"},
-                          {57604, "Save Current Status As"}, {0, nullptr},
-                          {32787, "Calibration Level and Noise"}, {32841, "Sound Token Selection"},
-                          {32866, "Options"}};
+    const Item items[] = {{57601, "Load Previous Status", QStyle::SP_DialogOpenButton},
+                          {57603, "Save Current Status", QStyle::SP_DialogSaveButton},
+                          {57604, "Save Current Status As", QStyle::SP_DialogSaveButton},
+                          {0, nullptr, -1},
+                          {32787, "Calibration Level and Noise", -1},
+                          {32841, "Sound Token Selection", -1},
+                          {32866, "Options", -1}};
     for (const Item& it : items) {
         if (!it.text) {
             menu.addSeparator();
             continue;
         }
-        menu.addAction(it.text)->setData(it.id);
+        QAction* a = menu.addAction(it.text);
+        a->setData(it.id);
+        if (it.picture >= 0) a->setIcon(style()->standardIcon(static_cast<QStyle::StandardPixmap>(it.picture)));
     }
     QAction* chosen = MenuRunner ? MenuRunner(menu, global) : menu.exec(global);
     if (!chosen) return;

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "document/PravolinDoc.h"
 #include "frame/UpdateCheck.h"
 #include "frame/ui/MainFrame.h"
+#include "frame/ui/NewMenu.h"
 #include "frame/ui/TaskbarNotifier.h"
 #include "frame/ui/VideoClipDlg.h"
 #include "platform/IniStore.h"
@@ -247,6 +249,49 @@ TEST(ViewMouse, TheMenuKeyOpensTheStatusMenuAtTheViewsCorner) {
     v.BeginTest();
     send(QContextMenuEvent::Keyboard);
     EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST(ViewMouse, TheContextMenusCarryTheirSideTitlesAndTheStatusFilesPictures) {
+    RunFixture f;
+    CPravolinView& v = f.view();
+    f.doc->TaskGroupCount = 1;
+    f.doc->TaskGroups[0].GroupTitle = "Vowels";
+    struct Seen {
+        QString title;
+        int flags = 0, band = 0, firstItemLeft = 0;
+        std::vector<bool> pictures;
+        QColor bandBottom, item;
+    };
+    Seen seen;
+    v.MenuRunner = [&seen](QMenu& menu, QPoint) -> QAction* {
+        auto* m = qobject_cast<CNewMenu*>(&menu);
+        if (!m) return nullptr;
+        seen = Seen{m->MenuTitle(), m->MenuTitleFlags(), m->SideBandWidth(),
+                    m->actionGeometry(m->actions().front()).left(), {}, {}, {}};
+        for (QAction* a : m->actions())
+            if (!a->isSeparator()) seen.pictures.push_back(!a->icon().isNull());
+        m->adjustSize();
+        const QImage shot = m->grab().toImage();
+        seen.bandBottom = shot.pixelColor(seen.band / 2, shot.height() - 3);
+        seen.item = shot.pixelColor(shot.width() - 3, shot.height() / 2);
+        return nullptr;
+    };
+    v.ShowStatusMenu(v.mapToGlobal(QPoint(10, 10)));
+    EXPECT_EQ(seen.title, "Status");
+    EXPECT_EQ(seen.flags, 6);
+    EXPECT_GT(seen.band, 0);
+    EXPECT_GE(seen.firstItemLeft, seen.band);
+    EXPECT_EQ(seen.pictures, (std::vector<bool>{true, true, true, false, false, false}));
+    EXPECT_NE(seen.bandBottom, seen.item);
+    // The gradient starts from the highlight colour at the bottom.
+    const QColor highlight = v.palette().color(QPalette::Highlight);
+    EXPECT_LE(std::abs(seen.bandBottom.red() - highlight.red()) + std::abs(seen.bandBottom.green() - highlight.green()) +
+                  std::abs(seen.bandBottom.blue() - highlight.blue()),
+              12);
+    v.ShowTaskListMenu(v.mapToGlobal(QPoint(10, 10)));
+    EXPECT_EQ(seen.title, "Task Lists");
+    EXPECT_EQ(seen.flags, 6);
+    EXPECT_GE(seen.firstItemLeft, seen.band);
 }
 
 TEST(ViewMouse, ClosingTheClipWindowHidesItAndGivesTheViewTheKeys) {
