@@ -103,8 +103,8 @@ LevelDecision changeTrainingLevel(CPravolinDoc& doc, LevelDialogs& dialogs);
 void applyLevelRow(CPravolinDoc& doc, int row);
 
 // The status file of the current task, below the program folder's "status"
-// folder: "<account>_<session>_<name>" when the task's status-file name holds
-// ".PVS", else "<ACCOUNT>_<SESSION>_MODULE<m>_GROUP<g>_CODE<c>_STATUS.PVS".
+// folder: "<account>_<session>_<name>" when the task's saved-status name
+// (BACKUP_STATUS= of the task module) holds ".PVS", else "<ACCOUNT>_<SESSION>_MODULE<m>_GROUP<g>_CODE<c>_STATUS.PVS".
 // Account, session and task names are made safe first, so the file stays in
 // the "status" folder whatever they hold.
 std::string taskStatusFileName(const CPravolinDoc& doc);

@@ -58,11 +58,12 @@ LevelDecision changeTrainingLevel(CPravolinDoc& doc, LevelDialogs& dialogs) {
 }
 
 std::string taskStatusFileName(const CPravolinDoc& doc) {
+    // The task module's BACKUP_STATUS= name of the task (kept upper-cased).
     std::string taskFile;
     if (doc.CurrentTaskGroup >= 0 && doc.CurrentTaskGroup < static_cast<int>(doc.TaskGroups.size()) &&
         doc.CurrentTask >= 0 && doc.CurrentTask < MaxTasksPerGroup)
         taskFile = doc.TaskGroups[static_cast<std::size_t>(doc.CurrentTaskGroup)]
-                       .TaskStatusFiles[static_cast<std::size_t>(doc.CurrentTask)];
+                       .TaskBackupNames[static_cast<std::size_t>(doc.CurrentTask)];
     const std::string person = safeFileNamePart(doc.CurrentAccountId) + "_" + safeFileNamePart(doc.CurrentSessionName);
     if (taskFile.find(".PVS") != std::string::npos) return person + "_" + safeFileNamePart(taskFile);
     const int module = doc.SelectedModule >= 0 && doc.SelectedModule < MaxModules

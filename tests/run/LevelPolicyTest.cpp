@@ -218,11 +218,14 @@ TEST_F(LevelChange, RowValuesTheStatusFileWouldRefuseAreHeldInRange) {
 
 // ---- the task status file's name ------------------------------------------------
 
-TEST_F(LevelChange, StatusFileNamesFollowTheTasksNameOrItsCodes) {
+TEST_F(LevelChange, StatusFileNamesFollowTheTasksSavedNameOrItsCodes) {
     EXPECT_EQ(pv::taskStatusFileName(*doc), "ACC7_MORNING_MODULE12_GROUP3_CODE501_STATUS.PVS");
-    doc->TaskGroups[3].TaskStatusFiles[0] = "Vowels.PVS";
-    EXPECT_EQ(pv::taskStatusFileName(*doc), "acc7_morning_Vowels.PVS");
-    doc->TaskGroups[3].TaskStatusFiles[0] = "vowels.pvs";  // not the marked form: named by codes
+    // The predefined status file the task opens with does not name the saved one.
+    doc->TaskGroups[3].TaskStatusFiles[0] = "Predefined.PVS";
+    EXPECT_EQ(pv::taskStatusFileName(*doc), "ACC7_MORNING_MODULE12_GROUP3_CODE501_STATUS.PVS");
+    doc->TaskGroups[3].TaskBackupNames[0] = "VOWELS.PVS";
+    EXPECT_EQ(pv::taskStatusFileName(*doc), "acc7_morning_VOWELS.PVS");
+    doc->TaskGroups[3].TaskBackupNames[0] = "VOWELS";  // no ".PVS": named by codes
     EXPECT_EQ(pv::taskStatusFileName(*doc), "ACC7_MORNING_MODULE12_GROUP3_CODE501_STATUS.PVS");
 }
 
@@ -237,7 +240,7 @@ TEST_F(LevelChange, NamesFromAccountsSessionsAndTasksCannotLeaveTheStatusFolder)
                            Names{"..", "..", "../.PVS"}, Names{"C:", "x\ny", "sub/dir.PVS"}}) {
         doc->CurrentAccountId = n.account;
         doc->CurrentSessionName = n.session;
-        doc->TaskGroups[3].TaskStatusFiles[0] = n.task;
+        doc->TaskGroups[3].TaskBackupNames[0] = n.task;
         const std::string file = pv::taskStatusFilePath(*doc);
         EXPECT_EQ(pv::path::folderOf(file), statusFolder) << file;
         EXPECT_EQ(pv::taskStatusFileName(*doc).find('/'), std::string::npos) << file;
