@@ -16,7 +16,6 @@
 
 namespace {
 
-using pv::notAvailableYet;
 
 std::size_t at(int i) { return static_cast<std::size_t>(i); }
 

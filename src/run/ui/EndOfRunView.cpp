@@ -16,12 +16,6 @@
 
 namespace {
 
-// Command of the first task group's task-list screen (9901 + group).
-constexpr int kTaskGroupCommandBase = 9901;
-
-using pv::notAvailableYet;
-
-
 class ViewHost final : public pv::EndOfRunHost {
 public:
     explicit ViewHost(CPravolinView& view) : view_(view), windows_(&view) {}
@@ -90,12 +84,4 @@ void CPravolinView::SaveRunToDatabase() {
 
 void CPravolinView::ShowScoreComment(double score) { document().ShowScoreComment(score); }
 
-void CPravolinView::OpenTaskGroup(int group) {
-    const int id = kTaskGroupCommandBase + group;
-    CMainFrame* f = qobject_cast<CMainFrame*>(window());
-    if (f && f->commands().has(id)) {
-        f->commands().dispatch(id);
-        return;
-    }
-    notAvailableYet("The task-list screen");
-}
+void CPravolinView::OpenTaskGroup(int group) { OnTaskListCommand(TaskListRegularId + 1 + group); }

@@ -30,7 +30,6 @@ constexpr const char* kNoAccumulatedMatrix =
     "Sorry! There is NO data for perceptual adaptation procedure.\nDefault acoustic adaptation procedure wull be "
     "used.\nPlease do some standard tests before using this procedure.";
 
-using pv::notAvailableYet;
 
 
 CMainFrame* frameOf(QWidget* w) { return qobject_cast<CMainFrame*>(w->window()); }
