@@ -301,6 +301,8 @@ void CSkinButton::setHoverSoundPlayer(SoundPlayer player) {
     soundPlayer() = player ? std::move(player) : SoundPlayer(playThroughWaveOutput);
 }
 
+void CSkinButton::PlayButtonSound(const std::string& path) { soundPlayer()(pv::path::resolve(path)); }
+
 void CSkinButton::CancelHover() {
     if (flat_ && hover_) {
         hover_ = false;

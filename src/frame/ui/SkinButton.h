@@ -101,6 +101,8 @@ public:
     // program's wave output. Tests install a recorder.
     using SoundPlayer = std::function<void(const std::string& path)>;
     static void setHoverSoundPlayer(SoundPlayer player);
+    // Plays a file once, asynchronously, through the same player.
+    static void PlayButtonSound(const std::string& path);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

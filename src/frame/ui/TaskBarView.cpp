@@ -1,10 +1,13 @@
 #include "frame/ui/TaskBarView.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
 
 #include "document/PravolinDoc.h"
+#include "document/SystemColors.h"
 #include "frame/BackgroundNames.h"
+#include "frame/TaskBarSummary.h"
 #include "frame/ui/MainFrame.h"
 #include "frame/ui/ShadedButton.h"
 #include "run/ui/PravolinView.h"
@@ -13,6 +16,7 @@
 #include "platform/Text1252.h"
 #include "platform/ui/FontMap.h"
 #include "platform/ui/Picture.h"
+#include "results/ui/GraphPainter.h"
 
 namespace {
 
@@ -155,10 +159,11 @@ void CTaskBarView::OnSize()
 
 void CTaskBarView::OnCommand(int id)
 {
-    const int i = id - FirstButtonId;
-    if (i < 0 || i >= count_) return;
-    PickedButton = i;
     if (doc_.Running) return;
+    const int i = id - FirstButtonId;
+    if (i < 0 || i >= static_cast<int>(buttons_.size())) return;
+    PickedButton = i;
+    if (i >= count_) return;
     doc_.RegularInterface = 0;
     CMainFrame* frame = qobject_cast<CMainFrame*>(window());
     CPravolinView* view = frame ? frame->view() : nullptr;
@@ -166,6 +171,9 @@ void CTaskBarView::OnCommand(int id)
     if (i > 0) {
         const int g = i - 1;
         if (doc_.DisplayMode == CPravolinView::TaskListDisplayMode && g == doc_.CurrentTaskGroup) return;
+        const std::string& sound = doc_.TaskGroups[static_cast<std::size_t>(g)].GroupSound;
+        if (!doc_.TaskGroupLayoutDlg.TaskBarTransparent && !sound.empty() && pv::path::exists(pv::path::resolve(sound)))
+            CSkinButton::PlayButtonSound(sound);
         view->OnTaskListCommand(CPravolinView::TaskListRegularId + 1 + g);
         doc_.RegularInterface = 0;
         doc_.MainRowPercent = 90;
@@ -189,13 +197,67 @@ void CTaskBarView::OnCommand(int id)
     doc_.RefreshPane(1, 1, 1);
 }
 
+QRect CTaskBarView::buttonArea() const
+{
+    const CTaskGroupLayoutDlg& bar = doc_.TaskGroupLayoutDlg;
+    const int W = width(), H = height();
+    return QRect(QPoint(W * bar.TaskBarOverallLeft / 100, H * bar.TaskBarOverallTop / 100),
+                 QPoint(W - W * bar.TaskBarOverallRight / 100 - 1, H - H * bar.TaskBarOverallBottom / 100 - 1));
+}
+
 void CTaskBarView::paintEvent(QPaintEvent* event)
 {
     QWidget::paintEvent(event);
-    const int texture = doc_.TaskGroupLayoutDlg.TaskBarBackgroundTexture;
-    if (texture <= 0 || texture >= BackgroundCount) return;
-    const pv::Picture pic = pv::bitmapResource(pv::BackgroundBitmapIds[texture]);
-    if (pic.isNull()) return;
     QPainter p(this);
-    p.fillRect(rect(), QBrush(pic.image()));
+    if (doc_.Running) {
+        paintRunSummary(p);
+        return;
+    }
+    for (int i = 0; i < count_; ++i)
+        if (CShadedButton* b = buttons_[static_cast<std::size_t>(i)]; b && b->isHidden()) b->show();
+    const CTaskGroupLayoutDlg& bar = doc_.TaskGroupLayoutDlg;
+    const int texture = bar.TaskBarBackgroundTexture;
+    if (texture > 0 && texture < BackgroundCount) {
+        const pv::Picture pic = pv::bitmapResource(pv::BackgroundBitmapIds[texture]);
+        if (!pic.isNull()) p.fillRect(rect(), QBrush(pic.image()));
+    }
+    // Captions under the pictures, in the gaps between the buttons.
+    if (bar.TaskBarPictureMode != 2 || !bar.TaskBarShowPictures || bar.TaskButtonGap == 0) return;
+    const QRect area = buttonArea();
+    const int n = std::clamp(doc_.TaskGroupCount, 0, pv::MaxTaskGroups) + 1;
+    const int H = (area.bottom() + 1 - area.top()) / n;
+    pv::LogFont caption;  // "Arial", height -16, normal weight
+    caption.height = -16;
+    caption.weight = 400;
+    caption.pitchAndFamily = 48;
+    caption.faceName = "Arial";
+    p.setFont(pv::FontMap::toQFont(caption));
+    p.setPen(Qt::black);
+    p.setBackgroundMode(Qt::TransparentMode);
+    for (int i = 0; i < n; ++i) {
+        const int rowBottom = area.top() + H * (i + 1);
+        const int top = rowBottom - H * (bar.TaskButtonBottomMargin + bar.TaskButtonGap / 2) / 100 + 4;
+        const int bottom = rowBottom - (bar.TaskButtonBottomMargin - bar.TaskButtonGap / 2) * H / 100;
+        const QRect band(QPoint(area.left(), top), QPoint(area.right(), bottom - 1));
+        if (i == 0)
+            p.drawText(band, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, "Main Window");
+        else
+            p.drawText(band, Qt::AlignHCenter | Qt::TextWordWrap,
+                       pv::fromLatin(doc_.TaskGroups[static_cast<std::size_t>(i - 1)].GroupTitle));
+    }
+}
+
+void CTaskBarView::paintRunSummary(QPainter& p)
+{
+    for (CShadedButton* b : buttons_)
+        if (b && b->isVisible()) b->hide();
+    const QBrush face(pv::colorFromRef(static_cast<std::uint32_t>(pv::ButtonFaceColor)));
+    p.fillRect(rect(), face);
+    const QFont pane = font();
+    const QFontMetrics fm(pane);
+    pv::GraphMetrics m;
+    m.width = [&fm](pv::GraphFont, const std::string& s) { return fm.horizontalAdvance(pv::fromLatin(s)); };
+    m.height = [&fm](pv::GraphFont) { return fm.height(); };
+    const pv::GraphDrawing g = pv::taskBarRunSummaryDrawing(doc_, width(), height(), m);
+    pv::paintGraphDrawing(p, g, face, [&pane](pv::GraphFont) -> const QFont& { return pane; });
 }

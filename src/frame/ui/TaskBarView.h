@@ -1,13 +1,15 @@
 #pragma once
 // The left pane of the main frame: the task bar with one button for the main
 // screen ("Main Window") and one per task group of the current module,
-// stacked from the top, in the look of the task-bar settings. What a button
-// opens comes with the task-list screen.
+// stacked from the top, in the look of the task-bar settings. A group's
+// button opens its task list and help page, Main Window the main screen;
+// during a run the pane shows a live summary of the run instead.
 #include <QWidget>
 #include <array>
 
 class CPravolinDoc;
 class CShadedButton;
+class QPainter;
 
 class CTaskBarView : public QWidget {
     Q_OBJECT
@@ -33,6 +35,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The client area less the overall margins of the task-bar settings.
+    QRect buttonArea() const;
+    // During a run: the buttons hidden, the run's live summary drawn.
+    void paintRunSummary(QPainter& p);
+
     CPravolinDoc& doc_;
     std::array<CShadedButton*, 51> buttons_{};
     int count_ = 0;

@@ -11,6 +11,7 @@
 #include "platform/ui/FontMap.h"
 #include "results/ResultGraphs.h"
 #include "results/ResultScreenText.h"
+#include "results/ui/GraphPainter.h"
 #include "run/ui/PravolinView.h"
 
 namespace {
@@ -127,42 +128,9 @@ void paintGraph(CPravolinView& view, QPainter& dc, pv::GraphDrawing (*layout)(co
     view.ContentWidth = 0;
     view.ContentHeight = 0;
 
-    dc.save();
     const QBrush background = g.textured ? QBrush(progressTexture()) : QBrush(fromWindowsColor(pv::ButtonFaceColor));
     dc.fillRect(client, background);
-    dc.setPen(QPen(Qt::black, 2));
-    dc.setBrush(background);
-    dc.drawRect(QRect(QPoint(g.left, g.top), QPoint(g.right, g.bottom)));
-    for (const pv::GraphLine& line : g.lines) {
-        QPolygon points;
-        for (const auto& p : line.points) points << QPoint(p[0], p[1]);
-        dc.setPen(QPen(fromRgb(line.color), line.width, line.dotted ? Qt::DotLine : Qt::SolidLine));
-        dc.setBrush(Qt::NoBrush);
-        dc.drawPolyline(points);
-        for (const pv::GraphMarker& mk : line.markers) {
-            dc.setPen(QPen(fromRgb(mk.pen), 1));
-            dc.setBrush(mk.filledWithFace ? fromWindowsColor(pv::ButtonFaceColor) : fromRgb(mk.fill));
-            const QRect box(mk.x - 4, mk.y - 4, 8, 8);
-            if (mk.square)
-                dc.drawRect(box);
-            else
-                dc.drawEllipse(box);
-        }
-    }
-    for (const pv::GraphText& t : g.texts) {
-        const QFont& font = graphFont(t.font, d, info);
-        const QFontMetrics fm(font);
-        const QString text = pv::fromLatin(t.text);
-        dc.setFont(font);
-        dc.save();
-        dc.translate(t.x, t.y);
-        if (t.font == pv::GraphFont::Vertical) dc.rotate(-90);
-        if (t.opaque) dc.fillRect(QRect(0, 0, fm.horizontalAdvance(text), fm.height()), fromRgb(pv::ScreenBlue));
-        dc.setPen(fromRgb(t.color));
-        dc.drawText(QPoint(0, fm.ascent()), text);
-        dc.restore();
-    }
-    dc.restore();
+    pv::paintGraphDrawing(dc, g, background, [&](pv::GraphFont f) -> const QFont& { return graphFont(f, d, info); });
 }
 
 }  // namespace

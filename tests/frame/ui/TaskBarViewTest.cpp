@@ -11,6 +11,7 @@
 #include "frame/ui/TaskBarView.h"
 #include "platform/CNumbers.h"
 #include "platform/MessageSink.h"
+#include "platform/Path.h"
 #include "support/TestFolder.h"
 
 TEST(TaskBarView, OneButtonPerGroupBelowMainWindow) {
@@ -54,5 +55,55 @@ TEST(TaskBarView, OneButtonPerGroupBelowMainWindow) {
     EXPECT_EQ(bar->GroupButton(1)->text(), "Group 1");  // a group without pictures keeps its title
     QTest::mouseClick(bar->GroupButton(2), Qt::LeftButton);
     EXPECT_EQ(bar->PickedButton, 2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A group's button plays the group's sound once when it opens the group's
+// list (not for the list already shown, not for a missing file, not on a
+// transparent task bar); during a run the pane hides its buttons and shows
+// them again at the first paint after it.
+TEST(TaskBarView, AGroupsSoundPlaysOnItsPressAndARunHidesTheButtons) {
+    pvtest::TestFolder folder;
+    pv::ScopedRecordingSink sink;
+    folder.write("press.wav", "RIFF");
+    folder.write("bar.pvi", "[TASK_MODULE]\nMODULE_CODE=1\nMODULE_TITLE=Bar\nMODULE_LAYOUT=bar.tbm\n"
+                            "[TASK_PREDEFINED]\nTASK_TITLE=Loud\nGROUP_SOUND=press.wav\nTASK_LISTS=t\n"
+                            "[TASK_PREDEFINED]\nTASK_TITLE=Quiet\nGROUP_SOUND=nowhere.wav\nTASK_LISTS=t\n");
+    std::vector<std::string> played;
+    CSkinButton::setHoverSoundPlayer([&played](const std::string& path) { played.push_back(path); });
+    {
+        CPravolinDoc doc;
+        doc.TaskGroupLayoutDlg.TaskBarShowPictures = 0;
+        CMainFrame frame(doc);
+        frame.resize(1000, 800);
+        frame.show();
+        (void)QTest::qWaitForWindowExposed(&frame);
+        CTaskBarView* bar = frame.taskBar();
+        doc.RefreshPane(0, 0, 1);
+        ASSERT_EQ(bar->ButtonCount(), 3);
+        const std::string sound = pv::path::resolve(folder.file("press.wav"));
+        bar->OnCommand(CTaskBarView::FirstButtonId + 1);
+        EXPECT_EQ(played, std::vector<std::string>{sound});
+        EXPECT_EQ(doc.DisplayMode, 123);
+        bar->OnCommand(CTaskBarView::FirstButtonId + 1);  // already shown
+        bar->OnCommand(CTaskBarView::FirstButtonId + 2);  // no such file
+        EXPECT_EQ(played.size(), 1u);
+        EXPECT_EQ(doc.CurrentTaskGroup, 1);
+        doc.TaskGroupLayoutDlg.TaskBarTransparent = 1;
+        bar->OnCommand(CTaskBarView::FirstButtonId + 1);
+        EXPECT_EQ(played.size(), 1u);
+        EXPECT_EQ(doc.CurrentTaskGroup, 0);
+
+        doc.Running = 1;
+        bar->OnCommand(CTaskBarView::FirstButtonId);  // nothing while running
+        EXPECT_EQ(doc.DisplayMode, 123);
+        bar->repaint();
+        for (int i = 0; i < 3; ++i) EXPECT_FALSE(bar->GroupButton(i)->isVisible()) << i;
+        doc.Running = 0;
+        bar->repaint();
+        for (int i = 0; i < 3; ++i) EXPECT_TRUE(bar->GroupButton(i)->isVisible()) << i;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    CSkinButton::setHoverSoundPlayer(nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
