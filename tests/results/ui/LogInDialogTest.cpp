@@ -23,24 +23,11 @@
 #include "results/AccountDesk.h"
 #include "results/ui/LogInDialog.h"
 #include "support/TestFolder.h"
+#include "support/WhenModal.h"
 
 namespace {
 
-// Hands the next modal dialog of type T to `act` (polled, so the test never
-// blocks on it).
-template <class T>
-void whenModal(std::function<void(T&)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto* dlg = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!dlg) return;
-        timer->stop();
-        timer->deleteLater();
-        act(*dlg);
-    });
-    timer->start();
-}
+using pvtest::whenModal;
 
 struct FrameFixture {
     pvtest::TestFolder folder;

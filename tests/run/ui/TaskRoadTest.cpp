@@ -1,0 +1,366 @@
+// The listener's road through a task module in the program's real main
+// frame, from a fresh start: logged in from the File menu as a new local
+// user, a task group's button on the task bar, its task list, a task opened
+// by a click and taken by a scripted listener who answers right, the end of
+// the run, and the task list again with the next task enabled by the level
+// the run reached. Once over a tester's own module written into the program
+// folder, once over a copy of the demo folder that scripts/run.sh starts in.
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "document/PravolinDoc.h"
+#include "document/ui/PravolinApp.h"
+#include "frame/ui/MainFrame.h"
+#include "frame/ui/ShadedButton.h"
+#include "frame/ui/TaskBarView.h"
+#include "frame/ui/TestNotesDialog.h"
+#include "platform/IniStore.h"
+#include "platform/MessageSink.h"
+#include "platform/Path.h"
+#include "results/ui/LogInDialog.h"
+#include "run/ui/LevelDialogs.h"
+#include "run/ui/PravolinView.h"
+#include "support/PlaybackDevice.h"
+#include "support/TestFolder.h"
+#include "support/WhenModal.h"
+
+namespace fs = std::filesystem;
+using pvtest::whenModal;
+
+namespace {
+
+// Logs in from the File menu the way the README tells a new user: a new
+// account without a password, Sign In, a new session, OK.
+void logInAsNewUser(CMainFrame& frame, const QString& account, const QString& session) {
+    bool shown = false;
+    whenModal<CLogInDialog>([&](CLogInDialog& dlg) {
+        shown = true;
+        whenModal<CNewAccountDialog>([account](CNewAccountDialog& acc) {
+            acc.accountEdit()->setText(account);
+            acc.lastNameEdit()->setText("Smith");
+            acc.firstNameEdit()->setText("Ann");
+            QTest::mouseClick(acc.okButton(), Qt::LeftButton);
+        });
+        QTest::mouseClick(dlg.newAccountButton(), Qt::LeftButton);
+        QTest::mouseClick(dlg.signInButton(), Qt::LeftButton);
+        dlg.sessionNameEdit()->setText(session);
+        QTest::mouseClick(dlg.newSessionButton(), Qt::LeftButton);
+        QTest::mouseClick(dlg.okButton(), Qt::LeftButton);
+    });
+    QAction* logIn = frame.action(pvcmd::LogIn);
+    ASSERT_NE(logIn, nullptr);
+    logIn->trigger();
+    EXPECT_TRUE(shown);
+}
+
+// Short pauses and one presentation, so that the run takes little time.
+void quicken(CPravolinDoc& d) {
+    d.PageShow.PresentationCount = 1;
+    d.PageShow.PreTestDelay = d.PageShow.RepeatGap = d.PageShow.PreWarningDelay = 1;
+    d.PageShow.FeedbackGap = d.PageShow.PostFeedbackDelay = 1;
+}
+
+class Road {
+public:
+    explicit Road(CMainFrame& frame) : frame_(frame), d_(frame.view()->document()) {}
+
+    CPravolinView& view() { return *frame_.view(); }
+    CTaskBarView& bar() { return *frame_.taskBar(); }
+
+    // Presses the task bar's button of task group g.
+    void pressGroup(int g) {
+        CShadedButton* b = bar().GroupButton(g + 1);
+        ASSERT_NE(b, nullptr);
+        ASSERT_TRUE(b->isVisible());
+        QTest::mouseClick(b, Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_EQ(d_.DisplayMode, CPravolinView::TaskListDisplayMode);
+        ASSERT_EQ(d_.CurrentTaskGroup, g);
+    }
+    // The enabled state of the task list's buttons.
+    std::vector<bool> tasksEnabled() {
+        std::vector<bool> on;
+        for (int k = 0; CSkinButton* b = view().TaskButton(k); ++k) {
+            EXPECT_TRUE(b->isVisible()) << k;
+            on.push_back(b->isEnabled());
+        }
+        return on;
+    }
+    void openTask(int k) {
+        CSkinButton* b = view().TaskButton(k);
+        ASSERT_NE(b, nullptr);
+        QTest::mouseClick(b, Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_EQ(d_.CurrentTask, k);
+    }
+    // The test notes the end of a test asks for, taken with OK.
+    void answerTheNotes() {
+        whenModal<CTestNotesDialog>([this](CTestNotesDialog& dlg) {
+            ++notesShown;
+            QTest::mouseClick(dlg.okButton(), Qt::LeftButton);
+        });
+    }
+    int notesShown = 0;
+
+    // Begin Test from the toolbar's action, then every trial answered right
+    // by a click on its response button, or, when `keys` names the key of
+    // each choice, every other trial by its key.
+    void takeTheTaskRight(const std::string& keys = std::string()) {
+        QAction* begin = frame_.action(CPravolinView::BeginTestId);
+        ASSERT_NE(begin, nullptr);
+        frame_.updateCommandStates();
+        ASSERT_TRUE(begin->isEnabled());
+        begin->trigger();
+        ASSERT_EQ(d_.Running, 1);
+        const int trials = d_.TrialCount;
+        ASSERT_GT(trials, 0);
+        for (int p = 0; p < trials && d_.Running; ++p) {
+            const int token = d_.TrialOrder[static_cast<std::size_t>(p)];
+            const int answer = d_.TokenAnswer[static_cast<std::size_t>(token)];
+            if (p % 2 == 1 && answer >= 0 && answer < static_cast<int>(keys.size())) {
+                QTest::keyClick(&view(), static_cast<Qt::Key>(keys[static_cast<std::size_t>(answer)]));
+                continue;
+            }
+            CSkinButton* b = view().ResponseButton(answer);
+            ASSERT_NE(b, nullptr) << "trial " << p;
+            QTest::mouseClick(b, Qt::LeftButton);
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(d_.Running, 0);
+        EXPECT_EQ(d_.CurrentTrial, trials);
+        EXPECT_DOUBLE_EQ(d_.RunScore, 100.0);
+    }
+
+private:
+    CMainFrame& frame_;
+    CPravolinDoc& d_;
+};
+
+// Tokens of the demo folder, under "tokens".
+void copyDemoTokens(const pvtest::TestFolder& folder) {
+    fs::copy(fs::path(PV_DEMO_DIR) / "tokens", fs::path(folder.path()) / "tokens", fs::copy_options::recursive);
+}
+
+const char* const OwnConfiguration =
+    "[PROJECT_LISTS]\n"
+    "PROJECT_NUMBER=1\n"
+    "PROJECT_SET=Own Consonants\n"
+    "\n"
+    "[Own Consonants]\n"
+    "PROJECT_TITLE=Own Consonants\n"
+    "CHOICE_NUMBER=6\n"
+    "TOKEN_NUMBER=12\n"
+    "TOKEN_LABELS=OWN_LABELS\n"
+    "TOKEN_LISTS=OWN_TOKENS\n"
+    "TOKEN_PATH=tokens\n"
+    "LEVEL_CONTROL=OWN_LEVELS\n"
+    "TEST_CODE=9 Own\n"
+    "TEST_TRAINING=NO\n"
+    "TEST_VOCODER=NO\n"
+    "TEST_NOISE=NO\n"
+    "TEST_PREVIEW=NO\n"
+    "\n"
+    "[OWN_LABELS]\n"
+    "b\nd\ng\np\nt\nk\n"
+    "\n"
+    "[OWN_TOKENS]\n"
+    "aba_1.wav 0\naba_2.wav 0\nada_1.wav 1\nada_2.wav 1\naga_1.wav 2\naga_2.wav 2\n"
+    "apa_1.wav 3\napa_2.wav 3\nata_1.wav 4\nata_2.wav 4\naka_1.wav 5\naka_2.wav 5\n"
+    "\n"
+    "[OWN_LEVELS]\n"
+    "0 3 3 2 2 2 70\n"
+    "1 3 3 2 2 2 90\n";
+
+// Task 2 opens once the first task's test (code 31) scored 80 % or more.
+const char* const OwnModule =
+    "[TASK_MODULE]\n"
+    "MODULE_CODE=7\n"
+    "MODULE_TITLE=Own Module\n"
+    "MODULE_LAYOUT=own.tbm\n"
+    "\n"
+    "[TASK_PREDEFINED]\n"
+    "TASK_TITLE=Own Consonants\n"
+    "ROW_COLUMN=1 2\n"
+    "LAYOUT_MARGIN=10 20 10 20 6 6\n"
+    "EVALUATION_CODE=31\n"
+    "TASK_LISTS=First\n"
+    "TASK_STATUS=own.PVS\n"
+    "TEST_CODE=31 FIRST\n"
+    "BACKUP_STATUS=own_first.PVS\n"
+    "TASK_LISTS=Second\n"
+    "TASK_STATUS=own.PVS\n"
+    "TEST_CODE=32 SECOND\n"
+    "TASK_DIFFICULTY=80 100\n";
+
+}  // namespace
+
+TEST(TaskRoad, AModuleOfTheTestersOwnFromAFreshStart) {
+    pvtest::TestFolder folder;
+    pv::ScopedRecordingSink sink;
+    pvtest::PlaybackDevice device(pvtest::PlaybackDevice::Kind::File);
+    folder.write("Pravolin.ini", "[Software\\Corvenal Technology\\OVELK]\nServer=0\n");
+    pv::resetStores();
+    copyDemoTokens(folder);
+    folder.write("own.PV", OwnConfiguration);
+    {
+        // The tasks' status file, written by the program from the configuration.
+        CPravolinDoc tester;
+        tester.SubjectConfigDlg.ConfigFile = "own.PV";
+        ASSERT_TRUE(tester.SubjectConfigDlg.ReadProjectList());
+        ASSERT_TRUE(tester.ReadConfiguration());
+        ASSERT_EQ(tester.LevelTableRows, 2);
+        quicken(tester);
+        tester.PageShow.AutomaticSubject = 0;
+        tester.PageTetris.AdaptiveTraining = 1;
+        tester.PageTetris.ScoreToNextLevel = 70;
+        tester.CurrentLevelRow = 0;
+        ASSERT_TRUE(tester.SaveStatusFile(folder.file("own.PVS")));
+    }
+    folder.write("Own_Tasks.pvi", OwnModule);
+    ASSERT_TRUE(sink->texts().empty()) << sink->texts().front();
+
+    auto doc = std::make_unique<CPravolinDoc>();
+    CPravolinDoc& d = *doc;
+    ASSERT_EQ(d.TaskGroupCount, 1);
+    auto frame = std::make_unique<CMainFrame>(d);
+    frame->resize(1000, 760);
+    frame->show();
+    QApplication::processEvents();
+    Road road(*frame);
+    logInAsNewUser(*frame, "ann7", "Monday");
+    ASSERT_EQ(d.LoggedIn, 1);
+    ASSERT_EQ(d.CurrentAccountId, "ann7");
+    ASSERT_EQ(d.CurrentSessionName, "Monday");
+
+    // The task bar: Main Window and the group.
+    ASSERT_EQ(road.bar().ButtonCount(), 2);
+    EXPECT_EQ(road.bar().GroupButton(1)->text(), "Own Consonants");
+    road.pressGroup(0);
+    EXPECT_EQ(road.tasksEnabled(), (std::vector<bool>{true, false}));  // no level yet
+    EXPECT_EQ(road.view().TaskScreenTitle(), "Monday: Own Consonants");
+
+    road.openTask(0);
+    EXPECT_EQ(d.DisplayMode, 0);
+    EXPECT_EQ(d.ProjectTitle, "Own Consonants");
+    EXPECT_EQ(d.TestCode, 31);
+    EXPECT_EQ(d.TestName, "FIRST");
+    EXPECT_EQ(frame->windowTitle(), "Monday: FIRST");
+    EXPECT_FALSE(road.view().TaskButton(0)->isVisible());
+
+    road.answerTheNotes();
+    bool welcomed = false;
+    whenModal<CWelcomeLevelDlg>([&](CWelcomeLevelDlg& dlg) {
+        welcomed = true;
+        QTest::mouseClick(dlg.okButton(), Qt::LeftButton);
+    });
+    road.takeTheTaskRight();
+    EXPECT_TRUE(welcomed);
+    EXPECT_EQ(road.notesShown, 1);
+    EXPECT_EQ(d.DisplayMode, 1);  // the result screen
+    EXPECT_EQ(d.CurrentLevelRow, 1);
+
+    // The listener's own state of the task, named by its BACKUP_STATUS= entry.
+    const std::string saved = folder.file("status/ann7_Monday_OWN_FIRST.PVS");
+    ASSERT_TRUE(pv::path::exists(saved));
+    EXPECT_EQ(fs::directory_iterator(folder.file("status")) != fs::directory_iterator(), true);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.file("status")), fs::directory_iterator()), 1);
+    {
+        CPravolinDoc reloaded;
+        ASSERT_TRUE(reloaded.LoadStatusFile(saved));
+        EXPECT_EQ(reloaded.ProjectTitle, "Own Consonants");
+        EXPECT_EQ(reloaded.CurrentLevelRow, 1);
+        EXPECT_DOUBLE_EQ(reloaded.PageTetris.ScoreToNextLevel, 90.0);
+    }
+    // The level reached: the run's score stored under the task's code.
+    std::vector<ResultRecord> records;
+    ASSERT_EQ(d.ResultsDatabase.FetchTestRecords(d.CurrentSessionId, 31, records), 1);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_FLOAT_EQ(records[0].Correct, 100.0f);
+
+    // The task list again: the second task is open now.
+    road.pressGroup(0);
+    EXPECT_EQ(d.PreviousLevel, 100);
+    EXPECT_EQ(road.tasksEnabled(), (std::vector<bool>{true, true}));
+
+    // The first task again offers the saved state; "Previous Training" takes it.
+    bool offered = false;
+    whenModal<CContinueTrainingDlg>([&](CContinueTrainingDlg& dlg) {
+        offered = true;
+        QTest::mouseClick(dlg.previousButton(), Qt::LeftButton);
+    });
+    road.openTask(0);
+    EXPECT_TRUE(offered);
+    EXPECT_EQ(d.CurrentLevelRow, 1);
+    EXPECT_EQ(d.TestCode, 31);
+    for (const std::string& t : sink->texts()) ADD_FAILURE() << t;
+
+    frame.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    doc.reset();
+    pv::resetStores();
+}
+
+// The demo folder as scripts/run.sh makes it: the shipped files and then the
+// build's material copied into a fresh program folder, the program started on
+// "demo.PVS", and a new user taking the road the README describes.
+TEST(TaskRoad, TheDemoFromItsFirstStart) {
+    pvtest::TestFolder folder;
+    pv::ScopedRecordingSink sink;
+    pvtest::PlaybackDevice device(pvtest::PlaybackDevice::Kind::File);
+    const fs::path shipped = fs::path(PV_TEST_DATA).parent_path().parent_path() / "resources" / "demo";
+    for (const fs::path& from : {shipped, fs::path(PV_DEMO_DIR)})
+        fs::copy(from, folder.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    pv::resetStores();
+
+    CPravolinApp app;
+    ASSERT_TRUE(app.InitInstance({"pravolin", "demo.PVS"}));
+    CMainFrame& frame = *app.frame();
+    CPravolinDoc& d = *app.document();
+    QApplication::processEvents();
+    ASSERT_EQ(d.ProjectLoaded, 1);
+    Road road(frame);
+    logInAsNewUser(frame, "newcomer", "Monday");
+    ASSERT_EQ(d.LoggedIn, 1);
+
+    // Main Window and the two groups, in the module's pictures.
+    ASSERT_EQ(road.bar().ButtonCount(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(road.bar().GroupButton(i)->hasBitmaps()) << i;
+    road.pressGroup(0);
+    EXPECT_EQ(road.tasksEnabled(), (std::vector<bool>{true, false}));
+    EXPECT_NE(d.HtmlPage.find("consonant_test.htm"), std::string::npos);
+
+    road.openTask(0);
+    EXPECT_EQ(d.TestCode, 100);
+    EXPECT_EQ(frame.windowTitle(), "Monday: CONSONANTS");
+    EXPECT_EQ(d.ProjectTitle, "Consonant Test");
+    quicken(d);
+    road.answerTheNotes();
+    road.takeTheTaskRight("BDGPTK");
+    EXPECT_EQ(road.notesShown, 1);
+    EXPECT_EQ(d.DisplayMode, 1);  // the confusion matrix of the run
+    std::vector<ResultRecord> records;
+    ASSERT_EQ(d.ResultsDatabase.FetchTestRecords(d.CurrentSessionId, 100, records), 1);
+
+    // Back to the task list: "once more" is open after a right run.
+    road.pressGroup(0);
+    EXPECT_EQ(road.tasksEnabled(), (std::vector<bool>{true, true}));
+    road.openTask(1);
+    EXPECT_EQ(d.TestCode, 101);
+    EXPECT_EQ(frame.windowTitle(), "Monday: CONSONANTS2");
+
+    // The training group's list, and Main Window back to the main screen.
+    road.pressGroup(1);
+    EXPECT_EQ(road.tasksEnabled(), (std::vector<bool>{true}));
+    QTest::mouseClick(road.bar().GroupButton(0), Qt::LeftButton);
+    EXPECT_EQ(d.DisplayMode, 0);
+    EXPECT_FALSE(road.view().TaskButton(0)->isVisible());
+    for (const std::string& t : sink->texts()) ADD_FAILURE() << t;
+    pv::resetStores();
+}
