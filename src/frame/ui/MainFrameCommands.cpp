@@ -237,6 +237,7 @@ void CMainFrame::ModuleSelected() {
 
 void CMainFrame::InitialUpdate() {
     view_->OnInitialUpdate();
+    taskBar_->OnInitialUpdate();
     htmlView_->OnInitialUpdate();
     RefreshPane(0, 0, 1);
     layoutPanes();

@@ -1,7 +1,9 @@
 #include "frame/ui/TaskBarView.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 #include <algorithm>
 
 #include "document/PravolinDoc.h"
@@ -41,6 +43,16 @@ CTaskBarView::~CTaskBarView() = default;
 CShadedButton* CTaskBarView::GroupButton(int i) const
 {
     return i >= 0 && i < count_ ? buttons_[static_cast<std::size_t>(i)] : nullptr;
+}
+
+void CTaskBarView::OnInitialUpdate()
+{
+    CTaskGroupLayoutDlg& bar = doc_.TaskGroupLayoutDlg;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen || !bar.TaskBarShowPictures || !bar.TaskBarAutoLayout) return;
+    const int R = screen->size().width(), V = screen->size().height();
+    if (R >= 640) bar.TaskBarWidthPercent = 15000 / R + 1;
+    if (V >= 480) bar.TaskBarOverallBottom = (std::clamp(doc_.TaskGroupCount, 0, pv::MaxTaskGroups) + 1) * 8000 / V + 1;
 }
 
 void CTaskBarView::resizeEvent(QResizeEvent* event)

@@ -26,6 +26,9 @@ public:
     int ButtonCount() const { return count_; }
     int PickedButton = 0;
 
+    // Start-up: with pictures fitted automatically, the column's width and the
+    // space under the buttons follow the screen's resolution.
+    void OnInitialUpdate();
     // Lays the buttons out again for the pane's size and the document.
     void OnSize();
     void OnCommand(int id);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 
 #include "document/PravolinDoc.h"
@@ -106,4 +108,30 @@ TEST(TaskBarView, AGroupsSoundPlaysOnItsPressAndARunHidesTheButtons) {
     }
     CSkinButton::setHoverSoundPlayer(nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// At start-up, with pictures fitted automatically, the column and the space
+// under the buttons follow the screen; otherwise the settings stay.
+TEST(TaskBarView, StartUpFitsTheColumnToTheScreen) {
+    pvtest::TestFolder folder;
+    pv::ScopedRecordingSink sink;
+    std::string module = "[TASK_MODULE]\nMODULE_CODE=1\nMODULE_TITLE=Bar\nMODULE_LAYOUT=bar.tbm\n";
+    for (int g = 0; g < 3; ++g) module += "[TASK_PREDEFINED]\nTASK_TITLE=G\nTASK_LISTS=t\n";
+    folder.write("bar.pvi", module);
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    ASSERT_GE(screen.width(), 640);
+    ASSERT_GE(screen.height(), 480);
+    for (bool automatic : {true, false}) {
+        CPravolinDoc doc;
+        ASSERT_EQ(doc.TaskGroupCount, 3);
+        CTaskGroupLayoutDlg& bar = doc.TaskGroupLayoutDlg;
+        bar.TaskBarShowPictures = 1;
+        bar.TaskBarAutoLayout = automatic ? 1 : 0;
+        bar.TaskBarWidthPercent = 33;
+        bar.TaskBarOverallBottom = 44;
+        CTaskBarView view(doc);
+        view.OnInitialUpdate();
+        EXPECT_EQ(bar.TaskBarWidthPercent, automatic ? 15000 / screen.width() + 1 : 33);
+        EXPECT_EQ(bar.TaskBarOverallBottom, automatic ? 4 * 8000 / screen.height() + 1 : 44);
+    }
 }
