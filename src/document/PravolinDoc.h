@@ -241,9 +241,17 @@ public:
     std::string UserTaskSettingsPath(int group) const;
     // The store section of the subject's task-bar settings.
     std::string TaskBarRegistrySection() const;
-    // Bytes of the two formats, as they are written.
-    std::vector<std::uint8_t> TaskBarModuleBytes() const;
-    std::vector<std::uint8_t> LayoutStatusBytes() const;
+    // Bytes of the two formats, as they are written, of the document's
+    // settings or of other ones (a layout dialog's working copy).
+    std::vector<std::uint8_t> TaskBarModuleBytes() const { return TaskBarModuleBytes(TaskGroupLayoutDlg); }
+    std::vector<std::uint8_t> LayoutStatusBytes() const { return LayoutStatusBytes(TaskLayoutDlg); }
+    std::vector<std::uint8_t> TaskBarModuleBytes(const CTaskGroupLayoutDlg& settings) const;
+    std::vector<std::uint8_t> LayoutStatusBytes(const CTaskLayoutDlg& settings) const;
+    // Writes those settings into a ".tbm" or layout file (a relative path is
+    // taken in the program folder); false when the file cannot be written,
+    // and then the file that was there is kept as it was.
+    bool StoreTaskBarModule(const std::string& path, const CTaskGroupLayoutDlg& settings) const;
+    bool StoreLayoutStatus(const std::string& path, const CTaskLayoutDlg& settings) const;
     // Decodes and checks the bytes; applies them only when all is well.
     // `name` appears in the message of a refused file.
     bool LoadTaskBarModuleBytes(std::vector<std::uint8_t> bytes, const std::string& name);

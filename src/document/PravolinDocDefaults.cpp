@@ -226,24 +226,8 @@ void CPravolinDoc::SetTaskGroupLayoutDefaults() {
     // The face name is kept exactly as the program has always stored it.
     g.TaskBarFont = pv::makeFont("Arials", -16, 700);
     g.TaskBarFontLabel = "12 pt. Comic Sans MS";
-    g.TaskBarTransparent = 0;
-    g.TaskBarFlat = 1;
-    g.TaskBarShowPictures = 1;
-    g.TaskBarPictureMode = 0;
-    g.TaskBarLeftMargin = g.TaskBarTopMargin = g.TaskBarRightMargin = g.TaskBarBottomMargin = 0;
-    g.TaskBarWidthPercent = 14;
-    g.TaskButtonLeftMargin = g.TaskButtonTopMargin = g.TaskButtonRightMargin = g.TaskButtonBottomMargin = 0;
-    g.TaskButtonGap = 0;
-    g.TaskBarOverallLeft = g.TaskBarOverallTop = g.TaskBarOverallRight = 0;
-    g.TaskBarOverallBottom = 33;
-    g.TaskBarLocation = 3;
-    g.TaskBarAutoLayout = 1;
-    g.TaskBarMaskColor = 0xC8D0D4;
-    g.TaskBarPushedTextColor = 0xFF0000;
-    g.TaskBarPushedBackColor = pv::ButtonFaceColor;
-    g.TaskBarBackColor = pv::ButtonFaceColor;
-    g.TaskBarTextColor = 0x000000;
-    g.TaskBarTexture = g.TaskBarPushedTexture = g.TaskBarBackgroundTexture = 18;
+    // Everything else as the dialog's Reset sets it.
+    g.SetResetValues();
     g.TaskBarSettingsFolder = ProgramFolder;
 }
 

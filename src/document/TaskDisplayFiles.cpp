@@ -130,17 +130,11 @@ bool decodedWhole(const pv::ArchiveReader& r, const char* what, const std::strin
     return true;
 }
 
-// Stores `bytes` at `path`, or loads the file there through `decode`; a
-// missing file loads nothing and gives false.
+// Loads the file at `path` through `decode`; a missing file loads nothing
+// and gives false.
 template <class Decode>
-bool storeOrLoad(const std::string& path, const std::string& programFolder, bool load,
-                 const std::vector<std::uint8_t>& bytes, Decode&& decode) {
+bool loadSettingsFile(const std::string& path, const std::string& programFolder, Decode&& decode) {
     const std::string resolved = pv::path::resolve(path, programFolder);
-    if (!load) {
-        pv::ArchiveWriter w;
-        w.writeBytes(bytes.data(), bytes.size());
-        return w.saveToFile(resolved);
-    }
     if (!pv::path::exists(resolved) || pv::path::isDirectory(resolved)) return false;
     pv::ArchiveReader r;
     if (!r.loadFile(resolved)) return false;
@@ -149,15 +143,25 @@ bool storeOrLoad(const std::string& path, const std::string& programFolder, bool
     return decode(std::move(read), pv::path::fileName(path));
 }
 
+bool storeFile(const std::string& path, const std::string& programFolder, const std::vector<std::uint8_t>& bytes) {
+    pv::ArchiveWriter w;
+    w.writeBytes(bytes.data(), bytes.size());
+    return w.saveToFile(pv::path::resolve(path, programFolder));
+}
+
 }  // namespace
 
 // ---- the task-bar module status file --------------------------------------
 
-std::vector<std::uint8_t> CPravolinDoc::TaskBarModuleBytes() const {
+std::vector<std::uint8_t> CPravolinDoc::TaskBarModuleBytes(const CTaskGroupLayoutDlg& b) const {
     pv::ArchiveWriter w;
-    w.writeFont(TaskGroupLayoutDlg.TaskBarFont);
-    visitTaskBarNumbers(TaskGroupLayoutDlg, [&](const int& v) { w.writeInt(v); });
+    w.writeFont(b.TaskBarFont);
+    visitTaskBarNumbers(b, [&](const int& v) { w.writeInt(v); });
     return w.bytes();
+}
+
+bool CPravolinDoc::StoreTaskBarModule(const std::string& path, const CTaskGroupLayoutDlg& settings) const {
+    return storeFile(path, ProgramFolder, TaskBarModuleBytes(settings));
 }
 
 bool CPravolinDoc::LoadTaskBarModuleBytes(std::vector<std::uint8_t> bytes, const std::string& name) {
@@ -176,14 +180,14 @@ bool CPravolinDoc::LoadTaskBarModuleBytes(std::vector<std::uint8_t> bytes, const
 }
 
 bool CPravolinDoc::SerializeTaskBarModule(const std::string& path, bool load) {
-    return storeOrLoad(path, ProgramFolder, load, load ? std::vector<std::uint8_t>() : TaskBarModuleBytes(),
-                       [this](std::vector<std::uint8_t> b, const std::string& n) { return LoadTaskBarModuleBytes(std::move(b), n); });
+    if (!load) return StoreTaskBarModule(path, TaskGroupLayoutDlg);
+    return loadSettingsFile(path, ProgramFolder,
+                    [this](std::vector<std::uint8_t> b, const std::string& n) { return LoadTaskBarModuleBytes(std::move(b), n); });
 }
 
 // ---- the layout status file -----------------------------------------------
 
-std::vector<std::uint8_t> CPravolinDoc::LayoutStatusBytes() const {
-    const CTaskLayoutDlg& t = TaskLayoutDlg;
+std::vector<std::uint8_t> CPravolinDoc::LayoutStatusBytes(const CTaskLayoutDlg& t) const {
     pv::ArchiveWriter w;
     w.writeFont(t.TaskScreenFont1);
     w.writeFont(t.TaskScreenFont2);
@@ -218,9 +222,14 @@ bool CPravolinDoc::LoadLayoutStatusBytes(std::vector<std::uint8_t> bytes, const 
     return true;
 }
 
+bool CPravolinDoc::StoreLayoutStatus(const std::string& path, const CTaskLayoutDlg& settings) const {
+    return storeFile(path, ProgramFolder, LayoutStatusBytes(settings));
+}
+
 bool CPravolinDoc::SerializeLayoutStatus(const std::string& path, bool load) {
-    return storeOrLoad(path, ProgramFolder, load, load ? std::vector<std::uint8_t>() : LayoutStatusBytes(),
-                       [this](std::vector<std::uint8_t> b, const std::string& n) { return LoadLayoutStatusBytes(std::move(b), n); });
+    if (!load) return StoreLayoutStatus(path, TaskLayoutDlg);
+    return loadSettingsFile(path, ProgramFolder,
+                    [this](std::vector<std::uint8_t> b, const std::string& n) { return LoadLayoutStatusBytes(std::move(b), n); });
 }
 
 std::string CPravolinDoc::TaskBarModulePath() const {

@@ -41,4 +41,9 @@ public:
     int TaskBarOverallRight = 0;
     int TaskBarOverallBottom = 0;
     int TaskBarAutoLayout = 0;
+
+    // The values of "&Reset": everything but the font and its label.
+    void SetResetValues();
+    // Automatic layout is switched on: the margins, gap and width it uses.
+    void SetAutoLayoutValues();
 };

@@ -12,6 +12,7 @@
 
 #include "frame/BackgroundNames.h"
 #include "frame/ui/ColorSwatch.h"
+#include "frame/ui/LayoutDialogControls.h"
 #include "frame/ui/Pickers.h"
 #include "frame/ui/SkinButton.h"
 #include "platform/CNumbers.h"
@@ -41,12 +42,6 @@ constexpr ColorRow kColors[5] = {
     {1092, 1105, &CPageFont::ButtonTextColor}, {1091, 1104, &CPageFont::PushedBackColor},
     {1089, 1102, &CPageFont::PushedTextColor},
 };
-
-std::vector<std::string> textureItems() {
-    std::vector<std::string> items{"Background Colors"};
-    for (int i = 1; i < BackgroundCount; ++i) items.push_back(BackgroundNames[static_cast<std::size_t>(i)]);
-    return items;
-}
 
 std::uint32_t ref(int colour) { return static_cast<std::uint32_t>(colour); }
 
@@ -96,8 +91,8 @@ CFontPage::CFontPage(CPageFont& settings, QWidget* parent)
     // OnInitDialog: the descriptions are shown as kept (a new document's read "14 pt. Times New Roman").
     for (const FontRow& f : kFonts) setText(f.label, work_.FontLabels[static_cast<std::size_t>(&f - kFonts)]);
     setChecked(1160, work_.AdjustFontToButtons);
-    fillCombo(1121, textureItems());
-    fillCombo(1153, textureItems());
+    fillCombo(1121, pvlayout::textureItems());
+    fillCombo(1153, pvlayout::textureItems());
     setIndex(1121, work_.ButtonTexture);
     setIndex(1153, work_.PushedTexture);
     sampleFlat_ = false;
@@ -158,11 +153,7 @@ void CFontPage::UpdateSampleTexture() {
 
 void CFontPage::OnChooseFont(int row) {
     if (row < 0 || row > 3) return;
-    pv::LogFont font = work_.*kFonts[row].font;
-    int points = 0;
-    if (!pvui::pickFont(this, font, points)) return;
-    work_.*kFonts[row].font = font;
-    work_.FontLabels[static_cast<std::size_t>(row)] = pv::format("%d pt. %s", points, font.faceName.c_str());
+    if (!pvlayout::chooseFont(this, work_.*kFonts[row].font, work_.FontLabels[static_cast<std::size_t>(row)])) return;
     setText(kFonts[row].label, work_.FontLabels[static_cast<std::size_t>(row)]);
 }
 

@@ -3,10 +3,11 @@
 #include <algorithm>
 
 #include "document/PravolinDoc.h"
+#include "frame/ui/LayoutDialogControls.h"
 #include "frame/ui/LockSplitterWnd.h"
 #include "frame/ui/MainFrame.h"
-#include "frame/ui/TaskLayoutDialogs.h"
-#include "platform/MessageSink.h"
+#include "frame/ui/TaskGroupLayoutDialog.h"
+#include "frame/ui/TaskLayoutDialog.h"
 
 void CMainFrame::OnPredefinedTaskControls() {
     CTaskLayoutDialog dialog(doc_, this);
@@ -15,24 +16,25 @@ void CMainFrame::OnPredefinedTaskControls() {
     doc_.RefreshPane(1, 0, 0);
     if (doc_.TaskLayoutDlg.TaskScreenSaveRequested) {
         const std::string path = doc_.UserTaskSettingsPath(doc_.CurrentTaskGroup);
-        if (!doc_.SerializeLayoutStatus(path, false))
-            pv::messageBox("Sorry! I can not write the file \"" + path + "\".", pv::MbIconWarning);
+        if (!doc_.SerializeLayoutStatus(path, false)) pvlayout::cannotWriteFile(path);
     }
 }
 
 void CMainFrame::OnPredefinedTaskbarControls() {
-    CTaskGroupLayoutDlg& bar = doc_.TaskGroupLayoutDlg;
     const int W = outer_->width(), H = outer_->height();
     const QList<int> columns = outer_->sizes();
-    if (W != 0 && !columns.isEmpty()) bar.TaskBarWidthPercent = static_cast<int>(columns[0] * 100.0 / W + 0.5);
 
     CTaskGroupLayoutDialog dialog(doc_, this);
+    // The dialog starts from the column's present share of the frame.
+    if (W != 0 && !columns.isEmpty()) dialog.SetWidthPercent(static_cast<int>(columns[0] * 100.0 / W + 0.5));
     if (dialog.exec() != QDialog::Accepted) return;
+    CTaskGroupLayoutDlg& bar = doc_.TaskGroupLayoutDlg;
     bar = dialog.Settings;
     if (bar.TaskBarSaveRequested) doc_.SerializeTaskBarRegistry(false);
 
     const int column = fitTaskBarColumn(W, H);
     outer_->setSizes({column, W - column});
-    if (bar.TaskBarAutoLayout) outer_->SetLock(true);
+    // The column can be dragged again once automatic layout is off.
+    outer_->SetLock(bar.TaskBarAutoLayout != 0);
     doc_.RefreshPane(0, 0, 0);
 }

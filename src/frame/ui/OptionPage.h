@@ -63,3 +63,31 @@ protected:
 private:
     void refuse(int id, const std::string& message) const;
 };
+
+// The controls of a dialog that is not a page of a sheet (the layout
+// dialogs): the same controls and checks, used by the dialog that owns the
+// form; the dialog reads and writes its own settings.
+class COptionForm : public COptionPage {
+    Q_OBJECT
+public:
+    explicit COptionForm(QWidget* parent = nullptr) : COptionPage(QString(), parent) {}
+    bool takeValues() override { return true; }
+    void commit() override {}
+
+    using COptionPage::addButton;
+    using COptionPage::addCheck;
+    using COptionPage::addCombo;
+    using COptionPage::addEdit;
+    using COptionPage::addRadios;
+    using COptionPage::checked;
+    using COptionPage::fillCombo;
+    using COptionPage::index;
+    using COptionPage::intValue;
+    using COptionPage::radioValue;
+    using COptionPage::setChecked;
+    using COptionPage::setIndex;
+    using COptionPage::setInt;
+    using COptionPage::setRadio;
+    using COptionPage::setText;
+    using COptionPage::text;
+};

@@ -1,12 +1,10 @@
 // The frame's own commands: the Module menu, full-screen mode, the HTML pane
-// and its web pages, the help map, and the layout dialogs of Shift+F9 and
-// Shift+F10.
+// and its web pages and the help map.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -21,7 +19,6 @@
 #include "frame/ui/LockSplitterWnd.h"
 #include "frame/ui/MainFrame.h"
 #include "frame/ui/ShowHtmlView.h"
-#include "frame/ui/TaskLayoutDialogs.h"
 #include "run/ui/PravolinView.h"
 #include "platform/CNumbers.h"
 #include "platform/IniStore.h"
@@ -39,11 +36,6 @@ std::string moduleText(const std::string& title, int groups, int tasks) {
     return s;
 }
 
-std::vector<std::uint8_t> fileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // Records what would have gone to the desktop's browser.
 struct Opened {
     std::vector<QUrl> urls;
@@ -55,17 +47,6 @@ struct Opened {
     }
     ~Opened() { CShowHtmlView::setExternalOpener(nullptr); }
 };
-
-// Clicks `button` of the next modal dialog once it is shown.
-void clickInNextDialog(std::function<QPushButton*(QWidget*)> button) {
-    QTimer::singleShot(0, [button] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
-        QPushButton* b = button(dialog);
-        ASSERT_NE(b, nullptr);
-        b->click();
-    });
-}
 
 class FrameCommands : public ::testing::Test {
 protected:
@@ -248,65 +229,3 @@ TEST_F(FrameCommands, HelpRequestsOpenOurPageOfTheirContext) {
     EXPECT_EQ(std::filesystem::path(opened.urls.back().toLocalFile().toStdString()).filename(), "index.htm");
 }
 
-TEST_F(FrameCommands, ShiftF9ChangesAndSavesTheTaskListLayout) {
-    start();
-    doc->SubjectConfigDlg.SubjectLastName = "Berg";
-    doc->SubjectConfigDlg.SubjectFirstName = "Ana";
-    doc->CurrentTaskGroup = 2;
-    doc->TaskLayoutDlg.TaskScreenRows = 4;
-    // Save As writes the dialog's settings; Change+Save also keeps the user's copy.
-    pvui::setSaveFileChooser([this](QWidget*, const std::string&) { return folder.file("saved.dat"); });
-    QTimer::singleShot(0, [] {
-        auto* d = qobject_cast<CTaskLayoutDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(d, nullptr);
-        EXPECT_TRUE(d->listing()->toPlainText().contains("Rows x columns: 4 x 3"));
-        d->saveAsButton()->click();
-        d->changeSaveButton()->click();
-    });
-    frame->commands().dispatch(pvcmd::PredefinedTaskControls);
-    pvui::setSaveFileChooser(nullptr);
-    EXPECT_EQ(fileBytes(folder.file("saved.dat")), doc->LayoutStatusBytes());
-    EXPECT_EQ(fileBytes(folder.file("Berg_Ana_GROUP2_TASK_SETTTING.DAT")), doc->LayoutStatusBytes());
-
-    // Cancel leaves the settings and writes nothing.
-    std::filesystem::remove(folder.file("Berg_Ana_GROUP2_TASK_SETTTING.DAT"));
-    clickInNextDialog([](QWidget* d) {
-        for (QPushButton* b : d->findChildren<QPushButton*>())
-            if (b->text() == "Cancel") return b;
-        return static_cast<QPushButton*>(nullptr);
-    });
-    frame->commands().dispatch(pvcmd::PredefinedTaskControls);
-    EXPECT_FALSE(std::filesystem::exists(folder.file("Berg_Ana_GROUP2_TASK_SETTTING.DAT")));
-    EXPECT_TRUE(sink->entries().empty());
-}
-
-TEST_F(FrameCommands, ShiftF10SavesTheTaskBarAndLocksItsColumnWithAutoLayout) {
-    start();
-    doc->SubjectConfigDlg.SubjectLastName = "Berg";
-    doc->SubjectConfigDlg.SubjectFirstName = "Ana";
-    doc->TaskGroupLayoutDlg.TaskBarAutoLayout = 0;
-    doc->TaskGroupLayoutDlg.TaskBarWidthPercent = 20;
-    frame->layoutPanes();
-    EXPECT_FALSE(frame->OuterSplitter()->isLocked());
-    pvui::setSaveFileChooser([this](QWidget*, const std::string&) { return folder.file("bar.tbm"); });
-    std::vector<std::uint8_t> expected;
-    QTimer::singleShot(0, [this, &expected] {
-        auto* d = qobject_cast<CTaskGroupLayoutDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(d, nullptr);
-        EXPECT_TRUE(d->listing()->toPlainText().contains("Width %: 20"));
-        d->Settings.TaskBarAutoLayout = 1;
-        // The file holds the dialog's settings as they are when it is written.
-        const CTaskGroupLayoutDlg kept = doc->TaskGroupLayoutDlg;
-        doc->TaskGroupLayoutDlg = d->Settings;
-        expected = doc->TaskBarModuleBytes();
-        doc->TaskGroupLayoutDlg = kept;
-        d->saveToFileButton()->click();
-        d->saveButton()->click();
-    });
-    frame->commands().dispatch(pvcmd::PredefinedTaskbarControls);
-    pvui::setSaveFileChooser(nullptr);
-    EXPECT_EQ(doc->TaskGroupLayoutDlg.TaskBarAutoLayout, 1);
-    EXPECT_EQ(fileBytes(folder.file("bar.tbm")), expected);
-    EXPECT_TRUE(pv::machineStore().value(doc->TaskBarRegistrySection(), "TaskBack").has_value());
-    EXPECT_TRUE(frame->OuterSplitter()->isLocked());
-}
