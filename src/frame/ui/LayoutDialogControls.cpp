@@ -25,7 +25,9 @@ QGroupBox* groupBox(QWidget* parent, const QString& title, QLayout* content) {
 QGroupBox* fontControls(COptionForm& f) {
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QObject::tr("Task Name"), &f));
-    f.addEdit(row, 1115)->setReadOnly(true);
+    QLineEdit* shown = f.addEdit(row, 1115);
+    shown->setReadOnly(true);
+    shown->setMinimumWidth(180);
     row->addWidget(f.addButton(nullptr, 1119, "..."));
     return groupBox(&f, QObject::tr("Font Controls"), row);
 }
