@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "document/DocLimits.h"
+
 namespace pv {
 class Random15;
 }
@@ -29,7 +31,7 @@ public:
     // The longest noise time around a sound: a minute of noise is far beyond
     // any token, and a longer (or non-finite) margin would only ask for
     // buffers of no use to anyone.
-    static constexpr double MaxMarginMs = 60000.0;
+    static constexpr double MaxMarginMs = pv::MaxWindowMs;
     // The output length for `speech` samples at `sampleRate`: the speech plus
     // the margin (none when it is negative). False, with the message naming
     // the setting, when NoiseMarginMs is beyond MaxMarginMs or not a number.

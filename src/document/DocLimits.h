@@ -19,4 +19,12 @@ inline constexpr int MaxSpeechListEntries = 100;
 inline constexpr int MaxNoiseListEntries = 100;
 // Number of response choices selected by a training level's choice-count index.
 inline constexpr int LevelChoiceCounts[7] = {2, 4, 6, 9, 12, 16, 20};
+// Bounds of the settings' numbers as the status file takes them back (the
+// windows that edit them keep to the same, or a saved file could not be
+// read again). Levels, gains, signal-to-noise ratios and roving ranges in
+// dB: wide enough for any setting, small enough that a gain keeps every
+// sample a number.
+inline constexpr double MaxDecibels = 200.0;
+inline constexpr double MaxWindowMs = 60000.0;   // level window, noise margin: one minute
+inline constexpr double MaxPlainValue = 1.0e9;   // numbers that are only shown or compared
 }  // namespace pv

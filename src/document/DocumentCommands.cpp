@@ -53,8 +53,9 @@ void CPravolinDoc::PrepareOptionsPages() {
 void CPravolinDoc::ApplyMixerVolumes() {
     if (MasterVolume && MasterVolume->IsAvailable())
         MasterVolume->SetChannelVolumes(PageVolume.MasterLeftVolume, PageVolume.MasterRightVolume);
-    if (WaveVolume && WaveVolume->IsAvailable())
-        WaveVolume->SetChannelVolumes(PageVolume.WaveLeftVolume, PageVolume.WaveRightVolume);
+    // The calibrated wave-output volumes, as before every token that is not
+    // roved.
+    SetOutputLevel(1.0);
 }
 
 void CPravolinDoc::FinishOptions() {
@@ -82,9 +83,11 @@ void CPravolinDoc::ApplyLevelRow(int row) {
 }
 
 void CPravolinDoc::ApplyLevelSettings() {
-    ApplyLevelRow(CurrentLevelRow);
-    if (LevelTableHasScore)
-        PageTetris.ScoreToNextLevel = LevelTable[at(std::clamp(CurrentLevelRow, 0, MaxLevelRows - 1))][6];
+    // A row beyond the project's table (a status file of another project)
+    // is held at its last row.
+    const int row = std::clamp(CurrentLevelRow, 0, std::clamp(LevelTableRows, 1, MaxLevelRows) - 1);
+    ApplyLevelRow(row);
+    if (LevelTableHasScore) PageTetris.ScoreToNextLevel = LevelTable[at(row)][6];
 }
 
 void CPravolinDoc::OnTrainingMode() {

@@ -156,11 +156,12 @@ public:
     // training, the document marked modified.
     void FinishOptions();
     // The presentation-level page's volumes on the master and wave-output
-    // controllers that are available.
+    // controllers that are available (the wave output through
+    // SetOutputLevel, unroved).
     void ApplyMixerVolumes();
     // Row `row` of the level table (clamped) into the word-training page;
-    // ApplyLevelSettings takes CurrentLevelRow and, when the rows carry it,
-    // the target score.
+    // ApplyLevelSettings takes CurrentLevelRow (held within the project's
+    // rows) and, when the rows carry it, the target score.
     void ApplyLevelRow(int row);
     void ApplyLevelSettings();
     // "Enable/Disable Training Mode": toggles the confused-pair replay and

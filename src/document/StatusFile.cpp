@@ -14,6 +14,7 @@
 #include <iterator>
 #include <string>
 
+#include "document/DocLimits.h"
 #include "document/PravolinDoc.h"
 #include "platform/CNumbers.h"
 #include "platform/MessageSink.h"
@@ -39,12 +40,10 @@ struct RealRange {
 constexpr int MaxBackgrounds = 20;  // entries of the background picture list
 constexpr int MaxLogFontFace = 31;  // characters of a logical font's face name
 constexpr int MaxSlope = 960;       // dB per octave, as the speech processor dialog allows
-// Levels, gains, signal-to-noise ratios and roving ranges in dB: wide enough
-// for any setting, small enough that a gain keeps every sample a number.
-constexpr double MaxDecibels = 200.0;
 constexpr double MaxFrequencyHz = 1.0e6;
-constexpr double MaxWindowMs = 60000.0;   // level window, noise margin: one minute
-constexpr double MaxPlainValue = 1.0e9;   // numbers that are only shown or compared
+using pv::MaxDecibels;
+using pv::MaxPlainValue;
+using pv::MaxWindowMs;
 
 constexpr Range slope(const char* name) { return {0, MaxSlope, name}; }
 constexpr RealRange decibels(const char* name) { return {-MaxDecibels, MaxDecibels, name}; }

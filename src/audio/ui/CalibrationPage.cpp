@@ -1,7 +1,5 @@
 #include "audio/ui/CalibrationPage.h"
 
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QFile>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -11,8 +9,8 @@
 #include <QVBoxLayout>
 
 #include "audio/AudioOutput.h"
-#include "audio/PageCalibration.h"
 #include "audio/WaveSound.h"
+#include "document/DocLimits.h"
 #include "platform/CNumbers.h"
 #include "platform/EventPump.h"
 #include "platform/Path.h"
@@ -27,8 +25,8 @@ bool fileExists(const std::string& p) {
 }  // namespace
 
 CalibrationPage::CalibrationPage(CPageCalibration& settings, QWidget* parent)
-    : QWidget(parent), settings_(settings), fields_(this), looped_(std::make_unique<CWaveSound>()) {
-    setWindowTitle("Sound Calibration");
+    : COptionPage("Sound Calibration", parent), target_(settings), work_(settings), fields_(this),
+      looped_(std::make_unique<CWaveSound>()) {
     auto* root = new QVBoxLayout(this);
     auto* file = new QHBoxLayout;
     file->addWidget(fields_.addEdit(1013));
@@ -61,7 +59,7 @@ CalibrationPage::CalibrationPage(CPageCalibration& settings, QWidget* parent)
 CalibrationPage::~CalibrationPage() = default;
 
 void CalibrationPage::load() {
-    const CPageCalibration& c = settings_;
+    const CPageCalibration& c = work_;
     fields_.setText(1013, QFile::decodeName(QByteArray::fromStdString(c.CalibrationWaveFile)));
     fields_.setNumber(1133, c.OutputVoltage);
     fields_.setNumber(1132, c.WindowMs);
@@ -72,30 +70,43 @@ void CalibrationPage::load() {
     fields_.setNumber(1134, c.SoundLevelDbSpl);
     enableButtons(c.CalibrationValid != 0);
     if (fileExists(c.CalibrationWaveFile)) {
+        // The levels are shown (and taken on OK) with one decimal; the sound
+        // level keeps the value it had.
         measure();
-        // The levels keep the decimal shown; the sound level keeps its value.
-        apply();
-        fields_.setText(1134, oneDecimal(settings_.SoundLevelDbSpl));
-        settings_.CalibrationValid = 1;
+        fields_.setText(1134, oneDecimal(c.SoundLevelDbSpl));
+        work_.CalibrationValid = 1;
         enableButtons(true);
     }
 }
 
-void CalibrationPage::apply() {
-    CPageCalibration& c = settings_;
+bool CalibrationPage::takeValues() {
+    CPageCalibration c = work_;
     c.CalibrationWaveFile = pathOf(fields_.text(1013));
-    const auto number = [this](int id) { return pv::toDouble(fields_.text(id).toStdString()); };
-    c.OutputVoltage = number(1133);
-    c.WindowMs = number(1132);
-    c.AverageRmsDb = number(1130);
-    c.MaximumRmsDb = number(1128);
-    c.MinimumRmsDb = number(1129);
-    c.TotalRmsDb = number(1131);
-    c.SoundLevelDbSpl = number(1134);
+    // Within what the status file takes back.
+    struct Number {
+        int id;
+        double CPageCalibration::*field;
+        double low, high;
+    };
+    const Number numbers[] = {
+        {1133, &CPageCalibration::OutputVoltage, -pv::MaxPlainValue, pv::MaxPlainValue},
+        {1132, &CPageCalibration::WindowMs, 0.0, pv::MaxWindowMs},
+        {1130, &CPageCalibration::AverageRmsDb, -pv::MaxDecibels, pv::MaxDecibels},
+        {1128, &CPageCalibration::MaximumRmsDb, -pv::MaxDecibels, pv::MaxDecibels},
+        {1129, &CPageCalibration::MinimumRmsDb, -pv::MaxDecibels, pv::MaxDecibels},
+        {1131, &CPageCalibration::TotalRmsDb, -pv::MaxDecibels, pv::MaxDecibels},
+        {1134, &CPageCalibration::SoundLevelDbSpl, -pv::MaxDecibels, pv::MaxDecibels}};
+    for (const Number& n : numbers) {
+        const std::optional<double> v = fields_.doubleValue(n.id, n.low, n.high);
+        if (!v) return false;
+        c.*n.field = *v;
+    }
+    work_ = c;
+    return true;
 }
 
 void CalibrationPage::measure() {
-    CPageCalibration probe = settings_;
+    CPageCalibration probe = work_;
     probe.CalibrationWaveFile = pathOf(fields_.text(1013));
     probe.WindowMs = pv::toDouble(fields_.text(1132).toStdString());
     probe.MeasureFile();
@@ -115,7 +126,7 @@ void CalibrationPage::onBrowse() {
     if (path.isEmpty()) return;
     fields_.setText(1013, path);
     measure();
-    settings_.CalibrationValid = 1;
+    work_.CalibrationValid = 1;
     fields_.setText(1134, fields_.text(1131));
     enableButtons(true);
 }
@@ -152,6 +163,8 @@ void CalibrationPage::onPlayLoop() {
     if (!looped_->Load(file) || !looped_->Play(true, true)) onStop();
 }
 
+std::uint64_t CalibrationPage::loopedSoundId() const { return looped_->playId(); }
+
 void CalibrationPage::onStop() {
     CWaveSound::Stop();
     fields_.button(5)->setEnabled(false);
@@ -159,21 +172,9 @@ void CalibrationPage::onStop() {
 }
 
 void CalibrationPage::hideEvent(QHideEvent* event) {
-    CWaveSound::Stop();
-    QWidget::hideEvent(event);
-}
-
-bool CalibrationPage::editModal(CPageCalibration& settings, QWidget* parent) {
-    QDialog dialog(parent);
-    dialog.setWindowTitle("Sound Calibration");
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* page = new CalibrationPage(settings, &dialog);
-    layout->addWidget(page);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    layout->addWidget(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    if (dialog.exec() != QDialog::Accepted) return false;
-    page->apply();
-    return true;
+    // A looped sound goes on while another page of the sheet is shown (the
+    // tester may set the presentation levels meanwhile); it ends with the
+    // window the page is on.
+    if (!window()->isVisible()) onStop();
+    COptionPage::hideEvent(event);
 }

@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <cmath>
+
 #include "platform/CNumbers.h"
 #include "platform/MessageSink.h"
 #include "platform/Text1252.h"
@@ -83,7 +85,8 @@ std::optional<int> FieldForm::intValue(int id, std::optional<int> low, std::opti
 std::optional<double> FieldForm::doubleValue(int id, std::optional<double> low, std::optional<double> high) const {
     bool ok = false;
     const double v = edit(id)->text().trimmed().toDouble(&ok);
-    if (!ok) {
+    // "inf" and "nan" parse, but are no value a setting can have.
+    if (!ok || !std::isfinite(v)) {
         refuse(id, "Please enter a number.");
         return std::nullopt;
     }

@@ -2,10 +2,6 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QFileDialog>
-#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,30 +10,31 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "audio/PageNoise.h"
+#include "document/DocLimits.h"
 #include "platform/CNumbers.h"
 #include "platform/Text1252.h"
 
 namespace {
 
-QString fromBytes(const std::string& s) { return pv::fromLatin(s); }
-
-std::string toBytes(const QString& s) { return pv::toLatin(s); }
-
 QString number(double v) { return QString::fromStdString(pv::format("%g", v)); }
+
+QRadioButton* makeRadio(QWidget* owner, int id, const char* text) {
+    auto* r = new QRadioButton(text, owner);
+    r->setObjectName(QString("id%1").arg(id));
+    return r;
+}
 
 }  // namespace
 
-NoisePage::NoisePage(CPageNoise& settings, QWidget* parent) : QWidget(parent), settings_(settings)
-{
-    setWindowTitle("Background Noise");
+NoisePage::NoisePage(CPageNoise& settings, QWidget* parent)
+    : COptionPage("Background Noise", parent), target_(settings), work_(settings), fields_(this) {
     auto* layout = new QVBoxLayout(this);
-    enabled_ = new QCheckBox("Test With Background Noise", this);
+    enabled_ = fields_.addCheck(1094, "Test With Background Noise");
     layout->addWidget(enabled_);
 
     auto* marginRow = new QHBoxLayout;
     marginRow->addWidget(new QLabel("Onset/Offset of Noise Before and After Signal", this));
-    margin_ = new QLineEdit(this);
+    margin_ = fields_.addEdit(1034);
     margin_->setAccessibleName("Onset/Offset of Noise Before and After Signal");
     marginRow->addWidget(margin_);
     marginRow->addWidget(new QLabel("ms", this));
@@ -46,18 +43,19 @@ NoisePage::NoisePage(CPageNoise& settings, QWidget* parent) : QWidget(parent), s
     auto* typeBox = new QGroupBox(this);
     auto* typeLayout = new QVBoxLayout(typeBox);
     typeGroup_ = new QButtonGroup(this);
-    const char* typeTexts[3] = {"Generate White Noise", "Generate Speech-Shaped Noise", "&Load Noise from File"};
+    const std::pair<int, const char*> types[3] = {
+        {1025, "Generate White Noise"}, {1026, "Generate Speech-Shaped Noise"}, {1027, "&Load Noise from File"}};
     for (int i = 0; i < 3; ++i) {
-        typeRadios_[i] = new QRadioButton(typeTexts[i], typeBox);
+        typeRadios_[i] = makeRadio(typeBox, types[i].first, types[i].second);
         typeGroup_->addButton(typeRadios_[i], i);
         typeLayout->addWidget(typeRadios_[i]);
     }
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(new QLabel("Noise from File (*.wav)", typeBox));
-    file_ = new QLineEdit(typeBox);
+    file_ = fields_.addEdit(1028);
     file_->setAccessibleName("Noise from File (*.wav)");
     fileRow->addWidget(file_);
-    browse_ = new QPushButton("Browse...", typeBox);
+    browse_ = fields_.addButton(1029, "Browse...");
     fileRow->addWidget(browse_);
     typeLayout->addLayout(fileRow);
     layout->addWidget(typeBox);
@@ -65,9 +63,10 @@ NoisePage::NoisePage(CPageNoise& settings, QWidget* parent) : QWidget(parent), s
     auto* modeBox = new QGroupBox(this);
     auto* modeLayout = new QVBoxLayout(modeBox);
     modeGroup_ = new QButtonGroup(this);
-    const char* modeTexts[3] = {"&Overall Level Fixed", "&Signal Level Fixed", "&Noise Level Fixed"};
+    const std::pair<int, const char*> modes[3] = {
+        {1031, "&Overall Level Fixed"}, {1032, "&Signal Level Fixed"}, {1033, "&Noise Level Fixed"}};
     for (int i = 0; i < 3; ++i) {
-        modeRadios_[i] = new QRadioButton(modeTexts[i], modeBox);
+        modeRadios_[i] = makeRadio(modeBox, modes[i].first, modes[i].second);
         modeGroup_->addButton(modeRadios_[i], i);
         modeLayout->addWidget(modeRadios_[i]);
     }
@@ -75,7 +74,7 @@ NoisePage::NoisePage(CPageNoise& settings, QWidget* parent) : QWidget(parent), s
 
     auto* snrRow = new QHBoxLayout;
     snrRow->addWidget(new QLabel("Signal-to-Noise Ratio (SNR)", this));
-    snr_ = new QLineEdit(this);
+    snr_ = fields_.addEdit(1030);
     snr_->setAccessibleName("Signal-to-Noise Ratio (SNR)");
     snrRow->addWidget(snr_);
     snrRow->addWidget(new QLabel("dB", this));
@@ -87,59 +86,41 @@ NoisePage::NoisePage(CPageNoise& settings, QWidget* parent) : QWidget(parent), s
     load();
 }
 
-void NoisePage::load()
-{
-    enabled_->setChecked(settings_.NoiseEnabled != 0);
-    margin_->setText(number(settings_.NoiseMarginMs));
-    if (settings_.NoiseType >= 0 && settings_.NoiseType <= 2)
-        typeRadios_[settings_.NoiseType]->setChecked(true);
-    file_->setText(fromBytes(settings_.NoiseFile));
-    if (settings_.NoiseLevelMode >= 0 && settings_.NoiseLevelMode <= 2)
-        modeRadios_[settings_.NoiseLevelMode]->setChecked(true);
-    snr_->setText(number(settings_.NoiseSnrDb));
+void NoisePage::load() {
+    const CPageNoise& n = work_;
+    enabled_->setChecked(n.NoiseEnabled != 0);
+    margin_->setText(number(n.NoiseMarginMs));
+    if (n.NoiseType >= 0 && n.NoiseType <= 2) typeRadios_[n.NoiseType]->setChecked(true);
+    file_->setText(pv::fromLatin(n.NoiseFile));
+    if (n.NoiseLevelMode >= 0 && n.NoiseLevelMode <= 2) modeRadios_[n.NoiseLevelMode]->setChecked(true);
+    snr_->setText(number(n.NoiseSnrDb));
     updateFileControls();
 }
 
-void NoisePage::apply()
-{
-    settings_.NoiseEnabled = enabled_->isChecked() ? 1 : 0;
-    settings_.NoiseMarginMs = pv::toDouble(toBytes(margin_->text()));
-    if (typeGroup_->checkedId() >= 0)
-        settings_.NoiseType = typeGroup_->checkedId();
-    settings_.NoiseFile = toBytes(file_->text());
-    if (modeGroup_->checkedId() >= 0)
-        settings_.NoiseLevelMode = modeGroup_->checkedId();
-    settings_.NoiseSnrDb = pv::toDouble(toBytes(snr_->text()));
+bool NoisePage::takeValues() {
+    // Within what the status file takes back (and the mixing uses).
+    const std::optional<double> margin = fields_.doubleValue(1034, 0.0, CPageNoise::MaxMarginMs);
+    if (!margin) return false;
+    const std::optional<double> snr = fields_.doubleValue(1030, -pv::MaxDecibels, pv::MaxDecibels);
+    if (!snr) return false;
+    CPageNoise& n = work_;
+    n.NoiseEnabled = enabled_->isChecked() ? 1 : 0;
+    n.NoiseMarginMs = *margin;
+    if (typeGroup_->checkedId() >= 0) n.NoiseType = typeGroup_->checkedId();
+    n.NoiseFile = pv::toLatin(file_->text());
+    if (modeGroup_->checkedId() >= 0) n.NoiseLevelMode = modeGroup_->checkedId();
+    n.NoiseSnrDb = *snr;
+    return true;
 }
 
-void NoisePage::updateFileControls()
-{
+void NoisePage::updateFileControls() {
     const bool fromFile = typeRadios_[2]->isChecked();
     file_->setEnabled(fromFile);
     browse_->setEnabled(fromFile);
 }
 
-void NoisePage::browse()
-{
-    const QString chosen = QFileDialog::getOpenFileName(this, "Opening Noise Source File", file_->text(),
-                                                        "WAV files (*.wav);;All Files (*.*)");
-    if (!chosen.isEmpty())
-        file_->setText(chosen);
-}
-
-bool NoisePage::editModal(CPageNoise& settings, QWidget* parent)
-{
-    QDialog dialog(parent);
-    dialog.setWindowTitle("Background Noise");
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* page = new NoisePage(settings, &dialog);
-    layout->addWidget(page);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    layout->addWidget(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    page->apply();
-    return true;
+void NoisePage::browse() {
+    const QString chosen = chooser_(this, {"Opening Noise Source File", "*.wav", "WAV files (*.wav);;All Files (*.*)",
+                                           QString(), false});
+    if (!chosen.isEmpty()) file_->setText(chosen);
 }

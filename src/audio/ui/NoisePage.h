@@ -1,26 +1,27 @@
 #pragma once
-// The "Background Noise" page: edits a CPageNoise. Values are copied in by
-// load() (done on construction) and written back only by apply(), so a
-// cancelled sheet leaves the settings as they were.
-#include <QWidget>
+// The "Background Noise" page: edits a working copy of a CPageNoise,
+// written back by commit() after the sheet's OK, so a cancelled sheet
+// leaves the settings as they were.
+#include "audio/PageNoise.h"
+#include "audio/ui/FieldForm.h"
+#include "frame/ui/OptionPage.h"
 
-class CPageNoise;
 class QButtonGroup;
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-class NoisePage : public QWidget {
+class NoisePage : public COptionPage {
     Q_OBJECT
 public:
     explicit NoisePage(CPageNoise& settings, QWidget* parent = nullptr);
 
-    void load();   // settings -> controls
-    void apply();  // controls -> settings
+    bool takeValues() override;
+    void commit() override { target_ = work_; }
+    const CPageNoise& values() const { return work_; }
 
-    // Shows the page in a modal dialog with OK and Cancel; true on OK.
-    static bool editModal(CPageNoise& settings, QWidget* parent = nullptr);
+    void setFileChooser(pvui::FileChooser chooser) { chooser_ = std::move(chooser); }
 
     // Controls, for the sheet and for tests.
     QCheckBox* enabledBox() const { return enabled_; }
@@ -32,10 +33,14 @@ public:
     QLineEdit* snrEdit() const { return snr_; }
 
 private:
+    void load();
     void updateFileControls();
     void browse();
 
-    CPageNoise& settings_;
+    CPageNoise& target_;
+    CPageNoise work_;
+    pvui::FieldForm fields_;
+    pvui::FileChooser chooser_ = pvui::chooseFileWithDialog;
     QCheckBox* enabled_ = nullptr;
     QLineEdit* margin_ = nullptr;
     QRadioButton* typeRadios_[3] = {};

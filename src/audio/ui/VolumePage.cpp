@@ -2,8 +2,6 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -13,11 +11,10 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-#include "audio/PageVolume.h"
-#include "platform/CNumbers.h"
+#include "document/DocLimits.h"
 
-VolumePage::VolumePage(CPageVolume& settings, QWidget* parent) : QWidget(parent), settings_(settings), fields_(this) {
-    setWindowTitle("Presention Levels");
+VolumePage::VolumePage(CPageVolume& settings, QWidget* parent)
+    : COptionPage("Presention Levels", parent), target_(settings), work_(settings), fields_(this) {
     auto* root = new QVBoxLayout(this);
     auto* bars = new QHBoxLayout;
     const char* groups[2] = {"Master Volume Controls", "Wave Volume Controls"};
@@ -32,6 +29,11 @@ VolumePage::VolumePage(CPageVolume& settings, QWidget* parent) : QWidget(parent)
             s->setInvertedAppearance(true);  // position 0 at the top: the loudest
             s->setTickPosition(QSlider::TicksBothSides);
             sliders_[index] = s;
+            // The volume follows the thumb while it is dragged and when it
+            // is let go.
+            const int id = 1104 + index;
+            connect(s, &QSlider::valueChanged, this, [this, id] { takeVolume(id); });
+            connect(s, &QSlider::sliderReleased, this, [this, id] { takeVolume(id); });
             column->addWidget(s, 0, Qt::AlignHCenter);
             column->addWidget(new QLabel(side == 0 ? "Left" : "Right", box), 0, Qt::AlignHCenter);
             lay->addLayout(column);
@@ -66,12 +68,19 @@ int VolumePage::volumeOf(int id) const {
     return s ? s->maximum() - s->value() : 0;
 }
 
+void VolumePage::takeVolume(int id) {
+    int* volumes[4] = {&work_.MasterLeftVolume, &work_.MasterRightVolume, &work_.WaveLeftVolume,
+                       &work_.WaveRightVolume};
+    if (id >= 1104 && id <= 1107) *volumes[id - 1104] = volumeOf(id);
+}
+
 void VolumePage::load() {
-    const CPageVolume& v = settings_;
+    const CPageVolume v = work_;
     const int page = v.MasterMaximum / 10;
     const int volumes[4] = {v.MasterLeftVolume, v.MasterRightVolume, v.WaveLeftVolume, v.WaveRightVolume};
     for (int i = 0; i < 4; ++i) {
         QSlider* s = sliders_[i];
+        const QSignalBlocker quiet(s);
         const bool master = i < 2;
         s->setRange(master ? v.MasterMinimum : v.WaveMinimum, master ? v.MasterMaximum : v.WaveMaximum);
         s->setPageStep(page);
@@ -84,29 +93,17 @@ void VolumePage::load() {
     if (QAbstractButton* b = reference_->button(v.LevelReference)) b->setChecked(true);
 }
 
-void VolumePage::apply() {
-    CPageVolume& v = settings_;
-    v.MasterLeftVolume = volumeOf(1104);
-    v.MasterRightVolume = volumeOf(1105);
-    v.WaveLeftVolume = volumeOf(1106);
-    v.WaveRightVolume = volumeOf(1107);
+bool VolumePage::takeValues() {
+    // Within what the status file takes back.
+    const std::optional<double> roving = fields_.doubleValue(1135, -pv::MaxDecibels, pv::MaxDecibels);
+    if (!roving) return false;
+    const std::optional<double> designated = fields_.doubleValue(1136, -pv::MaxDecibels, pv::MaxDecibels);
+    if (!designated) return false;
+    CPageVolume& v = work_;
+    for (int id = 1104; id <= 1107; ++id) takeVolume(id);
     v.VaryLevel = fields_.checked(1084) ? 1 : 0;
-    v.MaxRovingDb = pv::toDouble(fields_.text(1135).toStdString());
-    v.DesignatedLevelDbSpl = pv::toDouble(fields_.text(1136).toStdString());
+    v.MaxRovingDb = *roving;
+    v.DesignatedLevelDbSpl = *designated;
     if (reference_->checkedId() >= 0) v.LevelReference = reference_->checkedId();
-}
-
-bool VolumePage::editModal(CPageVolume& settings, QWidget* parent) {
-    QDialog dialog(parent);
-    dialog.setWindowTitle("Presention Levels");
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* page = new VolumePage(settings, &dialog);
-    layout->addWidget(page);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    layout->addWidget(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    if (dialog.exec() != QDialog::Accepted) return false;
-    page->apply();
     return true;
 }

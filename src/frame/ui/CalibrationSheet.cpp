@@ -1,30 +1,25 @@
 #include "frame/ui/CalibrationSheet.h"
 
-#include <QDialogButtonBox>
-#include <QTabWidget>
-#include <QVBoxLayout>
-
-#include "audio/AudioOutput.h"
+#include "audio/ui/CalibrationPage.h"
 #include "audio/ui/NoisePage.h"
+#include "audio/ui/VolumePage.h"
+#include "audio/WaveSound.h"
 #include "document/PravolinDoc.h"
 
-CCalibrationSheet::CCalibrationSheet(CPravolinDoc& doc, QWidget* parent) : QDialog(parent) {
-    setWindowTitle("Calibration, Presentation, and Background");
+CCalibrationSheet::CCalibrationSheet(CPravolinDoc& doc, QWidget* parent)
+    : CNewPropertySheet("Calibration, Presentation, and Background", parent) {
     setObjectName("CalibrationSheet");
-    auto* layout = new QVBoxLayout(this);
-    tabs_ = new QTabWidget(this);
+    SetLogoFont("Arial", 18, 700, false, false);
+    SetLogoText("Corvenal Technology");
+    calibration_ = new CalibrationPage(doc.PageCalibration);
+    volume_ = new VolumePage(doc.PageVolume);
     noise_ = new NoisePage(doc.PageNoise);
-    tabs_->addTab(noise_, noise_->windowTitle());
-    layout->addWidget(tabs_);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &CCalibrationSheet::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CCalibrationSheet::reject);
+    pages_ = {calibration_, volume_, noise_};
+    for (COptionPage* p : pages_) AddPage(p, p->windowTitle());
 }
 
 void CCalibrationSheet::accept() {
-    noise_->apply();
-    QDialog::accept();
+    if (COptionPage::takeAndCommit(pages_, tabs())) CNewPropertySheet::accept();
 }
 
 bool CCalibrationSheet::OnCalibrationAndOthers(CPravolinDoc& doc, QWidget* parent) {
@@ -33,7 +28,9 @@ bool CCalibrationSheet::OnCalibrationAndOthers(CPravolinDoc& doc, QWidget* paren
         CCalibrationSheet sheet(doc, parent);
         ok = sheet.exec() == QDialog::Accepted;
     }
-    pv::audio::AudioOutput::instance().stop();
+    // A calibration sound may still be playing (in a loop), whatever the
+    // answer was.
+    CWaveSound::Stop();
     if (!ok) return false;
     doc.ApplyMixerVolumes();
     doc.SetModifiedFlag();

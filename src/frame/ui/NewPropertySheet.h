@@ -22,6 +22,7 @@ public:
     QTabWidget* tabs() const { return tabs_; }
     QPushButton* okButton() const;
     const QString& logoText() const { return logoText_; }
+    const QFont& logoFont() const { return logoFont_; }
     // Where the logo text is drawn, in the sheet's coordinates.
     QRect logoRect() const;
 

@@ -9,6 +9,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
+
+#include <cmath>
 
 #include "platform/CNumbers.h"
 #include "platform/MessageSink.h"
@@ -36,6 +39,17 @@ void place(QLayout* layout, QWidget* owner, QWidget* w, const QString& label) {
 }  // namespace
 
 COptionPage::COptionPage(const QString& title, QWidget* parent) : QWidget(parent) { setWindowTitle(title); }
+
+bool COptionPage::takeAndCommit(const std::vector<COptionPage*>& pages, QTabWidget* tabs) {
+    for (COptionPage* p : pages) {
+        if (!p->takeValues()) {
+            if (tabs) tabs->setCurrentWidget(p);
+            return false;
+        }
+    }
+    for (COptionPage* p : pages) p->commit();
+    return true;
+}
 
 QLineEdit* COptionPage::edit(int id) const { return findChild<QLineEdit*>(idName(id)); }
 QCheckBox* COptionPage::check(int id) const { return findChild<QCheckBox*>(idName(id)); }
@@ -141,7 +155,8 @@ std::optional<int> COptionPage::intValue(int id, std::optional<int> low, std::op
 std::optional<double> COptionPage::doubleValue(int id) const {
     bool ok = false;
     const double v = edit(id)->text().trimmed().toDouble(&ok);
-    if (!ok) {
+    // "inf" and "nan" parse, but are no value a setting can have.
+    if (!ok || !std::isfinite(v)) {
         refuse(id, "Please enter a number.");
         return std::nullopt;
     }

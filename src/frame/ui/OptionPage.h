@@ -16,6 +16,7 @@ class QLayout;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QTabWidget;
 
 class COptionPage : public QWidget {
     Q_OBJECT
@@ -33,6 +34,11 @@ public:
     QComboBox* combo(int id) const;
     QRadioButton* radio(int id) const;
     QPushButton* button(int id) const;
+
+    // A sheet's OK: every page's values taken first; at the first refusal
+    // that page is shown in `tabs` and nothing is written (false).
+    // Otherwise every page is committed (true).
+    static bool takeAndCommit(const std::vector<COptionPage*>& pages, QTabWidget* tabs);
 
 protected:
     // Makes a control named by its number; `layout` receives it (with a label

@@ -28,14 +28,7 @@ COptionsSheet::COptionsSheet(CPravolinDoc& doc, QWidget* parent) : QDialog(paren
 }
 
 void COptionsSheet::accept() {
-    for (COptionPage* p : pages_) {
-        if (!p->takeValues()) {
-            tabs_->setCurrentWidget(p);
-            return;
-        }
-    }
-    for (COptionPage* p : pages_) p->commit();
-    QDialog::accept();
+    if (COptionPage::takeAndCommit(pages_, tabs_)) QDialog::accept();
 }
 
 bool COptionsSheet::OnOptions(CPravolinDoc& doc, QWidget* parent) {

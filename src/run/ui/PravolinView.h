@@ -398,7 +398,6 @@ private:
     // Collapses the panes for a run; the main view's former share of the
     // right column in percent (-1 without splitters).
     int collapsePanes();
-    void applyLevelRow();
     bool repeatAllowed() const;
     void restorePanes();
     int mappedButtonCount() const;

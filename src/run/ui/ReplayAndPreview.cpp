@@ -152,7 +152,7 @@ void CPravolinView::OnPreviewTokens() {
         d.PageNoise.NoiseSnrDb = 18 - 2 * d.CurrentLevelRow;
     AnyChoicePicture = 0;
     if (d.SubsetListsOn && d.PageShow.AdaptiveSubset) d.ChoiceOffered.fill(1);
-    if (d.PageTetris.AdaptiveTraining) applyLevelRow();
+    if (d.PageTetris.AdaptiveTraining) d.ApplyLevelSettings();
     const int oldMainRow = collapsePanes();
     if (oldMainRow >= 0) d.MainRowPercent = oldMainRow;
 

@@ -91,17 +91,6 @@ int CPravolinView::collapsePanes() {
     return oldPercent;
 }
 
-void CPravolinView::applyLevelRow() {
-    CPravolinDoc& d = document();
-    const int row = std::clamp(d.CurrentLevelRow, 0, std::clamp(d.LevelTableRows, 1, ProjectData::MaxLevelRows) - 1);
-    const auto& r = d.LevelTable[static_cast<size_t>(row)];
-    d.PageTetris.LevelIndex = std::clamp(r[0], 0, 6);
-    d.PageTetris.LevelMode = r[1];
-    d.PageTetris.SimilarPhoneme = r[2];
-    d.PageTetris.PositionModes = {r[3], r[4], r[5]};
-    if (d.LevelTableHasScore) d.PageTetris.ScoreToNextLevel = r[6];
-}
-
 void CPravolinView::restorePanes() {
     CPravolinDoc& d = document();
     // The main view's share goes back to what it was before the run, so a
@@ -203,7 +192,7 @@ void CPravolinView::OnBeginTest() {
     if (d.PageTetris.AdaptiveTraining && d.WordTraining && d.PageNoise.NoiseEnabled)
         d.PageNoise.NoiseSnrDb = 18 - 2 * d.CurrentLevelRow;
     if (d.SubsetListsOn && d.PageShow.AdaptiveSubset) d.ChoiceOffered.fill(1);
-    if (d.PageTetris.AdaptiveTraining) applyLevelRow();
+    if (d.PageTetris.AdaptiveTraining) d.ApplyLevelSettings();
     if (!d.BuildTrialSequence() || d.TrialCount < 1) return;
     d.ResetRunAnswers();
 

@@ -35,7 +35,7 @@ TEST(NoisePage, ShowsSettingsAndEnablesTheFileOnlyForRecordings)
     EXPECT_FALSE(page.browseButton()->isEnabled());
 }
 
-TEST(NoisePage, ApplyWritesBackAndUntilThenNothingChanges)
+TEST(NoisePage, CommitWritesBackAndUntilThenNothingChanges)
 {
     CPageNoise s;
     NoisePage page(s);
@@ -47,10 +47,11 @@ TEST(NoisePage, ApplyWritesBackAndUntilThenNothingChanges)
     page.snrEdit()->setText("7.5");
     page.marginEdit()->setText("250");
     page.fileEdit()->setText("babble.wav");
-    const CPageNoise before = s;
-    EXPECT_EQ(s.NoiseEnabled, before.NoiseEnabled);
+    ASSERT_TRUE(page.takeValues());
+    EXPECT_EQ(page.values().NoiseType, 2);
+    EXPECT_EQ(s.NoiseEnabled, 0);
     EXPECT_EQ(s.NoiseType, 1);  // a cancelled page leaves the settings
-    page.apply();
+    page.commit();
     EXPECT_EQ(s.NoiseEnabled, 1);
     EXPECT_EQ(s.NoiseType, 2);
     EXPECT_EQ(s.NoiseLevelMode, 2);

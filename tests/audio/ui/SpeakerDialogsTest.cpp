@@ -377,18 +377,26 @@ TEST(CalibrationPages, CalibrationFileIsMeasuredAndTheSoundLevelFollowsTheTotal)
     const QString total = QString::fromStdString(pv::format("%4.1f", pv::wave::level(x)));
     EXPECT_EQ(page.fields().text(1131), total);
     EXPECT_EQ(page.fields().text(1134), total);
-    EXPECT_EQ(c.CalibrationValid, 1);
+    EXPECT_EQ(page.values().CalibrationValid, 1);
+    EXPECT_EQ(c.CalibrationValid, 0);  // until OK
     EXPECT_TRUE(page.fields().button(1010)->isEnabled());
     page.fields().setText(1134, "80.5");
-    page.apply();
+    ASSERT_TRUE(page.takeValues());
+    page.commit();
     EXPECT_EQ(c.SoundLevelDbSpl, 80.5);
     EXPECT_EQ(c.CalibrationWaveFile, wave);
+    EXPECT_EQ(c.CalibrationValid, 1);
     // Opening the page again with the file measures it and keeps the level.
     c.TotalRmsDb = 0;
+    c.CalibrationValid = 0;
     CalibrationPage again(c);
     EXPECT_EQ(again.fields().text(1131), total);
     EXPECT_EQ(again.fields().text(1134), "80.5");
-    EXPECT_NEAR(c.TotalRmsDb, pv::wave::level(x), 0.05);
+    EXPECT_TRUE(again.fields().button(1010)->isEnabled());
+    ASSERT_TRUE(again.takeValues());
+    EXPECT_NEAR(again.values().TotalRmsDb, pv::wave::level(x), 0.05);
+    EXPECT_EQ(again.values().CalibrationValid, 1);
+    EXPECT_EQ(c.TotalRmsDb, 0.0);
 }
 
 TEST(CalibrationPages, VolumeSlidersShowTheLoudestAtTheTopAndGiveBackTheVolumes) {
@@ -409,7 +417,8 @@ TEST(CalibrationPages, VolumeSlidersShowTheLoudestAtTheTopAndGiveBackTheVolumes)
     page.slider(1107)->setValue(65535 - 12345);
     page.fields().setText(1136, "70");
     page.referenceGroup()->button(1)->setChecked(true);
-    page.apply();
+    ASSERT_TRUE(page.takeValues());
+    page.commit();
     EXPECT_EQ(v.WaveRightVolume, 12345);
     EXPECT_EQ(v.WaveLeftVolume, 1000);
     EXPECT_EQ(v.DesignatedLevelDbSpl, 70.0);

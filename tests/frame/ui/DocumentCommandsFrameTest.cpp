@@ -16,10 +16,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "audio/ui/NoisePage.h"
 #include "document/PravolinDoc.h"
 #include "document/ui/FolderPairDlg.h"
-#include "frame/ui/CalibrationSheet.h"
 #include "frame/ui/EncodeConfigDialog.h"
 #include "frame/ui/MainFrame.h"
 #include "frame/ui/OptionsSheet.h"
@@ -43,13 +41,6 @@ void onModal(std::function<void(W&)> act) {
     });
 }
 
-QStringList texts(QMenu* menu) {
-    QStringList out;
-    for (QAction* a : menu->actions())
-        if (!a->isSeparator()) out << a->text();
-    return out;
-}
-
 class DocumentCommands : public ::testing::Test {
 protected:
     pvtest::TestFolder folder;
@@ -65,14 +56,34 @@ protected:
     void TearDown() override { pvui::setOpenFilePicker({}); }
 };
 
-TEST_F(DocumentCommands, AdvancedMenuEntriesAndKeys) {
-    ASSERT_NE(frame.advancedMenu(), nullptr);
-    const QStringList entries = texts(frame.advancedMenu());
-    for (const char* t : {"&Options...", "&Calibration and Others...", "&Select Sounds..."})
-        EXPECT_TRUE(entries.contains(t)) << t;
-    EXPECT_EQ(frame.action(pvcmd::Options)->shortcut(), QKeySequence(Qt::Key_F10));
-    EXPECT_EQ(frame.action(pvcmd::CalibrationAndOthers)->shortcut(), QKeySequence(Qt::Key_F8));
-    EXPECT_EQ(frame.action(pvcmd::SelectSounds)->shortcut(), QKeySequence(Qt::Key_F9));
+TEST_F(DocumentCommands, EveryDocumentCommandHasItsMenuEntryAndKey) {
+    struct Entry {
+        int id;
+        QMenu* menu;
+        const char* text;
+        QKeySequence key;
+    };
+    const Entry entries[] = {
+        {pvcmd::Options, frame.advancedMenu(), "&Options...", QKeySequence(Qt::Key_F10)},
+        {pvcmd::CalibrationAndOthers, frame.advancedMenu(), "&Calibration and Others...", QKeySequence(Qt::Key_F8)},
+        {pvcmd::SelectSounds, frame.advancedMenu(), "&Select Sounds...", QKeySequence(Qt::Key_F9)},
+        {pvcmd::TrainingMode, frame.testMenu(), "Enable/Disable Training Mode", QKeySequence()},
+        {pvcmd::SelectBlock, frame.advancedMenu(), "Select &Block", QKeySequence(Qt::CTRL | Qt::Key_F9)},
+        {pvcmd::SetupAsio, frame.advancedMenu(), "Setup &ASIO Controls", QKeySequence(Qt::CTRL | Qt::Key_F10)},
+        {pvcmd::OpenModuleInNotepad, frame.moduleMenu(), "&Open Current Module with Notepad", QKeySequence()},
+        {pvcmd::StereoProcessing, frame.advancedMenu(), "Stereo Processing Module", QKeySequence()},
+        {pvcmd::BinauralCalibration, frame.advancedMenu(), "Binaural Calibration Module", QKeySequence()},
+    };
+    for (const Entry& e : entries) {
+        SCOPED_TRACE(e.text);
+        QAction* a = frame.action(e.id);
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(e.menu, nullptr);
+        EXPECT_TRUE(e.menu->actions().contains(a));
+        EXPECT_EQ(a->text(), e.text);
+        EXPECT_EQ(a->shortcut(), e.key);
+    }
+    // The commands with a key only.
     ASSERT_NE(frame.keyAction(pvcmd::EncodeConfiguration), nullptr);
     EXPECT_EQ(frame.keyAction(pvcmd::EncodeConfiguration)->shortcut(),
               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::ALT | Qt::Key_F6));
@@ -80,7 +91,6 @@ TEST_F(DocumentCommands, AdvancedMenuEntriesAndKeys) {
     EXPECT_EQ(frame.keyAction(pvcmd::ResaveStatusFiles)->shortcut(),
               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::ALT | Qt::Key_A));
     EXPECT_EQ(frame.keyAction(pvcmd::SpeechProcessor)->shortcut(), QKeySequence(Qt::Key_F6));
-    EXPECT_TRUE(texts(frame.testMenu()).contains("Enable/Disable Training Mode"));
 }
 
 TEST_F(DocumentCommands, OptionsOpensTheSheetAndOkMarksTheDocument) {
@@ -107,29 +117,13 @@ TEST_F(DocumentCommands, TrainingModeFollowsProjectLogInAndTheConfusedPairSwitch
     EXPECT_TRUE(mode->isChecked());
 }
 
-TEST_F(DocumentCommands, CalibrationSheetIsClosedWhileRunningAndCancelKeepsTheNoisePage) {
+TEST_F(DocumentCommands, CalibrationSheetIsClosedWhileRunning) {
     doc.Running = 1;
     frame.updateCommandStates();
     EXPECT_FALSE(frame.action(pvcmd::CalibrationAndOthers)->isEnabled());
     doc.Running = 0;
     frame.updateCommandStates();
-    ASSERT_TRUE(frame.action(pvcmd::CalibrationAndOthers)->isEnabled());
-    const auto before = doc.StatusFileBytes();
-    onModal<CCalibrationSheet>([](CCalibrationSheet& s) {
-        EXPECT_EQ(s.windowTitle(), "Calibration, Presentation, and Background");
-        s.noisePage()->snrEdit()->setText("9");
-        s.reject();
-    });
-    frame.action(pvcmd::CalibrationAndOthers)->trigger();
-    EXPECT_EQ(doc.StatusFileBytes(), before);
-    EXPECT_FALSE(doc.IsModified());
-    onModal<CCalibrationSheet>([](CCalibrationSheet& s) {
-        s.noisePage()->snrEdit()->setText("9");
-        s.accept();
-    });
-    frame.action(pvcmd::CalibrationAndOthers)->trigger();
-    EXPECT_EQ(doc.PageNoise.NoiseSnrDb, 9.0);
-    EXPECT_TRUE(doc.IsModified());
+    EXPECT_TRUE(frame.action(pvcmd::CalibrationAndOthers)->isEnabled());
 }
 
 TEST_F(DocumentCommands, EncodeConfigurationShowsTheCodeOfTheChosenFile) {
