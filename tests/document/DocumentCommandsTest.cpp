@@ -131,6 +131,17 @@ TEST_F(WordTrainingDoc, WithoutAdaptiveTrainingTheLevelStays) {
     EXPECT_EQ(doc.CurrentLevelRow, 1);
 }
 
+TEST_F(WordTrainingDoc, ARowBeyondTheProjectsTableIsHeldAtItsLastRow) {
+    // A status file of a project with more levels.
+    doc.CurrentLevelRow = 40;
+    doc.LevelTable[40] = {1, 1, 1, 1, 1, 1, 99, 0, 0, 0};
+    doc.ApplyLevelSettings();
+    EXPECT_EQ(doc.PageTetris.LevelIndex, 6);
+    EXPECT_EQ(doc.PageTetris.SimilarPhoneme, 3);
+    EXPECT_EQ(doc.PageTetris.ScoreToNextLevel, 70.0);
+    EXPECT_EQ(doc.CurrentLevelRow, 40);  // the file's row is kept
+}
+
 class ClosePrompt : public ::testing::Test {
 protected:
     pvtest::TestFolder folder;
