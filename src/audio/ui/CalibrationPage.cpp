@@ -30,6 +30,7 @@ CalibrationPage::CalibrationPage(CPageCalibration& settings, QWidget* parent)
     auto* root = new QVBoxLayout(this);
     auto* file = new QHBoxLayout;
     file->addWidget(fields_.addEdit(1013));
+    fields_.edit(1013)->setAccessibleName("Filename for Calibration");
     file->addWidget(fields_.addButton(3, "&Browse"));
     auto* form = new QFormLayout;
     form->addRow("Filename for Calibration", file);
