@@ -1,8 +1,8 @@
 // Start-up costs: building the document (every default, the folders, the
 // mixer probe) and loading and reading the demo's status file and
 // configuration. The whole start-up to a usable window should stay well
-// under a second; `pravolin --quit-after-start` times the rest with the
-// window system (e.g. hyperfine).
+// under a second; bench/startup/startup_window times the whole start with
+// the window system beside a bare Qt window.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>

@@ -23,6 +23,8 @@
 #include "platform/IniStore.h"
 #include "platform/MessageSink.h"
 #include "platform/TextLines.h"
+#include "platform/Path.h"
+#include "run/VideoPlayerFiles.h"
 #include "run/ui/PravolinView.h"
 #include "run/ui/RunTestSupport.h"
 #include "support/TestFolder.h"
@@ -122,6 +124,23 @@ TEST_F(StartUp, WithoutTheModulesTaskBarFileTheUsersOwnSettingsAreRead) {
     start();
     EXPECT_EQ(doc->TaskGroupLayoutDlg.TaskBarBackColor, 0x654321);
     EXPECT_EQ(doc->TaskLayoutDlg.TaskScreenPictureMode, 2);
+}
+
+TEST(ViewLifetime, TheViewDeletesTheVideoPlayersExchangeFilesWhenItGoes) {
+    pvtest::TestFolder folder;
+    pv::ScopedRecordingSink sink;
+    CPravolinDoc doc;
+    std::vector<std::string> files;
+    for (const char* name : {pv::videoplayer::TrialFile, pv::videoplayer::IndicatorFile, pv::videoplayer::RunningFile}) {
+        files.push_back(pv::videoplayer::exchangeFile(doc.ProgramFolder, name));
+        folder.write(pv::path::makeRelative(files.back(), folder.path()), "1");
+        ASSERT_TRUE(pv::path::exists(files.back())) << files.back();
+    }
+    {
+        CPravolinView view(doc);
+        ASSERT_TRUE(view.EnsureClipDialog());
+    }
+    for (const std::string& f : files) EXPECT_FALSE(pv::path::exists(f)) << f;
 }
 
 TEST(UpdateAddress, TheEnvironmentStandsInForTheSetting) {
