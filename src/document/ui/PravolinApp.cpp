@@ -120,7 +120,10 @@ void CPravolinApp::registerCommands()
     t.add(pvcmd::AppAbout, [this] { OnAppAbout(); });
     t.addRange(
         pvcmd::FileMruFirst, pvcmd::FileMruLast, [this](int id) { OnOpenRecentFile(id - pvcmd::FileMruFirst); },
-        [this](int id, pv::CommandState& s) { s.enabled = id - pvcmd::FileMruFirst < recent_.size(); });
+        // A status file is not loaded under a running test.
+        [this](int id, pv::CommandState& s) {
+            s.enabled = id - pvcmd::FileMruFirst < recent_.size() && !doc_->Running;
+        });
     // Status files are not loaded or saved while a run is going.
     auto idle = [this](pv::CommandState& s) { s.enabled = !doc_->Running; };
     t.add(pvcmd::FileOpen, [this] { OnFileOpen(); }, idle);

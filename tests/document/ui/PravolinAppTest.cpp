@@ -251,15 +251,17 @@ TEST_F(AppTest, SaveStatusFileWritesTheCurrentFileAndHeadsTheList) {
 }
 
 TEST_F(AppTest, StatusFileCommandsAreDisabledDuringARun) {
+    const std::string recent = writeStatusFile("recent.PVS", 4);
     CPravolinApp app;
     ASSERT_TRUE(app.InitInstance({"pravolin"}));
+    ASSERT_TRUE(app.openStatusFile(recent));
     pv::CommandTable& t = app.frame()->commands();
     app.document()->Running = 1;
-    for (int id : {pvcmd::FileOpen, pvcmd::FileSave, pvcmd::FileSaveAs})
+    for (int id : {pvcmd::FileOpen, pvcmd::FileSave, pvcmd::FileSaveAs, pvcmd::FileMruFirst})
         EXPECT_FALSE(t.state(id).enabled) << id;
     EXPECT_TRUE(t.state(pvcmd::AppAbout).enabled);
     app.document()->Running = 0;
-    for (int id : {pvcmd::FileOpen, pvcmd::FileSave, pvcmd::FileSaveAs})
+    for (int id : {pvcmd::FileOpen, pvcmd::FileSave, pvcmd::FileSaveAs, pvcmd::FileMruFirst})
         EXPECT_TRUE(t.state(id).enabled) << id;
 }
 
