@@ -3,6 +3,7 @@
 namespace pv {
 
 void CommandTable::add(int id, Handler handler, UpdateRule update) {
+    if (single_.count(id) || findRange(id)) replaced_.push_back(id);
     single_[id] = {std::move(handler), std::move(update)};
 }
 

@@ -5,6 +5,7 @@
 // the tests dispatch ids directly.
 #include <functional>
 #include <map>
+#include <vector>
 
 namespace pv {
 
@@ -29,6 +30,9 @@ public:
     // The state by the update rule (enabled when there is no rule; disabled
     // when no handler takes the id).
     CommandState state(int id) const;
+    // Ids added again while a handler already took them, in order: each
+    // command is meant to be registered by one place only.
+    const std::vector<int>& replacedIds() const { return replaced_; }
 
 private:
     struct Range {
@@ -38,6 +42,7 @@ private:
     };
     std::map<int, std::pair<Handler, UpdateRule>> single_;
     std::map<int, Range> ranges_;  // keyed by first id
+    std::vector<int> replaced_;
     const Range* findRange(int id) const;
 };
 

@@ -79,6 +79,8 @@ void acceptNextModal(Inspect inspect)
 TEST_F(AppTest, StartUpBuildsTheDocumentFrameAndPanesAndShowsTheWindowMaximised) {
     CPravolinApp app;
     ASSERT_TRUE(app.InitInstance({"pravolin"}));
+    // Every command has one handler, registered once.
+    EXPECT_EQ(app.frame()->commands().replacedIds(), std::vector<int>{});
 
     // The document made its folders in the program folder.
     EXPECT_TRUE(fs::is_directory(folder.file("result")));

@@ -161,6 +161,8 @@ TEST(ViewCommands, EachCommandHasItsTextKeyAndButton) {
         }
     }
     EXPECT_EQ(commandAction(frame, 57608)->text(), "Print Results");
+    // Each command has one handler, registered once.
+    EXPECT_EQ(frame.commands().replacedIds(), std::vector<int>{});
     // The project selector of the dialog bar.
     EXPECT_NE(frame.ProjectBar()->projectSelector(), nullptr);
 }
