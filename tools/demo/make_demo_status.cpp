@@ -153,7 +153,9 @@ bool makeTaskDisplayFiles() {
         t.TaskScreenYSeparation = group.GroupYSeparation;
         t.TaskScreenRows = group.GroupRows;
         t.TaskScreenColumns = group.GroupColumns;
-        t.TaskScreenMaskColor = 0x00FF00;
+        // Opaque pictures: a task that the level reached does not open yet
+        // is drawn in inverted colours.
+        t.TaskScreenMaskColor = 0;
         ok = doc->SerializeLayoutStatus(pv::path::join(doc->ProgramFolder, group.GroupLayoutFile), false);
         if (ok && g == 0) ok = doc->SerializeLayoutStatus(pv::path::join(doc->ProgramFolder, "Task_Setting.Dat"), false);
     }

@@ -7,6 +7,7 @@
 // folder, once over a copy of the demo folder that scripts/run.sh starts in.
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -335,6 +336,8 @@ TEST(TaskRoad, TheDemoFromItsFirstStart) {
     road.pressGroup(0);
     EXPECT_EQ(road.tasksEnabled(), (std::vector<bool>{true, false}));
     EXPECT_NE(d.HtmlPage.find("consonant_test.htm"), std::string::npos);
+    // The task not open yet looks it.
+    const QImage locked = road.view().TaskButton(1)->grab().toImage();
 
     road.openTask(0);
     EXPECT_EQ(d.TestCode, 100);
@@ -351,6 +354,7 @@ TEST(TaskRoad, TheDemoFromItsFirstStart) {
     // Back to the task list: "once more" is open after a right run.
     road.pressGroup(0);
     EXPECT_EQ(road.tasksEnabled(), (std::vector<bool>{true, true}));
+    EXPECT_NE(road.view().TaskButton(1)->grab().toImage(), locked);
     road.openTask(1);
     EXPECT_EQ(d.TestCode, 101);
     EXPECT_EQ(frame.windowTitle(), "Monday: CONSONANTS2");
