@@ -101,11 +101,12 @@ public:
         QApplication::processEvents();
         ASSERT_EQ(d_.CurrentTask, k);
     }
-    // The test notes the end of a test asks for, taken with OK.
-    void answerTheNotes() {
-        whenModal<CTestNotesDialog>([this](CTestNotesDialog& dlg) {
+    // The test notes the end of a test asks for, taken with OK, or with the
+    // button that goes on to the task list.
+    void answerTheNotes(bool goToTasks = false) {
+        whenModal<CTestNotesDialog>([this, goToTasks](CTestNotesDialog& dlg) {
             ++notesShown;
-            QTest::mouseClick(dlg.okButton(), Qt::LeftButton);
+            QTest::mouseClick(goToTasks ? dlg.goTasksButton() : dlg.okButton(), Qt::LeftButton);
         });
     }
     int notesShown = 0;
@@ -344,16 +345,14 @@ TEST(TaskRoad, TheDemoFromItsFirstStart) {
     EXPECT_EQ(frame.windowTitle(), "Monday: CONSONANTS");
     EXPECT_EQ(d.ProjectTitle, "Consonant Test");
     quicken(d);
-    road.answerTheNotes();
+    // The notes window's button that goes on to the task list: after the
+    // run is stored, the group's list shows "once more" open.
+    road.answerTheNotes(true);
     road.takeTheTaskRight("BDGPTK");
     EXPECT_EQ(road.notesShown, 1);
-    EXPECT_EQ(d.DisplayMode, 1);  // the confusion matrix of the run
     std::vector<ResultRecord> records;
     ASSERT_EQ(d.ResultsDatabase.FetchTestRecords(d.CurrentSessionId, 100, records), 1);
-
-    // Back to the task list: "once more" is open after a right run.
-    road.pressGroup(0);
-    EXPECT_EQ(road.tasksEnabled(), (std::vector<bool>{true, true}));
+    EXPECT_EQ(d.DisplayMode, CPravolinView::TaskListDisplayMode);
     EXPECT_NE(road.view().TaskButton(1)->grab().toImage(), locked);
     road.openTask(1);
     EXPECT_EQ(d.TestCode, 101);
