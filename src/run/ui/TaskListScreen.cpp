@@ -253,10 +253,11 @@ void CPravolinView::LayoutTaskCaptions()
     const QFontMetrics caption(pv::FontMap::toQFont(TaskScreenLogFont(2)));
     for (int i = 0; i < taskCountOf(*group); ++i) {
         const auto k = static_cast<std::size_t>(i);
-        // Measured as one string, line breaks and all.
-        const QString text = pv::fromLatin(" " + group->TaskCaptions[k] + " ");
+        // The box of the text as it is drawn, every line of it: the
+        // background leaves it out and the caption fills it.
+        const pv::TextSize text = pv::measureLines(caption, " " + group->TaskCaptions[k] + " ");
         TaskGeometry.TaskCaptionTextRects[k] =
-            pv::topCentredTextBox(TaskGeometry.TaskCaptionRects[k], caption.horizontalAdvance(text), caption.height());
+            pv::topCentredTextBox(TaskGeometry.TaskCaptionRects[k], text.width, text.height);
     }
 }
 
@@ -297,6 +298,7 @@ void CPravolinView::paintTaskScreen(QPainter& p)
     for (int i = 0; i < taskCountOf(*group); ++i) {
         const auto k = static_cast<std::size_t>(i);
         if (!TaskHasPicture[k]) continue;
+        p.fillRect(toQRect(TaskGeometry.TaskCaptionTextRects[k]), QColor(0, 0, 255));
         p.drawText(toQRect(TaskGeometry.TaskCaptionRects[k]), Qt::AlignHCenter | Qt::AlignTop,
                    pv::fromLatin(" " + group->TaskCaptions[k] + " "));
     }

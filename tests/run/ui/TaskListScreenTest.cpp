@@ -274,11 +274,13 @@ TEST_F(TaskScreen, CaptionsOfPictureTasksGetTheirFontAndTextBoxes) {
     ASSERT_TRUE(pic.save(QString::fromStdString(folder.file("task.bmp")), "BMP"));
     CTaskGroup& g = doc->TaskGroups[1];
     g.TaskPictures[0] = g.TaskPictures[1] = folder.file("task.bmp");
+    g.TaskCaptions[0] = "First\nline two";
     g.TaskCaptions[1] = "Second, with a caption far too long for its band";
     CTaskLayoutDlg& s = doc->TaskLayoutDlg;
     s.TaskScreenShowPictures = 1;
     s.TaskScreenShowLabels = 1;
     s.TaskScreenPictureMode = 0;
+    s.TaskScreenBackground = 1;
     doc->TaskGroups[1].GroupYSeparation = 10;
     showGroup(1);
     CPravolinView& v = view();
@@ -291,13 +293,25 @@ TEST_F(TaskScreen, CaptionsOfPictureTasksGetTheirFontAndTextBoxes) {
     const QFontMetrics fm(pv::FontMap::toQFont(caption));
     const pv::LayoutRect& band = v.TaskGeometry.TaskCaptionRects[1];
     EXPECT_LE(fm.horizontalAdvance(QString::fromStdString(g.TaskCaptions[1])), band.width() * 0.8 + 4);
-    // Its text box: measured with the spaces round it, centred across the band from its top.
+    // Its text box: the text with the spaces round it, every line, centred
+    // across the band from its top.
     const pv::LayoutRect& text = v.TaskGeometry.TaskCaptionTextRects[1];
     const int cx = fm.horizontalAdvance(QString::fromStdString(" " + g.TaskCaptions[1] + " "));
     EXPECT_EQ(text.top, band.top);
     EXPECT_EQ(text.height(), fm.height());
     EXPECT_EQ(text.width(), cx);
     EXPECT_EQ(text.left - band.left, (band.width() - cx) / 2);
+    const pv::LayoutRect& twoLines = v.TaskGeometry.TaskCaptionTextRects[0];
+    EXPECT_EQ(twoLines.height(), 2 * fm.height());
+    EXPECT_EQ(twoLines.width(), std::max(fm.horizontalAdvance(" First"), fm.horizontalAdvance("line two ")));
+    // Over a tiled background the box is blue all over, the text yellow.
+    const QImage shot = ownPainting(v);
+    EXPECT_EQ(shot.pixel(twoLines.right - 1, twoLines.bottom - 1), qRgb(0, 0, 255));
+    EXPECT_EQ(shot.pixel(twoLines.left, twoLines.top), qRgb(0, 0, 255));
+    bool yellow = false;
+    for (int y = twoLines.top; y < twoLines.bottom; ++y)
+        for (int x = twoLines.left; x < twoLines.right; ++x) yellow = yellow || shot.pixel(x, y) == qRgb(255, 255, 0);
+    EXPECT_TRUE(yellow);
 }
 
 TEST_F(TaskScreen, ATiledBackgroundGoesRoundStandardTaskButtons) {
