@@ -203,6 +203,8 @@ QGridLayout* colourGrid(COptionForm& f, std::span<const Colour<S>> colours, cons
         grid->addWidget(sample, row, col + 1);
         swatches.push_back(sample);
     }
+    // The rows stay together at the top of their box.
+    grid->setRowStretch(static_cast<int>(rowLabels.size()) + 1, 1);
     return grid;
 }
 
