@@ -12,6 +12,7 @@
 #include "results/PasswordHash.h"
 #include "results/ResultsSqlite.h"
 #include "results/ResultsStoreXml.h"
+#include "results/StoredRecordColumns.h"
 
 namespace {
 
@@ -48,6 +49,17 @@ public:
 
 private:
     PGresult* r_;
+};
+
+// One row of a result, read by column.
+struct ResultRow {
+    const Result& result;
+    int row;
+    bool isNull(int c) const { return result.isNull(row, c); }
+    std::string raw(int c) const { return result.raw(row, c); }
+    std::string text(int c) const { return result.text(row, c); }
+    long long integer(int c) const { return result.integer(row, c); }
+    double real(int c) const { return result.real(row, c); }
 };
 
 PGresult* run(PGconn* conn, const char* sql, const Params& params) {
@@ -239,60 +251,37 @@ bool CCentralServer::StoreRecord(const StoredRecord& s, std::string& error) {
 }
 
 bool CCentralServer::ListRecords(std::vector<StoredRecord>& out, std::string& error) {
-    {
-        Result r(run(conn_,
-                     "SELECT uid, accountid, sessionid, taskid, matrix, type, correct, time, module, program, snr, stdev,"
-                     " date, notes FROM pravolin.test ORDER BY id;",
-                     {}));
+    // Each kind's records: key and account, then the kind's own columns.
+    struct Listing {
+        int kind;
+        const char* sql;
+        void (*read)(const ResultRow&, int, ResultRecord&);
+    };
+    const Listing listings[] = {
+        {StoredRecord::Test,
+         "SELECT uid, accountid, sessionid, taskid, matrix, type, correct, time, module, program, snr, stdev,"
+         " date, notes FROM pravolin.test ORDER BY id;",
+         &pv::readTestColumns<ResultRow>},
+        {StoredRecord::Training,
+         "SELECT uid, accountid, sessionid, taskid, level, correct, time, module, date FROM pravolin.training"
+         " ORDER BY id;",
+         &pv::readTrainingColumns<ResultRow>},
+    };
+    for (const Listing& l : listings) {
+        Result r(run(conn_, l.sql, {}));
         if (!r.ok()) {
             error = failure("listing the results");
             return false;
         }
         for (int i = 0; i < r.rows(); ++i) {
+            const ResultRow row{r, i};
             StoredRecord s;
-            s.kind = StoredRecord::Test;
-            s.uid = r.raw(i, 0);
-            s.accountId = r.text(i, 1);
-            ResultRecord& x = s.record;
-            x.SessionId = static_cast<int32_t>(r.integer(i, 2));
-            x.TaskId = static_cast<int32_t>(r.integer(i, 3));
-            x.Matrix = r.text(i, 4);
-            x.TypeOrLevel = static_cast<int16_t>(r.integer(i, 5));
-            x.Correct = static_cast<float>(r.real(i, 6));
-            x.Time = static_cast<int16_t>(r.integer(i, 7));
-            x.Module = static_cast<int16_t>(r.integer(i, 8));
-            x.Program = static_cast<int16_t>(r.integer(i, 9));
-            x.Snr = static_cast<float>(r.real(i, 10));
-            x.Stdev = static_cast<float>(r.real(i, 11));
-            x.Date.valid = !r.isNull(i, 12);
-            x.Date.days = x.Date.valid ? r.real(i, 12) : 0.0;
-            x.Notes = r.text(i, 13);
+            s.kind = l.kind;
+            s.uid = row.raw(0);
+            s.accountId = row.text(1);
+            l.read(row, 2, s.record);
             out.push_back(std::move(s));
         }
-    }
-    Result r(run(conn_,
-                 "SELECT uid, accountid, sessionid, taskid, level, correct, time, module, date FROM pravolin.training"
-                 " ORDER BY id;",
-                 {}));
-    if (!r.ok()) {
-        error = failure("listing the results");
-        return false;
-    }
-    for (int i = 0; i < r.rows(); ++i) {
-        StoredRecord s;
-        s.kind = StoredRecord::Training;
-        s.uid = r.raw(i, 0);
-        s.accountId = r.text(i, 1);
-        ResultRecord& x = s.record;
-        x.SessionId = static_cast<int32_t>(r.integer(i, 2));
-        x.TaskId = static_cast<int32_t>(r.integer(i, 3));
-        x.TypeOrLevel = static_cast<int16_t>(r.integer(i, 4));
-        x.Correct = static_cast<float>(r.real(i, 5));
-        x.Time = static_cast<int16_t>(r.integer(i, 6));
-        x.Module = static_cast<int16_t>(r.integer(i, 7));
-        x.Date.valid = !r.isNull(i, 8);
-        x.Date.days = x.Date.valid ? r.real(i, 8) : 0.0;
-        out.push_back(std::move(s));
     }
     return true;
 }
