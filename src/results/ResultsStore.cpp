@@ -16,6 +16,7 @@
 #include "results/PasswordHash.h"
 #include "results/ResultsSqlite.h"
 #include "results/ResultsStoreXml.h"
+#include "results/StoredRecordColumns.h"
 
 const char* const CResultsStore::CreateTablesSql =
     "CREATE TABLE IF NOT EXISTS Task ("
@@ -323,58 +324,36 @@ int CResultsStore::ListAccountRecords(const std::string& accountId, std::vector<
         Statement st(db_, "SELECT 1 FROM pragma_table_info('Test') WHERE name='Notes';");
         return st.prepared() == SQLITE_OK && st.step() == SQLITE_ROW;
     }();
-    const std::string testSql = std::string("SELECT k.UID, t.SESSIONID, t.TASKID, t.MATRIX, t.TYPE, t.PCTCORRECT, t.TIME,"
-                                            " t.MODULE, t.PROGRAM, t.SNR, t.STDEV, t.DATE, ") +
-                                (hasNotes ? "t.Notes" : "''") +
-                                " FROM Test t JOIN RecordKey k ON k.KIND=0 AND k.RECORDID=t.TESTID"
-                                " WHERE t.ACCOUNTID=?1 ORDER BY t.TESTID;";
-    {
-        Statement st(db_, testSql.c_str());
+    // Each kind's records: the key, then the kind's own columns.
+    struct Listing {
+        int kind;
+        std::string sql;
+        void (*read)(const Statement&, int, ResultRecord&);
+    };
+    const Listing listings[] = {
+        {StoredRecord::Test,
+         std::string("SELECT k.UID, t.SESSIONID, t.TASKID, t.MATRIX, t.TYPE, t.PCTCORRECT, t.TIME,"
+                     " t.MODULE, t.PROGRAM, t.SNR, t.STDEV, t.DATE, ") +
+             (hasNotes ? "t.Notes" : "''") +
+             " FROM Test t JOIN RecordKey k ON k.KIND=0 AND k.RECORDID=t.TESTID"
+             " WHERE t.ACCOUNTID=?1 ORDER BY t.TESTID;",
+         &pv::readTestColumns<Statement>},
+        {StoredRecord::Training,
+         "SELECT k.UID, t.SESSIONID, t.TASKID, t.LEVEL, t.PCTCORRECT, t.TIME, t.MODULE, t.DATE"
+         " FROM Training t JOIN RecordKey k ON k.KIND=1 AND k.RECORDID=t.TRAININGID"
+         " WHERE t.ACCOUNTID=?1 ORDER BY t.TRAININGID;",
+         &pv::readTrainingColumns<Statement>},
+    };
+    for (const Listing& l : listings) {
+        Statement st(db_, l.sql.c_str());
         if (st.prepared() != SQLITE_OK) return failSqlite(st.prepared());
         st.bindText(1, accountId);
         while ((rc = st.step()) == SQLITE_ROW) {
             StoredRecord s;
-            s.kind = StoredRecord::Test;
+            s.kind = l.kind;
             s.accountId = accountId;
             s.uid = st.raw(0);
-            ResultRecord& r = s.record;
-            r.SessionId = static_cast<int32_t>(st.integer(1));
-            r.TaskId = static_cast<int32_t>(st.integer(2));
-            r.Matrix = st.text(3);
-            r.TypeOrLevel = static_cast<int16_t>(st.integer(4));
-            r.Correct = static_cast<float>(st.real(5));
-            r.Time = static_cast<int16_t>(st.integer(6));
-            r.Module = static_cast<int16_t>(st.integer(7));
-            r.Program = static_cast<int16_t>(st.integer(8));
-            r.Snr = static_cast<float>(st.real(9));
-            r.Stdev = static_cast<float>(st.real(10));
-            r.Date.valid = !st.isNull(11);
-            r.Date.days = r.Date.valid ? st.real(11) : 0.0;
-            r.Notes = st.text(12);
-            out.push_back(std::move(s));
-        }
-        if (rc != SQLITE_DONE) return failSqlite(rc);
-    }
-    {
-        Statement st(db_, "SELECT k.UID, t.SESSIONID, t.TASKID, t.LEVEL, t.PCTCORRECT, t.TIME, t.MODULE, t.DATE"
-                          " FROM Training t JOIN RecordKey k ON k.KIND=1 AND k.RECORDID=t.TRAININGID"
-                          " WHERE t.ACCOUNTID=?1 ORDER BY t.TRAININGID;");
-        if (st.prepared() != SQLITE_OK) return failSqlite(st.prepared());
-        st.bindText(1, accountId);
-        while ((rc = st.step()) == SQLITE_ROW) {
-            StoredRecord s;
-            s.kind = StoredRecord::Training;
-            s.accountId = accountId;
-            s.uid = st.raw(0);
-            ResultRecord& r = s.record;
-            r.SessionId = static_cast<int32_t>(st.integer(1));
-            r.TaskId = static_cast<int32_t>(st.integer(2));
-            r.TypeOrLevel = static_cast<int16_t>(st.integer(3));
-            r.Correct = static_cast<float>(st.real(4));
-            r.Time = static_cast<int16_t>(st.integer(5));
-            r.Module = static_cast<int16_t>(st.integer(6));
-            r.Date.valid = !st.isNull(7);
-            r.Date.days = r.Date.valid ? st.real(7) : 0.0;
+            l.read(st, 1, s.record);
             out.push_back(std::move(s));
         }
         if (rc != SQLITE_DONE) return failSqlite(rc);
