@@ -305,18 +305,7 @@ int CCentralServer::FetchRecordsXml(int kind, int32_t sessionId, int32_t taskId,
                              " date, notes FROM pravolin.test WHERE sessionid = $1 AND taskid = $2 ORDER BY id;"
                            : "SELECT id, sessionid, taskid, level, correct, time, module, date FROM pravolin.training"
                              " WHERE sessionid = $1 AND taskid = $2 ORDER BY id;";
-    const std::vector<pv::XmlColumn> columns =
-        test ? std::vector<pv::XmlColumn>{{"ID", XmlFieldType::Int32},      {"SESSIONID", XmlFieldType::Int32},
-                                          {"TASKID", XmlFieldType::Int32},  {"MATRIX", XmlFieldType::Text},
-                                          {"TYPE", XmlFieldType::Int16},    {"CORRECT(%)", XmlFieldType::Float},
-                                          {"TIME", XmlFieldType::Int16},    {"MODULE", XmlFieldType::Int16},
-                                          {"PROGRAM", XmlFieldType::Int16}, {"SNR", XmlFieldType::Float},
-                                          {"STDEV", XmlFieldType::Float},   {"DATE", XmlFieldType::Date},
-                                          {"NOTES", XmlFieldType::Text}}
-             : std::vector<pv::XmlColumn>{{"ID", XmlFieldType::Int32},       {"SESSIONID", XmlFieldType::Int32},
-                                          {"TASKID", XmlFieldType::Int32},   {"LEVEL", XmlFieldType::Int16},
-                                          {"CORRECT(%)", XmlFieldType::Float}, {"TIME", XmlFieldType::Int16},
-                                          {"MODULE", XmlFieldType::Int16},   {"DATE", XmlFieldType::Date}};
+    const std::vector<pv::XmlColumn>& columns = test ? pv::TestRecordColumns() : pv::TrainingRecordColumns();
     Result r(run(conn_, sql, {num(sessionId), num(taskId)}));
     if (!r.ok()) return 0;
     std::vector<std::vector<std::optional<std::string>>> rows;

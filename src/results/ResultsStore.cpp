@@ -515,37 +515,27 @@ int queryToXml(sqlite3_stmt* st, const std::vector<pv::XmlColumn>& columns, std:
 
 }  // namespace
 
-int CResultsStore::FetchTestRecords(int32_t sessionId, int32_t taskId, std::string& xml) {
-    using pv::XmlFieldType;
-    if (!open(Need::Read, SchemaVersion)) return 0;
-    Statement st(db_, "SELECT id, SESSIONID, TASKID, MATRIX, TYPE, \"Correct(%)\", TIME, MODULE, PROGRAM, SNR,"
-                      " STDEV, DATE, Notes FROM TestResultBySessionAndTask WHERE SESSIONID=?1 AND TASKID=?2"
-                      " ORDER BY id;");
+int CResultsStore::fetchRecordsXml(const char* sql, int32_t sessionId, int32_t taskId,
+                                   const std::vector<pv::XmlColumn>& columns, std::string& xml) {
+    Statement st(db_, sql);
     if (st.prepared() != SQLITE_OK) return failSqlite(st.prepared());
     st.bind(1, static_cast<long long>(sessionId));
     st.bind(2, static_cast<long long>(taskId));
-    const std::vector<pv::XmlColumn> columns = {
-        {"ID", XmlFieldType::Int32},     {"SESSIONID", XmlFieldType::Int32},  {"TASKID", XmlFieldType::Int32},
-        {"MATRIX", XmlFieldType::Text},  {"TYPE", XmlFieldType::Int16},       {"CORRECT(%)", XmlFieldType::Float},
-        {"TIME", XmlFieldType::Int16},   {"MODULE", XmlFieldType::Int16},     {"PROGRAM", XmlFieldType::Int16},
-        {"SNR", XmlFieldType::Float},    {"STDEV", XmlFieldType::Float},      {"DATE", XmlFieldType::Date},
-        {"NOTES", XmlFieldType::Text}};
     int rc = SQLITE_OK;
     return queryToXml(st.get(), columns, xml, rc) ? 1 : failSqlite(rc);
 }
 
+int CResultsStore::FetchTestRecords(int32_t sessionId, int32_t taskId, std::string& xml) {
+    if (!open(Need::Read, SchemaVersion)) return 0;
+    return fetchRecordsXml("SELECT id, SESSIONID, TASKID, MATRIX, TYPE, \"Correct(%)\", TIME, MODULE, PROGRAM, SNR,"
+                           " STDEV, DATE, Notes FROM TestResultBySessionAndTask WHERE SESSIONID=?1 AND TASKID=?2"
+                           " ORDER BY id;",
+                           sessionId, taskId, pv::TestRecordColumns(), xml);
+}
+
 int CResultsStore::FetchTrainingRecords(int32_t sessionId, int32_t taskId, std::string& xml) {
-    using pv::XmlFieldType;
     if (!open(Need::Read, 1)) return 0;
-    Statement st(db_, "SELECT TRAININGID, SESSIONID, TASKID, LEVEL, PCTCORRECT, TIME, MODULE, DATE FROM Training"
-                      " WHERE SESSIONID=?1 AND TASKID=?2 ORDER BY TRAININGID;");
-    if (st.prepared() != SQLITE_OK) return failSqlite(st.prepared());
-    st.bind(1, static_cast<long long>(sessionId));
-    st.bind(2, static_cast<long long>(taskId));
-    const std::vector<pv::XmlColumn> columns = {
-        {"ID", XmlFieldType::Int32},   {"SESSIONID", XmlFieldType::Int32},  {"TASKID", XmlFieldType::Int32},
-        {"LEVEL", XmlFieldType::Int16}, {"CORRECT(%)", XmlFieldType::Float}, {"TIME", XmlFieldType::Int16},
-        {"MODULE", XmlFieldType::Int16}, {"DATE", XmlFieldType::Date}};
-    int rc = SQLITE_OK;
-    return queryToXml(st.get(), columns, xml, rc) ? 1 : failSqlite(rc);
+    return fetchRecordsXml("SELECT TRAININGID, SESSIONID, TASKID, LEVEL, PCTCORRECT, TIME, MODULE, DATE FROM Training"
+                           " WHERE SESSIONID=?1 AND TASKID=?2 ORDER BY TRAININGID;",
+                           sessionId, taskId, pv::TrainingRecordColumns(), xml);
 }

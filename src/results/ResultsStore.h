@@ -45,6 +45,7 @@ struct TaskDefinition {
 };
 
 namespace pv {
+struct XmlColumn;
 // The sum of the matrices (texts of "%d " counts, oldest first); the latest
 // non-empty one decides the size and earlier ones of another size are left out.
 std::vector<long long> sumMatrices(const std::vector<std::string>& texts);
@@ -115,6 +116,9 @@ private:
     bool createSchema();
     int insertRecord(StoredRecord& record);
     int storeNew(StoredRecord& record, std::string* uid);
+    // The records of a session and task that `sql` selects (?1, ?2), as XML.
+    int fetchRecordsXml(const char* sql, int32_t sessionId, int32_t taskId, const std::vector<pv::XmlColumn>& columns,
+                        std::string& xml);
 
     std::string path_;
     sqlite3* db_ = nullptr;

@@ -124,6 +124,24 @@ bool dateFromXml(const std::string& text, double& days) {
     return true;
 }
 
+const std::vector<XmlColumn>& TestRecordColumns() {
+    static const std::vector<XmlColumn> columns = {
+        {"ID", XmlFieldType::Int32},     {"SESSIONID", XmlFieldType::Int32},  {"TASKID", XmlFieldType::Int32},
+        {"MATRIX", XmlFieldType::Text},  {"TYPE", XmlFieldType::Int16},       {"CORRECT(%)", XmlFieldType::Float},
+        {"TIME", XmlFieldType::Int16},   {"MODULE", XmlFieldType::Int16},     {"PROGRAM", XmlFieldType::Int16},
+        {"SNR", XmlFieldType::Float},    {"STDEV", XmlFieldType::Float},      {"DATE", XmlFieldType::Date},
+        {"NOTES", XmlFieldType::Text}};
+    return columns;
+}
+
+const std::vector<XmlColumn>& TrainingRecordColumns() {
+    static const std::vector<XmlColumn> columns = {
+        {"ID", XmlFieldType::Int32},    {"SESSIONID", XmlFieldType::Int32},  {"TASKID", XmlFieldType::Int32},
+        {"LEVEL", XmlFieldType::Int16}, {"CORRECT(%)", XmlFieldType::Float}, {"TIME", XmlFieldType::Int16},
+        {"MODULE", XmlFieldType::Int16}, {"DATE", XmlFieldType::Date}};
+    return columns;
+}
+
 std::string writeRecordsetXml(const std::vector<XmlColumn>& columns,
                               const std::vector<std::vector<std::optional<std::string>>>& rows) {
     std::vector<std::string> attr(columns.size());

@@ -26,6 +26,10 @@ struct XmlColumn {
     XmlFieldType type;
 };
 
+// The fields of the test and of the training record lists, in list order.
+const std::vector<XmlColumn>& TestRecordColumns();
+const std::vector<XmlColumn>& TrainingRecordColumns();
+
 // Builds the text. Each row holds one value per column (UTF-8 text for Text,
 // decimal for numbers, days since 30 December 1899 for Date); nullopt is null.
 std::string writeRecordsetXml(const std::vector<XmlColumn>& columns,
