@@ -36,23 +36,24 @@
 #include "support/PlaybackDevice.h"
 #include "support/SpeakerDevice.h"
 #include "support/TestFolder.h"
+#include "support/WhenModal.h"
 #include "../DspTestUtil.h"
 
 namespace {
 
-// Runs `act` on the first modal window of type T that opens.
-template <typename T>
-void whenModal(std::function<void(T&)> act) {
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto* dlg = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!dlg) return;
-        timer->stop();
-        timer->deleteLater();
-        act(*dlg);
+using pvtest::whenModal;
+
+// Triggers `item` and tells whether it opened the modal window D with
+// `title` (closed again at once).
+template <class D>
+bool opensWindow(QAction* item, const QString& title) {
+    bool opened = false;
+    whenModal<D>([&opened, title](D& d) {
+        opened = d.windowTitle() == title;
+        d.reject();
     });
-    timer->start();
+    item->trigger();
+    return opened;
 }
 
 void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
@@ -80,29 +81,9 @@ TEST(SpeakerMenus, AdvancedMenuOpensThePanelOnlyWithAsioDatAndTheTwoEarWindows) 
     setup->trigger();
 
     folder.write("asio.dat", "");
-    bool opened = false;
-    whenModal<CASIOControlDialog>([&opened](CASIOControlDialog& d) {
-        opened = d.windowTitle() == "ASIO Control Panel";
-        d.reject();
-    });
-    setup->trigger();
-    EXPECT_TRUE(opened);
-
-    opened = false;
-    whenModal<CStereoProcessingDialog>([&opened](CStereoProcessingDialog& d) {
-        opened = d.windowTitle() == "Stereo Processing Module";
-        d.reject();
-    });
-    frame.action(pvcmd::StereoProcessing)->trigger();
-    EXPECT_TRUE(opened);
-
-    opened = false;
-    whenModal<CBinauralCalibrationDialog>([&opened](CBinauralCalibrationDialog& d) {
-        opened = d.windowTitle() == "Binaural Calibration";
-        d.reject();
-    });
-    frame.action(pvcmd::BinauralCalibration)->trigger();
-    EXPECT_TRUE(opened);
+    EXPECT_TRUE(opensWindow<CASIOControlDialog>(setup, "ASIO Control Panel"));
+    EXPECT_TRUE(opensWindow<CStereoProcessingDialog>(frame.action(pvcmd::StereoProcessing), "Stereo Processing Module"));
+    EXPECT_TRUE(opensWindow<CBinauralCalibrationDialog>(frame.action(pvcmd::BinauralCalibration), "Binaural Calibration"));
 }
 
 TEST(ControlPanel, RangesAreCheckedOnOkAndCancelPutsBackEverySetting) {

@@ -26,6 +26,7 @@
 #include "run/ui/PravolinView.h"
 #include "run/ui/RunFrameHost.h"
 #include "support/TestFolder.h"
+#include "support/WhenModal.h"
 
 namespace {
 
@@ -34,18 +35,10 @@ namespace {
 template <class Fill>
 void answerSubjectDialog(Fill fill)
 {
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, fill] {
-        auto* dlg = qobject_cast<CSubjectConfigDialog*>(QApplication::activeModalWidget());
-        if (!dlg)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        fill(*dlg);
-        QTest::mouseClick(dlg->okButton(), Qt::LeftButton);
+    pvtest::whenModal<CSubjectConfigDialog>([fill](CSubjectConfigDialog& dlg) {
+        fill(dlg);
+        QTest::mouseClick(dlg.okButton(), Qt::LeftButton);
     });
-    timer->start();
 }
 
 std::vector<std::string> selectorItems(CMainFrame& frame)
