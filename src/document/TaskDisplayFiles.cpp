@@ -3,6 +3,8 @@
 // subject's copy of the task-bar settings in the machine store, and the
 // fitting of the task bar to the module's pictures.
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "document/PravolinDoc.h"
 #include "frame/BackgroundNames.h"
@@ -130,6 +132,15 @@ bool decodedWhole(const pv::ArchiveReader& r, const char* what, const std::strin
     return true;
 }
 
+// Reads the next number of a settings file into a field; past the end the
+// field keeps its value (and the decode is then refused as cut short).
+auto numberReader(pv::ArchiveReader& r) {
+    return [&r](int& v) {
+        std::int32_t x = 0;
+        if (r.readInt(x)) v = x;
+    };
+}
+
 // Loads the file at `path` through `decode`; a missing file loads nothing
 // and gives false.
 template <class Decode>
@@ -169,10 +180,7 @@ bool CPravolinDoc::LoadTaskBarModuleBytes(std::vector<std::uint8_t> bytes, const
     pv::ArchiveReader r(std::move(bytes));
     CTaskGroupLayoutDlg staged = TaskGroupLayoutDlg;
     r.readFont(staged.TaskBarFont);
-    visitTaskBarNumbers(staged, [&](int& v) {
-        std::int32_t x = 0;
-        if (r.readInt(x)) v = x;
-    });
+    visitTaskBarNumbers(staged, numberReader(r));
     if (!decodedWhole(r, what, name, taskBarProblem(staged))) return false;
     staged.TaskBarFontLabel = pv::fontLabel(staged.TaskBarFont);
     TaskGroupLayoutDlg = staged;
@@ -203,10 +211,7 @@ bool CPravolinDoc::LoadLayoutStatusBytes(std::vector<std::uint8_t> bytes, const 
     const char* what = "task layout file";
     pv::ArchiveReader r(std::move(bytes));
     CTaskLayoutDlg staged = TaskLayoutDlg;
-    auto readNumber = [&](int& v) {
-        std::int32_t x = 0;
-        if (r.readInt(x)) v = x;
-    };
+    const auto readNumber = numberReader(r);
     r.readFont(staged.TaskScreenFont1);
     r.readFont(staged.TaskScreenFont2);
     r.readFont(staged.TaskScreenFont3);
@@ -262,7 +267,7 @@ namespace {
 
 // Comma-separated decimal numbers into the fields in turn; false when the
 // text holds fewer numbers than fields.
-bool readCommaList(const std::string& text, std::initializer_list<int*> fields) {
+bool readCommaList(const std::string& text, const std::vector<int*>& fields) {
     std::size_t pos = 0;
     for (int* f : fields) {
         if (pos > text.size()) return false;
@@ -282,6 +287,32 @@ std::string commaList(std::initializer_list<int> values) {
     return out;
 }
 
+std::string commaList(const std::vector<int*>& fields) {
+    std::string out;
+    for (const int* f : fields) out += (out.empty() ? "" : ",") + pv::format("%d", *f);
+    return out;
+}
+
+// The subject's copy apart from the font: each value's name and its numbers,
+// in order. One list serves saving and loading.
+struct RegistryValue {
+    const char* name;
+    std::vector<int*> fields;
+};
+std::vector<RegistryValue> registryValues(CTaskGroupLayoutDlg& b) {
+    return {{"TaskColor",
+             {&b.TaskBarMaskColor, &b.TaskBarPushedBackColor, &b.TaskBarPushedTextColor, &b.TaskBarBackColor,
+              &b.TaskBarTextColor}},
+            {"TaskPos",
+             {&b.TaskBarLeftMargin, &b.TaskBarTopMargin, &b.TaskBarRightMargin, &b.TaskBarBottomMargin,
+              &b.TaskButtonLeftMargin, &b.TaskButtonTopMargin, &b.TaskButtonRightMargin, &b.TaskButtonBottomMargin,
+              &b.TaskBarOverallLeft, &b.TaskBarOverallTop, &b.TaskBarOverallRight, &b.TaskBarOverallBottom}},
+            {"TaskBack",
+             {&b.TaskBarShowPictures, &b.TaskBarPushedTexture, &b.TaskBarTexture, &b.TaskBarTransparent,
+              &b.TaskBarFlat, &b.TaskBarWidthPercent, &b.TaskBarPictureMode, &b.TaskBarLocation, &b.TaskButtonGap,
+              &b.TaskBarBackgroundTexture, &b.TaskBarAutoLayout}}};
+}
+
 }  // namespace
 
 bool CPravolinDoc::SerializeTaskBarRegistry(bool load) {
@@ -294,29 +325,18 @@ bool CPravolinDoc::SerializeTaskBarRegistry(bool load) {
                         commaList({f.height, f.width, f.escapement, f.orientation, f.weight, f.italic, f.underline,
                                    f.strikeOut, f.charSet, f.outPrecision, f.clipPrecision, f.quality, f.pitchAndFamily}) +
                             "," + f.faceName);
-        store.setString(section, "TaskColor",
-                        commaList({bar.TaskBarMaskColor, bar.TaskBarPushedBackColor, bar.TaskBarPushedTextColor,
-                                   bar.TaskBarBackColor, bar.TaskBarTextColor}));
-        store.setString(section, "TaskPos",
-                        commaList({bar.TaskBarLeftMargin, bar.TaskBarTopMargin, bar.TaskBarRightMargin,
-                                   bar.TaskBarBottomMargin, bar.TaskButtonLeftMargin, bar.TaskButtonTopMargin,
-                                   bar.TaskButtonRightMargin, bar.TaskButtonBottomMargin, bar.TaskBarOverallLeft,
-                                   bar.TaskBarOverallTop, bar.TaskBarOverallRight, bar.TaskBarOverallBottom}));
-        store.setString(section, "TaskBack",
-                        commaList({bar.TaskBarShowPictures, bar.TaskBarPushedTexture, bar.TaskBarTexture,
-                                   bar.TaskBarTransparent, bar.TaskBarFlat, bar.TaskBarWidthPercent,
-                                   bar.TaskBarPictureMode, bar.TaskBarLocation, bar.TaskButtonGap,
-                                   bar.TaskBarBackgroundTexture, bar.TaskBarAutoLayout}));
+        for (const RegistryValue& v : registryValues(bar)) store.setString(section, v.name, commaList(v.fields));
         if (!store.save())
             pv::messageBox("Sorry! The task-bar settings could not be saved in \"" + store.path() + "\".", pv::MbIconWarning);
         return true;
     }
-    const auto font = store.value(section, "TaskFont");
-    const auto colour = store.value(section, "TaskColor");
-    const auto pos = store.value(section, "TaskPos");
-    const auto back = store.value(section, "TaskBack");
-    if (!font || !colour || !pos || !back) return true;  // nothing saved for this subject
     CTaskGroupLayoutDlg staged = bar;
+    const std::vector<RegistryValue> values = registryValues(staged);
+    const auto font = store.value(section, "TaskFont");
+    std::vector<std::string> texts;
+    for (const RegistryValue& v : values)
+        if (const auto text = store.value(section, v.name)) texts.push_back(*text);
+    if (!font || texts.size() != values.size()) return true;  // nothing saved for this subject
     pv::LogFont f;
     int n[13] = {};
     bool ok = readCommaList(*font, {&n[0], &n[1], &n[2], &n[3], &n[4], &n[5], &n[6], &n[7], &n[8], &n[9], &n[10], &n[11], &n[12]});
@@ -341,17 +361,7 @@ bool CPravolinDoc::SerializeTaskBarRegistry(bool load) {
         f.faceName = at == std::string::npos ? std::string() : font->substr(at + 1).substr(0, 31);
         staged.TaskBarFont = f;
     }
-    ok = ok &&
-         readCommaList(*colour, {&staged.TaskBarMaskColor, &staged.TaskBarPushedBackColor, &staged.TaskBarPushedTextColor,
-                                 &staged.TaskBarBackColor, &staged.TaskBarTextColor}) &&
-         readCommaList(*pos, {&staged.TaskBarLeftMargin, &staged.TaskBarTopMargin, &staged.TaskBarRightMargin,
-                              &staged.TaskBarBottomMargin, &staged.TaskButtonLeftMargin, &staged.TaskButtonTopMargin,
-                              &staged.TaskButtonRightMargin, &staged.TaskButtonBottomMargin, &staged.TaskBarOverallLeft,
-                              &staged.TaskBarOverallTop, &staged.TaskBarOverallRight, &staged.TaskBarOverallBottom}) &&
-         readCommaList(*back, {&staged.TaskBarShowPictures, &staged.TaskBarPushedTexture, &staged.TaskBarTexture,
-                               &staged.TaskBarTransparent, &staged.TaskBarFlat, &staged.TaskBarWidthPercent,
-                               &staged.TaskBarPictureMode, &staged.TaskBarLocation, &staged.TaskButtonGap,
-                               &staged.TaskBarBackgroundTexture, &staged.TaskBarAutoLayout});
+    for (std::size_t i = 0; ok && i < values.size(); ++i) ok = readCommaList(texts[i], values[i].fields);
     const std::string why = ok ? taskBarProblem(staged) : "is incomplete";
     if (!why.empty()) {
         pv::messageBox("Sorry! The task-bar settings saved for " + SubjectConfigDlg.SubjectFirstName + " " +
