@@ -36,10 +36,12 @@ void CNewMenu::paintEvent(QPaintEvent* event)
     const QRect r(0, 0, band, height());
     const QColor highlight = palette().color(QPalette::Highlight);
     if (flags_ & TitleGradient) {
-        // From the highlight colour at the bottom, where the title begins.
+        // From the highlight colour at the bottom, where the title begins, to
+        // a lighter shade of it, dark enough that the title's end stays
+        // readable in the highlighted-text colour.
         QLinearGradient g(r.bottomLeft(), r.topLeft());
         g.setColorAt(0, highlight);
-        g.setColorAt(1, palette().color(QPalette::Window));
+        g.setColorAt(1, highlight.lighter(135));
         p.fillRect(r, g);
     } else {
         p.fillRect(r, highlight);

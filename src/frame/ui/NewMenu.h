@@ -1,7 +1,7 @@
 #pragma once
 // A pop-up menu with a title band along its left side: the title written
-// from bottom to top over a gradient from the highlight colour to the
-// window's colour, in a sunken frame (style 6: gradient and sunken). The
+// from bottom to top over a gradient from the highlight colour to a
+// lighter shade of it, in a sunken frame (style 6: gradient and sunken). The
 // items keep their own pictures and states.
 #include <QMenu>
 #include <QString>
