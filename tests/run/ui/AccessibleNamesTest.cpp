@@ -41,6 +41,7 @@
 #include "frame/ui/ShowHtmlView.h"
 #include "frame/ui/TaskBarView.h"
 #include "run/ui/PravolinView.h"
+#include "run/ui/MenuCommands.h"
 #include "run/ui/RunTestSupport.h"
 
 namespace {
@@ -174,20 +175,7 @@ TEST_F(Accessibility, EveryDialogOfTheMenusNamesEveryControl) {
     });
     watcher.start();
     // The menus' items, then the keys without an item (the window holds both).
-    std::vector<std::pair<QString, QAction*>> commands;
-    std::vector<QMenu*> menus;
-    for (QAction* a : f.frame->menuBar()->actions())
-        if (a->menu()) menus.push_back(a->menu());
-    for (std::size_t m = 0; m < menus.size(); ++m)
-        for (QAction* a : menus[m]->actions()) {
-            if (a->menu())
-                menus.push_back(a->menu());
-            else
-                commands.emplace_back(menus[m]->title().remove('&') + " > " + a->text().remove('&'), a);
-        }
-    for (QAction* a : f.frame->actions())
-        if (std::none_of(commands.begin(), commands.end(), [a](const auto& c) { return c.second == a; }))
-            commands.emplace_back(a->shortcut().toString(), a);
+    const std::vector<pvtest::MenuCommand> commands = pvtest::menuCommands(*f.frame);
     QStringList notReached;
     {
         for (const auto& [title, a] : commands) {

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMenu>
-#include <QMenuBar>
 #include <QSet>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -17,33 +16,10 @@
 #include "frame/ui/ShowHtmlView.h"
 #include "frame/ui/TaskBarView.h"
 #include "run/ui/PravolinView.h"
+#include "run/ui/MenuCommands.h"
 #include "run/ui/RunTestSupport.h"
 
 namespace {
-
-struct Command {
-    QString title;
-    QAction* action;
-};
-
-// The menus' items and the window's keys without an item.
-std::vector<Command> commandsOf(CMainFrame& frame) {
-    std::vector<Command> out;
-    std::vector<QMenu*> menus;
-    for (QAction* a : frame.menuBar()->actions())
-        if (a->menu()) menus.push_back(a->menu());
-    for (std::size_t m = 0; m < menus.size(); ++m)
-        for (QAction* a : menus[m]->actions()) {
-            if (a->menu())
-                menus.push_back(a->menu());
-            else if (!a->isSeparator())
-                out.push_back({menus[m]->title().remove('&') + " > " + a->text().remove('&'), a});
-        }
-    for (QAction* a : frame.actions())
-        if (std::none_of(out.begin(), out.end(), [a](const Command& c) { return c.action == a; }))
-            out.push_back({a->shortcut().toString(), a});
-    return out;
-}
 
 struct MenuRobustness : ::testing::Test {
     pvtest::RunFixture f;
@@ -84,7 +60,7 @@ struct MenuRobustness : ::testing::Test {
             }
         });
         watcher.start();
-        for (const Command& c : commandsOf(*f.frame)) {
+        for (const pvtest::MenuCommand& c : pvtest::menuCommands(*f.frame)) {
             bool ok = false;
             const int id = c.action->data().toInt(&ok);
             if (!ok || id == 0 || skipped.contains(id)) continue;
