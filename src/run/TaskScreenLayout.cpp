@@ -16,11 +16,19 @@ int atLeastOne(int v) { return std::max(v, 1); }
 
 bool hasOwnEdges(const std::array<int, 4>& e) { return e[0] != 0 || e[1] != 0 || e[2] != 0 || e[3] != 0; }
 
+// Percent of a screen size. The percentages come from layout files; one far out of range is held to a
+// million pixels, so the sums of a few of them stay well inside an int.
+int percentOf(int size, int percent)
+{
+    const long long v = static_cast<long long>(size) * percent / 100;
+    return static_cast<int>(std::clamp<long long>(v, -1000000, 1000000));
+}
+
 }  // namespace
 
 std::array<int, 4> taskMarginEdges(const std::array<int, 4>& m, int W, int H)
 {
-    return {W * m[0] / 100, H * m[1] / 100, W * m[2] / 100, H * m[3] / 100};
+    return {percentOf(W, m[0]), percentOf(H, m[1]), percentOf(W, m[2]), percentOf(H, m[3])};
 }
 
 TaskScreenGeometry layoutTaskGrid(const LayoutRect& client, const CTaskLayoutDlg& s, const CTaskGroup& group,
@@ -31,9 +39,9 @@ TaskScreenGeometry layoutTaskGrid(const LayoutRect& client, const CTaskLayoutDlg
     g.packed = packed != nullptr;
     const int L = client.left, T = client.top, R = client.right;
     const int W = client.width(), H = client.height();
-    const int lm = W * s.TaskScreenLeftMargin / 100, rm = W * s.TaskScreenRightMargin / 100;
-    const int tm = H * s.TaskScreenTopMargin / 100, bm = H * s.TaskScreenBottomMargin / 100;
-    const int xs = W * s.TaskScreenXSeparation / 100, ys = H * s.TaskScreenYSeparation / 100;
+    const int lm = percentOf(W, s.TaskScreenLeftMargin), rm = percentOf(W, s.TaskScreenRightMargin);
+    const int tm = percentOf(H, s.TaskScreenTopMargin), bm = percentOf(H, s.TaskScreenBottomMargin);
+    const int xs = percentOf(W, s.TaskScreenXSeparation), ys = percentOf(H, s.TaskScreenYSeparation);
     const int columns = atLeastOne(s.TaskScreenColumns), rows = atLeastOne(s.TaskScreenRows);
     const int x0 = L + lm, y0 = T + tm;
     const int cw = (W - lm - rm - (columns - 1) * xs) / columns;
@@ -59,8 +67,8 @@ bool packTasksOnPictures(const LayoutRect& client, const CTaskLayoutDlg& s, cons
 {
     if (s.TaskScreenYSeparation >= 1) return false;
     const int W = client.width(), H = client.height();
-    const int lm = W * s.TaskScreenLeftMargin / 100, rm = W * s.TaskScreenRightMargin / 100;
-    const int tm = H * s.TaskScreenTopMargin / 100, bm = H * s.TaskScreenBottomMargin / 100;
+    const int lm = percentOf(W, s.TaskScreenLeftMargin), rm = percentOf(W, s.TaskScreenRightMargin);
+    const int tm = percentOf(H, s.TaskScreenTopMargin), bm = percentOf(H, s.TaskScreenBottomMargin);
     const int availW = W - lm - rm, availH = H - tm - bm;
     const int n = taskCount(group);
     int total = 0, widest = 0;

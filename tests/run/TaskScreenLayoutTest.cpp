@@ -51,6 +51,21 @@ TEST(TaskScreenLayout, AGridOfNoColumnsIsLaidOutAsOne) {
     EXPECT_EQ(g.TaskRects[1], (pv::LayoutRect{0, 800, 1000, 1600}));
 }
 
+TEST(TaskScreenLayout, HugeMarginsFromALayoutFileNeverWrapAround) {
+    // Margins come from layout files that bound nothing; a larger one never moves a task left of or
+    // above the screen, whatever the product of size and percent would do in an int.
+    CTaskGroup group;
+    group.TaskCount = 1;
+    for (const int margin : {100, 2200000, 50000000, 2147483647}) {
+        const pv::TaskScreenGeometry g = pv::layoutTaskGrid(kClient, gridSettings(1, 1, margin, 0), group);
+        EXPECT_GE(g.TaskRects[0].left, kClient.left) << margin;
+        EXPECT_GE(g.TaskRects[0].top, kClient.top) << margin;
+        group.TaskMargins[0] = {margin, margin, margin, margin};
+        EXPECT_GE(pv::layoutTaskGrid(kClient, gridSettings(1, 1, 0, 0), group).TaskRects[0].left, 0) << margin;
+        group.TaskMargins[0] = {};
+    }
+}
+
 TEST(TaskScreenLayout, PackingNeedsNoRowGapsAndPicturesThatFit) {
     CTaskGroup group;
     group.TaskCount = 4;
