@@ -94,9 +94,4 @@ ScopedRecordingSink::ScopedRecordingSink()
 
 ScopedRecordingSink::~ScopedRecordingSink() { setMessageSink(previous_); }
 
-bool notAvailableYet(const std::string& what) {
-    std::fprintf(stderr, "%s is not available yet\n", what.c_str());
-    return false;
-}
-
 }  // namespace pv

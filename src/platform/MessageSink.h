@@ -37,11 +37,6 @@ int messageBox(const std::string& text, unsigned flags = MbOk, const std::string
 std::shared_ptr<MessageSink> setMessageSink(std::shared_ptr<MessageSink> sink);
 std::shared_ptr<MessageSink> messageSink();
 
-// A feature that a later version of the program brings: says so on stderr
-// ("<what> is not available yet") without a message box, and returns false
-// so the caller can fail cleanly.
-bool notAvailableYet(const std::string& what);
-
 // Records each message with the answer it was told to give (queued answers
 // first, then the default answer; the default default is the first button).
 class RecordingSink : public MessageSink {

@@ -436,7 +436,7 @@ public:
     // Automatic printing of the result page: the printer, or a PDF file in
     // the "result" folder when no printer is installed.
     void PrintResultsAutomatically();
-    // The comment page for the score (not available yet: says so).
+    // The comment page for the score, in the HTML pane.
     void ShowScoreComment(double score);
     // The task-list screen of task group `group` (command 9901 + group).
     void OpenTaskGroup(int group);
