@@ -152,12 +152,16 @@ std::optional<int> COptionPage::intValue(int id, std::optional<int> low, std::op
     return v;
 }
 
-std::optional<double> COptionPage::doubleValue(int id) const {
+std::optional<double> COptionPage::doubleValue(int id, std::optional<double> low, std::optional<double> high) const {
     bool ok = false;
     const double v = edit(id)->text().trimmed().toDouble(&ok);
     // "inf" and "nan" parse, but are no value a setting can have.
     if (!ok || !std::isfinite(v)) {
         refuse(id, "Please enter a number.");
+        return std::nullopt;
+    }
+    if ((low && v < *low) || (high && v > *high)) {
+        refuse(id, pv::format("Please enter a number between %g and %g.", low.value_or(v), high.value_or(v)));
         return std::nullopt;
     }
     return v;

@@ -64,7 +64,7 @@ protected:
     void fillCombo(int id, const std::vector<std::string>& items);
 
     std::optional<int> intValue(int id, std::optional<int> low = {}, std::optional<int> high = {}) const;
-    std::optional<double> doubleValue(int id) const;
+    std::optional<double> doubleValue(int id, std::optional<double> low = {}, std::optional<double> high = {}) const;
 
 private:
     void refuse(int id, const std::string& message) const;

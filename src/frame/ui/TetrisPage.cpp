@@ -186,7 +186,8 @@ void CTetrisPage::OnPositionMode(int k, int mode) {
 bool CTetrisPage::takeValues() {
     const auto trials = intValue(1146);
     if (!trials) return false;
-    const auto score = doubleValue(1142);
+    // The status file takes the score back only inside this range.
+    const auto score = doubleValue(1142, -pv::MaxPlainValue, pv::MaxPlainValue);
     if (!score) return false;
     readLists();
     work_.TrialsPerSession = *trials;

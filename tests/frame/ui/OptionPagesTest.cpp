@@ -14,8 +14,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <climits>
 #include <functional>
 
+#include "document/DocLimits.h"
 #include "document/PravolinDoc.h"
 #include "frame/ui/ButtonPage.h"
 #include "frame/ui/ColorSwatch.h"
@@ -166,6 +168,92 @@ TEST_F(OptionsTest, NonNumbersAreRefusedWithTheirMessage) {
     sheet.accept();
     EXPECT_TRUE(sink->contains("Please enter an integer."));
     EXPECT_EQ(sheet.tabs()->currentIndex(), 1);
+}
+
+// Every number field of the pages with the range the status file takes back
+// (or the page's own, where it is narrower): both ends are OK'd, saved and
+// load back as they were; one step beyond either end is refused by the page.
+struct NumberField {
+    int page;
+    int id;
+    std::function<double(const CPravolinDoc&)> stored;
+    long long low;
+    long long high;
+    const char* refusal;  // the page's message for a value one step outside
+};
+
+constexpr const char* kNotAnInt = "Please enter an integer.";
+constexpr long long kMinInt = INT_MIN;
+constexpr long long kMaxInt = INT_MAX;
+constexpr auto kMaxScore = static_cast<long long>(pv::MaxPlainValue);
+
+template <class Page, class Field>
+std::function<double(const CPravolinDoc&)> field(Page CPravolinDoc::*page, Field Page::*f) {
+    return [page, f](const CPravolinDoc& d) { return static_cast<double>(d.*page.*f); };
+}
+
+const NumberField kNumberFields[] = {
+    {0, 1146, field(&CPravolinDoc::PageTetris, &CPageTetris::TrialsPerSession), kMinInt, kMaxInt, kNotAnInt},
+    {0, 1142, field(&CPravolinDoc::PageTetris, &CPageTetris::ScoreToNextLevel), -kMaxScore, kMaxScore,
+     "Please enter a number between -1e+09 and 1e+09."},
+    {1, 1045, field(&CPravolinDoc::PageTrain, &CPageTrain::PlaysAfterWrong), kMinInt, kMaxInt, kNotAnInt},
+    {1, 1046, field(&CPravolinDoc::PageTrain, &CPageTrain::PlaysAfterCorrect), kMinInt, kMaxInt, kNotAnInt},
+    {1, 1125, field(&CPravolinDoc::PageTrain, &CPageTrain::PlaysDuringPreview), kMinInt, kMaxInt, kNotAnInt},
+    {2, 1041, field(&CPravolinDoc::PageShow, &CPageShow::PresentationCount), 1, 10,
+     "Please enter an integer between 1 and 10."},
+    {2, 1050, field(&CPravolinDoc::PageShow, &CPageShow::SetRepeats), kMinInt, kMaxInt, kNotAnInt},
+    {2, 1049, field(&CPravolinDoc::PageShow, &CPageShow::MaxRepeats), kMinInt, kMaxInt, kNotAnInt},
+    {2, 1036, field(&CPravolinDoc::PageShow, &CPageShow::PreTestDelay), kMinInt, kMaxInt, kNotAnInt},
+    {2, 1047, field(&CPravolinDoc::PageShow, &CPageShow::RepeatGap), kMinInt, kMaxInt, kNotAnInt},
+    {2, 1042, field(&CPravolinDoc::PageShow, &CPageShow::PreWarningDelay), kMinInt, kMaxInt, kNotAnInt},
+    {2, 1043, field(&CPravolinDoc::PageShow, &CPageShow::FeedbackGap), kMinInt, kMaxInt, kNotAnInt},
+    {2, 1040, field(&CPravolinDoc::PageShow, &CPageShow::PostFeedbackDelay), kMinInt, kMaxInt, kNotAnInt},
+    {5, 1105, field(&CPravolinDoc::PageLayout, &CPageLayout::LeftMargin), kMinInt, kMaxInt, kNotAnInt},
+    {5, 1106, field(&CPravolinDoc::PageLayout, &CPageLayout::TopMargin), kMinInt, kMaxInt, kNotAnInt},
+    {5, 1098, field(&CPravolinDoc::PageLayout, &CPageLayout::RightMargin), kMinInt, kMaxInt, kNotAnInt},
+    {5, 1099, field(&CPravolinDoc::PageLayout, &CPageLayout::BottomMargin), kMinInt, kMaxInt, kNotAnInt},
+    {5, 1097, field(&CPravolinDoc::PageLayout, &CPageLayout::ColumnGap), kMinInt, kMaxInt, kNotAnInt},
+    {5, 1107, field(&CPravolinDoc::PageLayout, &CPageLayout::RowGap), kMinInt, kMaxInt, kNotAnInt},
+    {5, 1109, field(&CPravolinDoc::PageLayout, &CPageLayout::LeftMarginPercent), kMinInt, kMaxInt, kNotAnInt},
+    {5, 1110, field(&CPravolinDoc::PageLayout, &CPageLayout::TopMarginPercent), kMinInt, kMaxInt, kNotAnInt},
+    {5, 1102, field(&CPravolinDoc::PageLayout, &CPageLayout::RightMarginPercent), kMinInt, kMaxInt, kNotAnInt},
+    {5, 1103, field(&CPravolinDoc::PageLayout, &CPageLayout::BottomMarginPercent), kMinInt, kMaxInt, kNotAnInt},
+    {5, 1104, field(&CPravolinDoc::PageLayout, &CPageLayout::ColumnGapPercent), kMinInt, kMaxInt, kNotAnInt},
+    {5, 1111, field(&CPravolinDoc::PageLayout, &CPageLayout::RowGapPercent), kMinInt, kMaxInt, kNotAnInt},
+    {5, 1100, field(&CPravolinDoc::PageLayout, &CPageLayout::Rows), kMinInt, kMaxInt, kNotAnInt},
+    {5, 1101, field(&CPravolinDoc::PageLayout, &CPageLayout::Columns), kMinInt, kMaxInt, kNotAnInt},
+};
+
+TEST_F(OptionsTest, EveryNumberFieldKeepsToWhatTheStatusFileLoadsBack) {
+    for (const NumberField& f : kNumberFields) {
+        for (const long long bound : {f.low, f.high}) {
+            SCOPED_TRACE(testing::Message() << "control " << f.id << " at " << bound);
+            onModal([&](COptionsSheet& sheet) {
+                control<QLineEdit>(sheet.page(f.page), f.id)->setText(QString::number(bound));
+                sheet.accept();
+                if (sheet.isVisible()) sheet.reject();  // refused: the check below fails
+            });
+            ASSERT_TRUE(COptionsSheet::OnOptions(doc, nullptr));
+            EXPECT_EQ(f.stored(doc), static_cast<double>(bound));
+            ASSERT_TRUE(doc.SaveStatusFile(folder.file("saved.PVS")));
+            CPravolinDoc reread;
+            ASSERT_TRUE(reread.LoadStatusFile(folder.file("saved.PVS")));
+            EXPECT_EQ(f.stored(reread), static_cast<double>(bound));
+
+            const long long outside = bound == f.low ? f.low - 1 : f.high + 1;
+            const std::vector<std::uint8_t> before = doc.StatusFileBytes();
+            sink->clear();
+            COptionsSheet sheet(doc);
+            sheet.show();
+            control<QLineEdit>(sheet.page(f.page), f.id)->setText(QString::number(outside));
+            sheet.accept();
+            EXPECT_TRUE(sheet.isVisible());
+            EXPECT_EQ(sheet.tabs()->currentIndex(), f.page);
+            EXPECT_TRUE(sink->contains(f.refusal)) << outside;
+            EXPECT_EQ(doc.StatusFileBytes(), before);
+            sheet.reject();
+        }
+    }
 }
 
 TEST_F(OptionsTest, RepeatConfusedPairSwitchesTheFourFeedbackBoxes) {
