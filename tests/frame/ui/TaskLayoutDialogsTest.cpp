@@ -39,6 +39,7 @@
 #include "platform/MessageSink.h"
 #include "run/ui/PravolinView.h"
 #include "support/TestFolder.h"
+#include "support/TaskGroups.h"
 
 namespace {
 
@@ -702,13 +703,7 @@ TEST_F(LayoutDialogs, SamplesShowTheirColoursAndTexturesTheirPictures) {
 TEST_F(LayoutDialogs, ShiftF9ChangeRelaysTheTaskListScreen) {
     CPravolinDoc& d = *doc;
     d.TaskGroupCount = 2;
-    CTaskGroup& g = d.TaskGroups[1];
-    g.GroupTitle = "Consonants";
-    g.TaskCount = 2;
-    g.GroupRows = 1;
-    g.GroupColumns = 2;
-    g.TaskCaptions[0] = "First";
-    g.TaskCaptions[1] = "Second";
+    pvtest::twoTaskGroup(d.TaskGroups[1], "Consonants");
     ASSERT_TRUE(frame->commands().dispatch(CPravolinView::TaskListRegularId + 2));
     QApplication::processEvents();
     ASSERT_EQ(d.DisplayMode, 123);

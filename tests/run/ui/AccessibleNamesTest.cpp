@@ -43,6 +43,7 @@
 #include "run/ui/PravolinView.h"
 #include "run/ui/MenuCommands.h"
 #include "run/ui/RunTestSupport.h"
+#include "support/TaskGroups.h"
 
 namespace {
 
@@ -106,15 +107,8 @@ struct Accessibility : ::testing::Test {
     void SetUp() override {
         CPravolinDoc& d = *f.doc;
         d.TaskGroupCount = 2;
-        for (int g = 0; g < 2; ++g) {
-            CTaskGroup& group = d.TaskGroups[static_cast<std::size_t>(g)];
-            group.GroupTitle = g == 0 ? "Vowels" : "Consonants";
-            group.TaskCount = 2;
-            group.GroupRows = 1;
-            group.GroupColumns = 2;
-            group.TaskCaptions[0] = "First";
-            group.TaskCaptions[1] = "Second";
-        }
+        pvtest::twoTaskGroup(d.TaskGroups[0], "Vowels");
+        pvtest::twoTaskGroup(d.TaskGroups[1], "Consonants");
         f.frame->taskBar()->OnSize();
         QApplication::processEvents();
     }

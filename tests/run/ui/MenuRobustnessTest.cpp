@@ -18,6 +18,7 @@
 #include "run/ui/PravolinView.h"
 #include "run/ui/MenuCommands.h"
 #include "run/ui/RunTestSupport.h"
+#include "support/TaskGroups.h"
 
 namespace {
 
@@ -80,13 +81,7 @@ struct MenuRobustness : ::testing::Test {
     void SetUp() override {
         CPravolinDoc& d = *f.doc;
         d.TaskGroupCount = 1;
-        CTaskGroup& group = d.TaskGroups[0];
-        group.GroupTitle = "Consonants";
-        group.TaskCount = 2;
-        group.GroupRows = 1;
-        group.GroupColumns = 2;
-        group.TaskCaptions[0] = "First";
-        group.TaskCaptions[1] = "Second";
+        pvtest::twoTaskGroup(d.TaskGroups[0], "Consonants");
         f.frame->taskBar()->OnSize();
         CShowHtmlView::setExternalOpener([](const QUrl&) { return true; });
         QApplication::processEvents();

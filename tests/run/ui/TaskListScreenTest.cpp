@@ -24,6 +24,7 @@
 #include "run/ui/PravolinView.h"
 #include "support/TestFolder.h"
 #include "run/ui/OwnPainting.h"
+#include "support/TaskGroups.h"
 
 namespace {
 
@@ -45,13 +46,7 @@ struct TaskScreen : ::testing::Test {
         ASSERT_TRUE(d.SaveStatusFile(folder.file("task1.pvs")));
         d.PageShow.RepeatGap = 3;
         d.TaskGroupCount = 2;
-        CTaskGroup& g = d.TaskGroups[1];
-        g.GroupTitle = "Consonants";
-        g.TaskCount = 2;
-        g.GroupRows = 1;
-        g.GroupColumns = 2;
-        g.TaskCaptions[0] = "First";
-        g.TaskCaptions[1] = "Second";
+        CTaskGroup& g = pvtest::twoTaskGroup(d.TaskGroups[1], "Consonants");
         g.TaskStatusFiles[0] = "Task1.PVS";
         g.TaskTestCodes[0] = 12;
         g.TaskTestNames[0] = "CONS";
