@@ -10,6 +10,7 @@
 #include "platform/CNumbers.h"
 #include "platform/MessageSink.h"
 #include "platform/Text1252.h"
+#include "platform/ui/NumberField.h"
 
 namespace pvui {
 
@@ -69,32 +70,16 @@ void FieldForm::refuse(int id, const QString& message) const {
 }
 
 std::optional<int> FieldForm::intValue(int id, std::optional<int> low, std::optional<int> high) const {
-    bool ok = false;
-    const int v = edit(id)->text().trimmed().toInt(&ok);
-    if (!ok) {
-        refuse(id, "Please enter an integer.");
-        return std::nullopt;
-    }
-    if ((low && v < *low) || (high && v > *high)) {
-        refuse(id, QString("Please enter an integer between %1 and %2.").arg(low.value_or(v)).arg(high.value_or(v)));
-        return std::nullopt;
-    }
+    std::string why;
+    const std::optional<int> v = pvui::boundedInt(edit(id)->text(), low, high, why);
+    if (!v) refuse(id, QString::fromStdString(why));
     return v;
 }
 
 std::optional<double> FieldForm::doubleValue(int id, std::optional<double> low, std::optional<double> high) const {
-    bool ok = false;
-    const double v = edit(id)->text().trimmed().toDouble(&ok);
-    // "inf" and "nan" parse, but are no value a setting can have.
-    if (!ok || !std::isfinite(v)) {
-        refuse(id, "Please enter a number.");
-        return std::nullopt;
-    }
-    if ((low && v < *low) || (high && v > *high)) {
-        refuse(id, QString::fromStdString(
-                       pv::format("Please enter a number between %g and %g.", low.value_or(v), high.value_or(v))));
-        return std::nullopt;
-    }
+    std::string why;
+    const std::optional<double> v = pvui::boundedDouble(edit(id)->text(), low, high, why);
+    if (!v) refuse(id, QString::fromStdString(why));
     return v;
 }
 

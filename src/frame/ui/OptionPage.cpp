@@ -16,6 +16,7 @@
 #include "platform/CNumbers.h"
 #include "platform/MessageSink.h"
 #include "platform/Text1252.h"
+#include "platform/ui/NumberField.h"
 
 namespace {
 
@@ -138,31 +139,15 @@ void COptionPage::refuse(int id, const std::string& message) const {
 }
 
 std::optional<int> COptionPage::intValue(int id, std::optional<int> low, std::optional<int> high) const {
-    bool ok = false;
-    const int v = edit(id)->text().trimmed().toInt(&ok);
-    if (!ok) {
-        refuse(id, "Please enter an integer.");
-        return std::nullopt;
-    }
-    if ((low && v < *low) || (high && v > *high)) {
-        refuse(id, pv::format("Please enter an integer between %d and %d.", low.value_or(INT32_MIN),
-                              high.value_or(INT32_MAX)));
-        return std::nullopt;
-    }
+    std::string why;
+    const std::optional<int> v = pvui::boundedInt(edit(id)->text(), low, high, why);
+    if (!v) refuse(id, why);
     return v;
 }
 
 std::optional<double> COptionPage::doubleValue(int id, std::optional<double> low, std::optional<double> high) const {
-    bool ok = false;
-    const double v = edit(id)->text().trimmed().toDouble(&ok);
-    // "inf" and "nan" parse, but are no value a setting can have.
-    if (!ok || !std::isfinite(v)) {
-        refuse(id, "Please enter a number.");
-        return std::nullopt;
-    }
-    if ((low && v < *low) || (high && v > *high)) {
-        refuse(id, pv::format("Please enter a number between %g and %g.", low.value_or(v), high.value_or(v)));
-        return std::nullopt;
-    }
+    std::string why;
+    const std::optional<double> v = pvui::boundedDouble(edit(id)->text(), low, high, why);
+    if (!v) refuse(id, why);
     return v;
 }
