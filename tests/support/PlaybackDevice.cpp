@@ -14,14 +14,6 @@
 namespace pvtest {
 
 namespace {
-std::string makeFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "pv_alsa_XXXXXX").string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data())) return std::filesystem::temp_directory_path().string();
-    return buf.data();
-}
-
 std::vector<float> floatsOf(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -31,8 +23,8 @@ std::vector<float> floatsOf(const std::string& file) {
 }
 }  // namespace
 
-PlaybackDevice::PlaybackDevice(Kind kind, long pacedBytesPerSecond, Keep keep) : folder_(makeFolder()) {
-    output_ = folder_ + "/out.raw";
+PlaybackDevice::PlaybackDevice(Kind kind, long pacedBytesPerSecond, Keep keep) : alsa_("pv_alsa") {
+    output_ = alsa_.folder() + "/out.raw";
     std::string pcm;
     switch (kind) {
     case Kind::File:
@@ -52,25 +44,10 @@ PlaybackDevice::PlaybackDevice(Kind kind, long pacedBytesPerSecond, Keep keep) :
         pcm = "pcm.!default { type hw card 97 device 0 }\n";
         break;
     }
-    const std::string config = folder_ + "/asound.conf";
-    std::ofstream(config) << "</usr/share/alsa/alsa.conf>\n" << pcm << "ctl.!default { type hw card 97 }\n";
-    if (const char* old = std::getenv("ALSA_CONFIG_PATH")) {
-        hadConfig_ = true;
-        previousConfig_ = old;
-    }
-    setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
-    pv::audio::AudioOutput::instance().restart();
+    alsa_.install(pcm + "ctl.!default { type hw card 97 }\n");
 }
 
-PlaybackDevice::~PlaybackDevice() {
-    pv::audio::AudioOutput::instance().restart();
-    if (hadConfig_)
-        setenv("ALSA_CONFIG_PATH", previousConfig_.c_str(), 1);
-    else
-        unsetenv("ALSA_CONFIG_PATH");
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
-}
+PlaybackDevice::~PlaybackDevice() = default;
 
 std::vector<std::vector<float>> PlaybackDevice::sounds() const {
     std::vector<std::vector<float>> out;

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "support/AlsaConfig.h"
+
 namespace pvtest {
 
 class PlaybackDevice {
@@ -43,10 +45,8 @@ public:
     std::vector<float> soundPeaks() const;
 
 private:
-    std::string folder_;
+    AlsaConfig alsa_;
     std::string output_;
-    std::string previousConfig_;
-    bool hadConfig_ = false;
 };
 
 }  // namespace pvtest

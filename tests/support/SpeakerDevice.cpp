@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "audio/AudioOutput.h"
 #include "audio/MultiChannelOutput.h"
@@ -12,45 +13,21 @@
 
 namespace pvtest {
 
-namespace {
-std::string makeFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "pv_speakers_XXXXXX").string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data())) return std::filesystem::temp_directory_path().string();
-    return buf.data();
-}
-}  // namespace
-
 SpeakerDevice::SpeakerDevice()
-    : folder_(makeFolder()), channels_(pv::audio::MultiChannelOutput::MaxStreamChannels) {
-    output_ = folder_ + "/speakers.raw";
+    : alsa_("pv_speakers"), channels_(pv::audio::MultiChannelOutput::MaxStreamChannels) {
+    output_ = alsa_.folder() + "/speakers.raw";
     const long bytesPerSecond = static_cast<long>(Rate) * channels_ * 4;
-    const std::string config = folder_ + "/asound.conf";
-    std::ofstream(config) << "</usr/share/alsa/alsa.conf>\n"
-                          << "pcm." << Name << " { type file slave.pcm \"null\" file \"|exec " << PV_ALSA_PACER << " "
-                          << output_ << " " << bytesPerSecond << "\" format \"raw\" }\n"
-                          << "pcm.!default { type hw card 97 device 0 }\n"
-                          << "ctl.!default { type hw card 97 }\n";
-    if (const char* old = std::getenv("ALSA_CONFIG_PATH")) {
-        hadConfig_ = true;
-        previousConfig_ = old;
-    }
-    setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
-    pv::audio::AudioOutput::instance().restart();
+    std::ostringstream pcm;
+    pcm << "pcm." << Name << " { type file slave.pcm \"null\" file \"|exec " << PV_ALSA_PACER << " "
+        << output_ << " " << bytesPerSecond << "\" format \"raw\" }\n"
+        << "pcm.!default { type hw card 97 device 0 }\n"
+        << "ctl.!default { type hw card 97 }\n";
+    alsa_.install(pcm.str());
     pv::machineStore().setString("ASIO", "Device", Name);
     pv::machineStore().setInt("ASIO", "DeviceIndex", -1);
 }
 
-SpeakerDevice::~SpeakerDevice() {
-    pv::audio::AudioOutput::instance().restart();
-    if (hadConfig_)
-        setenv("ALSA_CONFIG_PATH", previousConfig_.c_str(), 1);
-    else
-        unsetenv("ALSA_CONFIG_PATH");
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
-}
+SpeakerDevice::~SpeakerDevice() = default;
 
 std::vector<float> SpeakerDevice::frames() const {
     std::ifstream in(output_, std::ios::binary);

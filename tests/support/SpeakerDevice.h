@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "support/AlsaConfig.h"
+
 namespace pvtest {
 
 class SpeakerDevice {
@@ -37,10 +39,8 @@ public:
     std::size_t firstSoundingFrame() const;
 
 private:
-    std::string folder_;
+    AlsaConfig alsa_;
     std::string output_;
-    std::string previousConfig_;
-    bool hadConfig_ = false;
     int channels_;
 };
 
