@@ -7,6 +7,7 @@
 
 #include "document/ui/PravolinApp.h"
 #include "platform/MessageSink.h"
+#include "platform/ui/FieldNames.h"
 #include "platform/ui/GuiMessageSink.h"
 
 int main(int argc, char** argv)
@@ -17,6 +18,7 @@ int main(int argc, char** argv)
     // Qt takes the locale from the environment; numbers in files and on the
     // screen are always written and read the C way.
     std::setlocale(LC_NUMERIC, "C");
+    pv::nameFieldsOfEveryWindow();
     QApplication::setApplicationName("Pravolin");
     QApplication::setOrganizationName("Corvenal Technology");
 

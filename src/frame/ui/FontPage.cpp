@@ -79,6 +79,8 @@ CFontPage::CFontPage(CPageFont& settings, QWidget* parent)
     colourRow(2, 3, kColors[4], {}, "FG");
     auto* normalTexture = addCombo(nullptr, 1121, {});
     auto* pushedTexture = addCombo(nullptr, 1153, {});
+    normalTexture->setAccessibleName("Button Texture");
+    pushedTexture->setAccessibleName("Texture with Button Pushed");
     colours->addWidget(normalTexture, 1, 5);
     colours->addWidget(pushedTexture, 2, 5);
     layout->addLayout(colours);

@@ -22,10 +22,13 @@ namespace {
 
 QString idName(int id) { return QString("id%1").arg(id); }
 
+// A control with a label beside it is known by that label (the label's buddy;
+// see pv::nameFieldsByTheirLabels for fields whose labels repeat).
 void place(QLayout* layout, QWidget* owner, QWidget* w, const QString& label) {
-    // A control with a label beside it is known by that label.
-    if (!label.isEmpty()) w->setAccessibleName(QString(label).remove('&').trimmed());
-    if (!layout) return;
+    if (!layout) {
+        if (!label.isEmpty()) w->setAccessibleName(QString(label).remove('&').trimmed());
+        return;
+    }
     if (auto* form = qobject_cast<QFormLayout*>(layout)) {
         if (label.isEmpty())
             form->addRow(w);
@@ -33,7 +36,11 @@ void place(QLayout* layout, QWidget* owner, QWidget* w, const QString& label) {
             form->addRow(label, w);
         return;
     }
-    if (!label.isEmpty()) layout->addWidget(new QLabel(label, owner));
+    if (!label.isEmpty()) {
+        auto* shown = new QLabel(label, owner);
+        shown->setBuddy(w);
+        layout->addWidget(shown);
+    }
     layout->addWidget(w);
 }
 

@@ -68,8 +68,14 @@ void CTaskBarView::OnSize()
         update();
         return;
     }
+    // The old buttons leave the pane at once (a screen reader would find them
+    // beside the new ones); they are deleted once their own handlers are done.
     for (CShadedButton*& b : buttons_) {
-        if (b) b->deleteLater();
+        if (b) {
+            b->hide();
+            b->setParent(nullptr);
+            b->deleteLater();
+        }
         b = nullptr;
     }
     const CTaskGroupLayoutDlg& bar = d.TaskGroupLayoutDlg;

@@ -75,6 +75,7 @@ CLogInDialog::CLogInDialog(CAccountDesk& desk, QWidget* parent) : QDialog(parent
     account_->setObjectName("AccountBox");
     account_->setEditable(true);
     account_->setInsertPolicy(QComboBox::NoInsert);
+    account_->setAccessibleName("Account");
     form->addRow("&Account:", account_);
     password_ = edit("PasswordEdit", this, true);
     form->addRow("&Password:", password_);
@@ -101,6 +102,7 @@ CLogInDialog::CLogInDialog(CAccountDesk& desk, QWidget* parent) : QDialog(parent
     layout->addWidget(sessions_);
     auto* sessionRow = new QHBoxLayout;
     sessionName_ = edit("SessionNameEdit", this);
+    sessionName_->setAccessibleName("New Session Name");
     newSession_ = button("New S&ession", "NewSessionButton", this);
     sessionRow->addWidget(sessionName_, 1);
     sessionRow->addWidget(newSession_);

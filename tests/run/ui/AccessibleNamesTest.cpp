@@ -8,9 +8,11 @@
 #include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -25,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <iostream>
 
 #include "audio/ui/ASIOControlDialog.h"
@@ -34,6 +37,7 @@
 #include "frame/ui/BackgroundPickerDlg.h"
 #include "frame/ui/TestNotesDialog.h"
 #include "frame/ui/VideoClipDlg.h"
+#include "results/AccountDesk.h"
 #include "results/ui/LogInDialog.h"
 #include "run/ui/BlockDialogs.h"
 #include "run/ui/LevelDialogs.h"
@@ -64,23 +68,85 @@ bool operable(QWidget* w) {
            qobject_cast<QAbstractItemView*>(w);
 }
 
+// The name a screen reader gives a control. Qt here reads a combo box's
+// text as its name and names it by its label, so a combo box is known by the
+// name it was given or else by its label.
 QString accessibleName(QWidget* w) {
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
-    return a ? a->text(QAccessible::Name).trimmed() : QString();
+    if (!a) return {};
+    if (!qobject_cast<QComboBox*>(w)) return a->text(QAccessible::Name).trimmed();
+    if (!w->accessibleName().trimmed().isEmpty()) return w->accessibleName().trimmed();
+    const auto labels = a->relations(QAccessible::Label);
+    return labels.isEmpty() ? QString() : labels.first().first->text(QAccessible::Name).remove('&').trimmed();
 }
 
-// The enabled, visible controls under `root` without a name, each as
-// "where: class objectName".
+// What a field holds, which a screen reader reads as its value, never as its name.
+QString valueOf(QWidget* w) {
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) return edit->text().trimmed();
+    if (auto* box = qobject_cast<QComboBox*>(w)) return box->currentText().trimmed();
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(w)) return spin->text().trimmed();
+    return {};
+}
+
+bool isField(QWidget* w) { return !qobject_cast<QAbstractButton*>(w) || qobject_cast<QCheckBox*>(w); }
+
+// Controls that appear twice in the accessibility tree under `root`: two
+// visible objects of one role and one name at overlapping places.
+QStringList controlsShownTwice(QWidget* root, const QString& where) {
+    struct Seen {
+        QAccessible::Role role;
+        QString name;
+        QRect rect;
+    };
+    std::vector<Seen> seen;
+    QStringList out;
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* a) {
+        if (!a || !a->isValid() || a->state().invisible) return;
+        const QAccessible::Role role = a->role();
+        const QString name = a->text(QAccessible::Name).trimmed();
+        const QRect rect = a->rect();
+        const bool control = role == QAccessible::PushButton || role == QAccessible::CheckBox ||
+                             role == QAccessible::RadioButton || role == QAccessible::EditableText ||
+                             role == QAccessible::ComboBox || role == QAccessible::SpinBox ||
+                             role == QAccessible::Slider;
+        if (control && !name.isEmpty()) {
+            for (const Seen& s : seen)
+                if (s.role == role && s.name == name && s.rect.intersects(rect))
+                    out << QString("%1: \"%2\" twice, at %3,%4 %5x%6 and %7,%8 %9x%10")
+                               .arg(where, name)
+                               .arg(s.rect.x()).arg(s.rect.y()).arg(s.rect.width()).arg(s.rect.height())
+                               .arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+            seen.push_back({role, name, rect});
+        }
+        for (int i = 0; i < a->childCount(); ++i) walk(a->child(i));
+    };
+    walk(QAccessible::queryAccessibleInterface(root));
+    return out;
+}
+
+// The enabled, visible controls under `root` a screen reader cannot tell
+// apart, each as "where: class objectName: what is wrong": a control without
+// a name, a field called by what it holds, and fields sharing one name.
 QStringList unnamedControls(QWidget* root, const QString& where) {
     QStringList out;
     QList<QWidget*> all = root->findChildren<QWidget*>();
     all.prepend(root);
+    QMap<QString, QStringList> fieldsByName;
     for (QWidget* w : all) {
         if (!w->isVisible() || !w->isEnabled() || !operable(w)) continue;
-        if (accessibleName(w).isEmpty())
-            out << QString("%1: %2 \"%3\"").arg(where, w->metaObject()->className(), w->objectName());
+        const QString control = QString("%1: %2 \"%3\"").arg(where, w->metaObject()->className(), w->objectName());
+        const QString name = accessibleName(w);
+        const QString value = valueOf(w);
+        if (name.isEmpty())
+            out << control + ": no name";
+        else if (!value.isEmpty() && name == value && w->accessibleName().isEmpty())
+            out << control + ": named only by what it holds (\"" + value + "\")";
+        else if (isField(w))
+            fieldsByName[name] << control;
     }
-    return out;
+    for (auto it = fieldsByName.cbegin(); it != fieldsByName.cend(); ++it)
+        if (it->size() > 1) out << QString("%1 fields called \"%2\": %3").arg(it->size()).arg(it.key(), it->join(", "));
+    return out + controlsShownTwice(root, where);
 }
 
 // Every page of the tab widgets and stacks of a dialog in turn.
@@ -232,6 +298,28 @@ TEST_F(Accessibility, TheWindowsOpenedFromOtherWindowsNameEveryControl) {
     }
     f.view().ClipDialog()->show();
     unnamed << unnamedControls(f.view().ClipDialog(), "CVideoClipDlg");
+    EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join("\n").toStdString();
+}
+
+// The log-in window as a listener with an account meets it: signed in, its
+// session fields enabled.
+TEST_F(Accessibility, TheLogInWindowNamesEveryFieldWhenSignedIn) {
+    CAccountDesk& desk = f.doc->AccountDesk;
+    CAccountDesk::SetServerMode(0);
+    struct CentralAgain {
+        ~CentralAgain() { CAccountDesk::SetServerMode(1); }
+    } restore;
+    std::string error;
+    ASSERT_TRUE(desk.CreateLocalAccount({"A17", "Doe", "Jane", false}, "", error)) << error;
+    CLogInDialog dialog(desk);
+    dialog.show();
+    QApplication::processEvents();
+    dialog.accountBox()->setCurrentText("A17");
+    QTest::mouseClick(dialog.signInButton(), Qt::LeftButton);
+    ASSERT_TRUE(desk.SignedIn()) << ::testing::PrintToString(f.sink->texts());
+    ASSERT_TRUE(dialog.sessionNameEdit()->isEnabled());
+    unnamed << unnamedControls(&dialog, "CLogInDialog");
+    EXPECT_EQ(accessibleName(dialog.accountBox()), "Account");
     EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join("\n").toStdString();
 }
 

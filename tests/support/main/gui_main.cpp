@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include "platform/ui/FieldNames.h"
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     // No test ever touches a real system mixer (programs started by a test
@@ -17,5 +19,6 @@ int main(int argc, char** argv) {
     if (!std::getenv("QT_MEDIA_BACKEND")) setenv("QT_MEDIA_BACKEND", "gstreamer", 1);
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
+    pv::nameFieldsOfEveryWindow();
     return RUN_ALL_TESTS();
 }
