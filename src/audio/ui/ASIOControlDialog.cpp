@@ -218,7 +218,7 @@ void CASIOControlDialog::buildLayout() {
     connect(buttons, &QDialogButtonBox::accepted, this, &CASIOControlDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CASIOControlDialog::reject);
 
-    connect(fields_.check(1235), &QCheckBox::clicked, this, &CASIOControlDialog::onEnableAsio);
+    connect(fields_.check(1235), &QCheckBox::toggled, this, &CASIOControlDialog::onEnableAsio);
     connect(fields_.button(1246), &QPushButton::clicked, this, &CASIOControlDialog::onAsioPlay);
     connect(fields_.button(1247), &QPushButton::clicked, this, &CASIOControlDialog::onAsioStop);
     connect(fields_.button(1262), &QPushButton::clicked, this, &CASIOControlDialog::onSweep);
@@ -296,7 +296,9 @@ void CASIOControlDialog::setPlaying(bool playing) {
 }
 
 void CASIOControlDialog::onEnableAsio() {
-    asio_.AsioEnabled = fields_.checked(1235) ? 1 : 0;
+    const int on = fields_.checked(1235) ? 1 : 0;
+    if (on == asio_.AsioEnabled) return;
+    asio_.AsioEnabled = on;
     asio_.EnableChanged();
     showDevice();
 }

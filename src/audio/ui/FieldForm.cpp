@@ -1,5 +1,6 @@
 #include "audio/ui/FieldForm.h"
 
+#include <QSignalBlocker>
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -57,7 +58,11 @@ QPushButton* FieldForm::button(int id) const { return qobject_cast<QPushButton*>
 void FieldForm::setText(int id, const QString& text) { edit(id)->setText(text); }
 void FieldForm::setNumber(int id, double v) { edit(id)->setText(QString::fromStdString(pv::format("%g", v))); }
 void FieldForm::setNumber(int id, int v) { edit(id)->setText(QString::number(v)); }
-void FieldForm::setChecked(int id, bool on) { check(id)->setChecked(on); }
+// Shown values never act: the boxes' handlers answer the user only.
+void FieldForm::setChecked(int id, bool on) {
+    const QSignalBlocker quiet(check(id));
+    check(id)->setChecked(on);
+}
 bool FieldForm::checked(int id) const { return check(id)->isChecked(); }
 QString FieldForm::text(int id) const { return edit(id)->text(); }
 

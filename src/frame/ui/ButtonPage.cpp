@@ -58,7 +58,7 @@ CButtonPage::CButtonPage(CPageButton& settings, QWidget* parent)
     for (int id : {1085, 1087, 1088}) radio(id)->setEnabled(work_.ShowButtonBitmaps != 0);
 
     connect(combo(1113), &QComboBox::activated, this, &CButtonPage::OnBackgroundMode);
-    connect(check(1082), &QCheckBox::clicked, this, &CButtonPage::OnShowBitmaps);
+    connect(check(1082), &QCheckBox::toggled, this, &CButtonPage::OnShowBitmaps);
     connect(button(1110), &QPushButton::clicked, this, &CButtonPage::OnBrowseImage);
 }
 

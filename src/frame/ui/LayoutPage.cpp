@@ -73,10 +73,10 @@ CLayoutPage::CLayoutPage(CPageLayout& settings, QWidget* parent)
     for (const IntField& f : kGrid) setInt(f.id, work_.*f.field);
 
     // The preview shortcut protocol and the ABX protocol exclude each other.
-    connect(check(1166), &QCheckBox::clicked, this, [this](bool on) {
+    connect(check(1166), &QCheckBox::toggled, this, [this](bool on) {
         if (on) setChecked(1167, 0);
     });
-    connect(check(1167), &QCheckBox::clicked, this, [this](bool on) {
+    connect(check(1167), &QCheckBox::toggled, this, [this](bool on) {
         if (on) setChecked(1166, 0);
     });
 }

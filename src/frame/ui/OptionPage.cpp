@@ -1,5 +1,6 @@
 #include "frame/ui/OptionPage.h"
 
+#include <QSignalBlocker>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -110,7 +111,11 @@ void COptionPage::setInt(int id, int v) { edit(id)->setText(QString::number(v));
 void COptionPage::setDouble(int id, double v) { edit(id)->setText(QString::fromStdString(pv::format("%g", v))); }
 void COptionPage::setText(int id, const std::string& text) { edit(id)->setText(pv::fromLatin(text)); }
 std::string COptionPage::text(int id) const { return pv::toLatin(edit(id)->text()); }
-void COptionPage::setChecked(int id, int on) { check(id)->setChecked(on != 0); }
+// Shown values never act: the boxes' handlers answer the user only.
+void COptionPage::setChecked(int id, int on) {
+    const QSignalBlocker quiet(check(id));
+    check(id)->setChecked(on != 0);
+}
 int COptionPage::checked(int id) const { return check(id)->isChecked() ? 1 : 0; }
 
 void COptionPage::setRadio(QButtonGroup* group, int value) {

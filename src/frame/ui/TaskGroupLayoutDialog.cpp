@@ -164,7 +164,7 @@ CTaskGroupLayoutDialog::CTaskGroupLayoutDialog(CPravolinDoc& doc, QWidget* paren
         const int id = t.button;
         connect(skinButton(id), &QPushButton::clicked, this, [this, id] { OnChooseTexture(id); });
     }
-    connect(f.check(1186), &QCheckBox::clicked, this, &CTaskGroupLayoutDialog::OnAutoLayout);
+    connect(f.check(1186), &QCheckBox::toggled, this, &CTaskGroupLayoutDialog::OnAutoLayout);
     connect(skinButton(4), &QPushButton::clicked, this, &CTaskGroupLayoutDialog::OnReset);
     connect(f.button(5), &QPushButton::clicked, this, &CTaskGroupLayoutDialog::OnSaveToFile);
     connect(skinButton(3), &QPushButton::clicked, this, &CTaskGroupLayoutDialog::OnSave);

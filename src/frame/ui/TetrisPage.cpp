@@ -87,7 +87,7 @@ CTetrisPage::CTetrisPage(CPageTetris& settings, QWidget* parent)
     setCaptions();
     if (work_.PositionButtonsOn) applyPositionRule();
 
-    connect(check(1139), &QCheckBox::clicked, this, &CTetrisPage::OnAdaptiveTraining);
+    connect(check(1139), &QCheckBox::toggled, this, &CTetrisPage::OnAdaptiveTraining);
     connect(combo(1159), &QComboBox::activated, this, &CTetrisPage::OnCurrentLevel);
     connect(combo(1153), &QComboBox::activated, this, &CTetrisPage::OnSimilarPhoneme);
     connect(combo(1136), &QComboBox::activated, this, &CTetrisPage::OnLevelMode);

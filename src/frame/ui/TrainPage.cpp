@@ -74,7 +74,7 @@ CTrainPage::CTrainPage(CPageTrain& settings, QWidget* parent)
     setIndex(1162, work_.PreviewTalker);
     OnPreviewTalkerMode();
 
-    connect(check(1092), &QCheckBox::clicked, this, &CTrainPage::OnRepeatConfusedPair);
+    connect(check(1092), &QCheckBox::toggled, this, &CTrainPage::OnRepeatConfusedPair);
     connect(combo(1161), &QComboBox::currentIndexChanged, this, &CTrainPage::OnPreviewTalkerMode);
 }
 

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMap>
 #include <QMenu>
@@ -324,3 +325,147 @@ TEST_F(Accessibility, TheLogInWindowNamesEveryFieldWhenSignedIn) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a window shows: every control's state, so two ways of toggling one
+// check box can be compared by what they did.
+QStringList stateOf(QWidget* window) {
+    QStringList out;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (w->window() != window) continue;
+        QString s = QString("%1 %2 %3%4").arg(w->metaObject()->className(), w->objectName())
+                        .arg(w->isEnabled() ? "enabled" : "disabled", w->isVisibleTo(window) ? "" : " hidden");
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) s += " checked=" + QString::number(b->isChecked()) + " " + b->text();
+        if (auto* l = qobject_cast<QLabel*>(w)) s += " " + l->text();
+        if (auto* e = qobject_cast<QLineEdit*>(w)) s += " " + e->text();
+        if (auto* c = qobject_cast<QComboBox*>(w)) s += " " + QString::number(c->currentIndex());
+        out << s;
+    }
+    return out;
+}
+
+// Brings the tab page or stack page holding `w` to the front.
+void showPageOf(QWidget* w) {
+    for (QWidget* p = w; p && !p->isWindow(); p = p->parentWidget()) {
+        QWidget* holder = p->parentWidget();
+        if (auto* stack = qobject_cast<QStackedWidget*>(holder)) {
+            stack->setCurrentWidget(p);
+            if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget())) tabs->setCurrentWidget(p);
+        }
+    }
+    QApplication::processEvents();
+}
+
+enum class Toggling { Mouse, Keyboard, Accessibility };
+
+void toggle(QCheckBox* box, Toggling how) {
+    switch (how) {
+    case Toggling::Mouse:  // on its box, at the left: a stretched check box's middle may be empty space
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(std::min(8, box->width() / 2), box->height() / 2));
+        break;
+    case Toggling::Keyboard:
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Space);
+        break;
+    case Toggling::Accessibility: {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(box);
+        ASSERT_TRUE(a && a->actionInterface());
+        a->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        break;
+    }
+    }
+    QApplication::processEvents();
+}
+
+}  // namespace
+
+// A check box does the same whether it is clicked, toggled by its key or by
+// a screen reader: every check box of every window the menus open, each in a
+// freshly opened window, the window's state compared after each way.
+TEST_F(Accessibility, EveryCheckBoxActsTheSameHoweverItIsToggled) {
+    f.view().BuildResponsePanel();
+    f.folder.write("asio.dat", "");  // the multi-channel panel opens only with it
+    CShowHtmlView::setExternalOpener([](const QUrl&) { return true; });
+    const QSet<int> skipped{pvcmd::AppExit,        pvcmd::ToggleFullScreen,        pvcmd::ViewToolBar,
+                            pvcmd::ViewStatusBar,  pvcmd::CentralServer,           pvcmd::LocalPC,
+                            pvcmd::Synchronize,    CPravolinView::BeginTestId,     CPravolinView::StopTestId,
+                            CPravolinView::PauseTestId, CPravolinView::ConfusionMatrixId,
+                            CPravolinView::RepeatSoundId, CPravolinView::PreviewTokensId};
+    // Opens the command's modal window, hands it to `act` and cancels it.
+    auto withModal = [](QAction* a, const std::function<void(QWidget*)>& act) {
+        bool done = false;
+        QTimer watcher;
+        watcher.setInterval(5);
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || done) return;
+            done = true;
+            act(modal);
+            if (auto* dlg = qobject_cast<QDialog*>(modal)) dlg->reject();
+            else modal->close();
+        });
+        watcher.start();
+        a->trigger();
+        QApplication::processEvents();
+        return done;
+    };
+    QStringList differences, windows;
+    int boxesTried = 0;
+    for (const auto& [title, a] : pvtest::menuCommands(*f.frame)) {
+        bool ok = false;
+        const int id = a->data().toInt(&ok);
+        if (!ok || id == 0 || skipped.contains(id)) continue;
+        if (id >= CPravolinDoc::ModuleMenuFirst && id <= CPravolinDoc::ModuleMenuLast) continue;
+        f.frame->updateCommandStates();
+        if (!a->isEnabled()) continue;
+        int boxes = 0;
+        QString window;
+        if (!withModal(a, [&](QWidget* w) {
+                boxes = static_cast<int>(w->findChildren<QCheckBox*>().size());
+                window = w->metaObject()->className();
+            }))
+            continue;
+        if (window.startsWith('Q')) continue;  // Qt's own dialogs
+        windows << title + " -> " + window;
+        for (int k = 0; k < boxes; ++k) {
+            QStringList after[3];
+            QString name;
+            bool operable = true;
+            for (Toggling how : {Toggling::Mouse, Toggling::Keyboard, Toggling::Accessibility}) {
+                withModal(a, [&](QWidget* w) {
+                    QCheckBox* box = w->findChildren<QCheckBox*>().value(k);
+                    if (!box) return;
+                    showPageOf(box);
+                    if (!box->isVisible() || !box->isEnabled()) {
+                        operable = false;
+                        return;
+                    }
+                    name = box->objectName() + " \"" + box->text() + "\"";
+                    const bool before = box->isChecked();
+                    toggle(box, how);
+                    if (box->isChecked() == before) differences << title + ": " + name + " did not toggle";
+                    // and what the multi-channel engine was told
+                    const CASIOControl& engine = f.doc->ASIOControl;
+                    after[static_cast<int>(how)] = stateOf(w) << QString("engine enabled=%1 started=%2")
+                                                                     .arg(engine.AsioEnabled)
+                                                                     .arg(engine.LibraryReady);
+                });
+                if (!operable) break;
+            }
+            if (!operable) continue;
+            ++boxesTried;
+            for (int how : {1, 2})
+                if (after[how] != after[0]) {
+                    QStringList changed;
+                    for (const QString& s : after[0])
+                        if (!after[how].contains(s)) changed << s;
+                    differences << QString("%1: %2 toggled by %3 differs from a click in: %4")
+                                       .arg(title, name, how == 1 ? "its key" : "a screen reader", changed.join("; "));
+                }
+        }
+    }
+    CShowHtmlView::setExternalOpener(nullptr);
+    EXPECT_GE(boxesTried, 20) << windows.join("\n").toStdString();
+    EXPECT_TRUE(differences.isEmpty()) << differences.join("\n").toStdString();
+}
