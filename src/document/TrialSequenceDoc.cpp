@@ -40,9 +40,12 @@ bool CPravolinDoc::BuildTrialSequence() {
     long long requested = 0;
     if (pv::buildTrialOrder(*this, settings, pv::programRandom(), TrialOrder, TrialCount, &requested) !=
         pv::TrialSequenceResult::Built) {
-        // No run can start on a refused sequence: there are no trials.
-        pv::messageBox(pv::format("The current number of trials: %lld is out of predefined range [0 %d]",
-                                  requested, pv::MaxTokens));
+        // No run can start on a refused sequence: there are no trials. Too
+        // many is said here; none (no project, no token chosen) has its own
+        // cause, said where it arose or where a run is asked for.
+        if (requested > 0)
+            pv::messageBox(pv::format("The current number of trials: %lld is out of predefined range [0 %d]",
+                                      requested, pv::MaxTokens));
         TrialCount = 0;
         return false;
     }

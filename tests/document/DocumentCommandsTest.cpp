@@ -302,6 +302,14 @@ TEST_F(Resave, FilesAlreadyInTheTargetAreLeftAndBothCountsReported) {
     EXPECT_EQ(fs::last_write_time(target + "/ours.pvs"), stamp);
 }
 
+// Restoring settings that name no project adds no message of its own: a
+// clean batch ends with its one count.
+TEST_F(Resave, ACleanBatchEndsWithItsCountAlone) {
+    fs::remove(source + "/broken.pvs");
+    doc.ResaveStatusFiles(source, target);
+    EXPECT_EQ(sink->texts(), std::vector<std::string>{"Total Number of PVS Files Processed = 4"});
+}
+
 TEST_F(Resave, AFolderWithoutStatusFilesIsReported) {
     fs::create_directories(folder.file("empty"));
     const auto counts = doc.ResaveStatusFiles(folder.file("empty"), target);

@@ -611,3 +611,29 @@ TEST(StatusFileLoad, ChosenProjectOutsideTheListLeavesTheProjectUnchosen) {
         EXPECT_EQ(doc.StatusFileBytes(), bytes) << index;
     }
 }
+
+// A status file whose configuration is refused is said once: the refusal,
+// nothing about the empty trial sequence that follows from it.
+TEST(StatusFileLoad, ARefusedConfigurationIsSaidOnceAndTrue) {
+    pvtest::TestFolder folder;
+    folder.write("empty.PV", "");
+    struct Case {
+        const char* what;
+        std::string configuration;
+    } cases[] = {
+        {"a device", "/dev/urandom"},
+        {"no file", folder.file("missing.PV")},
+        {"a file with no project", folder.file("empty.PV")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPravolinDoc writer;
+        writer.SubjectConfigDlg.ConfigFile = c.configuration;
+        CPravolinDoc doc;
+        pv::ScopedRecordingSink sink;
+        doc.LoadStatusBytes(writer.StatusFileBytes(), "project.pvs");
+        EXPECT_LE(sink->entries().size(), 1u) << ::testing::PrintToString(sink->texts());
+        EXPECT_FALSE(sink->contains("out of predefined range")) << ::testing::PrintToString(sink->texts());
+        EXPECT_EQ(doc.TrialCount, 0);
+    }
+}
