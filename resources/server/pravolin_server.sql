@@ -6,8 +6,8 @@
 -- data. Each listener account is a login role that is a member of
 -- pravolin_listener; each tester is a login role that is a member of
 -- pravolin_tester and reads the listeners given to it in
--- pravolin.tester_listener. Passwords are set with psql's \password, which
--- sends only a SCRAM verifier, never the password itself.
+-- pravolin.tester_listener. Passwords are set by scripts/server-account.sh,
+-- which sends only a SCRAM verifier, never the password itself.
 
 SET client_min_messages = warning;
 
@@ -155,6 +155,18 @@ GRANT SELECT ON pravolin.task TO pravolin_listener;
 GRANT SELECT ON pravolin.session, pravolin.test, pravolin.training, pravolin.tester_listener TO pravolin_tester;
 GRANT SELECT, INSERT, UPDATE ON pravolin.task TO pravolin_tester;
 GRANT USAGE ON SEQUENCE pravolin.test_id_seq, pravolin.training_id_seq TO pravolin_listener;
+
+-- Who else is connected to this database is none of a listener's business:
+-- the activity view and the functions behind it are for the administrator
+-- and the members of pg_read_all_stats only. (The names of all accounts, in
+-- pg_roles, and the number of rows of each table stay visible to every role
+-- of the server; see the README.)
+REVOKE SELECT ON pg_catalog.pg_stat_activity FROM PUBLIC;
+REVOKE EXECUTE ON FUNCTION pg_catalog.pg_stat_get_activity(integer), pg_catalog.pg_stat_get_backend_userid(integer)
+    FROM PUBLIC;
+GRANT SELECT ON pg_catalog.pg_stat_activity TO pg_read_all_stats;
+GRANT EXECUTE ON FUNCTION pg_catalog.pg_stat_get_activity(integer), pg_catalog.pg_stat_get_backend_userid(integer)
+    TO pg_read_all_stats;
 
 ALTER TABLE pravolin.account ENABLE ROW LEVEL SECURITY;
 ALTER TABLE pravolin.tester_listener ENABLE ROW LEVEL SECURITY;

@@ -153,6 +153,22 @@ bool refused(const std::vector<std::string>& result) {
     return result.size() == 1 && result[0].rfind("ERROR: ", 0) == 0;
 }
 
+// psql as the superuser in database `db` of the test cluster: its output
+// (unaligned, tuples only) and messages.
+std::string superPsql(const std::string& db, const std::string& sql) {
+    pvtest::TestFolder folder;
+    const std::string cmd = "psql -X -q -At -v ON_ERROR_STOP=1 -h " + cluster->socketDir() + " -p " +
+                            std::to_string(cluster->port()) + " -U postgres -d " + db + " -f " +
+                            folder.write("run.sql", sql) + " 2>&1";
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
+        pclose(p);
+    }
+    return out;
+}
+
 bool roleExists(const std::string& role) {
     return cluster->superExec("DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = '" + role +
                               "') THEN RAISE EXCEPTION 'missing'; END IF; END $$;") == "";
@@ -579,4 +595,68 @@ TEST_F(CentralServer, TheAccountCommandRefusesAMissingPasswordAndUnknownAccounts
     EXPECT_NE(accountCommand("assign ted nobody", "", messages), 0);
     EXPECT_NE(messages.find("there is no listener account named nobody"), std::string::npos) << messages;
     EXPECT_EQ(accountCommand("assign ted lou", "", messages), 0) << messages;
+}
+
+// A server set up by the earlier version of the schema: setting it up again
+// keeps every row and brings keys, session ids and task rights up to date,
+// also after a listener had pushed the session ids into the Local PC range.
+TEST_F(CentralServer, SettingUpAgainBringsAServerOfTheEarlierLayoutUpToDateAndKeepsItsRows) {
+    ASSERT_EQ(superPsql("postgres", "CREATE DATABASE clinic_old;"), "");
+    std::ifstream earlier(pvtest::fixturePath("results/pravolin_server_earlier.sql"));
+    std::stringstream schema;
+    schema << earlier.rdbuf();
+    ASSERT_FALSE(schema.str().empty());
+    ASSERT_EQ(superPsql("clinic_old", "BEGIN;\n" + schema.str() + "COMMIT;\n"), "");
+    ASSERT_EQ(superPsql("clinic_old",
+                        "SELECT FROM pravolin.add_listener('old_a', 'A', 'Ann');\n"
+                        "SELECT FROM pravolin.add_listener('old_b', 'B', 'Bob');\n"
+                        "SET ROLE old_a;\n"
+                        "INSERT INTO pravolin.session(name) VALUES ('Monday');\n"
+                        "INSERT INTO pravolin.test(uid, sessionid, taskid, correct) VALUES ('k1', 1, 701, 40);\n"
+                        "INSERT INTO pravolin.training(uid, sessionid, taskid, correct) VALUES ('k2', 1, 701, 50);\n"
+                        "RESET ROLE;\n"
+                        "SELECT FROM setval('pravolin.session_sessionid_seq', 1073741900);\n"
+                        "SET ROLE old_b;\n"
+                        "INSERT INTO pravolin.session(name) VALUES ('pushed');\n"),
+              "");
+    for (int i = 0; i < 2; ++i) {
+        const std::string cmd = std::string(PV_SOURCE_DIR) + "/scripts/server-setup.sh --host " + cluster->socketDir() +
+                                " --port " + std::to_string(cluster->port()) + " --database clinic_old >/dev/null";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << "run " << i;
+    }
+    EXPECT_EQ(superPsql("clinic_old",
+                        "SELECT uid || ' ' || accountid || ' ' || sessionid || ' ' || correct FROM pravolin.test;\n"
+                        "SELECT uid || ' ' || accountid || ' ' || sessionid || ' ' || correct FROM pravolin.training;\n"
+                        "SELECT sessionid || ' ' || name FROM pravolin.session ORDER BY sessionid;\n"),
+              "k1 old_a 1 40\nk2 old_a 1 50\n1 Monday\n1073741901 pushed\n");
+    // Bob's next session comes below the Local PC range, and his records may
+    // use keys that Ann's use.
+    EXPECT_EQ(superPsql("clinic_old",
+                        "SET ROLE old_b;\n"
+                        "INSERT INTO pravolin.session(name) VALUES ('Tuesday') RETURNING sessionid;\n"
+                        "INSERT INTO pravolin.test(uid, sessionid, taskid) VALUES ('k1', 2, 701) RETURNING uid;\n"
+                        "INSERT INTO pravolin.training(uid, sessionid, taskid) VALUES ('k2', 2, 701) RETURNING uid;\n"),
+              "2\nk1\nk2\n");
+    for (const char* sql : {"SELECT nextval('pravolin.session_sessionid_seq');",
+                            "INSERT INTO pravolin.task(taskid, testflag) VALUES (999, 1);"}) {
+        const std::string out = superPsql("clinic_old", std::string("SET ROLE old_b;\n") + sql + "\n");
+        EXPECT_NE(out.find("ERROR"), std::string::npos) << sql << ": " << out;
+    }
+}
+
+// A listener does not see who else is connected.
+TEST_F(CentralServer, AListenerDoesNotSeeWhoElseIsConnected) {
+    ASSERT_TRUE(cluster->addListener("max", "M", "Max", "pw"));
+    ASSERT_TRUE(cluster->addListener("ned", "N", "Ned", "pw"));
+    std::string error;
+    PGconn* m = cluster->connectAs("max", "pw", error);
+    ASSERT_TRUE(m) << error;
+    PGconn* n = cluster->connectAs("ned", "pw", error);
+    ASSERT_TRUE(n) << error;
+    for (const char* sql : {"SELECT usename FROM pg_stat_activity;",
+                            "SELECT pg_stat_get_backend_userid(b)::regrole::text FROM pg_stat_get_backend_idset() b;",
+                            "SELECT (pg_stat_get_activity(NULL)).usesysid::regrole::text;"})
+        EXPECT_TRUE(refused(query(n, sql))) << sql;
+    PQfinish(n);
+    PQfinish(m);
 }
