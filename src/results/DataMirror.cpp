@@ -22,7 +22,8 @@ std::string localProblem(const CResultsStore& store) {
 // A record as the user knows it, for the list of those not sent.
 std::string recordText(const StoredRecord& s) {
     const ResultRecord& r = s.record;
-    std::string text = s.kind == StoredRecord::Test ? "the test" : pv::format("the training run (level %d)", r.TypeOrLevel);
+    std::string text =
+        s.kind == StoredRecord::Test ? "the test" : pv::format("the training run (level %d)", r.TypeOrLevel);
     text += pv::format(" of task %d in session %d, score %s %%", r.TaskId, r.SessionId,
                        pv::formatReal("%.1f", static_cast<double>(r.Correct)).c_str());
     return text;
@@ -36,8 +37,9 @@ std::string oneLine(std::string text) {
 
 // The records the server did not take, each with the reason (the first few).
 std::string notSentText(const std::vector<std::string>& lines, int total) {
-    std::string text = pv::format("%d of the %d records of this account that the central server lacked could not be "
-                                  "sent to it. They stay on this computer and are tried again at the next Synchronize.\n",
+    std::string text = pv::format("%d of the %d records of this account that the central server lacked could not "
+                                  "be sent to it. They stay on this computer and are tried again at the next "
+                                  "Synchronize.\n",
                                   static_cast<int>(lines.size()), total);
     const std::size_t shown = 8;
     for (std::size_t i = 0; i < lines.size() && i < shown; ++i) text += "\n- " + lines[i];

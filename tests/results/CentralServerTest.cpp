@@ -112,7 +112,8 @@ struct Computer {
         sqlite3_stmt* st = nullptr;
         std::vector<std::string> out;
         if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK)
-            while (sqlite3_step(st) == SQLITE_ROW) out.push_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            while (sqlite3_step(st) == SQLITE_ROW)
+                out.push_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
         sqlite3_finalize(st);
         sqlite3_close(db);
         return out;
@@ -443,9 +444,11 @@ TEST_F(CentralServer, AnotherAccountsRowUnderTheSameKeyDoesNotKeepARecordOffTheS
     std::string error;
     PGconn* i = cluster->connectAs("ida", "pw", error);
     ASSERT_TRUE(i) << error;
-    const std::vector<std::string> idaSession = query(i, "INSERT INTO pravolin.session(name) VALUES ('x') RETURNING sessionid;");
+    const std::vector<std::string> idaSession =
+        query(i, "INSERT INTO pravolin.session(name) VALUES ('x') RETURNING sessionid;");
     ASSERT_EQ(idaSession.size(), 1u);
-    query(i, "INSERT INTO pravolin.test(uid, sessionid, taskid, correct) VALUES ($1, $2, 701, 1);", {uid, idaSession[0]});
+    query(i, "INSERT INTO pravolin.test(uid, sessionid, taskid, correct) VALUES ($1, $2, 701, 1);",
+          {uid, idaSession[0]});
     PQfinish(i);
 
     MirrorCounts counts;
@@ -579,8 +582,8 @@ TEST_F(CentralServer, TheAccountCommandRefusesAMissingPasswordAndUnknownAccounts
     EXPECT_TRUE(c) << error;
     PQfinish(c);
     pvtest::TestFolder folder;
-    EXPECT_EQ(accountCommand("--password-file " + folder.write("pw", "t\xc3\xa9ster pw\n") + " tester ted", "", messages), 0)
-        << messages;
+    const std::string passwordFile = folder.write("pw", "t\xc3\xa9ster pw\n");
+    EXPECT_EQ(accountCommand("--password-file " + passwordFile + " tester ted", "", messages), 0) << messages;
     c = cluster->connectAs("ted", "t\xc3\xa9ster pw", error);
     EXPECT_TRUE(c) << error;
     PQfinish(c);
