@@ -460,6 +460,27 @@ TEST_F(CentralServer, AnotherAccountsRowUnderTheSameKeyDoesNotKeepARecordOffTheS
     EXPECT_TRUE(mirrored) << error;
     EXPECT_EQ(counts.sent, 1);
     EXPECT_EQ(onServer, std::vector<std::string>{"65"});
+
+    // A server that still keeps keys unique across accounts (as an earlier
+    // set-up did) takes nothing under a key another account holds: Hal is told.
+    const std::string taken = pc.keepLocally("hal", pc.doc->CurrentSessionId, 85.0f);
+    ASSERT_EQ(cluster->superExec("INSERT INTO pravolin.test(uid, accountid, sessionid, taskid) VALUES ($1, 'ida', $2,"
+                                 " 701);",
+                                 {taken, idaSession[0]}),
+              "");
+    ASSERT_EQ(cluster->superExec("CREATE UNIQUE INDEX earlier_uid_key ON pravolin.test(uid) WHERE uid = '" + taken +
+                                 "';"),
+              "");
+    pc.sink->clear();
+    pc.doc->OnSynchronize();
+    ASSERT_EQ(pc.sink->entries().size(), 1u);
+    EXPECT_NE(pc.sink->entries()[0].text.find("score 85.0 %: The central server 127.0.0.1:" +
+                                               std::to_string(cluster->port()) +
+                                               "/pravolin did not keep the results of the run: another account holds"
+                                               " a record under the same key."),
+              std::string::npos)
+        << pc.sink->entries()[0].text;
+    ASSERT_EQ(cluster->superExec("DROP INDEX pravolin.earlier_uid_key;"), "");
 }
 
 // A Local PC account of the same name on this computer, and a record the
