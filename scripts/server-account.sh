@@ -7,40 +7,107 @@
 #   scripts/server-account.sh password ACCOUNT                      (re)sets a password
 #
 # Connection options as for server-setup.sh (--host, --port, --database,
-# --admin) go first. New accounts and "password" ask for the password twice;
-# psql sends only its SCRAM verifier to the server.
+# --admin) go first, then optionally --password-file FILE or --password-stdin
+# (the password is the first line of FILE or of standard input). Otherwise
+# new accounts and "password" ask for the password twice at the terminal, and
+# without a terminal nothing is changed. Only a SCRAM verifier of the password
+# is sent to the server. "assign" needs both accounts to exist already.
 set -euo pipefail
 . "$(cd "$(dirname "$0")" && pwd)/server-options.sh"
 set -- "${rest[@]}"
-[ $# -ge 2 ] || { sed -n '2,12p' "$0" >&2; exit 2; }
-psql+=(-d "$db")
+usage() { sed -n '2,14p' "$0" >&2; exit 2; }
+from=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --password-file) [ $# -ge 2 ] || usage; from="$2"; shift 2 ;;
+    --password-stdin) from="-"; shift ;;
+    *) break ;;
+  esac
+done
+[ $# -ge 2 ] || usage
+psql+=(-d "$db" -v VERBOSITY=terse)
 what="$1"; shift
+
+# The SCRAM-SHA-256 verifier of the first line of standard input, made as
+# PostgreSQL makes it (SASLprep, 4096 iterations, a random salt).
+scram="$(cat <<'PY'
+import base64, hashlib, hmac, os, stringprep, sys, unicodedata
+raw = sys.stdin.buffer.readline().rstrip(b"\n").rstrip(b"\r")
+if not raw:
+    sys.exit("server-account.sh: the password is empty; nothing was changed.")
+def saslprep(b):
+    # A password that SASLprep refuses is used as it is, as the server does.
+    try:
+        s = b.decode("utf-8")
+    except UnicodeDecodeError:
+        return b
+    s = "".join(" " if stringprep.in_table_c12(c) else c for c in s if not stringprep.in_table_b1(c))
+    s = unicodedata.normalize("NFKC", s)
+    banned = (stringprep.in_table_a1, stringprep.in_table_c12, stringprep.in_table_c21_c22, stringprep.in_table_c3,
+              stringprep.in_table_c4, stringprep.in_table_c5, stringprep.in_table_c6, stringprep.in_table_c7,
+              stringprep.in_table_c8, stringprep.in_table_c9)
+    if not s or any(f(c) for c in s for f in banned):
+        return b
+    if any(stringprep.in_table_d1(c) for c in s) and (
+            any(stringprep.in_table_d2(c) for c in s)
+            or not (stringprep.in_table_d1(s[0]) and stringprep.in_table_d1(s[-1]))):
+        return b
+    return s.encode("utf-8")
+salt, rounds = os.urandom(16), 4096
+salted = hashlib.pbkdf2_hmac("sha256", saslprep(raw), salt, rounds)
+stored = hashlib.sha256(hmac.new(salted, b"Client Key", "sha256").digest()).digest()
+server = hmac.new(salted, b"Server Key", "sha256").digest()
+b64 = lambda v: base64.b64encode(v).decode()
+print("SCRAM-SHA-256$%d:%s$%s:%s" % (rounds, b64(salt), b64(stored), b64(server)))
+PY
+)"
+
+# Reads the password before anything is changed on the server: from the file
+# or standard input when asked to, else at the terminal (psql's \password).
+new_password() {
+  if [ "$from" = "-" ]; then
+    PV_VERIFIER="$(python3 -c "$scram")"
+  elif [ -n "$from" ]; then
+    [ -r "$from" ] || { echo "server-account.sh: cannot read the password file $from; nothing was changed." >&2; exit 2; }
+    PV_VERIFIER="$(python3 -c "$scram" <"$from")"
+  elif ! { : </dev/tty; } 2>/dev/null; then
+    echo "server-account.sh: there is no terminal to ask for the password; nothing was changed." >&2
+    echo "Give the password with --password-file FILE or --password-stdin (its first line)." >&2
+    exit 2
+  fi
+  export PV_VERIFIER="${PV_VERIFIER:-}"
+}
+# The psql lines that set the password of the role named by psql variable $1.
+set_password() {
+  if [ -n "$from" ]; then
+    printf '\\getenv v PV_VERIFIER\nALTER ROLE :"%s" PASSWORD :'"'"'v'"'"';\n' "$1"
+  else
+    printf '\\password :"%s"\n' "$1"
+  fi
+}
+
 case "$what" in
   listener)
     [ $# -eq 3 ] || { echo "listener ACCOUNT LASTNAME FIRSTNAME" >&2; exit 2; }
-    "${psql[@]}" -v a="$1" -v l="$2" -v f="$3" <<'SQL'
-SELECT pravolin.add_listener(:'a', :'l', :'f');
-\password :"a"
-SQL
+    new_password
+    { echo "SELECT pravolin.add_listener(:'a', :'l', :'f');"; set_password a; } |
+      "${psql[@]}" -1 -v a="$1" -v l="$2" -v f="$3" >/dev/null
     ;;
   tester)
     [ $# -eq 1 ] || { echo "tester TESTER" >&2; exit 2; }
-    "${psql[@]}" -v t="$1" <<'SQL'
-SELECT pravolin.add_tester(:'t');
-\password :"t"
-SQL
+    new_password
+    { echo "SELECT pravolin.add_tester(:'t');"; set_password t; } | "${psql[@]}" -1 -v t="$1" >/dev/null
     ;;
   assign)
     [ $# -eq 2 ] || { echo "assign TESTER ACCOUNT" >&2; exit 2; }
-    "${psql[@]}" -v t="$1" -v a="$2" <<'SQL'
+    "${psql[@]}" -v t="$1" -v a="$2" >/dev/null <<'SQL'
 SELECT pravolin.assign_listener(:'t', :'a');
 SQL
     ;;
   password)
     [ $# -eq 1 ] || { echo "password ACCOUNT" >&2; exit 2; }
-    "${psql[@]}" -v a="$1" <<'SQL'
-\password :"a"
-SQL
+    new_password
+    set_password a | "${psql[@]}" -1 -v a="$1" >/dev/null
     ;;
   *) echo "unknown command: $what" >&2; exit 2 ;;
 esac

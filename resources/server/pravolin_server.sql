@@ -6,8 +6,8 @@
 -- data. Each listener account is a login role that is a member of
 -- pravolin_listener; each tester is a login role that is a member of
 -- pravolin_tester and reads the listeners given to it in
--- pravolin.tester_listener. Passwords are set with psql's \password, which
--- sends only a SCRAM verifier, never the password itself.
+-- pravolin.tester_listener. Passwords are set by scripts/server-account.sh,
+-- which sends only a SCRAM verifier, never the password itself.
 
 SET client_min_messages = warning;
 
@@ -38,14 +38,17 @@ CREATE TABLE IF NOT EXISTS pravolin.tester_listener (
     PRIMARY KEY (tester, accountid)
 );
 
+-- Session ids are given by the server (see pravolin.next_session_id below);
+-- a listener can neither choose one nor use up the range.
 CREATE TABLE IF NOT EXISTS pravolin.session (
-    sessionid serial PRIMARY KEY,
+    sessionid bigint PRIMARY KEY,
     accountid text NOT NULL DEFAULT current_user REFERENCES pravolin.account,
     name      text NOT NULL,
     UNIQUE (accountid, name)
 );
 
--- Task definitions are shared by every account.
+-- Task definitions are shared by every account; only testers and the
+-- administrator write them.
 CREATE TABLE IF NOT EXISTS pravolin.task (
     taskid   integer PRIMARY KEY,
     testflag smallint NOT NULL,
@@ -54,12 +57,14 @@ CREATE TABLE IF NOT EXISTS pravolin.task (
 );
 
 -- uid names a record alike in every copy (the computers' local databases
--- and this server), so copying a record again never stores it twice.
+-- and this server), so copying a record again never stores it twice. It is
+-- unique within its account only: another account's row can never take the
+-- key of a record that is still to be sent.
 CREATE TABLE IF NOT EXISTS pravolin.test (
     id        bigserial PRIMARY KEY,
-    uid       text NOT NULL UNIQUE,
+    uid       text NOT NULL,
     accountid text NOT NULL DEFAULT current_user REFERENCES pravolin.account,
-    sessionid integer NOT NULL REFERENCES pravolin.session,
+    sessionid bigint NOT NULL REFERENCES pravolin.session,
     taskid    integer NOT NULL,
     matrix    text NOT NULL DEFAULT '',
     type      smallint NOT NULL DEFAULT 0,
@@ -70,34 +75,98 @@ CREATE TABLE IF NOT EXISTS pravolin.test (
     snr       real NOT NULL DEFAULT 80,
     stdev     real NOT NULL DEFAULT 0,
     date      double precision,          -- days since 30 December 1899
-    notes     text NOT NULL DEFAULT ''
+    notes     text NOT NULL DEFAULT '',
+    CONSTRAINT test_account_uid UNIQUE (accountid, uid)
 );
 
 CREATE TABLE IF NOT EXISTS pravolin.training (
     id        bigserial PRIMARY KEY,
-    uid       text NOT NULL UNIQUE,
+    uid       text NOT NULL,
     accountid text NOT NULL DEFAULT current_user REFERENCES pravolin.account,
-    sessionid integer NOT NULL REFERENCES pravolin.session,
+    sessionid bigint NOT NULL REFERENCES pravolin.session,
     taskid    integer NOT NULL,
     level     smallint NOT NULL DEFAULT 0,
     correct   real NOT NULL DEFAULT 0,
     time      smallint NOT NULL DEFAULT 0,
     module    smallint NOT NULL DEFAULT 0,
-    date      double precision
+    date      double precision,
+    CONSTRAINT training_account_uid UNIQUE (accountid, uid)
 );
 
 CREATE INDEX IF NOT EXISTS test_by_session ON pravolin.test (sessionid, taskid);
 CREATE INDEX IF NOT EXISTS training_by_session ON pravolin.training (sessionid, taskid);
 
+-- A server set up by an earlier version is brought up to date here; rows are
+-- kept as they are.
+--  * Record keys were unique across all accounts: now within each account.
+--  * Session ids were int4 from a sequence that every listener could advance:
+--    now bigint, given by the trigger below.
+DROP POLICY IF EXISTS own_tests ON pravolin.test;        -- made again below; they name
+DROP POLICY IF EXISTS own_training ON pravolin.training; -- the columns changed here
+ALTER TABLE pravolin.test DROP CONSTRAINT IF EXISTS test_uid_key;
+ALTER TABLE pravolin.training DROP CONSTRAINT IF EXISTS training_uid_key;
+DO $$
+BEGIN
+    IF NOT EXISTS (SELECT FROM pg_constraint WHERE conname = 'test_account_uid'
+                   AND conrelid = 'pravolin.test'::regclass) THEN
+        ALTER TABLE pravolin.test ADD CONSTRAINT test_account_uid UNIQUE (accountid, uid);
+    END IF;
+    IF NOT EXISTS (SELECT FROM pg_constraint WHERE conname = 'training_account_uid'
+                   AND conrelid = 'pravolin.training'::regclass) THEN
+        ALTER TABLE pravolin.training ADD CONSTRAINT training_account_uid UNIQUE (accountid, uid);
+    END IF;
+    IF EXISTS (SELECT FROM information_schema.columns WHERE table_schema = 'pravolin'
+               AND table_name = 'session' AND column_name = 'sessionid' AND data_type <> 'bigint') THEN
+        ALTER TABLE pravolin.session ALTER COLUMN sessionid DROP DEFAULT;
+        ALTER TABLE pravolin.session ALTER COLUMN sessionid TYPE bigint;
+        ALTER TABLE pravolin.test ALTER COLUMN sessionid TYPE bigint;
+        ALTER TABLE pravolin.training ALTER COLUMN sessionid TYPE bigint;
+    END IF;
+END
+$$;
+DROP SEQUENCE IF EXISTS pravolin.session_sessionid_seq;
+
+-- The next session id: one above the highest below 2^30, the first id that the
+-- program keeps for the sessions of its Local PC mode. An id grows only with
+-- the sessions actually stored (a failed or rolled-back insert uses up
+-- nothing), so no listener can run the ids out or into that range; the lock
+-- lets one new session at a time take its id.
+CREATE OR REPLACE FUNCTION pravolin.next_session_id() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog AS $$
+BEGIN
+    PERFORM pg_advisory_xact_lock(hashtext('pravolin.session'));
+    NEW.sessionid := (SELECT coalesce(max(s.sessionid), 0) + 1 FROM pravolin.session s
+                      WHERE s.sessionid < 1073741824);
+    RETURN NEW;
+END
+$$;
+REVOKE ALL ON FUNCTION pravolin.next_session_id() FROM PUBLIC;
+DROP TRIGGER IF EXISTS session_id ON pravolin.session;
+CREATE TRIGGER session_id BEFORE INSERT ON pravolin.session
+    FOR EACH ROW EXECUTE FUNCTION pravolin.next_session_id();
+
 -- What each role may do at all; the policies below then decide which rows.
 REVOKE ALL ON ALL TABLES IN SCHEMA pravolin FROM PUBLIC, pravolin_listener, pravolin_tester;
 REVOKE ALL ON ALL SEQUENCES IN SCHEMA pravolin FROM PUBLIC, pravolin_listener, pravolin_tester;
+-- A listener reads the task definitions and writes none.
 GRANT SELECT ON pravolin.account TO pravolin_listener, pravolin_tester;
-GRANT SELECT, INSERT ON pravolin.session, pravolin.test, pravolin.training, pravolin.task TO pravolin_listener;
-GRANT SELECT ON pravolin.session, pravolin.test, pravolin.training, pravolin.task, pravolin.tester_listener
-    TO pravolin_tester;
-GRANT USAGE ON SEQUENCE pravolin.session_sessionid_seq, pravolin.test_id_seq, pravolin.training_id_seq
-    TO pravolin_listener;
+GRANT SELECT, INSERT ON pravolin.session, pravolin.test, pravolin.training TO pravolin_listener;
+GRANT SELECT ON pravolin.task TO pravolin_listener;
+GRANT SELECT ON pravolin.session, pravolin.test, pravolin.training, pravolin.tester_listener TO pravolin_tester;
+GRANT SELECT, INSERT, UPDATE ON pravolin.task TO pravolin_tester;
+GRANT USAGE ON SEQUENCE pravolin.test_id_seq, pravolin.training_id_seq TO pravolin_listener;
+
+-- Who else is connected to this database is none of a listener's business:
+-- the activity view and the functions behind it are for the administrator
+-- and the members of pg_read_all_stats only. (The names of all accounts, in
+-- pg_roles, and the number of rows of each table stay visible to every role
+-- of the server; see the README.)
+REVOKE SELECT ON pg_catalog.pg_stat_activity FROM PUBLIC;
+REVOKE EXECUTE ON FUNCTION pg_catalog.pg_stat_get_activity(integer), pg_catalog.pg_stat_get_backend_userid(integer)
+    FROM PUBLIC;
+GRANT SELECT ON pg_catalog.pg_stat_activity TO pg_read_all_stats;
+GRANT EXECUTE ON FUNCTION pg_catalog.pg_stat_get_activity(integer), pg_catalog.pg_stat_get_backend_userid(integer)
+    TO pg_read_all_stats;
 
 ALTER TABLE pravolin.account ENABLE ROW LEVEL SECURITY;
 ALTER TABLE pravolin.tester_listener ENABLE ROW LEVEL SECURITY;
@@ -187,9 +256,19 @@ BEGIN
 END
 $$;
 
+-- Both accounts must exist: a tester and a listener of this server.
 CREATE OR REPLACE FUNCTION pravolin.assign_listener(tester text, account text) RETURNS void
-LANGUAGE sql AS $$
+LANGUAGE plpgsql AS $$
+BEGIN
+    IF NOT EXISTS (SELECT FROM pg_roles r WHERE r.rolname = tester AND NOT r.rolsuper
+                   AND pg_has_role(r.oid, 'pravolin_tester', 'MEMBER')) THEN
+        RAISE EXCEPTION 'there is no tester account named %', tester;
+    END IF;
+    IF NOT EXISTS (SELECT FROM pravolin.account a WHERE a.accountid = account) THEN
+        RAISE EXCEPTION 'there is no listener account named %', account;
+    END IF;
     INSERT INTO pravolin.tester_listener (tester, accountid) VALUES (tester, account) ON CONFLICT DO NOTHING;
+END
 $$;
 
 REVOKE ALL ON FUNCTION pravolin.check_new_role(text, text), pravolin.add_listener(text, text, text),

@@ -194,6 +194,20 @@ bool CCentralServer::ReadAccount(std::string& lastName, std::string& firstName, 
     return true;
 }
 
+// A session id of the server is used only below the ids of the Local PC
+// mode's sessions, so that the two never meet in the local database.
+bool CCentralServer::centralSessionId(long long raw, const std::string& name, int32_t& id, std::string& error) const {
+    if (raw >= 1 && raw < FirstLocalSessionId) {
+        id = static_cast<int32_t>(raw);
+        return true;
+    }
+    error = pv::format("The central server %s gave the session \"%s\" the number %lld, which this program cannot keep "
+                       "apart from the sessions of the Local PC mode.\nPlease ask the clinic's administrator to set up "
+                       "the server again with scripts/server-setup.sh.",
+                       settings_.Where().c_str(), name.c_str(), raw);
+    return false;
+}
+
 bool CCentralServer::Sessions(std::vector<SessionInfo>& out, std::string& error) {
     Result r(run(conn_, "SELECT sessionid, name FROM pravolin.session WHERE accountid = current_user ORDER BY sessionid;",
                  {}));
@@ -201,7 +215,13 @@ bool CCentralServer::Sessions(std::vector<SessionInfo>& out, std::string& error)
         error = failure("listing the sessions");
         return false;
     }
-    for (int i = 0; i < r.rows(); ++i) out.push_back(SessionInfo{static_cast<int32_t>(r.integer(i, 0)), r.text(i, 1)});
+    std::vector<SessionInfo> sessions;
+    for (int i = 0; i < r.rows(); ++i) {
+        SessionInfo s{0, r.text(i, 1)};
+        if (!centralSessionId(r.integer(i, 0), s.name, s.id, error)) return false;
+        sessions.push_back(std::move(s));
+    }
+    out.insert(out.end(), sessions.begin(), sessions.end());
     return true;
 }
 
@@ -213,40 +233,45 @@ bool CCentralServer::CreateSession(const std::string& name, int32_t& id, std::st
         error = r.state() == "23505" ? "This account has a session of that name already." : failure("the new session");
         return false;
     }
-    id = static_cast<int32_t>(r.integer(0, 0));
-    return true;
-}
-
-bool CCentralServer::StoreTaskDefinition(const TaskDefinition& t, std::string& error) {
-    Result r(run(conn_,
-                 "INSERT INTO pravolin.task(taskid, testflag, title, category) VALUES($1, $2, $3, $4)"
-                 " ON CONFLICT (taskid) DO NOTHING;",
-                 {num(t.taskId), num(t.testFlag), u8(t.title), u8(t.category)}));
-    if (r.ok()) return true;
-    error = failure("the task definition");
-    return false;
+    return centralSessionId(r.integer(0, 0), name, id, error);
 }
 
 bool CCentralServer::StoreRecord(const StoredRecord& s, std::string& error) {
     const ResultRecord& x = s.record;
-    if (s.kind == StoredRecord::Test) {
-        Result r(run(conn_,
-                     "INSERT INTO pravolin.test(uid, sessionid, taskid, matrix, type, correct, time, module, program,"
-                     " snr, stdev, date, notes) VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13)"
-                     " ON CONFLICT (uid) DO NOTHING;",
-                     {s.uid, num(x.SessionId), num(x.TaskId), u8(x.Matrix), num(x.TypeOrLevel), real32(x.Correct),
-                      num(x.Time), num(x.Module), num(x.Program), real32(x.Snr), real32(x.Stdev), date(x.Date),
-                      u8(x.Notes)}));
-        if (r.ok()) return true;
-    } else {
-        Result r(run(conn_,
-                     "INSERT INTO pravolin.training(uid, sessionid, taskid, level, correct, time, module, date)"
-                     " VALUES($1, $2, $3, $4, $5, $6, $7, $8) ON CONFLICT (uid) DO NOTHING;",
-                     {s.uid, num(x.SessionId), num(x.TaskId), num(x.TypeOrLevel), real32(x.Correct), num(x.Time),
-                      num(x.Module), date(x.Date)}));
-        if (r.ok()) return true;
+    const bool test = s.kind == StoredRecord::Test;
+    // A key this account holds already adds nothing: the server has the record.
+    {
+        Result r(test ? run(conn_,
+                            "INSERT INTO pravolin.test(uid, sessionid, taskid, matrix, type, correct, time, module,"
+                            " program, snr, stdev, date, notes) VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11,"
+                            " $12, $13) ON CONFLICT DO NOTHING RETURNING id;",
+                            {s.uid, num(x.SessionId), num(x.TaskId), u8(x.Matrix), num(x.TypeOrLevel),
+                             real32(x.Correct), num(x.Time), num(x.Module), num(x.Program), real32(x.Snr),
+                             real32(x.Stdev), date(x.Date), u8(x.Notes)})
+                      : run(conn_,
+                            "INSERT INTO pravolin.training(uid, sessionid, taskid, level, correct, time, module, date)"
+                            " VALUES($1, $2, $3, $4, $5, $6, $7, $8) ON CONFLICT DO NOTHING RETURNING id;",
+                            {s.uid, num(x.SessionId), num(x.TaskId), num(x.TypeOrLevel), real32(x.Correct),
+                             num(x.Time), num(x.Module), date(x.Date)}));
+        if (!r.ok()) {
+            error = failure("the results of the run");
+            return false;
+        }
+        if (r.rows() == 1) return true;
     }
-    error = failure("the results of the run");
+    // Nothing was added: stored only when the key is this account's own.
+    Result held(run(conn_,
+                    test ? "SELECT 1 FROM pravolin.test WHERE accountid = current_user AND uid = $1;"
+                         : "SELECT 1 FROM pravolin.training WHERE accountid = current_user AND uid = $1;",
+                    {s.uid}));
+    if (!held.ok()) {
+        error = failure("the results of the run");
+        return false;
+    }
+    if (held.rows() == 1) return true;
+    error = "The central server " + settings_.Where() +
+            " did not keep the results of the run: another account holds a record under the same key.\n"
+            "Please ask the clinic's administrator to set up the server again with scripts/server-setup.sh.";
     return false;
 }
 

@@ -51,14 +51,15 @@ public:
     bool Usable(std::string& error);
 
     bool ReadAccount(std::string& lastName, std::string& firstName, std::string& error);
+    // The account's sessions; a session id the program could not keep apart
+    // from those of the Local PC mode is refused with a message.
     bool Sessions(std::vector<SessionInfo>& out, std::string& error);
     bool CreateSession(const std::string& name, int32_t& id, std::string& error);
 
-    // A task definition the server does not know yet is added; one it knows
-    // stays as it is (definitions are shared by every account).
-    bool StoreTaskDefinition(const TaskDefinition& task, std::string& error);
     // Stores a record of the signed-in account under its key; a key the
-    // server holds already stores nothing and succeeds.
+    // account holds there already stores nothing and succeeds. True only
+    // when the server holds the record. (Task definitions are written by
+    // testers and the administrator, never by a listener's connection.)
     bool StoreRecord(const StoredRecord& record, std::string& error);
     // Every record the connection can read, oldest first (tests, then
     // training runs), and the task definitions.
@@ -75,6 +76,7 @@ public:
 private:
     CCentralServer() = default;
     std::string failure(const std::string& what) const;
+    bool centralSessionId(long long raw, const std::string& name, int32_t& id, std::string& error) const;
 
     pg_conn* conn_ = nullptr;
     std::string accountId_;

@@ -1,8 +1,11 @@
 #include "results/DataMirror.h"
 
+#include <libpq-fe.h>
+
 #include <set>
 #include <vector>
 
+#include "platform/CNumbers.h"
 #include "platform/MessageSink.h"
 #include "results/AccountDesk.h"
 #include "results/CentralServer.h"
@@ -16,14 +19,45 @@ std::string localProblem(const CResultsStore& store) {
     return "The local results database velk.mdb cannot be read or written.\n(" + store.LastError() + ")";
 }
 
+// A record as the user knows it, for the list of those not sent.
+std::string recordText(const StoredRecord& s) {
+    const ResultRecord& r = s.record;
+    std::string text =
+        s.kind == StoredRecord::Test ? "the test" : pv::format("the training run (level %d)", r.TypeOrLevel);
+    text += pv::format(" of task %d in session %d, score %s %%", r.TaskId, r.SessionId,
+                       pv::formatReal("%.1f", static_cast<double>(r.Correct)).c_str());
+    return text;
+}
+
+std::string oneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\n') c = ' ';
+    return text;
+}
+
+// The records the server did not take, each with the reason (the first few).
+std::string notSentText(const std::vector<std::string>& lines, int total) {
+    std::string text = pv::format("%d of the %d records of this account that the central server lacked could not "
+                                  "be sent to it. They stay on this computer and are tried again at the next "
+                                  "Synchronize.\n",
+                                  static_cast<int>(lines.size()), total);
+    const std::size_t shown = 8;
+    for (std::size_t i = 0; i < lines.size() && i < shown; ++i) text += "\n- " + lines[i];
+    if (lines.size() > shown) text += pv::format("\n- and %d more.", static_cast<int>(lines.size() - shown));
+    return text;
+}
+
 }  // namespace
 
 void CDataMirror::MirrorAccount(const std::string& accountId) {
     MirrorCounts counts;
     std::string error;
-    if (!Mirror(accountId, counts, error))
-        pv::messageBox("The data could not be synchronized between the Central Server and the Local PC.\n\n" + error,
-                       pv::MbOk | pv::MbIconWarning);
+    if (Mirror(accountId, counts, error)) return;
+    const char* const heading = counts.notSent ? "Not all the data could be synchronized between the Central Server "
+                                                 "and the Local PC.\n\n"
+                                               : "The data could not be synchronized between the Central Server and "
+                                                 "the Local PC.\n\n";
+    pv::messageBox(heading + error, pv::MbOk | pv::MbIconWarning);
 }
 
 bool CDataMirror::Mirror(const std::string& accountId, MirrorCounts& counts, std::string& error) {
@@ -34,12 +68,20 @@ bool CDataMirror::Mirror(const std::string& accountId, MirrorCounts& counts, std
     }
     if (!server->Usable(error)) return false;
 
+    // The local copies of the account's sessions first: they tell its
+    // central records from those of a Local PC account of the same name.
     const std::string database = CResultsDatabase::DatabasePath();
+    std::vector<SessionInfo> sessions;
+    if (!server->Sessions(sessions, error)) return false;
+    CLocalAccounts accounts(database);
+    for (const SessionInfo& s : sessions)
+        if (!accounts.PutCentralSession(accountId, s, error)) return false;
+
     std::vector<StoredRecord> local, remote;
     std::vector<TaskDefinition> localTasks, remoteTasks;
     {
         CResultsStore store(database);
-        if (!store.ListAccountRecords(accountId, local)) {
+        if (!store.ListCentralRecords(accountId, local)) {
             error = localProblem(store);
             return false;
         }
@@ -54,32 +96,40 @@ bool CDataMirror::Mirror(const std::string& accountId, MirrorCounts& counts, std
     for (const StoredRecord& r : local) localKeys.insert(r.uid);
     for (const StoredRecord& r : remote)
         if (r.accountId == accountId) remoteKeys.insert(r.uid);
-    std::set<int32_t> localTaskIds, remoteTaskIds;
-    for (const TaskDefinition& t : localTasks) localTaskIds.insert(t.taskId);
-    for (const TaskDefinition& t : remoteTasks) remoteTaskIds.insert(t.taskId);
 
-    // To the server: the task definitions first, then the records.
-    std::set<int32_t> sentTasks;
-    for (const StoredRecord& r : local)
-        if (!remoteKeys.count(r.uid)) sentTasks.insert(r.record.TaskId);
-    for (const TaskDefinition& t : localTasks)
-        if (sentTasks.count(t.taskId) && !remoteTaskIds.count(t.taskId) && !server->StoreTaskDefinition(t, error))
-            return false;
+    // To the server: every record it lacks. One it refuses stays here and is
+    // named; the others still go. A lost connection ends the sending.
+    std::vector<std::string> notSent;
+    int toSend = 0;
+    std::string lost;
     for (const StoredRecord& r : local) {
         if (remoteKeys.count(r.uid)) continue;
-        if (!server->StoreRecord(r, error)) return false;
-        ++counts.sent;
+        ++toSend;
+        std::string why = lost;
+        if (lost.empty()) {
+            if (server->StoreRecord(r, why)) {
+                ++counts.sent;
+                continue;
+            }
+            if (PQstatus(server->Connection()) != CONNECTION_OK) lost = why;
+        }
+        notSent.push_back(recordText(r) + ": " + oneLine(why));
+    }
+    counts.notSent = static_cast<int>(notSent.size());
+    if (!lost.empty()) {
+        error = notSentText(notSent, toSend);
+        return false;
     }
 
-    // To this computer: the sessions, the task definitions, the records.
-    std::vector<SessionInfo> sessions;
-    if (!server->Sessions(sessions, error)) return false;
-    CLocalAccounts accounts(database);
-    for (const SessionInfo& s : sessions)
-        if (!accounts.PutCentralSession(accountId, s, error)) return false;
+    // To this computer: the task definitions of the records it lacks (one
+    // it has keeps its own), then the records.
+    std::set<int32_t> localTaskIds, receivedTaskIds;
+    for (const TaskDefinition& t : localTasks) localTaskIds.insert(t.taskId);
+    for (const StoredRecord& r : remote)
+        if (r.accountId == accountId && !localKeys.count(r.uid)) receivedTaskIds.insert(r.record.TaskId);
     CResultsStore store(database);
     for (const TaskDefinition& t : remoteTasks) {
-        if (localTaskIds.count(t.taskId)) continue;
+        if (localTaskIds.count(t.taskId) || !receivedTaskIds.count(t.taskId)) continue;
         if (!store.StoreTaskDefinition(t.taskId, t.testFlag, t.title, t.category)) {
             error = localProblem(store);
             return false;
@@ -92,6 +142,10 @@ bool CDataMirror::Mirror(const std::string& accountId, MirrorCounts& counts, std
             return false;
         }
         ++counts.received;
+    }
+    if (!notSent.empty()) {
+        error = notSentText(notSent, toSend);
+        return false;
     }
     return true;
 }

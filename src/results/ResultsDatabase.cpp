@@ -68,16 +68,9 @@ void sendToServer(const StoredRecord& record, std::string* serverProblem) {
 int CResultsDatabase::StoreTaskDefinition(int32_t taskId, int16_t testFlag, const std::string& taskTitle,
                                           const std::string& categoryText, StoreFailure* why) {
     CResultsStore store(DatabasePath());
-    const int result = report(why, store, store.StoreTaskDefinition(taskId, testFlag, taskTitle, categoryText));
-    if (result) {
-        if (CCentralServer* server = centralFor(CAccountDesk::ServerAccount())) {
-            // Best effort: the next Synchronize sends what is missing.
-            std::string ignored;
-            if (server->Usable(ignored))
-                server->StoreTaskDefinition(TaskDefinition{taskId, testFlag, taskTitle, categoryText}, ignored);
-        }
-    }
-    return result;
+    // Only on this computer: the central server's definitions are written by
+    // its testers and administrator.
+    return report(why, store, store.StoreTaskDefinition(taskId, testFlag, taskTitle, categoryText));
 }
 
 int CResultsDatabase::StoreTestResult(const std::string& accountId, const ResultRecord& r, StoreFailure* why,

@@ -305,7 +305,7 @@ int CResultsStore::insertRecord(StoredRecord& s) {
     return 1;
 }
 
-int CResultsStore::ListAccountRecords(const std::string& accountId, std::vector<StoredRecord>& out) {
+int CResultsStore::ListCentralRecords(const std::string& accountId, std::vector<StoredRecord>& out) {
     if (!open(Need::Write, 1)) return 0;
     // Records stored before keys were kept get theirs now, once.
     const char* const keyMissing =
@@ -324,6 +324,7 @@ int CResultsStore::ListAccountRecords(const std::string& accountId, std::vector<
         Statement st(db_, "SELECT 1 FROM pragma_table_info('Test') WHERE name='Notes';");
         return st.prepared() == SQLITE_OK && st.step() == SQLITE_ROW;
     }();
+    const char* const centralSessions = "SELECT SESSIONID FROM Session WHERE ACCOUNTID=?1 AND CENTRAL=1";
     // Each kind's records: the key, then the kind's own columns.
     struct Listing {
         int kind;
@@ -336,12 +337,13 @@ int CResultsStore::ListAccountRecords(const std::string& accountId, std::vector<
                      " t.MODULE, t.PROGRAM, t.SNR, t.STDEV, t.DATE, ") +
              (hasNotes ? "t.Notes" : "''") +
              " FROM Test t JOIN RecordKey k ON k.KIND=0 AND k.RECORDID=t.TESTID"
-             " WHERE t.ACCOUNTID=?1 ORDER BY t.TESTID;",
+             " WHERE t.ACCOUNTID=?1 AND t.SESSIONID IN (" + std::string(centralSessions) + ") ORDER BY t.TESTID;",
          &pv::readTestColumns<Statement>},
         {StoredRecord::Training,
-         "SELECT k.UID, t.SESSIONID, t.TASKID, t.LEVEL, t.PCTCORRECT, t.TIME, t.MODULE, t.DATE"
-         " FROM Training t JOIN RecordKey k ON k.KIND=1 AND k.RECORDID=t.TRAININGID"
-         " WHERE t.ACCOUNTID=?1 ORDER BY t.TRAININGID;",
+         std::string("SELECT k.UID, t.SESSIONID, t.TASKID, t.LEVEL, t.PCTCORRECT, t.TIME, t.MODULE, t.DATE"
+                     " FROM Training t JOIN RecordKey k ON k.KIND=1 AND k.RECORDID=t.TRAININGID"
+                     " WHERE t.ACCOUNTID=?1 AND t.SESSIONID IN (") +
+             centralSessions + ") ORDER BY t.TRAININGID;",
          &pv::readTrainingColumns<Statement>},
     };
     for (const Listing& l : listings) {

@@ -88,9 +88,11 @@ public:
     int FetchTestRecords(int32_t sessionId, int32_t taskId, std::string& xml);
     int FetchTrainingRecords(int32_t sessionId, int32_t taskId, std::string& xml);
 
-    // Every record of the account with its key, oldest first (tests, then
-    // training runs); records without a key get one.
-    int ListAccountRecords(const std::string& accountId, std::vector<StoredRecord>& out);
+    // Every record of the account's central-server sessions (the local copies
+    // of them) with its key, oldest first (tests, then training runs); records
+    // without a key get one. Records of a Local PC account of the same name
+    // are not among them.
+    int ListCentralRecords(const std::string& accountId, std::vector<StoredRecord>& out);
     // Stores a copy of a record under its key; a key already present stores
     // nothing and succeeds.
     int InsertStoredRecord(StoredRecord record);

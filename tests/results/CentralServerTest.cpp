@@ -8,7 +8,9 @@
 #include <sqlite3.h>
 #include <sys/wait.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 
 #include "document/PravolinDoc.h"
 #include "platform/IniStore.h"
@@ -16,7 +18,9 @@
 #include "results/AccountDesk.h"
 #include "results/CentralServer.h"
 #include "results/DataMirror.h"
+#include "results/LocalAccounts.h"
 #include "results/ResultsDatabase.h"
+#include "results/ResultsStore.h"
 #include "support/PgCluster.h"
 #include "support/TestFolder.h"
 
@@ -92,6 +96,28 @@ struct Computer {
         doc->ConfusionMatrix[0][1] = 1;
         return doc->SaveRunToResultsDatabase(120);
     }
+    // A test record kept only on this computer (as when the server could not
+    // be reached); its key.
+    std::string keepLocally(const std::string& account, int32_t session, float score) {
+        std::string uid;
+        CResultsStore store(folder->file("velk.mdb"));
+        EXPECT_EQ(store.StoreTestResult(0, 120, 0, score, 46000.5, "1 0 0 1", 1, 80.0f, 0.0f, "", 701, session, account,
+                                        &uid),
+                  1);
+        return uid;
+    }
+    std::vector<std::string> localColumn(const std::string& sql) {
+        sqlite3* db = nullptr;
+        sqlite3_open(folder->file("velk.mdb").c_str(), &db);
+        sqlite3_stmt* st = nullptr;
+        std::vector<std::string> out;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW)
+                out.push_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return out;
+    }
     int localCount(const char* table = "Test") {
         sqlite3* db = nullptr;
         sqlite3_open(folder->file("velk.mdb").c_str(), &db);
@@ -126,6 +152,41 @@ std::vector<std::string> query(PGconn* c, const std::string& sql, const std::vec
 
 bool refused(const std::vector<std::string>& result) {
     return result.size() == 1 && result[0].rfind("ERROR: ", 0) == 0;
+}
+
+// psql as the superuser in database `db` of the test cluster: its output
+// (unaligned, tuples only) and messages.
+std::string superPsql(const std::string& db, const std::string& sql) {
+    pvtest::TestFolder folder;
+    const std::string cmd = "psql -X -q -At -v ON_ERROR_STOP=1 -h " + cluster->socketDir() + " -p " +
+                            std::to_string(cluster->port()) + " -U postgres -d " + db + " -f " +
+                            folder.write("run.sql", sql) + " 2>&1";
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
+        pclose(p);
+    }
+    return out;
+}
+
+bool roleExists(const std::string& role) {
+    return cluster->superExec("DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = '" + role +
+                              "') THEN RAISE EXCEPTION 'missing'; END IF; END $$;") == "";
+}
+
+// scripts/server-account.sh against the test cluster, with no terminal (a
+// session of its own) and `input` as its standard input; the exit code, and
+// what it wrote to standard error in `messages`.
+int accountCommand(const std::string& arguments, const std::string& input, std::string& messages) {
+    pvtest::TestFolder folder;
+    folder.write("input", input);
+    const std::string cmd = "setsid -w " + std::string(PV_SOURCE_DIR) + "/scripts/server-account.sh --host " +
+                            cluster->socketDir() + " --port " + std::to_string(cluster->port()) + " " + arguments +
+                            " <" + folder.file("input") + " >/dev/null 2>" + folder.file("messages");
+    const int status = std::system(cmd.c_str());
+    messages = folder.read("messages");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace
@@ -367,4 +428,259 @@ TEST_F(CentralServer, TheSetUpCommandIsRepeatable) {
         EXPECT_EQ(std::system(cmd.c_str()), 0) << "run " << i;
     }
     EXPECT_EQ(cluster->superExec("SELECT 1 FROM pravolin.test;"), "");
+}
+
+// Another listener's row under the key of a record still to be sent keeps it
+// from nobody: the key is the account's own, and Synchronize counts a record
+// as sent only when the server holds it.
+TEST_F(CentralServer, AnotherAccountsRowUnderTheSameKeyDoesNotKeepARecordOffTheServer) {
+    ASSERT_TRUE(cluster->addListener("hal", "H", "Hal", "pw"));
+    ASSERT_TRUE(cluster->addListener("ida", "I", "Ida", "pw"));
+    Computer pc(cluster->port());
+    ASSERT_TRUE(pc.logIn("hal", "pw", "Monday")) << pc.error;
+    const std::string uid = pc.keepLocally("hal", pc.doc->CurrentSessionId, 65.0f);
+
+    // Ida read the key from the shared computer's velk.mdb.
+    std::string error;
+    PGconn* i = cluster->connectAs("ida", "pw", error);
+    ASSERT_TRUE(i) << error;
+    const std::vector<std::string> idaSession =
+        query(i, "INSERT INTO pravolin.session(name) VALUES ('x') RETURNING sessionid;");
+    ASSERT_EQ(idaSession.size(), 1u);
+    query(i, "INSERT INTO pravolin.test(uid, sessionid, taskid, correct) VALUES ($1, $2, 701, 1);",
+          {uid, idaSession[0]});
+    PQfinish(i);
+
+    MirrorCounts counts;
+    const bool mirrored = CDataMirror::Mirror("hal", counts, error);
+    PGconn* h = cluster->connectAs("hal", "pw", error);
+    ASSERT_TRUE(h) << error;
+    const std::vector<std::string> onServer = query(h, "SELECT correct FROM pravolin.test WHERE uid = $1;", {uid});
+    PQfinish(h);
+    EXPECT_TRUE(mirrored) << error;
+    EXPECT_EQ(counts.sent, 1);
+    EXPECT_EQ(onServer, std::vector<std::string>{"65"});
+
+    // A server that still keeps keys unique across accounts (as an earlier
+    // set-up did) takes nothing under a key another account holds: Hal is told.
+    const std::string taken = pc.keepLocally("hal", pc.doc->CurrentSessionId, 85.0f);
+    ASSERT_EQ(cluster->superExec("INSERT INTO pravolin.test(uid, accountid, sessionid, taskid) VALUES ($1, 'ida', $2,"
+                                 " 701);",
+                                 {taken, idaSession[0]}),
+              "");
+    ASSERT_EQ(cluster->superExec("CREATE UNIQUE INDEX earlier_uid_key ON pravolin.test(uid) WHERE uid = '" + taken +
+                                 "';"),
+              "");
+    pc.sink->clear();
+    pc.doc->OnSynchronize();
+    ASSERT_EQ(pc.sink->entries().size(), 1u);
+    EXPECT_NE(pc.sink->entries()[0].text.find("score 85.0 %: The central server 127.0.0.1:" +
+                                               std::to_string(cluster->port()) +
+                                               "/pravolin did not keep the results of the run: another account holds"
+                                               " a record under the same key."),
+              std::string::npos)
+        << pc.sink->entries()[0].text;
+    ASSERT_EQ(cluster->superExec("DROP INDEX pravolin.earlier_uid_key;"), "");
+}
+
+// A Local PC account of the same name on this computer, and a record the
+// server refuses, stop nothing: the later central record still reaches the
+// server, the local account's record stays here, and the message names the
+// refused record and why.
+TEST_F(CentralServer, SynchronizeSendsTheCentralRecordsPastALocalAccountOfTheSameNameAndARefusedRecord) {
+    ASSERT_TRUE(cluster->addListener("gus", "G", "Gus", "pw"));
+    Computer pc(cluster->port());
+    std::string error;
+    CLocalAccounts local(pc.folder->file("velk.mdb"));
+    ASSERT_TRUE(local.Create(AccountInfo{"gus", "Local", "Gus"}, "", error)) << error;
+    int32_t localSession = 0;
+    ASSERT_TRUE(local.CreateSession("gus", "Monday", localSession, error)) << error;
+    pc.keepLocally("gus", localSession, 11.0f);
+
+    ASSERT_TRUE(pc.logIn("gus", "pw", "Monday")) << pc.error;
+    // A copy of a central session that the server does not have (any more).
+    ASSERT_TRUE(local.PutCentralSession("gus", SessionInfo{999999, "Gone"}, error)) << error;
+    pc.keepLocally("gus", 999999, 22.0f);
+    pc.keepLocally("gus", pc.doc->CurrentSessionId, 33.0f);
+
+    pc.sink->clear();
+    pc.doc->OnSynchronize();
+    ASSERT_EQ(pc.sink->entries().size(), 1u);
+    const std::string message = pc.sink->entries()[0].text;
+    EXPECT_NE(message.find("1 of the 2 records"), std::string::npos) << message;
+    EXPECT_NE(message.find("the test of task 701 in session 999999, score 22.0 %: The central server"),
+              std::string::npos)
+        << message;
+    EXPECT_NE(message.find("refused"), std::string::npos) << message;
+    EXPECT_EQ(message.find(std::to_string(localSession)), std::string::npos) << message;
+
+    PGconn* g = cluster->connectAs("gus", "pw", error);
+    ASSERT_TRUE(g) << error;
+    EXPECT_EQ(query(g, "SELECT correct FROM pravolin.test;"), std::vector<std::string>{"33"});
+    PQfinish(g);
+    EXPECT_EQ(pc.localCount(), 3);  // nothing is lost here
+}
+
+// Only testers and the administrator write task definitions; Synchronize
+// copies the definitions of the records it brings, and no other.
+TEST_F(CentralServer, AListenerWritesNoTaskDefinitionAndSynchronizeCopiesOnlyThoseOfItsRecords) {
+    ASSERT_TRUE(cluster->addListener("jan", "J", "Jan", "pw"));
+    ASSERT_TRUE(cluster->addTester("tom", "tom pw"));
+    std::string error;
+    PGconn* j = cluster->connectAs("jan", "pw", error);
+    ASSERT_TRUE(j) << error;
+    EXPECT_TRUE(refused(query(j, "INSERT INTO pravolin.task(taskid, testflag, title) VALUES (999, 1, 'poisoned');")));
+    EXPECT_TRUE(refused(query(j, "UPDATE pravolin.task SET title = 'poisoned';")));
+    PQfinish(j);
+    PGconn* t = cluster->connectAs("tom", "tom pw", error);
+    ASSERT_TRUE(t) << error;
+    EXPECT_FALSE(refused(query(t, "INSERT INTO pravolin.task(taskid, testflag, title) VALUES (998, 1, 'unused'),"
+                                  " (701, 1, 'LONGVOWELS') ON CONFLICT (taskid) DO NOTHING;")));
+    PQfinish(t);
+
+    {
+        Computer first(cluster->port());
+        ASSERT_TRUE(first.logIn("jan", "pw", "Monday")) << first.error;
+        first.sink->clear();
+        ASSERT_EQ(first.finishRun(70.0, 2), 1);
+        EXPECT_TRUE(first.sink->entries().empty()) << first.sink->texts().front();
+    }
+    Computer second(cluster->port());
+    ASSERT_TRUE(second.logIn("jan", "pw", "Monday")) << second.error;
+    MirrorCounts counts;
+    ASSERT_TRUE(CDataMirror::Mirror("jan", counts, error)) << error;
+    EXPECT_EQ(counts.received, 1);
+    EXPECT_EQ(second.localColumn("SELECT TASKID || ' ' || TITLE FROM Task ORDER BY TASKID;"),
+              std::vector<std::string>{"701 LONGVOWELS"});
+}
+
+// Session ids are the server's to give: a listener can neither call up ids
+// nor choose one, a rolled-back insert uses none up, and an id in the range
+// of the Local PC sessions, however it got there, is refused by the program.
+TEST_F(CentralServer, SessionIdsCannotBeUsedUpOrPushedIntoTheLocalRange) {
+    ASSERT_TRUE(cluster->addListener("kim", "K", "Kim", "pw"));
+    std::string error;
+    PGconn* k = cluster->connectAs("kim", "pw", error);
+    ASSERT_TRUE(k) << error;
+    EXPECT_TRUE(refused(query(k, "SELECT nextval('pravolin.session_sessionid_seq');")));
+    const std::string pushed = std::to_string(FirstLocalSessionId + 5);
+    const std::vector<std::string> first =
+        query(k, "INSERT INTO pravolin.session(sessionid, name) VALUES ($1, 'a') RETURNING sessionid;", {pushed});
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_FALSE(refused(first)) << first[0];
+    EXPECT_LT(std::stoll(first[0]), FirstLocalSessionId);
+    for (int i = 0; i < 3; ++i)
+        query(k, "BEGIN; INSERT INTO pravolin.session(name) VALUES ('b" + std::to_string(i) + "'); ROLLBACK;");
+    EXPECT_EQ(query(k, "INSERT INTO pravolin.session(name) VALUES ('c') RETURNING sessionid;"),
+              std::vector<std::string>{std::to_string(std::stoll(first[0]) + 1)});
+    PQfinish(k);
+
+    // A session the administrator put in that range by hand.
+    ASSERT_EQ(cluster->superExec("SET session_replication_role = replica; INSERT INTO pravolin.session(sessionid,"
+                                 " accountid, name) VALUES (" + pushed + ", 'kim', 'Pushed');"),
+              "");
+    Computer pc(cluster->port());
+    EXPECT_FALSE(pc.logIn("kim", "pw", "Pushed"));
+    EXPECT_NE(pc.error.find("cannot keep apart from the sessions of the Local PC mode"), std::string::npos) << pc.error;
+    EXPECT_EQ(pc.doc->LoggedIn, 0);
+}
+
+// The account command asks for a password only at a terminal; without one it
+// changes nothing unless the password comes from a file or standard input,
+// and it assigns only accounts that exist.
+TEST_F(CentralServer, TheAccountCommandRefusesAMissingPasswordAndUnknownAccounts) {
+    std::string messages;
+    EXPECT_NE(accountCommand("listener lou L Lou", "", messages), 0);
+    EXPECT_NE(messages.find("no terminal to ask for the password"), std::string::npos) << messages;
+    EXPECT_FALSE(roleExists("lou"));
+    EXPECT_NE(accountCommand("--password-stdin listener lou L Lou", "\n", messages), 0);
+    EXPECT_NE(messages.find("the password is empty"), std::string::npos) << messages;
+    EXPECT_FALSE(roleExists("lou"));
+
+    EXPECT_EQ(accountCommand("--password-stdin listener lou L Lou", "lou's pw\n", messages), 0) << messages;
+    std::string error;
+    PGconn* c = cluster->connectAs("lou", "lou's pw", error);
+    EXPECT_TRUE(c) << error;
+    PQfinish(c);
+    pvtest::TestFolder folder;
+    const std::string passwordFile = folder.write("pw", "t\xc3\xa9ster pw\n");
+    EXPECT_EQ(accountCommand("--password-file " + passwordFile + " tester ted", "", messages), 0) << messages;
+    c = cluster->connectAs("ted", "t\xc3\xa9ster pw", error);
+    EXPECT_TRUE(c) << error;
+    PQfinish(c);
+    EXPECT_NE(accountCommand("password lou", "", messages), 0);
+    c = cluster->connectAs("lou", "lou's pw", error);
+    EXPECT_TRUE(c) << error;
+    PQfinish(c);
+
+    EXPECT_NE(accountCommand("assign nobody lou", "", messages), 0);
+    EXPECT_NE(messages.find("there is no tester account named nobody"), std::string::npos) << messages;
+    EXPECT_NE(accountCommand("assign postgres lou", "", messages), 0);
+    EXPECT_NE(accountCommand("assign ted nobody", "", messages), 0);
+    EXPECT_NE(messages.find("there is no listener account named nobody"), std::string::npos) << messages;
+    EXPECT_EQ(accountCommand("assign ted lou", "", messages), 0) << messages;
+}
+
+// A server set up by the earlier version of the schema: setting it up again
+// keeps every row and brings keys, session ids and task rights up to date,
+// also after a listener had pushed the session ids into the Local PC range.
+TEST_F(CentralServer, SettingUpAgainBringsAServerOfTheEarlierLayoutUpToDateAndKeepsItsRows) {
+    ASSERT_EQ(superPsql("postgres", "CREATE DATABASE clinic_old;"), "");
+    std::ifstream earlier(pvtest::fixturePath("results/pravolin_server_earlier.sql"));
+    std::stringstream schema;
+    schema << earlier.rdbuf();
+    ASSERT_FALSE(schema.str().empty());
+    ASSERT_EQ(superPsql("clinic_old", "BEGIN;\n" + schema.str() + "COMMIT;\n"), "");
+    ASSERT_EQ(superPsql("clinic_old",
+                        "SELECT FROM pravolin.add_listener('old_a', 'A', 'Ann');\n"
+                        "SELECT FROM pravolin.add_listener('old_b', 'B', 'Bob');\n"
+                        "SET ROLE old_a;\n"
+                        "INSERT INTO pravolin.session(name) VALUES ('Monday');\n"
+                        "INSERT INTO pravolin.test(uid, sessionid, taskid, correct) VALUES ('k1', 1, 701, 40);\n"
+                        "INSERT INTO pravolin.training(uid, sessionid, taskid, correct) VALUES ('k2', 1, 701, 50);\n"
+                        "RESET ROLE;\n"
+                        "SELECT FROM setval('pravolin.session_sessionid_seq', 1073741900);\n"
+                        "SET ROLE old_b;\n"
+                        "INSERT INTO pravolin.session(name) VALUES ('pushed');\n"),
+              "");
+    for (int i = 0; i < 2; ++i) {
+        const std::string cmd = std::string(PV_SOURCE_DIR) + "/scripts/server-setup.sh --host " + cluster->socketDir() +
+                                " --port " + std::to_string(cluster->port()) + " --database clinic_old >/dev/null";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << "run " << i;
+    }
+    EXPECT_EQ(superPsql("clinic_old",
+                        "SELECT uid || ' ' || accountid || ' ' || sessionid || ' ' || correct FROM pravolin.test;\n"
+                        "SELECT uid || ' ' || accountid || ' ' || sessionid || ' ' || correct FROM pravolin.training;\n"
+                        "SELECT sessionid || ' ' || name FROM pravolin.session ORDER BY sessionid;\n"),
+              "k1 old_a 1 40\nk2 old_a 1 50\n1 Monday\n1073741901 pushed\n");
+    // Bob's next session comes below the Local PC range, and his records may
+    // use keys that Ann's use.
+    EXPECT_EQ(superPsql("clinic_old",
+                        "SET ROLE old_b;\n"
+                        "INSERT INTO pravolin.session(name) VALUES ('Tuesday') RETURNING sessionid;\n"
+                        "INSERT INTO pravolin.test(uid, sessionid, taskid) VALUES ('k1', 2, 701) RETURNING uid;\n"
+                        "INSERT INTO pravolin.training(uid, sessionid, taskid) VALUES ('k2', 2, 701) RETURNING uid;\n"),
+              "2\nk1\nk2\n");
+    for (const char* sql : {"SELECT nextval('pravolin.session_sessionid_seq');",
+                            "INSERT INTO pravolin.task(taskid, testflag) VALUES (999, 1);"}) {
+        const std::string out = superPsql("clinic_old", std::string("SET ROLE old_b;\n") + sql + "\n");
+        EXPECT_NE(out.find("ERROR"), std::string::npos) << sql << ": " << out;
+    }
+}
+
+// A listener does not see who else is connected.
+TEST_F(CentralServer, AListenerDoesNotSeeWhoElseIsConnected) {
+    ASSERT_TRUE(cluster->addListener("max", "M", "Max", "pw"));
+    ASSERT_TRUE(cluster->addListener("ned", "N", "Ned", "pw"));
+    std::string error;
+    PGconn* m = cluster->connectAs("max", "pw", error);
+    ASSERT_TRUE(m) << error;
+    PGconn* n = cluster->connectAs("ned", "pw", error);
+    ASSERT_TRUE(n) << error;
+    for (const char* sql : {"SELECT usename FROM pg_stat_activity;",
+                            "SELECT pg_stat_get_backend_userid(b)::regrole::text FROM pg_stat_get_backend_idset() b;",
+                            "SELECT (pg_stat_get_activity(NULL)).usesysid::regrole::text;"})
+        EXPECT_TRUE(refused(query(n, sql))) << sql;
+    PQfinish(n);
+    PQfinish(m);
 }
