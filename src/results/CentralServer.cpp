@@ -170,11 +170,14 @@ std::string CCentralServer::noAnswer() const {
                       settings_.Where().c_str(), conn_->TimeoutSeconds());
 }
 
+std::string CCentralServer::busy() const {
+    return "The central server " + settings_.Where() + " is still busy with an earlier request.\nPlease try again "
+           "when it has answered.";
+}
+
 std::string CCentralServer::failure(const std::string& what) const {
     if (conn_->LastOutcome() == CServerLink::Outcome::NoAnswer) return noAnswer();
-    if (conn_->LastOutcome() == CServerLink::Outcome::Busy)
-        return "The central server " + settings_.Where() + " is still busy with an earlier request; nothing was sent "
-               "for " + what + ".";
+    if (conn_->LastOutcome() == CServerLink::Outcome::Busy) return busy();
     const std::string detail = conn_->ErrorMessage();
     if (PQstatus(conn_->Handle()) != CONNECTION_OK)
         return "The connection to the central server " + settings_.Where() + " was lost while " + what + ".\n(" +
@@ -184,7 +187,7 @@ std::string CCentralServer::failure(const std::string& what) const {
 
 bool CCentralServer::Usable(std::string& error) {
     if (conn_->Waiting()) {
-        error = failure("this request");
+        error = busy();
         return false;
     }
     if (attemptsAlive > 0) {

@@ -98,6 +98,7 @@ private:
     CCentralServer() = default;
     std::string failure(const std::string& what) const;
     std::string noAnswer() const;
+    std::string busy() const;
 
     std::unique_ptr<CServerLink> conn_;
     // The Attempt last seen by Usable(), and how often the link had been given up when it began.
