@@ -165,9 +165,10 @@ std::unique_ptr<CCentralServer> CCentralServer::Connect(const ServerSettings& se
 }
 
 std::string CCentralServer::noAnswer() const {
-    return pv::format("The central server %s did not answer within %d seconds.\nPlease check the network connection "
+    const int seconds = conn_->TimeoutSeconds();
+    return pv::format("The central server %s did not answer within %d %s.\nPlease check the network connection "
                       "or work in the Local PC mode.",
-                      settings_.Where().c_str(), conn_->TimeoutSeconds());
+                      settings_.Where().c_str(), seconds, seconds == 1 ? "second" : "seconds");
 }
 
 std::string CCentralServer::busy() const {

@@ -26,7 +26,7 @@ long long nowMs() {
 // The longest single sleep on the socket between two pumps of the events.
 constexpr int PumpStepMs = 10;
 // How long a cancel request may take before it is left to finish alone.
-constexpr int CancelLimitMs = 1000;
+constexpr int CancelLimitMs = 500;
 
 // Marks the link as waiting for as long as it lives, then runs `end`.
 template <typename End>
@@ -103,18 +103,19 @@ int CServerLink::BackendPid() const { return conn_ ? PQbackendPID(conn_) : 0; }
 
 // Pumps the events, then waits on the socket for at most one step; again
 // until the socket is ready for `events` or the deadline has passed. Returns
-// the ready events, or 0 at the deadline.
+// the ready events, or 0 at the deadline. An answer that came while an event
+// handler kept the pump busy past the deadline still counts.
 int CServerLink::awaitSocket(short events, long long deadlineMs) {
     for (;;) {
         pv::pumpEvents();
         const long long left = deadlineMs - nowMs();
-        if (left <= 0) return 0;
         const int fd = PQsocket(conn_);
         if (fd < 0) return POLLERR;  // libpq reports what happened at its next call
         pollfd p{fd, events, 0};
-        const int r = ::poll(&p, 1, static_cast<int>(std::min<long long>(left, PumpStepMs)));
+        const int r = ::poll(&p, 1, static_cast<int>(std::clamp<long long>(left, 0, PumpStepMs)));
         if (r > 0) return p.revents ? p.revents : events;
         if (r < 0 && errno != EINTR) return POLLERR;
+        if (left <= 0) return 0;
     }
 }
 
