@@ -120,7 +120,6 @@ bool CCentralServer::Waiting() const { return conn_->Waiting(); }
 void CCentralServer::Close() { conn_->Close(); }
 bool CCentralServer::Answered() const { return conn_->LastOutcome() == CServerLink::Outcome::Answered; }
 pg_conn* CCentralServer::Connection() const { return conn_->Handle(); }
-int CCentralServer::BackendPid() const { return conn_->BackendPid(); }
 
 std::unique_ptr<CCentralServer> CCentralServer::Connect(const ServerSettings& settings, const std::string& accountId,
                                                         const std::string& password, std::string& error) {
@@ -154,7 +153,8 @@ std::unique_ptr<CCentralServer> CCentralServer::Connect(const ServerSettings& se
     server->settings_ = settings;
     const bool open = server->conn_->Open(params);
     pv::wipe(pass);
-    for (auto& p : params) pv::wipe(p.second);
+    for (auto& [key, value] : params)
+        if (std::string(key) == "password") pv::wipe(value);
     if (!open) {
         error = server->conn_->LastOutcome() == CServerLink::Outcome::NoAnswer
                     ? server->noAnswer()

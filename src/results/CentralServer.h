@@ -92,7 +92,6 @@ public:
     int FetchTestLevel(int32_t sessionId, int32_t evaluationCode, double& level);
 
     pg_conn* Connection() const;
-    int BackendPid() const;
 
 private:
     CCentralServer() = default;

@@ -99,8 +99,6 @@ void CServerLink::endWait() {
 
 bool CServerLink::Ready() const { return conn_ && !givenUp_ && PQstatus(conn_) == CONNECTION_OK; }
 
-int CServerLink::BackendPid() const { return conn_ ? PQbackendPID(conn_) : 0; }
-
 // Pumps the events, then waits on the socket for at most one step; again
 // until the socket is ready for `events` or the deadline has passed. Returns
 // the ready events, or 0 at the deadline. An answer that came while an event

@@ -61,8 +61,6 @@ public:
     std::string ErrorMessage() const;
     // A server or libpq text in 8-bit text.
     static std::string Text(const char* utf8);
-    // The server process serving the connection (0 without one).
-    int BackendPid() const;
     pg_conn* Handle() const { return conn_; }
 
 private:

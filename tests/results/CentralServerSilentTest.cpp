@@ -6,11 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <libpq-fe.h>
-#include <signal.h>
-
 #include <QTimer>
 #include <chrono>
-#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -21,6 +18,7 @@
 #include "results/CentralServer.h"
 #include "results/DataMirror.h"
 #include "support/PgCluster.h"
+#include "support/StoppedProcesses.h"
 #include "support/TestFolder.h"
 
 namespace {
@@ -40,33 +38,6 @@ protected:
         ASSERT_TRUE(cluster->running()) << "the test cluster did not start";
     }
 };
-
-// Stops processes for as long as it lives (or until thawed).
-class Frozen {
-public:
-    explicit Frozen(std::vector<int> pids) {
-        for (int pid : pids)
-            if (pid > 0 && ::kill(pid, SIGSTOP) == 0) pids_.push_back(pid);
-    }
-    ~Frozen() { thaw(); }
-    Frozen(const Frozen&) = delete;
-    Frozen& operator=(const Frozen&) = delete;
-    std::size_t count() const { return pids_.size(); }
-    void thaw() {
-        for (int pid : pids_) ::kill(pid, SIGCONT);
-        pids_.clear();
-    }
-
-private:
-    std::vector<int> pids_;
-};
-
-int postmasterPid() {
-    std::ifstream in(cluster->socketDir() + "/data/postmaster.pid");
-    int pid = 0;
-    in >> pid;
-    return pid;
-}
 
 // One computer logged in to the test cluster as `account`.
 struct Computer {
@@ -152,8 +123,8 @@ TEST_F(CentralServerSilent, SynchronizeAndReadsWaitTheTimeoutAtMostAndWorkAgainW
         ASSERT_EQ(pc.finishRun(60.0), 1);
         ASSERT_TRUE(pc.sink->entries().empty()) << pc.sink->texts().front();
         std::vector<int> pids{PQbackendPID(CAccountDesk::Server()->Connection())};
-        if (c.wholeServer) pids.push_back(postmasterPid());
-        Frozen frozen(pids);
+        if (c.wholeServer) pids.push_back(pvtest::postmasterPid(*cluster));
+        pvtest::StoppedProcesses frozen(pids);
         ASSERT_EQ(frozen.count(), pids.size());
 
         const auto [waited, ticks] = timed([&] { pc.doc->OnSynchronize(); });
@@ -194,7 +165,7 @@ TEST_F(CentralServerSilent, ALogOutDuringAWaitClosesTheConnectionAfterTheWait) {
     Computer pc("luna");
     ASSERT_EQ(pc.doc->LoggedIn, 1);
     CCentralServer* server = CAccountDesk::Server();
-    Frozen frozen({PQbackendPID(server->Connection())});
+    pvtest::StoppedProcesses frozen({PQbackendPID(server->Connection())});
     ASSERT_EQ(frozen.count(), 1u);
     int loggedOut = -1;
     bool waitingThen = false;

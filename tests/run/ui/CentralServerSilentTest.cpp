@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <libpq-fe.h>
-#include <signal.h>
 #include <sqlite3.h>
 
 #include <QTimer>
@@ -19,6 +18,7 @@
 #include "results/CentralServer.h"
 #include "run/ui/RunTestSupport.h"
 #include "support/PgCluster.h"
+#include "support/StoppedProcesses.h"
 
 namespace {
 
@@ -45,24 +45,6 @@ int localTests(const std::string& database) {
     sqlite3_close(db);
     return n;
 }
-
-// Stops a server process for as long as it lives.
-class Frozen {
-public:
-    explicit Frozen(int pid) : pid_(pid) { stopped_ = pid_ > 0 && ::kill(pid_, SIGSTOP) == 0; }
-    ~Frozen() { thaw(); }
-    Frozen(const Frozen&) = delete;
-    Frozen& operator=(const Frozen&) = delete;
-    bool stopped() const { return stopped_; }
-    void thaw() {
-        if (stopped_) ::kill(pid_, SIGCONT);
-        stopped_ = false;
-    }
-
-private:
-    int pid_;
-    bool stopped_ = false;
-};
 
 }  // namespace
 
@@ -96,8 +78,8 @@ TEST(CentralServerSilent, ARunEndingWhileTheServerIsSilentWaitsTheTimeoutWithThe
     ASSERT_TRUE(f.frame->commands().dispatch(CPravolinView::BeginTestId));
     for (int p = 0; p + 1 < d.TrialCount; ++p) f.click(f.answerOf(p));
     ASSERT_TRUE(f.sink->entries().empty()) << f.sink->texts().front();
-    Frozen frozen(PQbackendPID(CAccountDesk::Server()->Connection()));
-    ASSERT_TRUE(frozen.stopped());
+    pvtest::StoppedProcesses frozen({PQbackendPID(CAccountDesk::Server()->Connection())});
+    ASSERT_EQ(frozen.count(), 1u);
 
     // A timer of the window goes on firing during the wait, and a Synchronize
     // pressed meanwhile is refused without touching the waiting connection.
