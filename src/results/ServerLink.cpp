@@ -60,7 +60,11 @@ void cancelRequest(pg_conn* conn, int limitMs) {
             PQfreeCancel(cancel);
             done->store(true);
         });
-        pv::waitUntil([&done] { return done->load(); }, nullptr, limitMs, 2);
+        const auto deadline = Clock::now() + std::chrono::milliseconds(limitMs);
+        while (!done->load() && Clock::now() < deadline) {
+            pv::pumpEventsButInput();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
         if (done->load())
             worker.join();
         else
@@ -105,7 +109,7 @@ bool CServerLink::Ready() const { return conn_ && !givenUp_ && PQstatus(conn_) =
 // handler kept the pump busy past the deadline still counts.
 int CServerLink::awaitSocket(short events, long long deadlineMs) {
     for (;;) {
-        pv::pumpEvents();
+        pv::pumpEventsButInput();
         const long long left = deadlineMs - nowMs();
         const int fd = PQsocket(conn_);
         if (fd < 0) return POLLERR;  // libpq reports what happened at its next call

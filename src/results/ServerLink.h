@@ -3,7 +3,9 @@
 // goes, opening and reopening it included. No exchange waits longer than the
 // server timeout: requests go out with libpq's asynchronous calls and the
 // answer is awaited on the connection's socket while the program's events are
-// pumped, so the window keeps answering. A server that does not answer in
+// pumped, so the window keeps answering (it paints, its timers fire; the
+// user's clicks and keys wait until the exchange is over, so that nothing new
+// begins in the middle of a save or a Synchronize). A server that does not answer in
 // time has its request cancelled and the connection is given up: nothing more
 // is sent over it until Reopen() has opened it anew.
 //
