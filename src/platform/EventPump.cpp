@@ -14,6 +14,12 @@ void pumpEvents() {
     if (app && QThread::currentThread() == app->thread()) QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
+void pumpEventsButInput() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 RunLife::Token RunLife::begin() {
     ++generation_;
     running_ = true;

@@ -9,6 +9,10 @@ namespace pv {
 
 // Dispatches the events waiting in the current thread's event loop.
 void pumpEvents();
+// The same, but the user's input (mouse, keys) waits in the queue until the
+// next full pump: for waits in the middle of an action that a click must not
+// interleave with (the window still paints, timers still fire).
+void pumpEventsButInput();
 
 // A run's life: a generation counter that moves on when a run begins and when
 // it is stopped or paused, so a wait begun in one run never mistakes a later

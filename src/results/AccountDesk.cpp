@@ -14,11 +14,26 @@ struct DeskSettings {
     std::string helpAddress;
     CAccountDesk::Picker picker;
     std::unique_ptr<CCentralServer> server;  // the signed-in user's connection
+    // Connections closed while one of their exchanges still waited (an event
+    // handler run during the wait logged out or signed in anew): kept until
+    // the wait below is over.
+    std::vector<std::unique_ptr<CCentralServer>> closing;
 };
 
 DeskSettings& settings() {
     static DeskSettings s;
     return s;
+}
+
+// Closes a connection; one that waits is destroyed only after its wait.
+void drop(std::unique_ptr<CCentralServer>& server) {
+    auto& closing = settings().closing;
+    closing.erase(std::remove_if(closing.begin(), closing.end(), [](const auto& c) { return !c->Waiting(); }),
+                  closing.end());
+    if (!server) return;
+    server->Close();
+    if (server->Waiting()) closing.push_back(std::move(server));
+    server.reset();
 }
 
 std::string withoutTrailingSeparator(std::string key) {
@@ -38,7 +53,7 @@ bool CAccountDesk::SetKeyPath(const std::string& keyPath) {
 
 bool CAccountDesk::SetServerMode(int serverMode) {
     DeskSettings& s = settings();
-    if (s.serverMode != serverMode) s.server.reset();  // a connection of the other mode is of no use
+    if (s.serverMode != serverMode) drop(s.server);  // a connection of the other mode is of no use
     s.serverMode = serverMode;
     return true;
 }
@@ -69,7 +84,7 @@ void CAccountDesk::copyOut(const std::string& text, char* buffer, int& size) {
 int CAccountDesk::PickSession() {
     signedIn_ = false;
     pending_ = AccountInfo{};
-    pendingServer_.reset();
+    drop(pendingServer_);
     pendingSessions_.clear();
     picked_ = false;
     const Picker& picker = settings().picker;
@@ -77,14 +92,14 @@ int CAccountDesk::PickSession() {
     const bool chosen = picked_;
     picked_ = false;
     signedIn_ = false;
-    pendingServer_.reset();
+    drop(pendingServer_);
     return result == 1 && chosen ? 1 : 0;
 }
 
 int CAccountDesk::LogOut() {
     DeskSettings& s = settings();
     if (!s.server) return 0;
-    s.server.reset();
+    drop(s.server);
     return 1;
 }
 
@@ -98,7 +113,7 @@ bool CAccountDesk::CreateLocalAccount(const AccountInfo& account, const std::str
 
 bool CAccountDesk::SignIn(const std::string& accountId, const std::string& password, std::string& error) {
     signedIn_ = false;
-    pendingServer_.reset();
+    drop(pendingServer_);
     pendingSessions_.clear();
     error = accountTextProblem("account name", accountId);
     if (!error.empty()) return false;
@@ -108,6 +123,7 @@ bool CAccountDesk::SignIn(const std::string& accountId, const std::string& passw
         AccountInfo account{accountId, "", "", true};
         if (!server->ReadAccount(account.lastName, account.firstName, error)) return false;
         pending_ = account;
+        drop(pendingServer_);  // a sign-in run by an event handler during this one's waits
         pendingServer_ = std::move(server);
     } else {
         AccountInfo account;
@@ -157,8 +173,9 @@ bool CAccountDesk::ChooseSession(int32_t sessionId) {
         CLocalAccounts(CResultsDatabase::DatabasePath()).PutCentralSession(pending_.accountId, *it, ignored);
     }
     chosen_ = Chosen{it->id, it->name, pending_.accountId, pending_.lastName, pending_.firstName};
+    drop(settings().server);
     settings().server = std::move(pendingServer_);
-    if (ServerMode() != 1) settings().server.reset();
+    if (ServerMode() != 1) drop(settings().server);
     picked_ = true;
     return true;
 }

@@ -12,6 +12,7 @@
 #include "results/PasswordHash.h"
 #include "results/ResultsSqlite.h"
 #include "results/ResultsStoreXml.h"
+#include "results/ServerLink.h"
 #include "results/StoredRecordColumns.h"
 
 namespace {
@@ -44,7 +45,7 @@ public:
     }
     std::string message() const {
         const char* m = r_ ? PQresultErrorField(r_, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-        return m ? m : "";
+        return CServerLink::Text(m);
     }
 
 private:
@@ -62,11 +63,13 @@ struct ResultRow {
     double real(int c) const { return result.real(row, c); }
 };
 
-PGresult* run(PGconn* conn, const char* sql, const Params& params) {
-    std::vector<const char*> values;
-    for (const auto& p : params) values.push_back(p ? p->c_str() : nullptr);
-    return PQexecParams(conn, sql, static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
+PGresult* run(const std::unique_ptr<CServerLink>& link, const char* sql, const Params& params) {
+    return link->Exec(sql, params);
 }
+
+// The Attempts: how many live, and the number of the outermost one.
+int attemptsAlive = 0;
+unsigned long long attemptNumber = 0;
 
 std::string u8(const std::string& latin) { return pv::utf8FromLatin(latin); }
 std::string num(long long v) { return pv::format("%lld", v); }
@@ -105,9 +108,18 @@ std::string centralConnectProblem(const ServerSettings& settings, const std::str
            "or work in the Local PC mode.\n\n(" + pv::trim(serverMessage) + ")";
 }
 
-CCentralServer::~CCentralServer() {
-    if (conn_) PQfinish(conn_);
+CCentralServer::~CCentralServer() = default;
+
+CCentralServer::Attempt::Attempt() {
+    if (attemptsAlive++ == 0) ++attemptNumber;
 }
+
+CCentralServer::Attempt::~Attempt() { --attemptsAlive; }
+
+bool CCentralServer::Waiting() const { return conn_->Waiting(); }
+void CCentralServer::Close() { conn_->Close(); }
+bool CCentralServer::Answered() const { return conn_->LastOutcome() == CServerLink::Outcome::Answered; }
+pg_conn* CCentralServer::Connection() const { return conn_->Handle(); }
 
 std::unique_ptr<CCentralServer> CCentralServer::Connect(const ServerSettings& settings, const std::string& accountId,
                                                         const std::string& password, std::string& error) {
@@ -135,42 +147,75 @@ std::unique_ptr<CCentralServer> CCentralServer::Connect(const ServerSettings& se
         {"sslmode", settings.requireTls ? "verify-full" : "prefer"},
     };
     if (!settings.rootCertificate.empty()) params.push_back({"sslrootcert", settings.rootCertificate});
-    std::vector<const char*> keys, values;
-    for (const auto& [k, v] : params) {
-        keys.push_back(k);
-        values.push_back(v.c_str());
-    }
-    keys.push_back(nullptr);
-    values.push_back(nullptr);
     std::unique_ptr<CCentralServer> server(new CCentralServer);
-    server->conn_ = PQconnectdbParams(keys.data(), values.data(), 0);
-    pv::wipe(pass);
-    if (!server->conn_ || PQstatus(server->conn_) != CONNECTION_OK) {
-        error = centralConnectProblem(settings, server->conn_ ? PQerrorMessage(server->conn_) : "out of memory");
-        return nullptr;
-    }
+    server->conn_ = std::make_unique<CServerLink>(settings.timeoutSeconds);
     server->accountId_ = accountId;
     server->settings_ = settings;
+    const bool open = server->conn_->Open(params);
+    pv::wipe(pass);
+    for (auto& [key, value] : params)
+        if (std::string(key) == "password") pv::wipe(value);
+    if (!open) {
+        error = server->conn_->LastOutcome() == CServerLink::Outcome::NoAnswer
+                    ? server->noAnswer()
+                    : centralConnectProblem(settings, server->conn_->ErrorMessage());
+        return nullptr;
+    }
     return server;
 }
 
+std::string CCentralServer::noAnswer() const {
+    const int seconds = conn_->TimeoutSeconds();
+    return pv::format("The central server %s did not answer within %d %s.\nPlease check the network connection "
+                      "or work in the Local PC mode.",
+                      settings_.Where().c_str(), seconds, seconds == 1 ? "second" : "seconds");
+}
+
+std::string CCentralServer::busy() const {
+    return "The central server " + settings_.Where() + " is still busy with an earlier request.\nPlease try again "
+           "when it has answered.";
+}
+
 std::string CCentralServer::failure(const std::string& what) const {
-    const std::string detail = pv::trim(PQerrorMessage(conn_));
-    if (PQstatus(conn_) != CONNECTION_OK)
+    if (conn_->LastOutcome() == CServerLink::Outcome::NoAnswer) return noAnswer();
+    if (conn_->LastOutcome() == CServerLink::Outcome::Busy) return busy();
+    const std::string detail = conn_->ErrorMessage();
+    if (PQstatus(conn_->Handle()) != CONNECTION_OK)
         return "The connection to the central server " + settings_.Where() + " was lost while " + what + ".\n(" +
                detail + ")";
     return "The central server " + settings_.Where() + " refused " + what + ".\n(" + detail + ")";
 }
 
 bool CCentralServer::Usable(std::string& error) {
-    if (PQstatus(conn_) == CONNECTION_OK) {
+    if (conn_->Waiting()) {
+        error = busy();
+        return false;
+    }
+    if (attemptsAlive > 0) {
+        if (attemptSeen_ != attemptNumber) {
+            attemptSeen_ = attemptNumber;
+            giveUpsBefore_ = conn_->GiveUps();
+        } else if (conn_->GivenUp() && conn_->GiveUps() > giveUpsBefore_) {
+            error = noAnswer();  // silent already in this action
+            return false;
+        }
+    }
+    if (conn_->Ready()) {
         // A server that went away is noticed only at the next request.
         Result r(run(conn_, "SELECT 1;", {}));
         if (r.ok()) return true;
+        if (conn_->LastOutcome() == CServerLink::Outcome::NoAnswer) {
+            // Reopening at once would wait as long again: a later action asks anew.
+            error = noAnswer();
+            return false;
+        }
     }
-    PQreset(conn_);
-    if (PQstatus(conn_) == CONNECTION_OK) return true;
-    error = centralConnectProblem(settings_, PQerrorMessage(conn_));
+    if (conn_->Reopen()) return true;
+    if (conn_->LastOutcome() == CServerLink::Outcome::NoAnswer) {
+        error = noAnswer();
+    } else {
+        error = centralConnectProblem(settings_, conn_->ErrorMessage());
+    }
     return false;
 }
 

@@ -6,8 +6,9 @@
 // rows of the listeners given to them. The schema and roles are in
 // resources/server/pravolin_server.sql.
 //
-// Every call returns false (or 0) on failure with a message for the user;
-// no call waits longer than the connection's timeouts.
+// Every call returns false (or 0) on failure with a message for the user.
+// Every exchange goes through one CServerLink: none waits longer than the
+// server timeout, and the window keeps answering while one waits.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "results/ResultsStore.h"
 
 struct pg_conn;
+class CServerLink;
 
 // Where the server is: machine settings under the program key.
 struct ServerSettings {
@@ -25,7 +27,7 @@ struct ServerSettings {
     std::string database = "pravolin";
     bool requireTls = false;        // refuse a server that offers no TLS (and check its certificate)
     std::string rootCertificate;    // the certificate authority that signed the server's certificate
-    int timeoutSeconds = 5;         // connecting, and waiting for an answer at the network level
+    int timeoutSeconds = 5;         // the longest wait for the server: connecting, and every exchange
 
     // "ServerHost", "ServerPort", "ServerDatabase", "ServerRequireTls",
     // "ServerRootCertificate" and "ServerTimeout" under `keyPath` in the
@@ -47,8 +49,27 @@ public:
 
     const std::string& AccountId() const { return accountId_; }
     const ServerSettings& Settings() const { return settings_; }
-    // True when the connection works, reconnecting once when it was lost.
+    // True when the connection works, reconnecting once when it was lost or
+    // the server did not answer (but not within an Attempt that found it
+    // silent already).
     bool Usable(std::string& error);
+    // True while an exchange waits for the server.
+    bool Waiting() const;
+    // Closes the connection (one that waits, once its wait is over).
+    void Close();
+    // False when the last exchange got no answer in time or lost the connection.
+    bool Answered() const;
+
+    // One action of the user (the save at the end of a run) asks a server
+    // that did not answer only once: while an Attempt lives, a server found
+    // silent is not asked again, and the action goes on on this computer.
+    class Attempt {
+    public:
+        Attempt();
+        ~Attempt();
+        Attempt(const Attempt&) = delete;
+        Attempt& operator=(const Attempt&) = delete;
+    };
 
     bool ReadAccount(std::string& lastName, std::string& firstName, std::string& error);
     // The account's sessions; a session id the program could not keep apart
@@ -71,14 +92,19 @@ public:
     int FetchMatrixTexts(int32_t sessionId, int32_t code, std::vector<std::string>& texts);
     int FetchTestLevel(int32_t sessionId, int32_t evaluationCode, double& level);
 
-    pg_conn* Connection() const { return conn_; }
+    pg_conn* Connection() const;
 
 private:
     CCentralServer() = default;
     std::string failure(const std::string& what) const;
     bool centralSessionId(long long raw, const std::string& name, int32_t& id, std::string& error) const;
+    std::string noAnswer() const;
+    std::string busy() const;
 
-    pg_conn* conn_ = nullptr;
+    std::unique_ptr<CServerLink> conn_;
+    // The Attempt last seen by Usable(), and how often the link had been given up when it began.
+    unsigned long long attemptSeen_ = 0;
+    unsigned long long giveUpsBefore_ = 0;
     std::string accountId_;
     ServerSettings settings_;
 };

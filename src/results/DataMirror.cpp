@@ -111,7 +111,7 @@ bool CDataMirror::Mirror(const std::string& accountId, MirrorCounts& counts, std
                 ++counts.sent;
                 continue;
             }
-            if (PQstatus(server->Connection()) != CONNECTION_OK) lost = why;
+            if (!server->Answered() || PQstatus(server->Connection()) != CONNECTION_OK) lost = why;
         }
         notSent.push_back(recordText(r) + ": " + oneLine(why));
     }

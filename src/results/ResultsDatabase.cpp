@@ -105,9 +105,11 @@ int CResultsDatabase::StoreTrainingResult(const std::string& accountId, const Re
 int CResultsDatabase::FetchMatrix(int32_t sessionId, int32_t matrixCode, std::vector<int32_t>& values) {
     int32_t count = 0;
     std::vector<int32_t> buffer;
-    if (CCentralServer* server = centralForReading()) {
-        std::vector<std::string> texts;
-        if (!server->FetchMatrixTexts(sessionId, matrixCode, texts)) return 0;
+    CCentralServer* server = centralForReading();
+    std::vector<std::string> texts;
+    if (server && !server->FetchMatrixTexts(sessionId, matrixCode, texts) && !server->Answered())
+        server = nullptr;  // read from this computer's copy instead
+    if (server) {
         const std::vector<long long> sum = pv::sumMatrices(texts);
         if (!pv::copyMatrixValues(sum, count, nullptr) || count <= 0) return 0;
         buffer.assign(static_cast<std::size_t>(count), 0);
@@ -126,17 +128,22 @@ int CResultsDatabase::FetchMatrix(int32_t sessionId, int32_t matrixCode, std::ve
 }
 
 int CResultsDatabase::FetchTestLevel(int32_t sessionId, int32_t evaluationCode, double& level) {
-    if (CCentralServer* server = centralForReading()) return server->FetchTestLevel(sessionId, evaluationCode, level);
+    if (CCentralServer* server = centralForReading()) {
+        const int result = server->FetchTestLevel(sessionId, evaluationCode, level);
+        if (result || server->Answered()) return result;
+    }
     CResultsStore store(DatabasePath());
     return store.FetchTestLevel(sessionId, evaluationCode, level);
 }
 
 int CResultsDatabase::FetchTestRecords(int32_t sessionId, int32_t taskId, std::vector<ResultRecord>& records) {
     std::string xml;
-    int result;
-    if (CCentralServer* server = centralForReading()) {
-        result = server->FetchRecordsXml(StoredRecord::Test, sessionId, taskId, xml);
-    } else {
+    int result = 0;
+    CCentralServer* server = centralForReading();
+    if (server && !(result = server->FetchRecordsXml(StoredRecord::Test, sessionId, taskId, xml)) &&
+        !server->Answered())
+        server = nullptr;  // read from this computer's copy instead
+    if (!server) {
         CResultsStore store(DatabasePath());
         result = store.FetchTestRecords(sessionId, taskId, xml);
     }
@@ -145,10 +152,12 @@ int CResultsDatabase::FetchTestRecords(int32_t sessionId, int32_t taskId, std::v
 
 int CResultsDatabase::FetchTrainingRecords(int32_t sessionId, int32_t taskId, std::vector<ResultRecord>& records) {
     std::string xml;
-    int result;
-    if (CCentralServer* server = centralForReading()) {
-        result = server->FetchRecordsXml(StoredRecord::Training, sessionId, taskId, xml);
-    } else {
+    int result = 0;
+    CCentralServer* server = centralForReading();
+    if (server && !(result = server->FetchRecordsXml(StoredRecord::Training, sessionId, taskId, xml)) &&
+        !server->Answered())
+        server = nullptr;  // read from this computer's copy instead
+    if (!server) {
         CResultsStore store(DatabasePath());
         result = store.FetchTrainingRecords(sessionId, taskId, xml);
     }
@@ -186,6 +195,8 @@ std::string StoreFailureText(StoreFailure why) {
 int CResultsDatabase::SaveRun(int32_t taskId, bool training, const std::string& taskTitle,
                               const std::string& categoryText, const std::string& accountId,
                               const ResultRecord& record) {
+    // A server that does not answer is waited for once in this save.
+    CCentralServer::Attempt attempt;
     static const char* const warning =
         "Warning: The data can not saved to the database and \nthe current database can not be automatically "
         "updated. \nPlease contact the developer to solve the problem.";

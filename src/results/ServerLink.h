@@ -1,0 +1,81 @@
+#pragma once
+// The one connection to the central server through which every exchange
+// goes, opening and reopening it included. No exchange waits longer than the
+// server timeout: requests go out with libpq's asynchronous calls and the
+// answer is awaited on the connection's socket while the program's events are
+// pumped, so the window keeps answering (it paints, its timers fire; the
+// user's clicks and keys wait until the exchange is over, so that nothing new
+// begins in the middle of a save or a Synchronize). A server that does not answer in
+// time has its request cancelled and the connection is given up: nothing more
+// is sent over it until Reopen() has opened it anew.
+//
+// While one exchange waits, a second one (from an event handler run by the
+// pump) is refused at once and leaves the connection alone.
+//
+// libpq's and the server's texts are UTF-8; ErrorMessage() and Text() give
+// them in the program's 8-bit text.
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct pg_conn;
+struct pg_result;
+
+class CServerLink {
+public:
+    // How the last exchange, opening or reopening ended.
+    enum class Outcome {
+        Answered,  // the server answered (an answer may still be a refusal)
+        NoAnswer,  // no answer within the timeout: given up
+        Lost,      // the connection failed or could not be made
+        Busy,      // another exchange was waiting on the connection
+    };
+    using Params = std::vector<std::optional<std::string>>;  // UTF-8 text, nullopt for null
+
+    explicit CServerLink(int timeoutSeconds);
+    ~CServerLink();
+    CServerLink(const CServerLink&) = delete;
+    CServerLink& operator=(const CServerLink&) = delete;
+
+    // Opens the connection with these libpq keywords and values.
+    bool Open(const std::vector<std::pair<const char*, std::string>>& params);
+    // Opens it anew with the same parameters (after a loss or no answer).
+    bool Reopen();
+    // Sends one parameterised statement and waits for its whole result:
+    // nullptr when the server did not answer in time, the connection failed,
+    // or another exchange is waiting (LastOutcome() says which). The caller
+    // owns a returned result, also one that is an error.
+    pg_result* Exec(const char* sql, const Params& params);
+    // Closes the connection; one whose exchange still waits is closed as soon
+    // as that wait is over. Nothing is sent over it afterwards.
+    void Close();
+
+    Outcome LastOutcome() const { return outcome_; }
+    // The connection is open and was not given up.
+    bool Ready() const;
+    bool GivenUp() const { return givenUp_; }
+    // How often the link was given up for want of an answer.
+    unsigned long long GiveUps() const { return giveUps_; }
+    bool Waiting() const { return waiting_; }
+    int TimeoutSeconds() const { return timeoutSeconds_; }
+    // libpq's message about the connection, trimmed, in 8-bit text.
+    std::string ErrorMessage() const;
+    // A server or libpq text in 8-bit text.
+    static std::string Text(const char* utf8);
+    pg_conn* Handle() const { return conn_; }
+
+private:
+    bool awaitOpening(bool reopening);
+    int awaitSocket(short events, long long deadlineMs);
+    void giveUp();
+    void endWait();
+
+    pg_conn* conn_ = nullptr;
+    int timeoutSeconds_;
+    bool waiting_ = false;
+    bool closing_ = false;
+    bool givenUp_ = false;
+    unsigned long long giveUps_ = 0;
+    Outcome outcome_ = Outcome::Lost;
+};

@@ -1,0 +1,188 @@
+// A central server that stops answering while the connection stays open
+// (its processes stopped with SIGSTOP on a real PostgreSQL cluster of the
+// test's own): Synchronize and the reads wait no longer than the server
+// timeout with the events pumped, say so once, work on this computer's copy,
+// and everything works again once the server answers.
+#include <gtest/gtest.h>
+
+#include <libpq-fe.h>
+#include <QTimer>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include "document/PravolinDoc.h"
+#include "platform/IniStore.h"
+#include "platform/MessageSink.h"
+#include "results/AccountDesk.h"
+#include "results/CentralServer.h"
+#include "results/DataMirror.h"
+#include "support/PgCluster.h"
+#include "support/StoppedProcesses.h"
+#include "support/TestFolder.h"
+
+namespace {
+
+pvtest::PgCluster* cluster = nullptr;
+constexpr int Timeout = 2;  // ServerTimeout of these tests, in seconds
+
+class CentralServerSilent : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { cluster = new pvtest::PgCluster; }
+    static void TearDownTestSuite() {
+        delete cluster;
+        cluster = nullptr;
+    }
+    void SetUp() override {
+        if (!cluster->available()) GTEST_SKIP() << cluster->why();
+        ASSERT_TRUE(cluster->running()) << "the test cluster did not start";
+    }
+};
+
+// One computer logged in to the test cluster as `account`.
+struct Computer {
+    pvtest::TestFolder folder;
+    pv::ScopedRecordingSink sink;
+    std::unique_ptr<CPravolinDoc> doc;
+
+    explicit Computer(const std::string& account) {
+        folder.write("Pravolin.ini", "[Software\\Corvenal Technology\\OVELK]\nServer=1\nServerHost=127.0.0.1\n"
+                                     "ServerPort=" + std::to_string(cluster->port()) +
+                                         "\nServerTimeout=" + std::to_string(Timeout) + "\n");
+        pv::resetStores();
+        doc = std::make_unique<CPravolinDoc>();
+        doc->ChoiceCount = 2;
+        doc->TestCode = 701;
+        doc->TestName = "LONGVOWELS";
+        doc->ChoiceLabels[0] = "a";
+        doc->ChoiceLabels[1] = "e";
+        CAccountDesk::SetPicker([account](CAccountDesk& desk) {
+            std::string e;
+            int32_t id = 0;
+            return desk.SignIn(account, "pw", e) && desk.CreateSession("Monday", id, e) && desk.ChooseSession(id) ? 1
+                                                                                                                 : 0;
+        });
+        doc->OnLogIn();
+        CAccountDesk::SetPicker({});
+    }
+    ~Computer() {
+        CAccountDesk().LogOut();
+        doc.reset();
+        pv::resetStores();
+    }
+    int finishRun(double score) {
+        doc->RunScore = score;
+        doc->ConfusionMatrix[0][0] = 3;
+        doc->ConfusionMatrix[1][1] = 3;
+        return doc->SaveRunToResultsDatabase(120);
+    }
+};
+
+int serverTests(const std::string& account) {
+    std::string error;
+    PGconn* c = cluster->connectAs(account, "pw", error);
+    if (!c) return -1;
+    PGresult* r = PQexec(c, "SELECT count(*) FROM pravolin.test;");
+    const int n = PQresultStatus(r) == PGRES_TUPLES_OK ? std::atoi(PQgetvalue(r, 0, 0)) : -1;
+    PQclear(r);
+    PQfinish(c);
+    return n;
+}
+
+// Runs `action` with a timer of 20 ms firing meanwhile (`onTick` with the
+// tick count); returns the seconds it took and the ticks.
+std::pair<double, int> timed(const std::function<void()>& action, const std::function<void(int)>& onTick = {}) {
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++ticks;
+        if (onTick) onTick(ticks);
+    });
+    timer.start(20);
+    const auto began = std::chrono::steady_clock::now();
+    action();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    return {seconds, ticks};
+}
+
+}  // namespace
+
+// The listener's own server process stopped, or the whole server (its
+// postmaster too, so that neither a new connection nor a cancel request is
+// answered).
+TEST_F(CentralServerSilent, SynchronizeAndReadsWaitTheTimeoutAtMostAndWorkAgainWhenTheServerAnswers) {
+    struct Case {
+        const char* account;
+        bool wholeServer;
+    };
+    for (const Case& c : {Case{"silva", false}, Case{"sten", true}}) {
+        SCOPED_TRACE(c.account);
+        ASSERT_TRUE(cluster->addListener(c.account, "S", "Sil", "pw"));
+        Computer pc(c.account);
+        ASSERT_EQ(pc.doc->LoggedIn, 1) << ::testing::PrintToString(pc.sink->texts());
+        ASSERT_EQ(pc.finishRun(60.0), 1);
+        ASSERT_TRUE(pc.sink->entries().empty()) << pc.sink->texts().front();
+        std::vector<int> pids{PQbackendPID(CAccountDesk::Server()->Connection())};
+        if (c.wholeServer) pids.push_back(pvtest::postmasterPid(*cluster));
+        pvtest::StoppedProcesses frozen(pids);
+        ASSERT_EQ(frozen.count(), pids.size());
+
+        const auto [waited, ticks] = timed([&] { pc.doc->OnSynchronize(); });
+        // The wait, a cancel request of at most half a second, and a margin.
+        EXPECT_LT(waited, Timeout + 0.5 + 1.0);
+        EXPECT_GT(ticks, 25) << "no events were pumped during the wait";
+        ASSERT_EQ(pc.sink->entries().size(), 1u) << ::testing::PrintToString(pc.sink->texts());
+        const std::string& text = pc.sink->entries()[0].text;
+        EXPECT_EQ(text.rfind("The data could not be synchronized between the Central Server and the Local PC.", 0), 0u)
+            << text;
+        EXPECT_NE(text.find("did not answer within 2 seconds."), std::string::npos) << text;
+
+        // Reading: this computer's copy when the server does not answer.
+        pc.sink->clear();
+        std::vector<ResultRecord> records;
+        const auto [readIn, readTicks] = timed(
+            [&] { EXPECT_EQ(pc.doc->ResultsDatabase.FetchTestRecords(pc.doc->CurrentSessionId, 701, records), 1); });
+        EXPECT_LT(readIn, Timeout + 0.5 + 1.0);
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_FLOAT_EQ(records[0].Correct, 60.0f);
+        EXPECT_TRUE(pc.sink->entries().empty());
+
+        // The server answers again: the same connection is opened anew.
+        frozen.thaw();
+        pc.sink->clear();
+        pc.doc->OnSynchronize();
+        EXPECT_TRUE(pc.sink->entries().empty()) << pc.sink->texts().front();
+        ASSERT_EQ(pc.finishRun(70.0), 1);
+        EXPECT_TRUE(pc.sink->entries().empty()) << pc.sink->texts().front();
+        EXPECT_EQ(serverTests(c.account), 2);
+    }
+}
+
+// Logging out from an event handler run while Synchronize waits closes the
+// connection once the wait is over; nothing else is sent over it.
+TEST_F(CentralServerSilent, ALogOutDuringAWaitClosesTheConnectionAfterTheWait) {
+    ASSERT_TRUE(cluster->addListener("luna", "L", "Luna", "pw"));
+    Computer pc("luna");
+    ASSERT_EQ(pc.doc->LoggedIn, 1);
+    CCentralServer* server = CAccountDesk::Server();
+    pvtest::StoppedProcesses frozen({PQbackendPID(server->Connection())});
+    ASSERT_EQ(frozen.count(), 1u);
+    int loggedOut = -1;
+    bool waitingThen = false;
+    timed([&] { pc.doc->OnSynchronize(); },
+          [&](int tick) {
+              if (tick != 3) return;
+              waitingThen = server->Waiting();
+              loggedOut = CAccountDesk().LogOut();
+          });
+    EXPECT_TRUE(waitingThen);
+    EXPECT_EQ(loggedOut, 1);
+    EXPECT_FALSE(CAccountDesk::Server());
+    ASSERT_EQ(pc.sink->entries().size(), 1u);
+    EXPECT_NE(pc.sink->entries()[0].text.find("did not answer within 2 seconds."), std::string::npos);
+    frozen.thaw();
+    // Runs are kept here until the next log-in.
+    pc.sink->clear();
+    ASSERT_EQ(pc.finishRun(50.0), 1);
+    EXPECT_EQ(serverTests("luna"), 0);
+}

@@ -1,0 +1,137 @@
+// The listener's server process on a real central server (a temporary
+// PostgreSQL cluster) stops answering while its connection stays open: the
+// end of a run waits no longer than the server timeout with the window
+// answering all the while, refuses a Synchronize pressed during the wait,
+// says once that the server did not answer, keeps the run here, and the
+// next Synchronize after the server is back brings the run there.
+#include <gtest/gtest.h>
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <QTimer>
+#include <chrono>
+
+#include "frame/ui/MainFrame.h"
+#include "platform/IniStore.h"
+#include "results/AccountDesk.h"
+#include "results/CentralServer.h"
+#include "run/ui/RunTestSupport.h"
+#include "support/PgCluster.h"
+#include "support/StoppedProcesses.h"
+
+namespace {
+
+std::vector<std::string> column(PGconn* c, const char* sql) {
+    PGresult* r = PQexec(c, sql);
+    std::vector<std::string> out;
+    if (PQresultStatus(r) == PGRES_TUPLES_OK)
+        for (int i = 0; i < PQntuples(r); ++i) out.push_back(PQgetvalue(r, i, 0));
+    else
+        out.push_back(std::string("ERROR: ") + PQerrorMessage(c));
+    PQclear(r);
+    return out;
+}
+
+int localTests(const std::string& database) {
+    sqlite3* db = nullptr;
+    sqlite3_open(database.c_str(), &db);
+    sqlite3_stmt* st = nullptr;
+    int n = -1;
+    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM Test;", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        n = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return n;
+}
+
+}  // namespace
+
+TEST(CentralServerSilent, ARunEndingWhileTheServerIsSilentWaitsTheTimeoutWithTheWindowAnsweringAndIsKeptHere) {
+    pvtest::PgCluster cluster;
+    if (!cluster.available()) GTEST_SKIP() << cluster.why();
+    ASSERT_TRUE(cluster.running());
+    ASSERT_TRUE(cluster.addListener("mira", "Moll", "Mira", "mira's pw"));
+
+    pvtest::RunFixture f;
+    f.folder.write("Pravolin.ini", "[Software\\Corvenal Technology\\OVELK]\nServer=1\nServerHost=127.0.0.1\nServerPort=" +
+                                       std::to_string(cluster.port()) + "\nServerTimeout=2\n");
+    pv::resetStores();
+    CPravolinDoc& d = *f.doc;
+    d.ServerMode = 1;
+    CAccountDesk::SetServerMode(1);
+    d.LoggedIn = 0;
+    CAccountDesk::SetPicker([](CAccountDesk& desk) {
+        std::string e;
+        int32_t id = 0;
+        return desk.SignIn("mira", "mira's pw", e) && desk.CreateSession("Monday", id, e) && desk.ChooseSession(id)
+                   ? 1
+                   : 0;
+    });
+    d.OnLogIn();
+    CAccountDesk::SetPicker({});
+    ASSERT_EQ(d.LoggedIn, 1);
+    ASSERT_TRUE(CAccountDesk::Server());
+
+    // The run, its last answer given while the listener's server process is stopped.
+    ASSERT_TRUE(f.frame->commands().dispatch(CPravolinView::BeginTestId));
+    for (int p = 0; p + 1 < d.TrialCount; ++p) f.click(f.answerOf(p));
+    ASSERT_TRUE(f.sink->entries().empty()) << f.sink->texts().front();
+    pvtest::StoppedProcesses frozen({PQbackendPID(CAccountDesk::Server()->Connection())});
+    ASSERT_EQ(frozen.count(), 1u);
+
+    // A timer of the window goes on firing during the wait, and a Synchronize
+    // pressed meanwhile is refused without touching the waiting connection.
+    QAction* sync = f.frame->action(pvcmd::Synchronize);
+    int ticks = 0;
+    bool syncPressed = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++ticks;
+        if (ticks == 5 && sync->isEnabled()) {
+            syncPressed = true;
+            sync->trigger();
+        }
+    });
+    timer.start(20);
+    const auto began = std::chrono::steady_clock::now();
+    f.click(f.answerOf(d.TrialCount - 1));
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    timer.stop();
+    ASSERT_EQ(d.Running, 0);
+
+    EXPECT_LT(waited, 2.0 + 1.5) << "the end of the run waited past the server timeout";
+    EXPECT_GT(ticks, 20) << "the window did not answer during the wait";
+    ASSERT_TRUE(syncPressed);
+    const std::vector<std::string> texts = f.sink->texts();
+    ASSERT_EQ(texts.size(), 2u) << ::testing::PrintToString(texts);
+    EXPECT_NE(texts[0].find("could not be synchronized"), std::string::npos) << texts[0];
+    EXPECT_NE(texts[0].find("still busy with an earlier request"), std::string::npos) << texts[0];
+    EXPECT_EQ(texts[1].rfind("The results of this run are saved on this computer, but they could not be sent to the "
+                             "central server.",
+                             0),
+              0u)
+        << texts[1];
+    EXPECT_NE(texts[1].find("The central server 127.0.0.1:" + std::to_string(cluster.port()) +
+                            "/pravolin did not answer within 2 seconds."),
+              std::string::npos)
+        << texts[1];
+    EXPECT_EQ(localTests(f.folder.file("velk.mdb")), 1);
+
+    // The server answers again: the next Synchronize sends the run, once.
+    frozen.thaw();
+    f.sink->clear();
+    f.frame->updateCommandStates();
+    ASSERT_TRUE(sync->isEnabled());
+    sync->trigger();
+    EXPECT_TRUE(f.sink->entries().empty()) << f.sink->texts().front();
+    std::string error;
+    PGconn* c = cluster.connectAs("mira", "mira's pw", error);
+    ASSERT_TRUE(c) << error;
+    EXPECT_EQ(column(c, "SELECT count(*) FROM pravolin.test;"), std::vector<std::string>{"1"});
+    sync->trigger();
+    EXPECT_EQ(column(c, "SELECT count(*) FROM pravolin.test;"), std::vector<std::string>{"1"});
+    PQfinish(c);
+    CAccountDesk().LogOut();
+}
