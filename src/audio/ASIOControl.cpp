@@ -140,15 +140,14 @@ void CASIOControl::StopPlayback() {
 
 bool CASIOControl::stillWanted() const { return !StopRequested && !(AbortFlag && *AbortFlag); }
 
-bool CASIOControl::startSound(std::vector<float> samples, int columns, std::vector<int> routes, int sampleRate,
-                              bool looped) {
+bool CASIOControl::startSound(std::vector<float> samples, int columns, std::vector<int> routes, bool looped) {
     float peak = 0.0f;
     for (float v : samples) peak = std::max(peak, std::fabs(v));
     if (peak > 1.0f) {
         message(pv::format(MsgGainLimit, 20.0 * std::log10(static_cast<double>(peak))));
         return false;
     }
-    if (!openStream(sampleRate)) return false;
+    if (!openStream(pv::asio::Rate)) return false;
     if (!output_->play(std::move(samples), columns, std::move(routes), looped)) {
         message("Error: Pa_StartStream.");
         return false;
@@ -156,9 +155,9 @@ bool CASIOControl::startSound(std::vector<float> samples, int columns, std::vect
     return true;
 }
 
-int CASIOControl::playAndWait(std::vector<float> samples, int columns, std::vector<int> routes, int sampleRate,
-                              long long maxWaitMs, bool looped) {
-    if (!startSound(std::move(samples), columns, std::move(routes), sampleRate, looped)) return 0;
+int CASIOControl::playAndWait(std::vector<float> samples, int columns, std::vector<int> routes, long long maxWaitMs,
+                              bool looped) {
+    if (!startSound(std::move(samples), columns, std::move(routes), looped)) return 0;
     MultiChannelOutput& out = *output_;
     const int limit = looped || maxWaitMs > std::numeric_limits<int>::max()
                           ? -1
@@ -171,14 +170,20 @@ int CASIOControl::playAndWait(std::vector<float> samples, int columns, std::vect
     return stillWanted() ? 1 : 0;
 }
 
-bool CASIOControl::readToken(const std::string& path, bool only44100, Token& out) {
+bool CASIOControl::readToken(const std::string& path, bool anyRate, Token& out) {
     std::string file = path;
-    if (NeedsResampling(file)) {
-        const std::string resampled = pv::path::join(BaseFolder, TmpSpeech);
-        if (ResampleTo44100(file, resampled)) file = resampled;
-    }
     pv::wave::CheckedFile wave;
-    const pv::wave::CheckedResult r = pv::wave::readChecked(pv::path::resolve(file), wave);
+    pv::wave::CheckedResult r = pv::wave::readChecked(pv::path::resolve(file), wave);
+    const std::uint32_t rate = wave.format.sampleRate;
+    const std::uint32_t streamRate = static_cast<std::uint32_t>(pv::asio::Rate);
+    if (r == pv::wave::CheckedResult::Ok && !wave.samples.empty() &&
+        (rate < streamRate || (anyRate && rate != streamRate))) {
+        const std::string resampled = pv::path::join(BaseFolder, TmpSpeech);
+        if (ResampleTo44100(file, resampled)) {
+            file = resampled;
+            r = pv::wave::readChecked(pv::path::resolve(file), wave);
+        }
+    }
     if (r == pv::wave::CheckedResult::CannotLoad || r == pv::wave::CheckedResult::NotWave ||
         (r == pv::wave::CheckedResult::Ok && wave.samples.empty())) {
         message(pv::wave::withPath("The program can not open the following file: %s!", file));
@@ -188,7 +193,8 @@ bool CASIOControl::readToken(const std::string& path, bool only44100, Token& out
         message(std::string(pv::wave::MsgFormatNotSupported) + "\n" + file);
         return false;
     }
-    if (only44100 && wave.format.sampleRate != static_cast<std::uint32_t>(pv::asio::Rate)) {
+    // The stream runs at 44100 Hz all the time the engine is enabled.
+    if (wave.format.sampleRate != streamRate) {
         message("Pleas use 44100 as the sample rate!");
         return false;
     }
@@ -205,7 +211,7 @@ int CASIOControl::onPlaySound(std::string path, int channel) {
         return 0;
     }
     Token token;
-    if (!readToken(CustomSound ? CustomSoundFile : path, false, token)) return 0;
+    if (!readToken(CustomSound ? CustomSoundFile : path, true, token)) return 0;
     const std::size_t n = token.samples.size();
     const long long durationMs = static_cast<long long>(n) * 1000 / token.rate;
 
@@ -229,5 +235,5 @@ int CASIOControl::onPlaySound(std::string path, int channel) {
     }
     StopRequested = 0;
     if (AbortFlag) *AbortFlag = 0;
-    return playAndWait(std::move(y), 1, {deviceChannel}, token.rate, (durationMs / 100 + 2) * 100, false);
+    return playAndWait(std::move(y), 1, {deviceChannel}, (durationMs / 100 + 2) * 100, false);
 }

@@ -160,7 +160,7 @@ bool CASIOControl::ChangeTempo(const std::string& input, const std::string& outp
 
 int CASIOControl::PlayTokenWithSpeakerNoise(const std::string& path, int channel) {
     Token token;
-    if (!readToken(CustomSound ? CustomSoundFile : path, true, token)) return 0;
+    if (!readToken(CustomSound ? CustomSoundFile : path, false, token)) return 0;
     const std::size_t n = token.samples.size();
     const long long durationMs = static_cast<long long>(n) * 1000 / pv::asio::Rate;
     const double reference = TargetLevel - RecordedLevel + 55.0;
@@ -202,7 +202,7 @@ int CASIOControl::PlayTokenWithSpeakerNoise(const std::string& path, int channel
     StopRequested = 0;
     if (AbortFlag) *AbortFlag = 0;
     const long long steps = static_cast<long long>(std::trunc((2.0 * NoiseOffset + static_cast<double>(durationMs)) / 100.0)) + 2;
-    return playAndWait(std::move(out), columns, std::move(routes), pv::asio::Rate, steps * 100, false);
+    return playAndWait(std::move(out), columns, std::move(routes), steps * 100, false);
 }
 
 int CASIOControl::PlayListTokenInNoise(int channel, int trial) {
@@ -214,7 +214,7 @@ int CASIOControl::PlayListTokenInNoise(int channel, int trial) {
     ShuffleNoiseOrder();
     const int entry = std::clamp(SpeechOrder[static_cast<std::size_t>(t)], 0, SpeechCount - 1);
     Token token;
-    if (!readToken(SpeechFiles[static_cast<std::size_t>(entry)], true, token)) return 0;
+    if (!readToken(SpeechFiles[static_cast<std::size_t>(entry)], false, token)) return 0;
     const std::size_t n = token.samples.size();
     const long long durationMs = static_cast<long long>(n) * 1000 / pv::asio::Rate;
     const double reference = TargetLevel - RecordedLevel + 55.0;
@@ -280,7 +280,7 @@ int CASIOControl::PlayListTokenInNoise(int channel, int trial) {
     StopRequested = 0;
     if (AbortFlag) *AbortFlag = 0;
     const long long steps = static_cast<long long>(std::trunc((2.0 * NoiseOffset + static_cast<double>(durationMs)) / 100.0)) + 2;
-    return playAndWait(std::move(out), columns, std::move(routes), pv::asio::Rate, steps * 100, false);
+    return playAndWait(std::move(out), columns, std::move(routes), steps * 100, false);
 }
 
 bool CASIOControl::speakerLayout(int channel, std::vector<int>& routes) const {
