@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
 
 #include "audio/ASIOSignal.h"
 #include "audio/MultiChannelOutput.h"
@@ -30,6 +31,11 @@ void message(const std::string& text) { pv::messageBox(text); }
 const char* const CASIOControl::MsgGainLimit =
     "The sound would leave the output %.1f dB above its full scale, so it was not played. Lower the target level "
     "or the channel's gain in the calibration table.";
+const char* const CASIOControl::MsgNoMemory =
+    "Sorry! Not Enough Memery for allocating InOutData in onPlaySound of CASIOControl.";
+const char* const CASIOControl::MsgOffsetRange =
+    "The noise offset of %g ms is beyond the %g ms either way that it can be, so the sound was not played. "
+    "Set the offset in the multi-channel control panel.";
 const char* const CASIOControl::MsgDeviceMissing =
     "The output device \"%s\" chosen before is not present. Choose a device with Device Swicth.";
 
@@ -203,9 +209,21 @@ bool CASIOControl::readToken(const std::string& path, bool anyRate, Token& out) 
     return true;
 }
 
+int CASIOControl::whenMemoryAllows(const std::function<int()>& play) {
+    try {
+        return play();
+    } catch (const std::bad_alloc&) {
+        message(MsgNoMemory);
+        return 0;
+    }
+}
+
 int CASIOControl::onPlaySound(std::string path, int channel) {
     if (!LibraryReady) return 0;
-    if (SpeakerNoise) return PlayTokenWithSpeakerNoise(path, channel);
+    return whenMemoryAllows([&] { return SpeakerNoise ? PlayTokenWithSpeakerNoise(path, channel) : playSingle(path, channel); });
+}
+
+int CASIOControl::playSingle(const std::string& path, int channel) {
     if (channel < 0 || channel >= pv::MaxOutputChannels) {
         message("Error: Speech Channel is Over the Available Channel.\n");
         return 0;

@@ -14,6 +14,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -165,6 +166,8 @@ public:
     // Messages of the engine.
     static const char* const MsgGainLimit;      // %.1f: dB above full scale
     static const char* const MsgDeviceMissing;  // %s: the kept device name
+    static const char* const MsgNoMemory;       // a sound that cannot be had
+    static const char* const MsgOffsetRange;    // %g: the offset, %g: its limit (ms)
 
 private:
     struct Token {
@@ -175,6 +178,13 @@ private:
     // resampled first, and with `anyRate` a faster one too; false after a
     // message.
     bool readToken(const std::string& path, bool anyRate, Token& out);
+    // Runs a playback; one whose sound cannot be had says so and gives 0.
+    static int whenMemoryAllows(const std::function<int()>& play);
+    int playSingle(const std::string& path, int channel);
+    int playListToken(int channel, int trial);
+    // Whether NoiseOffset lies within what an offset can be (a minute either
+    // way, as the status file keeps it); false after a message.
+    bool offsetUsable() const;
     // Opens the stream (if needed) and plays; waits pumping for at most
     // `maxWaitMs`. 1 when played, 0 after a message or a stop.
     int playAndWait(std::vector<float> samples, int columns, std::vector<int> routes, long long maxWaitMs, bool looped);

@@ -158,7 +158,14 @@ bool CASIOControl::ChangeTempo(const std::string& input, const std::string& outp
                                pv::wave::canonicalHeader(wave.format, static_cast<std::uint32_t>(2 * out.size())), out);
 }
 
+bool CASIOControl::offsetUsable() const {
+    if (std::fabs(NoiseOffset) <= pv::MaxWindowMs) return true;
+    message(pv::format(MsgOffsetRange, NoiseOffset, pv::MaxWindowMs));
+    return false;
+}
+
 int CASIOControl::PlayTokenWithSpeakerNoise(const std::string& path, int channel) {
+    if (!offsetUsable()) return 0;
     Token token;
     if (!readToken(CustomSound ? CustomSoundFile : path, false, token)) return 0;
     const std::size_t n = token.samples.size();
@@ -171,6 +178,16 @@ int CASIOControl::PlayTokenWithSpeakerNoise(const std::string& path, int channel
     const std::size_t frames = n + 2 * pad;
     std::vector<int> routes;
     if (!speakerLayout(channel, routes)) return 0;
+    // The noise file is read before the sound is laid out: it must hold the
+    // token and both offsets, and it bounds what they may take.
+    pv::wave::CheckedFile noise;
+    if (std::any_of(NoiseSpeakers.begin(), NoiseSpeakers.end(), [](int on) { return on != 0; })) {
+        if (!readNoise(SpeakerNoiseFile, noise, MsgNoiseNotOpened + SpeakerNoiseFile)) return 0;
+        if (noise.samples.size() < frames) {
+            message(" The length of noise file is too short");
+            return 0;
+        }
+    }
     const int columns = static_cast<int>(routes.size());
     std::vector<float> out(frames * static_cast<std::size_t>(columns), 0.0f);
     {
@@ -180,19 +197,9 @@ int CASIOControl::PlayTokenWithSpeakerNoise(const std::string& path, int channel
         for (std::size_t i = 0; i < n; ++i)
             out[(pad + i) * static_cast<std::size_t>(columns)] = static_cast<float>(speech[i]);
     }
-    pv::wave::CheckedFile noise;
-    bool noiseRead = false;
     for (int speaker = 0; speaker < NoiseSpeakerCount; ++speaker) {
         if (!NoiseSpeakers[static_cast<std::size_t>(speaker)]) continue;
-        if (!noiseRead) {
-            if (!readNoise(SpeakerNoiseFile, noise, MsgNoiseNotOpened + SpeakerNoiseFile)) return 0;
-            noiseRead = true;
-        }
         const std::size_t q = noise.samples.size();
-        if (q < frames) {
-            message(" The length of noise file is too short");
-            return 0;
-        }
         const std::size_t start = static_cast<std::size_t>(
             static_cast<double>(pv::pvRand()) * static_cast<double>(q - frames) / 32767.0);
         std::vector<double> v(noise.samples.begin() + static_cast<std::ptrdiff_t>(start),
@@ -206,13 +213,19 @@ int CASIOControl::PlayTokenWithSpeakerNoise(const std::string& path, int channel
 }
 
 int CASIOControl::PlayListTokenInNoise(int channel, int trial) {
-    if (SpeechCount <= 0) {
+    return whenMemoryAllows([&] { return playListToken(channel, trial); });
+}
+
+int CASIOControl::playListToken(int channel, int trial) {
+    const int count = std::min(SpeechCount, pv::MaxSpeechListEntries);
+    if (count <= 0) {
         message("There is NO Speech List loaded. ");
         return 0;
     }
-    const int t = ((trial % SpeechCount) + SpeechCount) % SpeechCount;
+    if (!offsetUsable()) return 0;
+    const int t = ((trial % count) + count) % count;
     ShuffleNoiseOrder();
-    const int entry = std::clamp(SpeechOrder[static_cast<std::size_t>(t)], 0, SpeechCount - 1);
+    const int entry = std::clamp(SpeechOrder[static_cast<std::size_t>(t)], 0, count - 1);
     Token token;
     if (!readToken(SpeechFiles[static_cast<std::size_t>(entry)], false, token)) return 0;
     const std::size_t n = token.samples.size();

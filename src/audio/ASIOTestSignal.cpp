@@ -76,8 +76,12 @@ int CASIOControl::StartTestSignal() {
     const double g = pv::asio::gainTo(reference, level);
     std::vector<float> y(v.size());
     for (std::size_t i = 0; i < v.size(); ++i) y[i] = static_cast<float>(g * gain * v[i] / 32767.0);
-    // The duration field bounds the wait, also for a calibration file.
-    const long long waitMs = (static_cast<long long>(ToneDuration) / 100 + 2) * 100;
+    // The duration field bounds the wait, also for a calibration file; a
+    // field out of its range gives the file its own duration.
+    const double durationMs = ToneDuration >= 1.0 && ToneDuration <= MaxToneMs
+                                  ? ToneDuration
+                                  : static_cast<double>(y.size()) * 1000.0 / pv::asio::Rate;
+    const long long waitMs = (static_cast<long long>(durationMs) / 100 + 2) * 100;
     testLooped_ = LoopTone != 0;
     testDeadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     return startSound(std::move(y), 1, {s}, testLooped_) ? 1 : 0;

@@ -199,6 +199,54 @@ TEST(SpeakerNoise, NoiseFileShorterThanTokenAndOffsetsIsRefused) {
     EXPECT_EQ(r.messages->texts(), std::vector<std::string>{" The length of noise file is too short"});
 }
 
+// No setting sizes a sound beyond what it needs: an offset beyond the minute
+// either way that it can be is refused with a message before anything is
+// laid out (an offset of 1e9 ms asked for days of frames, and ended the
+// program); within it, the noise file bounds the offsets.
+TEST(SpeakerNoise, OffsetsBeyondWhatTheSoundCanHoldAreSaidAndNothingPlays) {
+    struct Case {
+        double offset;
+        bool noise;  // noise loudspeakers checked
+        bool list;   // the speech-and-noise list playback
+        const char* message;
+    };
+    const std::string beyond = "beyond the 60000 ms either way";
+    const Case cases[] = {
+        {1e9, true, false, "1e+09 ms is beyond"},
+        {1e9, false, false, "1e+09 ms is beyond"},
+        {-1e9, true, false, "-1e+09 ms is beyond"},
+        {std::nan(""), true, false, "nan ms is beyond"},
+        {60001.0, true, false, "60001 ms is beyond"},
+        {59000.0, true, false, " The length of noise file is too short"},
+        {1e9, true, true, "1e+09 ms is beyond"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.offset) + (c.list ? " list" : ""));
+        Ring r;
+        ASSERT_EQ(r.asio->LibraryReady, 1);
+        r.asio->SpeakerNoise = 1;
+        r.asio->NoiseOffset = c.offset;
+        r.asio->NoiseSpeakers[2] = c.noise ? 1 : 0;
+        r.asio->SpeakerNoiseFile = r.wave("noise.wav", whiteNoise(44100, 5));
+        const std::string token = r.wave("t.wav", tone(4410, 1000.0, 6000.0));
+        int played;
+        if (c.list) {
+            r.asio->SpeechFiles[0] = token;
+            r.asio->SpeechCount = 1;
+            r.asio->NoiseFiles[0] = r.wave("m.wav", tone(4410, 500.0, 500.0));
+            r.asio->NoiseCount = 1;
+            played = r.asio->PlayListTokenInNoise(1, 0);
+        } else {
+            played = r.asio->onPlaySound(token, 1);
+        }
+        EXPECT_EQ(played, 0);
+        ASSERT_EQ(r.messages->texts().size(), 1u);
+        EXPECT_NE(r.messages->texts()[0].find(c.message), std::string::npos) << r.messages->texts()[0];
+        r.finish();
+        EXPECT_EQ(r.device->firstSoundingFrame(), r.device->frames().size() / static_cast<std::size_t>(r.device->channels()));
+    }
+}
+
 // ---- list tokens and maskers ---------------------------------------------------
 
 // Three maskers told apart by their frequency; the seeded generator decides
@@ -281,6 +329,19 @@ TEST(ListSpeechInNoise, MaskerOutsideOnePercentIsStretchedToTheTokensExactLength
             for (std::size_t i = 900; i < 1100; ++i) ASSERT_NEAR(col[first + i], masker[i] * scale, 1e-5);
         }
     }
+}
+
+// A speech count beyond the list's hundred entries (set on the engine, not
+// read from a list) takes the trial within the entries there are.
+TEST(ListSpeechInNoise, SpeechCountBeyondTheListStaysWithinIt) {
+    Ring r;
+    for (std::size_t i = 0; i < pv::MaxSpeechListEntries; ++i) {
+        r.asio->SpeechFiles[i] = r.wave("s" + std::to_string(i) + ".wav", tone(2205, 2000.0, 3000.0));
+        r.asio->SpeechOrder[i] = static_cast<int>(i);
+    }
+    r.asio->SpeechCount = 100000;
+    EXPECT_EQ(r.asio->PlayListTokenInNoise(0, 50123), 1);
+    for (const std::string& m : r.messages->texts()) ADD_FAILURE() << m;
 }
 
 TEST(ListSpeechInNoise, RandomNoiseLoudspeakersComeOneFromEachSector) {
