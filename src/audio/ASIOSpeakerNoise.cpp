@@ -183,6 +183,12 @@ int CASIOControl::PlayTokenWithSpeakerNoise(const std::string& path, int channel
     pv::wave::CheckedFile noise;
     if (std::any_of(NoiseSpeakers.begin(), NoiseSpeakers.end(), [](int on) { return on != 0; })) {
         if (!readNoise(SpeakerNoiseFile, noise, MsgNoiseNotOpened + SpeakerNoiseFile)) return 0;
+        // Noise recorded at another rate is heard at its own pace.
+        const std::string resampled = pv::path::join(BaseFolder, TmpMasker);
+        if (noise.format.sampleRate != static_cast<std::uint32_t>(pv::asio::Rate) && !noise.samples.empty() &&
+            ResampleTo44100(SpeakerNoiseFile, resampled) &&
+            !readNoise(resampled, noise, MsgNoiseNotOpened + SpeakerNoiseFile))
+            return 0;
         if (noise.samples.size() < frames) {
             message(" The length of noise file is too short");
             return 0;

@@ -73,30 +73,41 @@ std::vector<std::int16_t> speechLike(std::size_t n, double fs) {
     return s;
 }
 
-// `x` taken from `from` to `to` Hz by scipy's polyphase resampler (the
-// independent reference); empty when python3 or scipy is missing.
-std::vector<double> exactlyResampled(const std::vector<std::int16_t>& x, int from, int to,
-                                     const pvtest::TestFolder& folder) {
-    const std::string in = folder.file("reference_in.i16");
-    const std::string out = folder.file("reference_out.f64");
-    std::string raw(x.size() * 2, '\0');
-    std::memcpy(raw.data(), x.data(), raw.size());
-    dsptest::writeBytes(in, raw);
-    const char* script =
-        "import sys, math, numpy\n"
-        "from scipy.signal import resample_poly\n"
-        "a, b, f, t = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])\n"
-        "g = math.gcd(f, t)\n"
-        "x = numpy.fromfile(a, dtype='<i2').astype(numpy.float64)\n"
-        "resample_poly(x, t // g, f // g).astype('<f8').tofile(b)\n";
+// Each token taken from its rate to `to` Hz by scipy's polyphase resampler
+// (the independent reference), in one run of python3; empty when python3 or
+// scipy is missing.
+std::vector<std::vector<double>> exactlyResampled(const std::vector<std::vector<std::int16_t>>& tokens,
+                                                  const std::vector<int>& rates, int to,
+                                                  const pvtest::TestFolder& folder) {
+    QStringList args{"-c",
+                     "import sys, math, numpy\n"
+                     "from scipy.signal import resample_poly\n"
+                     "t = int(sys.argv[1])\n"
+                     "for a, b, f in zip(sys.argv[2::3], sys.argv[3::3], sys.argv[4::3]):\n"
+                     "    f = int(f)\n"
+                     "    g = math.gcd(f, t)\n"
+                     "    x = numpy.fromfile(a, dtype='<i2').astype(numpy.float64)\n"
+                     "    resample_poly(x, t // g, f // g).astype('<f8').tofile(b)\n",
+                     QString::number(to)};
+    for (std::size_t k = 0; k < tokens.size(); ++k) {
+        const std::string in = folder.file("reference_in" + std::to_string(k) + ".i16");
+        std::string raw(tokens[k].size() * 2, '\0');
+        std::memcpy(raw.data(), tokens[k].data(), raw.size());
+        dsptest::writeBytes(in, raw);
+        args << QString::fromStdString(in) << QString::fromStdString(folder.file("reference_out" + std::to_string(k) + ".f64"))
+             << QString::number(rates[k]);
+    }
     QProcess p;
-    p.start(dsptest::referencePython(), QStringList{"-c", script, QString::fromStdString(in), QString::fromStdString(out),
-                                                    QString::number(from), QString::number(to)});
+    p.start(dsptest::referencePython(), args);
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return {};
-    const std::string bytes = dsptest::readAll(out);
-    std::vector<double> y(bytes.size() / sizeof(double));
-    std::memcpy(y.data(), bytes.data(), y.size() * sizeof(double));
-    return y;
+    std::vector<std::vector<double>> out;
+    for (std::size_t k = 0; k < tokens.size(); ++k) {
+        const std::string bytes = dsptest::readAll(folder.file("reference_out" + std::to_string(k) + ".f64"));
+        std::vector<double> y(bytes.size() / sizeof(double));
+        std::memcpy(y.data(), bytes.data(), y.size() * sizeof(double));
+        out.push_back(std::move(y));
+    }
+    return out;
 }
 
 // Normalised correlation of `played` from frame `start` with `reference`.
@@ -276,7 +287,9 @@ TEST(MultiChannelEngine, TokenAtEveryRateComesOutWholeOnItsChannelAsAnExactResam
     Engine e;
     ASSERT_EQ(e.asio->LibraryReady, 1);
     std::vector<std::vector<std::int16_t>> tokens;
+    std::vector<int> rates;
     for (const Case& c : cases) {
+        rates.push_back(c.rate);
         SCOPED_TRACE(c.rate);
         e.asio->CalibrationTable.Channel[static_cast<std::size_t>(c.logical)] = c.deviceChannel;
         tokens.push_back(speechLike(static_cast<std::size_t>(c.rate / 5), c.rate));  // 200 ms
@@ -292,12 +305,14 @@ TEST(MultiChannelEngine, TokenAtEveryRateComesOutWholeOnItsChannelAsAnExactResam
     const std::size_t width = static_cast<std::size_t>(e.device->channels());
     const std::size_t frames = all.size() / width;
     std::vector<bool> used(width, false);
+    const std::vector<std::vector<double>> exact =
+        exactlyResampled(tokens, rates, pvtest::SpeakerDevice::Rate, e.folder);
+    ASSERT_EQ(exact.size(), tokens.size()) << "python3 with numpy and scipy is needed";
     for (std::size_t k = 0; k < std::size(cases); ++k) {
         const Case& c = cases[k];
         SCOPED_TRACE(c.rate);
         used[static_cast<std::size_t>(c.deviceChannel)] = true;
-        std::vector<double> want = exactlyResampled(tokens[k], c.rate, pvtest::SpeakerDevice::Rate, e.folder);
-        ASSERT_FALSE(want.empty()) << "python3 with numpy and scipy is needed";
+        std::vector<double> want = exact[k];
         ramp(want, pvtest::SpeakerDevice::Rate);
         std::vector<float> played(frames);
         for (std::size_t f = 0; f < frames; ++f) played[f] = all[f * width + static_cast<std::size_t>(c.deviceChannel)];

@@ -17,10 +17,10 @@
 
 namespace {
 
-std::vector<std::int16_t> tone(std::size_t n, double hz, double amplitude) {
+std::vector<std::int16_t> tone(std::size_t n, double hz, double amplitude, double fs = 44100.0) {
     std::vector<std::int16_t> s(n);
     for (std::size_t i = 0; i < n; ++i)
-        s[i] = static_cast<std::int16_t>(std::lround(amplitude * std::sin(2.0 * M_PI * hz * static_cast<double>(i) / 44100.0)));
+        s[i] = static_cast<std::int16_t>(std::lround(amplitude * std::sin(2.0 * M_PI * hz * static_cast<double>(i) / fs)));
     return s;
 }
 
@@ -197,6 +197,25 @@ TEST(SpeakerNoise, NoiseFileShorterThanTokenAndOffsetsIsRefused) {
     r.asio->SpeakerNoiseFile = r.wave("noise.wav", whiteNoise(44100, 5));
     EXPECT_EQ(r.asio->onPlaySound(r.wave("t.wav", tone(4410, 1000.0, 6000.0)), 1), 0);
     EXPECT_EQ(r.messages->texts(), std::vector<std::string>{" The length of noise file is too short"});
+}
+
+// A noise file at another rate than the card's is heard at its own pace:
+// its tone keeps its pitch on the noise loudspeaker.
+TEST(SpeakerNoise, NoiseFileAtAnotherRateKeepsItsPitch) {
+    for (std::uint32_t fs : {22050u, 48000u}) {
+        SCOPED_TRACE(fs);
+        Ring r;
+        r.asio->SpeakerNoise = 1;
+        r.asio->NoiseOffset = 0.0;
+        r.asio->NoiseSpeakers[6] = 1;
+        r.asio->SpeakerNoiseFile = r.wave("noise.wav", tone(fs / 2, 700.0, 5000.0, fs), fs);
+        const std::vector<std::int16_t> x = tone(4410, 2000.0, 3000.0);
+        EXPECT_EQ(r.asio->onPlaySound(r.wave("t.wav", x), 1), 1);
+        for (const std::string& m : r.messages->texts()) ADD_FAILURE() << m;
+        r.finish();
+        const std::size_t first = r.device->firstSoundingFrame();
+        EXPECT_NEAR(crossingRate(r.device->channel(6), first + 900, first + x.size() - 900), 700.0, 10.0);
+    }
 }
 
 // No setting sizes a sound beyond what it needs: an offset beyond the minute
