@@ -342,6 +342,29 @@ TEST(MultiChannelEngine, TokenAtEveryRateComesOutWholeOnItsChannelAsAnExactResam
     }
 }
 
+// The panel's calibration file at another rate plays through the same open
+// stream at its own pitch.
+TEST(MultiChannelEngine, CalibrationFileAtAnotherRateKeepsTheStreamAndItsPitch) {
+    for (std::uint32_t fs : {22050u, 48000u}) {
+        SCOPED_TRACE(fs);
+        Engine e;
+        ASSERT_EQ(e.asio->LibraryReady, 1);
+        e.asio->UseCalibrationFile = 1;
+        e.asio->CalibrationFile = e.token("cal.wav", tone(fs / 5, 500.0, 6000.0, fs), fs);
+        e.asio->ToneDuration = 200;
+        e.asio->TestChannel = 8;
+        EXPECT_EQ(e.asio->PlayTestSignal(), 1);
+        EXPECT_EQ(e.asio->Output().streamRate(), pvtest::SpeakerDevice::Rate);
+        for (const std::string& m : e.messages->texts()) ADD_FAILURE() << m;
+        e.finish();
+        const std::vector<float> ch = e.device->channel(7);
+        const std::size_t first = e.device->firstSoundingFrame();
+        int crossings = 0;
+        for (std::size_t i = first + 1; i < first + 8000 && i < ch.size(); ++i) crossings += (ch[i - 1] < 0) != (ch[i] < 0);
+        EXPECT_NEAR(crossings * 44100.0 / 7999.0 / 2.0, 500.0, 10.0);
+    }
+}
+
 TEST(MultiChannelEngine, TokenShorterThanTheRampsStartsAndEndsAtZero) {
     Engine e;
     const std::vector<std::int16_t> x(300, 4000);  // under 20 ms
