@@ -253,10 +253,11 @@ int CASIOControl::playListToken(int channel, int trial) {
     std::vector<int> routes;
     if (!speakerLayout(channel, routes)) return 0;
     const int speakers = static_cast<int>(std::count_if(NoiseSpeakers.begin(), NoiseSpeakers.end(), [](int on) { return on != 0; }));
-    if (speakers > NoiseCount) {
+    const int maskers = std::min(NoiseCount, pv::MaxNoiseListEntries);
+    if (speakers > maskers) {
         message(pv::format("The noise list holds %d masker files, but %d noise loudspeakers are to play. Each "
                            "noise loudspeaker needs a masker of its own.",
-                           NoiseCount, speakers));
+                           maskers, speakers));
         return 0;
     }
     const int columns = static_cast<int>(routes.size());
@@ -272,7 +273,7 @@ int CASIOControl::playListToken(int channel, int trial) {
         if (!NoiseSpeakers[static_cast<std::size_t>(speaker)]) continue;
         const int index = NoiseOrder[static_cast<std::size_t>(used++)];
         if (QuietSpeechChannel && speaker == channel) continue;
-        std::string masker = NoiseFiles[static_cast<std::size_t>(std::clamp(index, 0, NoiseCount - 1))];
+        std::string masker = NoiseFiles[static_cast<std::size_t>(std::clamp(index, 0, maskers - 1))];
         if (NeedsResampling(masker)) {
             const std::string resampled = pv::path::join(BaseFolder, TmpMasker);
             if (ResampleTo44100(masker, resampled)) masker = resampled;

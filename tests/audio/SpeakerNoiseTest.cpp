@@ -350,15 +350,19 @@ TEST(ListSpeechInNoise, MaskerOutsideOnePercentIsStretchedToTheTokensExactLength
     }
 }
 
-// A speech count beyond the list's hundred entries (set on the engine, not
-// read from a list) takes the trial within the entries there are.
-TEST(ListSpeechInNoise, SpeechCountBeyondTheListStaysWithinIt) {
+// Counts beyond the lists' hundred entries (set on the engine, not read from
+// a list) take the trial and the maskers within the entries there are.
+TEST(ListSpeechInNoise, CountsBeyondTheListsStayWithinThem) {
     Ring r;
-    for (std::size_t i = 0; i < pv::MaxSpeechListEntries; ++i) {
+    for (std::size_t i = 0; i < static_cast<std::size_t>(pv::MaxSpeechListEntries); ++i) {
         r.asio->SpeechFiles[i] = r.wave("s" + std::to_string(i) + ".wav", tone(2205, 2000.0, 3000.0));
         r.asio->SpeechOrder[i] = static_cast<int>(i);
     }
+    for (std::size_t i = 0; i < static_cast<std::size_t>(pv::MaxNoiseListEntries); ++i)
+        r.asio->NoiseFiles[i] = r.wave("m" + std::to_string(i) + ".wav", tone(2205, 500.0, 500.0));
     r.asio->SpeechCount = 100000;
+    r.asio->NoiseCount = 100000;
+    r.asio->NoiseSpeakers[3] = 1;
     EXPECT_EQ(r.asio->PlayListTokenInNoise(0, 50123), 1);
     for (const std::string& m : r.messages->texts()) ADD_FAILURE() << m;
 }
