@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
 
 #include "audio/ASIOSignal.h"
 #include "audio/MultiChannelOutput.h"
@@ -30,6 +31,11 @@ void message(const std::string& text) { pv::messageBox(text); }
 const char* const CASIOControl::MsgGainLimit =
     "The sound would leave the output %.1f dB above its full scale, so it was not played. Lower the target level "
     "or the channel's gain in the calibration table.";
+const char* const CASIOControl::MsgNoMemory =
+    "Sorry! Not Enough Memery for allocating InOutData in onPlaySound of CASIOControl.";
+const char* const CASIOControl::MsgOffsetRange =
+    "The noise offset of %g ms is beyond the %g ms either way that it can be, so the sound was not played. "
+    "Set the offset in the multi-channel control panel.";
 const char* const CASIOControl::MsgDeviceMissing =
     "The output device \"%s\" chosen before is not present. Choose a device with Device Swicth.";
 
@@ -140,15 +146,14 @@ void CASIOControl::StopPlayback() {
 
 bool CASIOControl::stillWanted() const { return !StopRequested && !(AbortFlag && *AbortFlag); }
 
-bool CASIOControl::startSound(std::vector<float> samples, int columns, std::vector<int> routes, int sampleRate,
-                              bool looped) {
+bool CASIOControl::startSound(std::vector<float> samples, int columns, std::vector<int> routes, bool looped) {
     float peak = 0.0f;
     for (float v : samples) peak = std::max(peak, std::fabs(v));
     if (peak > 1.0f) {
         message(pv::format(MsgGainLimit, 20.0 * std::log10(static_cast<double>(peak))));
         return false;
     }
-    if (!openStream(sampleRate)) return false;
+    if (!openStream(pv::asio::Rate)) return false;
     if (!output_->play(std::move(samples), columns, std::move(routes), looped)) {
         message("Error: Pa_StartStream.");
         return false;
@@ -156,9 +161,9 @@ bool CASIOControl::startSound(std::vector<float> samples, int columns, std::vect
     return true;
 }
 
-int CASIOControl::playAndWait(std::vector<float> samples, int columns, std::vector<int> routes, int sampleRate,
-                              long long maxWaitMs, bool looped) {
-    if (!startSound(std::move(samples), columns, std::move(routes), sampleRate, looped)) return 0;
+int CASIOControl::playAndWait(std::vector<float> samples, int columns, std::vector<int> routes, long long maxWaitMs,
+                              bool looped) {
+    if (!startSound(std::move(samples), columns, std::move(routes), looped)) return 0;
     MultiChannelOutput& out = *output_;
     const int limit = looped || maxWaitMs > std::numeric_limits<int>::max()
                           ? -1
@@ -171,14 +176,20 @@ int CASIOControl::playAndWait(std::vector<float> samples, int columns, std::vect
     return stillWanted() ? 1 : 0;
 }
 
-bool CASIOControl::readToken(const std::string& path, bool only44100, Token& out) {
+bool CASIOControl::readToken(const std::string& path, bool anyRate, Token& out) {
     std::string file = path;
-    if (NeedsResampling(file)) {
-        const std::string resampled = pv::path::join(BaseFolder, TmpSpeech);
-        if (ResampleTo44100(file, resampled)) file = resampled;
-    }
     pv::wave::CheckedFile wave;
-    const pv::wave::CheckedResult r = pv::wave::readChecked(pv::path::resolve(file), wave);
+    pv::wave::CheckedResult r = pv::wave::readChecked(pv::path::resolve(file), wave);
+    const std::uint32_t rate = wave.format.sampleRate;
+    const std::uint32_t streamRate = static_cast<std::uint32_t>(pv::asio::Rate);
+    if (r == pv::wave::CheckedResult::Ok && !wave.samples.empty() &&
+        (rate < streamRate || (anyRate && rate != streamRate))) {
+        const std::string resampled = pv::path::join(BaseFolder, TmpSpeech);
+        if (ResampleTo44100(file, resampled)) {
+            file = resampled;
+            r = pv::wave::readChecked(pv::path::resolve(file), wave);
+        }
+    }
     if (r == pv::wave::CheckedResult::CannotLoad || r == pv::wave::CheckedResult::NotWave ||
         (r == pv::wave::CheckedResult::Ok && wave.samples.empty())) {
         message(pv::wave::withPath("The program can not open the following file: %s!", file));
@@ -188,7 +199,8 @@ bool CASIOControl::readToken(const std::string& path, bool only44100, Token& out
         message(std::string(pv::wave::MsgFormatNotSupported) + "\n" + file);
         return false;
     }
-    if (only44100 && wave.format.sampleRate != static_cast<std::uint32_t>(pv::asio::Rate)) {
+    // The stream runs at 44100 Hz all the time the engine is enabled.
+    if (wave.format.sampleRate != streamRate) {
         message("Pleas use 44100 as the sample rate!");
         return false;
     }
@@ -197,15 +209,27 @@ bool CASIOControl::readToken(const std::string& path, bool only44100, Token& out
     return true;
 }
 
+int CASIOControl::whenMemoryAllows(const std::function<int()>& play) {
+    try {
+        return play();
+    } catch (const std::bad_alloc&) {
+        message(MsgNoMemory);
+        return 0;
+    }
+}
+
 int CASIOControl::onPlaySound(std::string path, int channel) {
     if (!LibraryReady) return 0;
-    if (SpeakerNoise) return PlayTokenWithSpeakerNoise(path, channel);
+    return whenMemoryAllows([&] { return SpeakerNoise ? PlayTokenWithSpeakerNoise(path, channel) : playSingle(path, channel); });
+}
+
+int CASIOControl::playSingle(const std::string& path, int channel) {
     if (channel < 0 || channel >= pv::MaxOutputChannels) {
         message("Error: Speech Channel is Over the Available Channel.\n");
         return 0;
     }
     Token token;
-    if (!readToken(CustomSound ? CustomSoundFile : path, false, token)) return 0;
+    if (!readToken(CustomSound ? CustomSoundFile : path, true, token)) return 0;
     const std::size_t n = token.samples.size();
     const long long durationMs = static_cast<long long>(n) * 1000 / token.rate;
 
@@ -229,5 +253,5 @@ int CASIOControl::onPlaySound(std::string path, int channel) {
     }
     StopRequested = 0;
     if (AbortFlag) *AbortFlag = 0;
-    return playAndWait(std::move(y), 1, {deviceChannel}, token.rate, (durationMs / 100 + 2) * 100, false);
+    return playAndWait(std::move(y), 1, {deviceChannel}, (durationMs / 100 + 2) * 100, false);
 }

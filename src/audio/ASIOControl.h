@@ -4,15 +4,17 @@
 // speech-and-noise lists, with the per-channel calibration table.
 //
 // Sounds go out through one PortAudio stream on the chosen device (found by
-// its name, kept in the machine settings with its index as a hint). The
-// stream is opened when the engine starts and stays open while it is
-// enabled, so a token sounds one buffer after it is ready. Logical channels
+// its name, kept in the machine settings with its index as a hint), always
+// at 44100 Hz: the engine resamples every sound to that rate. The stream is
+// opened when the engine starts and stays open while it is enabled, so a
+// token sounds one buffer after it is ready. Logical channels
 // reach device channels through the calibration table; every wait for a
 // sound pumps events and ends at once on Stop (StopRequested or the
 // document's abort flag).
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -107,15 +109,18 @@ public:
     // close the stream when disabled.
     void EnableChanged();
     // Plays token `path` on logical channel `channel` (0..23), calibrated,
-    // roved and ramped. 1 when it played to its end (or for its whole
+    // roved and ramped; a token at another rate than the stream's 44100 Hz
+    // is resampled to it first. 1 when it played to its end (or for its whole
     // duration); 0 after a message, when stopped, or silently when the
     // library is not ready.
     int onPlaySound(std::string path, int channel);
     // Whether the file reads as a wave and its rate is below 44100 Hz.
     static bool NeedsResampling(const std::string& path);
-    // A 44100 Hz copy of a 16-bit mono wave file with the same RMS level.
+    // A 44100 Hz copy of a 16-bit mono wave file (of any rate) with the same
+    // RMS level.
     static bool ResampleTo44100(const std::string& input, const std::string& output);
-    // Windowed-sinc interpolation of `inLength` values onto `outLength`.
+    // Windowed-sinc interpolation of `inLength` values onto `outLength`
+    // (low-passed at the output's Nyquist frequency when it has fewer).
     static void SincInterpolate(const double* input, double* output, int inLength, int outLength, int halfWidth);
     // Stops whatever plays at once.
     void StopPlayback();
@@ -161,20 +166,31 @@ public:
     // Messages of the engine.
     static const char* const MsgGainLimit;      // %.1f: dB above full scale
     static const char* const MsgDeviceMissing;  // %s: the kept device name
+    static const char* const MsgNoMemory;       // a sound that cannot be had
+    static const char* const MsgOffsetRange;    // %g: the offset, %g: its limit (ms)
 
 private:
     struct Token {
         std::vector<std::int16_t> samples;
         int rate = 0;
     };
-    bool readToken(const std::string& path, bool only44100, Token& out);
+    // Reads a 16-bit mono token at the stream's 44100 Hz: a slower one is
+    // resampled first, and with `anyRate` a faster one too; false after a
+    // message.
+    bool readToken(const std::string& path, bool anyRate, Token& out);
+    // Runs a playback; one whose sound cannot be had says so and gives 0.
+    static int whenMemoryAllows(const std::function<int()>& play);
+    int playSingle(const std::string& path, int channel);
+    int playListToken(int channel, int trial);
+    // Whether NoiseOffset lies within what an offset can be (a minute either
+    // way, as the status file keeps it); false after a message.
+    bool offsetUsable() const;
     // Opens the stream (if needed) and plays; waits pumping for at most
     // `maxWaitMs`. 1 when played, 0 after a message or a stop.
-    int playAndWait(std::vector<float> samples, int columns, std::vector<int> routes, int sampleRate,
-                    long long maxWaitMs, bool looped);
-    // Checks the level, opens the stream when needed and starts the sound;
-    // false after a message.
-    bool startSound(std::vector<float> samples, int columns, std::vector<int> routes, int sampleRate, bool looped);
+    int playAndWait(std::vector<float> samples, int columns, std::vector<int> routes, long long maxWaitMs, bool looped);
+    // Checks the level, opens the stream at 44100 Hz when needed and starts
+    // the sound; false after a message.
+    bool startSound(std::vector<float> samples, int columns, std::vector<int> routes, bool looped);
     bool stillWanted() const;
     // The stream's columns for speech on `channel` with noise on the checked
     // loudspeakers: the listener's channel first, then each other noise

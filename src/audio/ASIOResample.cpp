@@ -1,4 +1,4 @@
-// Resampling of loudspeaker tokens to 44100 Hz by windowed-sinc
+// Resampling of loudspeaker tokens to the engine's 44100 Hz by windowed-sinc
 // interpolation, keeping the RMS level.
 #include <cmath>
 
@@ -16,18 +16,24 @@ bool CASIOControl::NeedsResampling(const std::string& path) {
 
 void CASIOControl::SincInterpolate(const double* input, double* output, int inLength, int outLength,
                                    int halfWidth) {
-    if (inLength <= 0 || outLength <= 0) return;
+    if (inLength <= 0 || outLength <= 0 || halfWidth <= 0) return;
     const double step = static_cast<double>(inLength) / outLength;
+    // Going down in rate, the kernel widens by the ratio so that it cuts at
+    // the new Nyquist frequency, and what the new rate cannot hold does not
+    // fold back into the band.
+    const double scale = step > 1.0 ? 1.0 / step : 1.0;
+    const int reach = step > 1.0 ? static_cast<int>(std::ceil(halfWidth * step)) : halfWidth;
     double t = 0.0;
     for (int j = 0; j < outLength; ++j, t += step) {
         double sum = 0.0;
-        for (int k = -halfWidth; k < halfWidth; ++k) {
+        for (int k = -reach; k < reach; ++k) {
             const long n = static_cast<long>(std::trunc(t + k));
             if (n < 0 || n >= inLength) continue;
-            const double delta = static_cast<double>(n) - t;
+            const double delta = (static_cast<double>(n) - t) * scale;
+            if (scale < 1.0 && std::fabs(delta) >= halfWidth) continue;
             const double sinc = delta == 0.0 ? 1.0 : std::sin(pv::asio::Pi * delta) / (pv::asio::Pi * delta);
             const double window = 0.5 - 0.5 * std::cos(2.0 * pv::asio::Pi * (delta / (2.0 * halfWidth) + 0.5));
-            sum += sinc * window * input[n];
+            sum += sinc * window * scale * input[n];
         }
         output[j] = sum;
     }

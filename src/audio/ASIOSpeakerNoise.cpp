@@ -158,9 +158,16 @@ bool CASIOControl::ChangeTempo(const std::string& input, const std::string& outp
                                pv::wave::canonicalHeader(wave.format, static_cast<std::uint32_t>(2 * out.size())), out);
 }
 
+bool CASIOControl::offsetUsable() const {
+    if (std::fabs(NoiseOffset) <= pv::MaxWindowMs) return true;
+    message(pv::format(MsgOffsetRange, NoiseOffset, pv::MaxWindowMs));
+    return false;
+}
+
 int CASIOControl::PlayTokenWithSpeakerNoise(const std::string& path, int channel) {
+    if (!offsetUsable()) return 0;
     Token token;
-    if (!readToken(CustomSound ? CustomSoundFile : path, true, token)) return 0;
+    if (!readToken(CustomSound ? CustomSoundFile : path, false, token)) return 0;
     const std::size_t n = token.samples.size();
     const long long durationMs = static_cast<long long>(n) * 1000 / pv::asio::Rate;
     const double reference = TargetLevel - RecordedLevel + 55.0;
@@ -171,6 +178,22 @@ int CASIOControl::PlayTokenWithSpeakerNoise(const std::string& path, int channel
     const std::size_t frames = n + 2 * pad;
     std::vector<int> routes;
     if (!speakerLayout(channel, routes)) return 0;
+    // The noise file is read before the sound is laid out: it must hold the
+    // token and both offsets, and it bounds what they may take.
+    pv::wave::CheckedFile noise;
+    if (std::any_of(NoiseSpeakers.begin(), NoiseSpeakers.end(), [](int on) { return on != 0; })) {
+        if (!readNoise(SpeakerNoiseFile, noise, MsgNoiseNotOpened + SpeakerNoiseFile)) return 0;
+        // Noise recorded at another rate is heard at its own pace.
+        const std::string resampled = pv::path::join(BaseFolder, TmpMasker);
+        if (noise.format.sampleRate != static_cast<std::uint32_t>(pv::asio::Rate) && !noise.samples.empty() &&
+            ResampleTo44100(SpeakerNoiseFile, resampled) &&
+            !readNoise(resampled, noise, MsgNoiseNotOpened + SpeakerNoiseFile))
+            return 0;
+        if (noise.samples.size() < frames) {
+            message(" The length of noise file is too short");
+            return 0;
+        }
+    }
     const int columns = static_cast<int>(routes.size());
     std::vector<float> out(frames * static_cast<std::size_t>(columns), 0.0f);
     {
@@ -180,19 +203,9 @@ int CASIOControl::PlayTokenWithSpeakerNoise(const std::string& path, int channel
         for (std::size_t i = 0; i < n; ++i)
             out[(pad + i) * static_cast<std::size_t>(columns)] = static_cast<float>(speech[i]);
     }
-    pv::wave::CheckedFile noise;
-    bool noiseRead = false;
     for (int speaker = 0; speaker < NoiseSpeakerCount; ++speaker) {
         if (!NoiseSpeakers[static_cast<std::size_t>(speaker)]) continue;
-        if (!noiseRead) {
-            if (!readNoise(SpeakerNoiseFile, noise, MsgNoiseNotOpened + SpeakerNoiseFile)) return 0;
-            noiseRead = true;
-        }
         const std::size_t q = noise.samples.size();
-        if (q < frames) {
-            message(" The length of noise file is too short");
-            return 0;
-        }
         const std::size_t start = static_cast<std::size_t>(
             static_cast<double>(pv::pvRand()) * static_cast<double>(q - frames) / 32767.0);
         std::vector<double> v(noise.samples.begin() + static_cast<std::ptrdiff_t>(start),
@@ -202,19 +215,25 @@ int CASIOControl::PlayTokenWithSpeakerNoise(const std::string& path, int channel
     StopRequested = 0;
     if (AbortFlag) *AbortFlag = 0;
     const long long steps = static_cast<long long>(std::trunc((2.0 * NoiseOffset + static_cast<double>(durationMs)) / 100.0)) + 2;
-    return playAndWait(std::move(out), columns, std::move(routes), pv::asio::Rate, steps * 100, false);
+    return playAndWait(std::move(out), columns, std::move(routes), steps * 100, false);
 }
 
 int CASIOControl::PlayListTokenInNoise(int channel, int trial) {
-    if (SpeechCount <= 0) {
+    return whenMemoryAllows([&] { return playListToken(channel, trial); });
+}
+
+int CASIOControl::playListToken(int channel, int trial) {
+    const int count = std::min(SpeechCount, pv::MaxSpeechListEntries);
+    if (count <= 0) {
         message("There is NO Speech List loaded. ");
         return 0;
     }
-    const int t = ((trial % SpeechCount) + SpeechCount) % SpeechCount;
+    if (!offsetUsable()) return 0;
+    const int t = ((trial % count) + count) % count;
     ShuffleNoiseOrder();
-    const int entry = std::clamp(SpeechOrder[static_cast<std::size_t>(t)], 0, SpeechCount - 1);
+    const int entry = std::clamp(SpeechOrder[static_cast<std::size_t>(t)], 0, count - 1);
     Token token;
-    if (!readToken(SpeechFiles[static_cast<std::size_t>(entry)], true, token)) return 0;
+    if (!readToken(SpeechFiles[static_cast<std::size_t>(entry)], false, token)) return 0;
     const std::size_t n = token.samples.size();
     const long long durationMs = static_cast<long long>(n) * 1000 / pv::asio::Rate;
     const double reference = TargetLevel - RecordedLevel + 55.0;
@@ -234,10 +253,11 @@ int CASIOControl::PlayListTokenInNoise(int channel, int trial) {
     std::vector<int> routes;
     if (!speakerLayout(channel, routes)) return 0;
     const int speakers = static_cast<int>(std::count_if(NoiseSpeakers.begin(), NoiseSpeakers.end(), [](int on) { return on != 0; }));
-    if (speakers > NoiseCount) {
+    const int maskers = std::min(NoiseCount, pv::MaxNoiseListEntries);
+    if (speakers > maskers) {
         message(pv::format("The noise list holds %d masker files, but %d noise loudspeakers are to play. Each "
                            "noise loudspeaker needs a masker of its own.",
-                           NoiseCount, speakers));
+                           maskers, speakers));
         return 0;
     }
     const int columns = static_cast<int>(routes.size());
@@ -253,7 +273,7 @@ int CASIOControl::PlayListTokenInNoise(int channel, int trial) {
         if (!NoiseSpeakers[static_cast<std::size_t>(speaker)]) continue;
         const int index = NoiseOrder[static_cast<std::size_t>(used++)];
         if (QuietSpeechChannel && speaker == channel) continue;
-        std::string masker = NoiseFiles[static_cast<std::size_t>(std::clamp(index, 0, NoiseCount - 1))];
+        std::string masker = NoiseFiles[static_cast<std::size_t>(std::clamp(index, 0, maskers - 1))];
         if (NeedsResampling(masker)) {
             const std::string resampled = pv::path::join(BaseFolder, TmpMasker);
             if (ResampleTo44100(masker, resampled)) masker = resampled;
@@ -280,7 +300,7 @@ int CASIOControl::PlayListTokenInNoise(int channel, int trial) {
     StopRequested = 0;
     if (AbortFlag) *AbortFlag = 0;
     const long long steps = static_cast<long long>(std::trunc((2.0 * NoiseOffset + static_cast<double>(durationMs)) / 100.0)) + 2;
-    return playAndWait(std::move(out), columns, std::move(routes), pv::asio::Rate, steps * 100, false);
+    return playAndWait(std::move(out), columns, std::move(routes), steps * 100, false);
 }
 
 bool CASIOControl::speakerLayout(int channel, std::vector<int>& routes) const {

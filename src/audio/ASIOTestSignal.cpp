@@ -49,26 +49,11 @@ int CASIOControl::StartTestSignal() {
     const int s = TestChannel - 1;
     const double gain = CalibrationTable.Gain[static_cast<std::size_t>(s)];
 
-    int rate = pv::asio::Rate;
     std::vector<double> v;
     if (UseCalibrationFile) {
-        std::string file = CalibrationFile;
-        if (NeedsResampling(file)) {
-            const std::string resampled = pv::path::join(BaseFolder, "_OVELK_ASIO_SPEECH.wav");
-            if (ResampleTo44100(file, resampled)) file = resampled;
-        }
-        pv::wave::CheckedFile wave;
-        const pv::wave::CheckedResult r = pv::wave::readChecked(pv::path::resolve(file), wave);
-        if (r == pv::wave::CheckedResult::NotSupported) {
-            pv::messageBox(std::string(pv::wave::MsgFormatNotSupported) + "\n" + file);
-            return 0;
-        }
-        if (r != pv::wave::CheckedResult::Ok || wave.samples.empty()) {
-            pv::messageBox(pv::wave::withPath("The program can not open the following file: %s!", file));
-            return 0;
-        }
-        v.assign(wave.samples.begin(), wave.samples.end());
-        rate = static_cast<int>(wave.format.sampleRate);
+        Token file;
+        if (!readToken(CalibrationFile, true, file)) return 0;
+        v.assign(file.samples.begin(), file.samples.end());
     } else {
         if (!(ToneDuration >= 1.0 && ToneDuration <= MaxToneMs)) {
             pv::messageBox("The duration of the test signal must be from 1 to 600000 ms.");
@@ -91,11 +76,15 @@ int CASIOControl::StartTestSignal() {
     const double g = pv::asio::gainTo(reference, level);
     std::vector<float> y(v.size());
     for (std::size_t i = 0; i < v.size(); ++i) y[i] = static_cast<float>(g * gain * v[i] / 32767.0);
-    // The duration field bounds the wait, also for a calibration file.
-    const long long waitMs = (static_cast<long long>(ToneDuration) / 100 + 2) * 100;
+    // The duration field bounds the wait, also for a calibration file; a
+    // field out of its range gives the file its own duration.
+    const double durationMs = ToneDuration >= 1.0 && ToneDuration <= MaxToneMs
+                                  ? ToneDuration
+                                  : static_cast<double>(y.size()) * 1000.0 / pv::asio::Rate;
+    const long long waitMs = (static_cast<long long>(durationMs) / 100 + 2) * 100;
     testLooped_ = LoopTone != 0;
     testDeadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-    return startSound(std::move(y), 1, {s}, rate, testLooped_) ? 1 : 0;
+    return startSound(std::move(y), 1, {s}, testLooped_) ? 1 : 0;
 }
 
 bool CASIOControl::TestSignalRunning() const {

@@ -2,9 +2,12 @@
 // every channel read back.
 #include <gtest/gtest.h>
 
+#include <QProcess>
 #include <QTimer>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "audio/ASIOControl.h"
@@ -26,6 +29,19 @@ std::vector<std::int16_t> tone(std::size_t n, double hz, double amplitude, doubl
     return s;
 }
 
+// The 20 ms raised-cosine onset and offset of every loudspeaker token,
+// applied to `y` at rate `fs`.
+void ramp(std::vector<double>& y, double fs) {
+    const std::size_t w = static_cast<std::size_t>(fs * 0.02);
+    for (std::size_t i = 0; i < y.size(); ++i) {
+        if (i < w) y[i] *= (1.0 - std::cos(M_PI * static_cast<double>(i) / static_cast<double>(w))) / 2.0;
+        if (i + w >= y.size()) {
+            const std::size_t m = i + w - y.size();
+            y[i] *= (1.0 - std::cos(M_PI * static_cast<double>(w - 1 - m) / static_cast<double>(w))) / 2.0;
+        }
+    }
+}
+
 // What the engine must send for a token: the reference gain to 55 dB (plus
 // target minus recorded), the table gain, 20 ms raised-cosine ramps.
 std::vector<double> expectedOutput(const std::vector<std::int16_t>& x, double target, double recorded, double gain,
@@ -34,18 +50,76 @@ std::vector<double> expectedOutput(const std::vector<std::int16_t>& x, double ta
     for (std::int16_t v : x) energy += static_cast<double>(v) * v;
     const double level = 10.0 * std::log10(energy / static_cast<double>(x.size()));
     const double g = std::pow(10.0, ((target - recorded + 55.0) - level) / 20.0);
-    const std::size_t w = static_cast<std::size_t>(fs * 0.02);
     std::vector<double> y(x.size());
-    for (std::size_t i = 0; i < x.size(); ++i) {
-        double ramp = 1.0;
-        if (i < w) ramp *= (1.0 - std::cos(M_PI * static_cast<double>(i) / static_cast<double>(w))) / 2.0;
-        if (i + w >= x.size()) {
-            const std::size_t m = i + w - x.size();
-            ramp *= (1.0 - std::cos(M_PI * static_cast<double>(w - 1 - m) / static_cast<double>(w))) / 2.0;
-        }
-        y[i] = g * x[i] * gain / 32767.0 * ramp;
-    }
+    for (std::size_t i = 0; i < x.size(); ++i) y[i] = g * x[i] * gain / 32767.0;
+    ramp(y, fs);
     return y;
+}
+
+// Three tones under a slow swell, all well below the Nyquist frequency of
+// the slowest rate (4 kHz at 8000 Hz); at rates above 60 kHz also a 30 kHz
+// tone, which a resampler to 44100 Hz must take away, not fold into the band.
+std::vector<std::int16_t> speechLike(std::size_t n, double fs) {
+    const double ultrasound = fs > 60000.0 ? 2000.0 : 0.0;
+    std::vector<std::int16_t> s(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double t = static_cast<double>(i) / fs;
+        const double am = 0.6 + 0.4 * std::sin(2.0 * M_PI * 3.0 * t);
+        s[i] = static_cast<std::int16_t>(std::lround(am * (4000.0 * std::sin(2.0 * M_PI * 310.0 * t) +
+                                                           3000.0 * std::sin(2.0 * M_PI * 1270.0 * t) +
+                                                           2000.0 * std::sin(2.0 * M_PI * 3150.0 * t)) +
+                                                     ultrasound * std::sin(2.0 * M_PI * 30000.0 * t)));
+    }
+    return s;
+}
+
+// Each token taken from its rate to `to` Hz by scipy's polyphase resampler
+// (the independent reference), in one run of python3; empty when python3 or
+// scipy is missing.
+std::vector<std::vector<double>> exactlyResampled(const std::vector<std::vector<std::int16_t>>& tokens,
+                                                  const std::vector<int>& rates, int to,
+                                                  const pvtest::TestFolder& folder) {
+    QStringList args{"-c",
+                     "import sys, math, numpy\n"
+                     "from scipy.signal import resample_poly\n"
+                     "t = int(sys.argv[1])\n"
+                     "for a, b, f in zip(sys.argv[2::3], sys.argv[3::3], sys.argv[4::3]):\n"
+                     "    f = int(f)\n"
+                     "    g = math.gcd(f, t)\n"
+                     "    x = numpy.fromfile(a, dtype='<i2').astype(numpy.float64)\n"
+                     "    resample_poly(x, t // g, f // g).astype('<f8').tofile(b)\n",
+                     QString::number(to)};
+    for (std::size_t k = 0; k < tokens.size(); ++k) {
+        const std::string in = folder.file("reference_in" + std::to_string(k) + ".i16");
+        std::string raw(tokens[k].size() * 2, '\0');
+        std::memcpy(raw.data(), tokens[k].data(), raw.size());
+        dsptest::writeBytes(in, raw);
+        args << QString::fromStdString(in) << QString::fromStdString(folder.file("reference_out" + std::to_string(k) + ".f64"))
+             << QString::number(rates[k]);
+    }
+    QProcess p;
+    p.start(dsptest::referencePython(), args);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return {};
+    std::vector<std::vector<double>> out;
+    for (std::size_t k = 0; k < tokens.size(); ++k) {
+        const std::string bytes = dsptest::readAll(folder.file("reference_out" + std::to_string(k) + ".f64"));
+        std::vector<double> y(bytes.size() / sizeof(double));
+        std::memcpy(y.data(), bytes.data(), y.size() * sizeof(double));
+        out.push_back(std::move(y));
+    }
+    return out;
+}
+
+// Normalised correlation of `played` from frame `start` with `reference`.
+double correlation(const std::vector<float>& played, std::size_t start, const std::vector<double>& reference) {
+    double pr = 0.0, pp = 0.0, rr = 0.0;
+    for (std::size_t k = 0; k < reference.size(); ++k) {
+        const double p = start + k < played.size() ? played[start + k] : 0.0;
+        pr += p * reference[k];
+        pp += p * p;
+        rr += reference[k] * reference[k];
+    }
+    return pp > 0.0 && rr > 0.0 ? pr / std::sqrt(pp * rr) : 0.0;
 }
 
 struct Engine {
@@ -113,7 +187,7 @@ TEST(MultiChannelEngine, LogicalChannelComesOutOnTheTablesDeviceChannelWithItsGa
         double gain;
         double target;
     };
-    const Case cases[] = {{0, 5, 0.5, 65.0}, {7, 0, 1.0, 70.0}, {23, 31, 2.0, 60.0}};
+    const Case cases[] = {{0, 5, 0.5, 65.0}, {7, 0, 1.0, 70.0}, {23, 23, 2.0, 60.0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.logical);
         Engine e;
@@ -156,7 +230,7 @@ TEST(MultiChannelEngine, ChannelOutsideTheTableOrTheDeviceIsRefusedAndNothingPla
     const Case cases[] = {
         {24, 3, 0, "Error: Speech Channel is Over the Available Channel.\n"},
         {-1, 3, 0, "Error: Speech Channel is Over the Available Channel.\n"},
-        {3, 40, 0, "Error: Speech Channel is Over the Available Channel.\n"},
+        {3, 24, 0, "Error: Speech Channel is Over the Available Channel.\n"},  // the card has 0..23
         {3, 3, -1, "Error: No default output device.\n"},
     };
     for (const Case& c : cases) {
@@ -182,7 +256,7 @@ TEST(MultiChannelEngine, LevelBeyondFullScaleIsRefused) {
     EXPECT_EQ(e.device->firstSoundingFrame(), e.device->frames().size() / static_cast<std::size_t>(e.device->channels()));
 }
 
-TEST(MultiChannelEngine, SlowTokenIsResampledKeepingItsLevelAndFastTokenPlaysAtItsOwnRate) {
+TEST(MultiChannelEngine, SlowTokenIsResampledKeepingItsLevel) {
     Engine e;
     const std::vector<std::int16_t> slow = tone(2205, 440.0, 8000.0, 22050.0);
     const std::string path = e.token("slow.wav", slow, 22050);
@@ -194,14 +268,101 @@ TEST(MultiChannelEngine, SlowTokenIsResampledKeepingItsLevelAndFastTokenPlaysAtI
     EXPECT_EQ(up.format.sampleRate, 44100u);
     EXPECT_EQ(up.samples.size(), 4410u);
     EXPECT_NEAR(pv::wave::level(up.samples), pv::wave::level(slow), 0.05);
+    EXPECT_FALSE(CASIOControl::NeedsResampling(e.token("fast.wav", tone(4800, 440.0, 8000.0, 48000.0), 48000)));
+}
 
-    EXPECT_EQ(e.asio->onPlaySound(path, 0), 1);
-    EXPECT_EQ(e.asio->Output().streamRate(), 44100);
-    const std::string fast = e.token("fast.wav", tone(4800, 440.0, 8000.0, 48000.0), 48000);
-    EXPECT_FALSE(CASIOControl::NeedsResampling(fast));
-    EXPECT_EQ(e.asio->onPlaySound(fast, 0), 1);
-    EXPECT_EQ(e.asio->Output().streamRate(), 48000);
-    EXPECT_TRUE(e.messages->entries().empty());
+// One engine, its stream open throughout, plays a token at every rate of
+// real corpora (and one above every card's) on a channel of its own, on a
+// card that takes 44100 Hz only and plays in real time. Each comes out on
+// its channel, as long as the token, with the waveform an exact resampler
+// makes of it.
+TEST(MultiChannelEngine, TokenAtEveryRateComesOutWholeOnItsChannelAsAnExactResamplerMakesIt) {
+    struct Case {
+        int rate;
+        int logical;
+        int deviceChannel;
+    };
+    const Case cases[] = {{8000, 0, 3},   {11025, 1, 22}, {16000, 2, 0}, {22050, 3, 9}, {24000, 4, 17},
+                          {32000, 5, 5},  {44100, 6, 12}, {48000, 7, 23}, {96000, 8, 1}};
+    Engine e;
+    ASSERT_EQ(e.asio->LibraryReady, 1);
+    std::vector<std::vector<std::int16_t>> tokens;
+    std::vector<int> rates;
+    for (const Case& c : cases) {
+        rates.push_back(c.rate);
+        SCOPED_TRACE(c.rate);
+        e.asio->CalibrationTable.Channel[static_cast<std::size_t>(c.logical)] = c.deviceChannel;
+        tokens.push_back(speechLike(static_cast<std::size_t>(c.rate / 5), c.rate));  // 200 ms
+        const std::string path = e.token("t" + std::to_string(c.rate) + ".wav", tokens.back(),
+                                         static_cast<std::uint32_t>(c.rate));
+        EXPECT_EQ(e.asio->onPlaySound(path, c.logical), 1);
+        EXPECT_TRUE(e.asio->Output().isOpen());
+        EXPECT_EQ(e.asio->Output().streamRate(), pvtest::SpeakerDevice::Rate);
+    }
+    for (const std::string& m : e.messages->texts()) ADD_FAILURE() << m;
+    e.finish();
+    const std::vector<float> all = e.device->frames();
+    const std::size_t width = static_cast<std::size_t>(e.device->channels());
+    const std::size_t frames = all.size() / width;
+    std::vector<bool> used(width, false);
+    const std::vector<std::vector<double>> exact =
+        exactlyResampled(tokens, rates, pvtest::SpeakerDevice::Rate, e.folder);
+    ASSERT_EQ(exact.size(), tokens.size()) << "python3 with numpy and scipy is needed";
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
+        SCOPED_TRACE(c.rate);
+        used[static_cast<std::size_t>(c.deviceChannel)] = true;
+        std::vector<double> want = exact[k];
+        ramp(want, pvtest::SpeakerDevice::Rate);
+        std::vector<float> played(frames);
+        for (std::size_t f = 0; f < frames; ++f) played[f] = all[f * width + static_cast<std::size_t>(c.deviceChannel)];
+        std::size_t first = 0, last = 0;
+        bool any = false;
+        for (std::size_t f = 0; f < frames; ++f) {
+            if (played[f] == 0.0f) continue;
+            if (!any) first = f;
+            any = true;
+            last = f;
+        }
+        ASSERT_TRUE(any);
+        // The ramps make a token's first and last values 0.
+        const std::size_t length = last - first + 2;
+        EXPECT_LE(std::max(length, want.size()) - std::min(length, want.size()),
+                  static_cast<std::size_t>(pv::audio::MultiChannelOutput::FramesPerBuffer))
+            << length << " frames played, " << want.size() << " wanted";
+        double best = -1.0;
+        for (std::size_t start = first >= 4 ? first - 4 : 0; start <= first + 2; ++start)
+            best = std::max(best, correlation(played, start, want));
+        EXPECT_GE(best, 0.999);
+        std::printf("%d Hz: correlation %.6f, %zu frames played, %zu wanted\n", c.rate, best, length, want.size());
+    }
+    for (std::size_t ch = 0; ch < width; ++ch) {
+        if (used[ch]) continue;
+        for (std::size_t f = 0; f < frames; ++f) ASSERT_EQ(all[f * width + ch], 0.0f) << "channel " << ch;
+    }
+}
+
+// The panel's calibration file at another rate plays through the same open
+// stream at its own pitch.
+TEST(MultiChannelEngine, CalibrationFileAtAnotherRateKeepsTheStreamAndItsPitch) {
+    for (std::uint32_t fs : {22050u, 48000u}) {
+        SCOPED_TRACE(fs);
+        Engine e;
+        ASSERT_EQ(e.asio->LibraryReady, 1);
+        e.asio->UseCalibrationFile = 1;
+        e.asio->CalibrationFile = e.token("cal.wav", tone(fs / 5, 500.0, 6000.0, fs), fs);
+        e.asio->ToneDuration = 200;
+        e.asio->TestChannel = 8;
+        EXPECT_EQ(e.asio->PlayTestSignal(), 1);
+        EXPECT_EQ(e.asio->Output().streamRate(), pvtest::SpeakerDevice::Rate);
+        for (const std::string& m : e.messages->texts()) ADD_FAILURE() << m;
+        e.finish();
+        const std::vector<float> ch = e.device->channel(7);
+        const std::size_t first = e.device->firstSoundingFrame();
+        int crossings = 0;
+        for (std::size_t i = first + 1; i < first + 8000 && i < ch.size(); ++i) crossings += (ch[i - 1] < 0) != (ch[i] < 0);
+        EXPECT_NEAR(crossings * 44100.0 / 7999.0 / 2.0, 500.0, 10.0);
+    }
 }
 
 TEST(MultiChannelEngine, TokenShorterThanTheRampsStartsAndEndsAtZero) {

@@ -17,10 +17,10 @@
 
 namespace {
 
-std::vector<std::int16_t> tone(std::size_t n, double hz, double amplitude) {
+std::vector<std::int16_t> tone(std::size_t n, double hz, double amplitude, double fs = 44100.0) {
     std::vector<std::int16_t> s(n);
     for (std::size_t i = 0; i < n; ++i)
-        s[i] = static_cast<std::int16_t>(std::lround(amplitude * std::sin(2.0 * M_PI * hz * static_cast<double>(i) / 44100.0)));
+        s[i] = static_cast<std::int16_t>(std::lround(amplitude * std::sin(2.0 * M_PI * hz * static_cast<double>(i) / fs)));
     return s;
 }
 
@@ -199,6 +199,73 @@ TEST(SpeakerNoise, NoiseFileShorterThanTokenAndOffsetsIsRefused) {
     EXPECT_EQ(r.messages->texts(), std::vector<std::string>{" The length of noise file is too short"});
 }
 
+// A noise file at another rate than the card's is heard at its own pace:
+// its tone keeps its pitch on the noise loudspeaker.
+TEST(SpeakerNoise, NoiseFileAtAnotherRateKeepsItsPitch) {
+    for (std::uint32_t fs : {22050u, 48000u}) {
+        SCOPED_TRACE(fs);
+        Ring r;
+        r.asio->SpeakerNoise = 1;
+        r.asio->NoiseOffset = 0.0;
+        r.asio->NoiseSpeakers[6] = 1;
+        r.asio->SpeakerNoiseFile = r.wave("noise.wav", tone(fs / 2, 700.0, 5000.0, fs), fs);
+        const std::vector<std::int16_t> x = tone(4410, 2000.0, 3000.0);
+        EXPECT_EQ(r.asio->onPlaySound(r.wave("t.wav", x), 1), 1);
+        for (const std::string& m : r.messages->texts()) ADD_FAILURE() << m;
+        r.finish();
+        const std::size_t first = r.device->firstSoundingFrame();
+        EXPECT_NEAR(crossingRate(r.device->channel(6), first + 900, first + x.size() - 900), 700.0, 10.0);
+    }
+}
+
+// No setting sizes a sound beyond what it needs: an offset beyond the minute
+// either way that it can be is refused with a message before anything is
+// laid out (an offset of 1e9 ms asked for days of frames, and ended the
+// program); within it, the noise file bounds the offsets.
+TEST(SpeakerNoise, OffsetsBeyondWhatTheSoundCanHoldAreSaidAndNothingPlays) {
+    struct Case {
+        double offset;
+        bool noise;  // noise loudspeakers checked
+        bool list;   // the speech-and-noise list playback
+        const char* message;
+    };
+    const std::string beyond = "beyond the 60000 ms either way";
+    const Case cases[] = {
+        {1e9, true, false, "1e+09 ms is beyond"},
+        {1e9, false, false, "1e+09 ms is beyond"},
+        {-1e9, true, false, "-1e+09 ms is beyond"},
+        {std::nan(""), true, false, "nan ms is beyond"},
+        {60001.0, true, false, "60001 ms is beyond"},
+        {59000.0, true, false, " The length of noise file is too short"},
+        {1e9, true, true, "1e+09 ms is beyond"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.offset) + (c.list ? " list" : ""));
+        Ring r;
+        ASSERT_EQ(r.asio->LibraryReady, 1);
+        r.asio->SpeakerNoise = 1;
+        r.asio->NoiseOffset = c.offset;
+        r.asio->NoiseSpeakers[2] = c.noise ? 1 : 0;
+        r.asio->SpeakerNoiseFile = r.wave("noise.wav", whiteNoise(44100, 5));
+        const std::string token = r.wave("t.wav", tone(4410, 1000.0, 6000.0));
+        int played;
+        if (c.list) {
+            r.asio->SpeechFiles[0] = token;
+            r.asio->SpeechCount = 1;
+            r.asio->NoiseFiles[0] = r.wave("m.wav", tone(4410, 500.0, 500.0));
+            r.asio->NoiseCount = 1;
+            played = r.asio->PlayListTokenInNoise(1, 0);
+        } else {
+            played = r.asio->onPlaySound(token, 1);
+        }
+        EXPECT_EQ(played, 0);
+        ASSERT_EQ(r.messages->texts().size(), 1u);
+        EXPECT_NE(r.messages->texts()[0].find(c.message), std::string::npos) << r.messages->texts()[0];
+        r.finish();
+        EXPECT_EQ(r.device->firstSoundingFrame(), r.device->frames().size() / static_cast<std::size_t>(r.device->channels()));
+    }
+}
+
 // ---- list tokens and maskers ---------------------------------------------------
 
 // Three maskers told apart by their frequency; the seeded generator decides
@@ -281,6 +348,23 @@ TEST(ListSpeechInNoise, MaskerOutsideOnePercentIsStretchedToTheTokensExactLength
             for (std::size_t i = 900; i < 1100; ++i) ASSERT_NEAR(col[first + i], masker[i] * scale, 1e-5);
         }
     }
+}
+
+// Counts beyond the lists' hundred entries (set on the engine, not read from
+// a list) take the trial and the maskers within the entries there are.
+TEST(ListSpeechInNoise, CountsBeyondTheListsStayWithinThem) {
+    Ring r;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(pv::MaxSpeechListEntries); ++i) {
+        r.asio->SpeechFiles[i] = r.wave("s" + std::to_string(i) + ".wav", tone(2205, 2000.0, 3000.0));
+        r.asio->SpeechOrder[i] = static_cast<int>(i);
+    }
+    for (std::size_t i = 0; i < static_cast<std::size_t>(pv::MaxNoiseListEntries); ++i)
+        r.asio->NoiseFiles[i] = r.wave("m" + std::to_string(i) + ".wav", tone(2205, 500.0, 500.0));
+    r.asio->SpeechCount = 100000;
+    r.asio->NoiseCount = 100000;
+    r.asio->NoiseSpeakers[3] = 1;
+    EXPECT_EQ(r.asio->PlayListTokenInNoise(0, 50123), 1);
+    for (const std::string& m : r.messages->texts()) ADD_FAILURE() << m;
 }
 
 TEST(ListSpeechInNoise, RandomNoiseLoudspeakersComeOneFromEachSector) {

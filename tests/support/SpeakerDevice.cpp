@@ -1,25 +1,21 @@
 #include "support/SpeakerDevice.h"
 
-#include <cstdlib>
+#include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
-#include "audio/AudioOutput.h"
-#include "audio/MultiChannelOutput.h"
 #include "platform/IniStore.h"
 
 namespace pvtest {
 
-SpeakerDevice::SpeakerDevice()
-    : alsa_("pv_speakers"), channels_(pv::audio::MultiChannelOutput::MaxStreamChannels) {
-    output_ = alsa_.folder() + "/speakers.raw";
-    const long bytesPerSecond = static_cast<long>(Rate) * channels_ * 4;
+SpeakerDevice::SpeakerDevice() : alsa_("pv_speakers") {
+    output_ = alsa_.folder() + "/speakers.f32";
     std::ostringstream pcm;
-    pcm << "pcm." << Name << " { type file slave.pcm \"null\" file \"|exec " << PV_ALSA_PACER << " "
-        << output_ << " " << bytesPerSecond << "\" format \"raw\" }\n"
+    pcm << "pcm_type.ringcap { lib \"" << PV_ALSA_RINGCAP << "\" }\n"
+        << "pcm." << Name << " { type ringcap file \"" << output_ << "\" channels " << Channels << " rate " << Rate
+        << " }\n"
         << "pcm.!default { type hw card 97 device 0 }\n"
         << "ctl.!default { type hw card 97 }\n";
     alsa_.install(pcm.str());
@@ -32,8 +28,8 @@ SpeakerDevice::~SpeakerDevice() = default;
 std::vector<float> SpeakerDevice::frames() const {
     std::ifstream in(output_, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::size_t frameBytes = sizeof(float) * static_cast<std::size_t>(channels_);
-    std::vector<float> out(bytes.size() / frameBytes * static_cast<std::size_t>(channels_));
+    const std::size_t frameBytes = sizeof(float) * static_cast<std::size_t>(Channels);
+    std::vector<float> out(bytes.size() / frameBytes * static_cast<std::size_t>(Channels));
     if (!out.empty()) std::memcpy(out.data(), bytes.data(), out.size() * sizeof(float));
     return out;
 }
@@ -41,14 +37,14 @@ std::vector<float> SpeakerDevice::frames() const {
 std::vector<float> SpeakerDevice::channel(int c) const {
     const std::vector<float> all = frames();
     std::vector<float> out;
-    for (std::size_t i = static_cast<std::size_t>(c); i < all.size(); i += static_cast<std::size_t>(channels_))
+    for (std::size_t i = static_cast<std::size_t>(c); i < all.size(); i += static_cast<std::size_t>(Channels))
         out.push_back(all[i]);
     return out;
 }
 
 std::size_t SpeakerDevice::firstSoundingFrame() const {
     const std::vector<float> all = frames();
-    const std::size_t n = static_cast<std::size_t>(channels_);
+    const std::size_t n = static_cast<std::size_t>(Channels);
     for (std::size_t i = 0; i < all.size(); ++i)
         if (all[i] != 0.0f) return i / n;
     return all.size() / n;
