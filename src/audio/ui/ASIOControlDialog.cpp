@@ -17,6 +17,7 @@
 #include "audio/ui/CalibrationTableDialog.h"
 #include "document/DocLimits.h"
 #include "platform/CNumbers.h"
+#include "platform/Path.h"
 #include "platform/Text1252.h"
 
 namespace {
@@ -249,7 +250,7 @@ void CASIOControlDialog::showFields() {
         } else if (auto d = std::get_if<double CASIOControl::*>(&f.member)) {
             fields_.setNumber(f.id, asio_.**d);
         } else {
-            fields_.setText(f.id, QFile::decodeName(QByteArray::fromStdString(asio_.*std::get<std::string CASIOControl::*>(f.member))));
+            fields_.setText(f.id, pv::path::shown(asio_.*std::get<std::string CASIOControl::*>(f.member)));
         }
     }
     for (int k = 0; k < CASIOControl::NoiseSpeakerCount; ++k)
@@ -283,7 +284,7 @@ bool CASIOControlDialog::takeFields() {
             if (!n) return false;
             v.d = *n;
         } else {
-            v.s = QFile::encodeName(fields_.text(f.id)).toStdString();
+            v.s = pv::path::toStored(fields_.text(f.id), asio_.*std::get<std::string CASIOControl::*>(f.member));
         }
         read.push_back(std::move(v));
     }
@@ -393,7 +394,7 @@ void CASIOControlDialog::onBrowse(int button) {
         if (path.isEmpty()) return;
         fields_.setText(t.field, path);
         if (t.field == 1268) {
-            asio_.ListFile = QFile::encodeName(path).toStdString();
+            asio_.ListFile = pv::path::toStored(path);
             asio_.LoadSpeechNoiseList();
         }
         return;

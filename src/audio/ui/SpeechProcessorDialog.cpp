@@ -17,6 +17,7 @@
 #include "frame/ui/SkinButton.h"
 #include "platform/CNumbers.h"
 #include "platform/MessageSink.h"
+#include "platform/Path.h"
 
 namespace {
 
@@ -288,14 +289,14 @@ void CSpeechProcessorDialog::showFields() {
     setRadioGroup(r, {1018, 1019, 1034}, w.AnalysisAllocation);
     edit(1020)->setText(numberText(w.AnalysisLowHz));
     edit(1021)->setText(numberText(w.AnalysisHighHz));
-    edit(1023)->setText(QString::fromLatin1(w.AnalysisFilterFile.c_str()));
+    edit(1023)->setText(pv::path::shown(w.AnalysisFilterFile));
     edit(1028)->setText(numberText(w.AnalysisSlope));
     edit(1025)->setText(numberText(w.EnvelopeCutoffHz));
     edit(1027)->setText(numberText(w.EnvelopeSlope));
     setRadioGroup(r, {1024, 1026}, w.CarrierAllocation);
     edit(1030)->setText(numberText(w.CarrierLowHz));
     edit(1031)->setText(numberText(w.CarrierHighHz));
-    edit(1033)->setText(QString::fromLatin1(w.CarrierFilterFile.c_str()));
+    edit(1033)->setText(pv::path::shown(w.CarrierFilterFile));
     edit(1036)->setText(numberText(w.CarrierSlope));
     setRadioGroup(r, {1037, 1038, 1039}, w.CarrierType);
     check(1066)->setChecked(w.Comodulation != 0);
@@ -340,14 +341,14 @@ bool CSpeechProcessorDialog::takeFields() {
     w.AnalysisAllocation = radioGroupValue(r, {1018, 1019, 1034});
     w.AnalysisLowHz = doubles[1020];
     w.AnalysisHighHz = doubles[1021];
-    w.AnalysisFilterFile = edit(1023)->text().toLatin1().toStdString();
+    w.AnalysisFilterFile = pv::path::toStored(edit(1023)->text(), w.AnalysisFilterFile);
     w.AnalysisSlope = ints[1028];
     w.EnvelopeCutoffHz = doubles[1025];
     w.EnvelopeSlope = ints[1027];
     w.CarrierAllocation = radioGroupValue(r, {1024, 1026});
     w.CarrierLowHz = doubles[1030];
     w.CarrierHighHz = doubles[1031];
-    w.CarrierFilterFile = edit(1033)->text().toLatin1().toStdString();
+    w.CarrierFilterFile = pv::path::toStored(edit(1033)->text(), w.CarrierFilterFile);
     w.CarrierSlope = ints[1036];
     w.CarrierType = radioGroupValue(r, {1037, 1038, 1039});
     w.Comodulation = check(1066)->isChecked() ? 1 : 0;
@@ -443,7 +444,7 @@ void CSpeechProcessorDialog::onBrowseAnalysis() {
                                                     "Vocoder Parameter Data (*.vpd);;All Files (*)",
                                                     "FIL"});
     if (path.isEmpty()) return;
-    work_.AnalysisFilterFile = path.toLatin1().toStdString();
+    work_.AnalysisFilterFile = pv::path::toStored(path);
     edit(1023)->setText(path);
     if (work_.AnalysisAllocation == 2) work_.LoadCustomParameters();
 }
@@ -455,7 +456,7 @@ void CSpeechProcessorDialog::onBrowseCarrier() {
                                                     "Data Files (*.txt *.con);;All Files (*)",
                                                     "FIL"});
     if (path.isEmpty()) return;
-    work_.CarrierFilterFile = path.toLatin1().toStdString();
+    work_.CarrierFilterFile = pv::path::toStored(path);
     edit(1033)->setText(path);
 }
 

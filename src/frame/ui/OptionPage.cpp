@@ -15,6 +15,7 @@
 
 #include "platform/CNumbers.h"
 #include "platform/MessageSink.h"
+#include "platform/Path.h"
 #include "platform/Text1252.h"
 #include "platform/ui/NumberField.h"
 
@@ -103,6 +104,10 @@ void COptionPage::setInt(int id, int v) { edit(id)->setText(QString::number(v));
 void COptionPage::setDouble(int id, double v) { edit(id)->setText(QString::fromStdString(pv::format("%g", v))); }
 void COptionPage::setText(int id, const std::string& text) { edit(id)->setText(pv::fromLatin(text)); }
 std::string COptionPage::text(int id) const { return pv::toLatin(edit(id)->text()); }
+void COptionPage::setPathText(int id, const std::string& stored) { edit(id)->setText(pv::path::shown(stored)); }
+std::string COptionPage::pathText(int id, const std::string& was) const {
+    return pv::path::toStored(edit(id)->text(), was);
+}
 void COptionPage::setChecked(int id, int on) { check(id)->setChecked(on != 0); }
 int COptionPage::checked(int id) const { return check(id)->isChecked() ? 1 : 0; }
 
