@@ -27,4 +27,12 @@ inline constexpr int LevelChoiceCounts[7] = {2, 4, 6, 9, 12, 16, 20};
 inline constexpr double MaxDecibels = 200.0;
 inline constexpr double MaxWindowMs = 60000.0;   // level window, noise margin: one minute
 inline constexpr double MaxPlainValue = 1.0e9;   // numbers that are only shown or compared
+// The speech processor's settings. Frequencies get only a bound; whether
+// they make sense together is judged with the processor's other settings.
+inline constexpr double MaxFrequencyHz = 1.0e6;
+inline constexpr int MaxSlope = 960;             // filter slopes, dB per octave
+inline constexpr double MaxF0Hz = 2000.0;        // its sixth is a filter order
+inline constexpr double MaxSmearingMm = 100.0;   // smearing bandwidth
+inline constexpr int MinElevation = -40;         // degrees of a rendered source
+inline constexpr int MaxElevation = 90;
 }  // namespace pv

@@ -39,10 +39,11 @@ struct RealRange {
 };
 constexpr int MaxBackgrounds = 20;  // entries of the background picture list
 constexpr int MaxLogFontFace = 31;  // characters of a logical font's face name
-constexpr int MaxSlope = 960;       // dB per octave, as the speech processor dialog allows
-constexpr double MaxFrequencyHz = 1.0e6;
 using pv::MaxDecibels;
+using pv::MaxF0Hz;
+using pv::MaxFrequencyHz;
 using pv::MaxPlainValue;
+using pv::MaxSlope;
 using pv::MaxWindowMs;
 
 constexpr Range slope(const char* name) { return {0, MaxSlope, name}; }
@@ -50,9 +51,8 @@ constexpr RealRange decibels(const char* name) { return {-MaxDecibels, MaxDecibe
 // Frequencies get only a bound here; whether they make sense together is
 // judged with the processor's other settings (ProcessingSettingsProblem).
 constexpr RealRange frequency(const char* name) { return {-MaxFrequencyHz, MaxFrequencyHz, name}; }
-constexpr double MaxF0Hz = 2000.0;        // its sixth is a filter order
 constexpr RealRange stereoWeight{-10000.0, 10000.0, "stereo weight (percent)"};
-constexpr RealRange smearing{0.0, 100.0, "smearing bandwidth (mm)"};
+constexpr RealRange smearing{0.0, pv::MaxSmearingMm, "smearing bandwidth (mm)"};
 constexpr RealRange plain(const char* name) { return {-MaxPlainValue, MaxPlainValue, name}; }
 
 // ---- the record ----------------------------------------------------------
@@ -281,7 +281,7 @@ void visitStatusRecord(A& a, CPravolinDoc& d) {
     // 32: binaural rendering.
     a.optional([&] {
         a.i(sp.BinauralEnabled);
-        a.i(sp.Elevation, {-40, 90, "elevation"});
+        a.i(sp.Elevation, {pv::MinElevation, pv::MaxElevation, "elevation"});
         a.i(sp.SpeechAzimuth);
         a.i(sp.NoiseAzimuth);
         a.d(sp.RovingOrSplit, {-MaxFrequencyHz, MaxFrequencyHz, "roving range or split frequency"});

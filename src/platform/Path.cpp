@@ -1,5 +1,7 @@
 #include "platform/Path.h"
 
+#include <QString>
+
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -9,6 +11,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/Text1252.h"
 #include "platform/TextLines.h"
 
 namespace fs = std::filesystem;
@@ -74,6 +77,18 @@ bool findNoCase(const std::string& folder, const std::string& name, std::string&
     return any;
 }
 
+// A part written on Windows in code page 1252, as its UTF-8 name on disk:
+// exactly, else regardless of ASCII case.
+bool findAs1252(const std::string& folder, const std::string& part, std::string& found) {
+    const std::string utf8 = utf8From1252(part);
+    if (utf8 == part) return false;  // nothing but ASCII
+    if (existsExactly(folder + "/" + utf8)) {
+        found = utf8;
+        return true;
+    }
+    return findNoCase(folder, utf8, found);
+}
+
 // Walks an absolute "/"-path part by part. A part that does not exist with
 // its exact name is looked up regardless of case; from the first part that
 // cannot be found at all the rest is kept as written, so a file about to be
@@ -90,7 +105,7 @@ std::string resolveAbsolute(const std::string& abs) {
             continue;
         }
         std::string match;
-        if (!findNoCase(current, part, match)) break;
+        if (!findNoCase(current, part, match) && !findAs1252(current, part, match)) break;
         current += "/" + match;
     }
     for (; i < parts.size(); ++i) current += "/" + parts[i];
@@ -169,6 +184,13 @@ std::string makeRelative(const std::string& p, const std::string& folder) {
     char next = p[folder.size()];
     if (next != '/' && next != '\\') return p;
     return p.substr(folder.size() + 1);
+}
+
+QString shown(const std::string& stored) { return fromEightBit(stored); }
+
+std::string toStored(const QString& text, const std::string& was) {
+    if (text == shown(was)) return was;
+    return text.toUtf8().toStdString();
 }
 
 std::string fileName(const std::string& p) {

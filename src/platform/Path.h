@@ -4,7 +4,15 @@
 // Stored paths (configuration, status and module files, many written on
 // Windows) may use "\" and drive letters and may not match the case of the
 // name on disk. Everything that opens a file goes through resolve().
+//
+// Names on disk are UTF-8. A path picked or typed here is stored as its
+// UTF-8 bytes; a path from a file written on Windows holds code page 1252
+// bytes. Both open the same file: a name is tried as it is stored, then
+// read as Windows-1252 (and each regardless of ASCII case). Windows show a
+// stored path with shown() and take an edited one back with toStored().
 #include <string>
+
+class QString;
 
 namespace pv::path {
 
@@ -27,7 +35,8 @@ std::string absolute(const std::string& stored, const std::string& base = std::s
 
 // The stored path as it should be opened here: absolute, "/" separators, and
 // each part that does not exist with its exact name looked up regardless of
-// ASCII case. From the first part that matches nothing the rest is kept as
+// ASCII case, then (when it holds bytes beyond ASCII) read as Windows-1252,
+// exactly and regardless of case. From the first part that matches nothing the rest is kept as
 // written, so the open fails with the expected name and a new file is created
 // in the existing folder. A drive-letter path is used as the same path below
 // "/" when that exists, else returned converted ("C:/x").
@@ -36,6 +45,14 @@ std::string resolve(const std::string& stored, const std::string& base = std::st
 // Strips a leading program folder (followed by "/" or "\") so the path is
 // stored relative; any other path is returned as it is.
 std::string makeRelative(const std::string& p, const std::string& folder = programFolder());
+
+// A stored path as a window shows it: UTF-8 when its bytes are well-formed
+// UTF-8, else Windows-1252 (a file written on Windows).
+QString shown(const std::string& stored);
+// The path a window's field holds, to be stored: `was` when the field still
+// shows it unchanged (so a path read from a file is kept byte for byte),
+// else the text's UTF-8 bytes, the name on disk.
+std::string toStored(const QString& text, const std::string& was = std::string());
 
 // File name part after the last "/" or "\".
 std::string fileName(const std::string& p);

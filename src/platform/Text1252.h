@@ -7,4 +7,9 @@
 namespace pv {
 QString fromLatin(const std::string& s);  // Windows-1252 -> QString
 std::string toLatin(const QString& s);    // QString -> Windows-1252 ('?' for the rest)
+std::string utf8From1252(const std::string& s);  // Windows-1252 bytes -> the same text in UTF-8
+bool isUtf8(const std::string& s);               // the bytes are well-formed UTF-8 (ASCII is)
+// 8-bit text that may hold a name picked here (UTF-8) or one from a file
+// written on Windows: UTF-8 when well-formed, else Windows-1252.
+QString fromEightBit(const std::string& s);
 }  // namespace pv

@@ -125,6 +125,37 @@ TEST_F(StimulusPlayback, MissingTokenIsNamedInTheMessage) {
     EXPECT_EQ(doc->PlayCurrentStimulus(), 0);
 }
 
+// A configuration written on Windows names its token folder and tokens in
+// code page 1252 and with "\"; on disk the names are UTF-8 ("Música/tokens/
+// Café.wav"). The token is found and played.
+TEST_F(StimulusPlayback, TokensNamedInCodePage1252AreFoundUnderTheirNamesOnDisk) {
+    folder.copyFixture("audio/list_before_data.wav", "M\xC3\xBAsica/tokens/Caf\xC3\xA9.wav");
+    folder.write("M\xC3\xBAsica/windows.PV",
+                 "[PROJECT_LISTS]\r\nPROJECT_NUMBER=1\r\nPROJECT_SET=P\r\n[P]\r\nCHOICE_NUMBER=2\r\nTOKEN_NUMBER=2\r\n"
+                 "TOKEN_LABELS=L\r\nTOKEN_LISTS=T\r\nTOKEN_PATH=M\xFAsica\\tokens\r\nPROJECT_TITLE=Caf\xE9\r\n"
+                 "[L]\r\nyes\r\nno\r\n[T]\r\nCaf\xE9.wav 0\r\nCAF\xE9.WAV 1\r\n");
+    CSubjectConfigDlg& dlg = doc->SubjectConfigDlg;
+    dlg.ConfigFile = "M\xFAsica\\windows.PV";
+    ASSERT_TRUE(dlg.ReadProjectList());
+    dlg.ChosenProject = 0;
+    ASSERT_TRUE(doc->ReadConfiguration()) << (sink->texts().empty() ? "" : sink->texts().front());
+    dsptest::everySwitchOff(*doc);
+    const std::vector<std::int16_t> token = tokenSamples("list_before_data.wav");
+    for (int t = 0; t < 2; ++t) {
+        SCOPED_TRACE(doc->TokenFiles[static_cast<std::size_t>(t)]);
+        sink->clear();
+        PlaybackDevice device(PlaybackDevice::Kind::File);
+        doc->TrialOrder[0] = t;
+        doc->CurrentTrial = 0;
+        EXPECT_EQ(doc->PlayCurrentStimulus(), 1);
+        EXPECT_TRUE(sink->entries().empty()) << (sink->texts().empty() ? "" : sink->texts().front());
+        std::vector<std::int16_t> played = playedLeft(device);
+        ASSERT_GE(played.size(), token.size());
+        played.resize(token.size());
+        EXPECT_EQ(played, token);
+    }
+}
+
 TEST_F(StimulusPlayback, MsiTestPlaysNothing) {
     PlaybackDevice device(PlaybackDevice::Kind::File);
     doc->MsiTest = 1;

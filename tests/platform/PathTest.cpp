@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QString>
+
 #include <cstdlib>
 #include <string>
 
@@ -133,6 +135,52 @@ TEST(Path, EnsureFolderMakesParents) {
     folder.write("plain", "x");
     EXPECT_FALSE(path::ensureFolder(folder.file("plain/sub")));
     EXPECT_FALSE(path::isDirectory(folder.file("plain")));
+}
+
+// Names beyond ASCII are UTF-8 on disk. A stored name opens its file whether
+// it was picked here (UTF-8) or written on Windows in code page 1252, also
+// with its ASCII letters re-cased; the program folder's own name may hold
+// such letters too.
+TEST(Path, NamesBeyondAsciiOpenFromUtf8AndFromCodePage1252) {
+    pvtest::TestFolder folder;
+    folder.write("M\xC3\xBAsica/Caf\xC3\xA9 noise.wav", "x");  // "Música/Café noise.wav"
+    folder.write("Musica/plain.wav", "x");
+    const std::string file = folder.path() + "/M\xC3\xBAsica/Caf\xC3\xA9 noise.wav";
+    const char* const stored[] = {
+        "M\xC3\xBAsica/Caf\xC3\xA9 noise.wav",  // picked here
+        "M\xFAsica\\Caf\xE9 noise.wav",          // written on Windows
+        "M\xFASICA\\CAF\xE9 NOISE.WAV",          // and re-cased
+        "m\xFAsica/Caf\xC3\xA9 noise.wav",       // one part of each
+    };
+    for (const char* s : stored) {
+        EXPECT_EQ(path::resolve(s), file) << s;
+        EXPECT_EQ(path::resolve(folder.path() + "/" + s), file) << s;
+    }
+    EXPECT_EQ(path::resolve("musica\\PLAIN.wav"), folder.path() + "/Musica/plain.wav");
+    // A name found in neither form is kept as written.
+    EXPECT_EQ(path::resolve("M\xFAsica\\n\xE9w.wav"), folder.path() + "/M\xC3\xBAsica/n\xE9w.wav");
+
+    folder.write("Jos\xC3\xA9/N\xC3\xBAmeros/x.wav", "x");
+    path::setProgramFolder(folder.path() + "/Jos\xC3\xA9");
+    EXPECT_EQ(path::resolve("N\xFAmeros\\x.wav"), folder.path() + "/Jos\xC3\xA9/N\xC3\xBAmeros/x.wav");
+    path::setProgramFolder(folder.path());
+}
+
+// A window shows a stored path by its name, from either form, and takes an
+// unchanged field back byte for byte; an edited or picked one is stored as
+// its UTF-8 bytes.
+TEST(Path, StoredPathsAreShownByTheirNameAndKeptUntilEdited) {
+    const QString name = QString::fromUtf8("/data/M\xC3\xBAsica/Caf\xC3\xA9.wav");
+    const std::string utf8 = "/data/M\xC3\xBAsica/Caf\xC3\xA9.wav";
+    const std::string cp1252 = "C:\\data\\M\xFAsica\\Caf\xE9.wav";
+    EXPECT_EQ(path::shown(utf8), name);
+    EXPECT_EQ(path::shown(cp1252), QString::fromUtf8("C:\\data\\M\xC3\xBAsica\\Caf\xC3\xA9.wav"));
+    EXPECT_EQ(path::shown("noise.wav"), "noise.wav");
+    EXPECT_EQ(path::toStored(path::shown(cp1252), cp1252), cp1252);
+    EXPECT_EQ(path::toStored(path::shown(utf8), utf8), utf8);
+    EXPECT_EQ(path::toStored(name), utf8);
+    EXPECT_EQ(path::toStored(name, cp1252), utf8);
+    EXPECT_EQ(path::toStored(QString()), "");
 }
 
 }  // namespace

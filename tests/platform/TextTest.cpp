@@ -86,6 +86,32 @@ TEST(Text1252, DecodesTheWindowsRangeAndRoundTrips) {
     EXPECT_EQ(pv::toLatin(QString::fromUtf8("\u20ac \u4e2d \U0001F600")), "\x80 ? ?");
 }
 
+TEST(Text1252, EightBitTextIsReadAsUtf8OnlyWhenItIsWellFormed) {
+    struct Case {
+        std::string bytes;
+        bool utf8;
+        const char* shown;  // as UTF-8
+    };
+    const Case cases[] = {
+        {"plain", true, "plain"},
+        {"M\xC3\xBAsica", true, "M\xC3\xBAsica"},
+        {"\xE2\x82\xAC 5", true, "\xE2\x82\xAC 5"},
+        {"\xF0\x9F\x8E\xB5", true, "\xF0\x9F\x8E\xB5"},
+        {"M\xFAsica", false, "M\xC3\xBAsica"},           // code page 1252
+        {"\x80 5", false, "\xE2\x82\xAC 5"},             // the euro sign of 1252
+        {"caf\xC3", false, "caf\xC3\x83"},               // cut short
+        {"\xC0\xAF", false, "\xC3\x80\xC2\xAF"},         // overlong
+        {"\xED\xA0\x80", false, "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},  // a surrogate
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(pv::isUtf8(c.bytes), c.utf8) << c.shown;
+        EXPECT_EQ(pv::fromEightBit(c.bytes), QString::fromUtf8(c.shown)) << c.shown;
+        if (!c.utf8) {
+            EXPECT_EQ(pv::utf8From1252(c.bytes), c.shown);
+        }
+    }
+}
+
 TEST(MessageSink, RecordingSinkAnswersQueuedThenDefault) {
     pv::ScopedRecordingSink sink;
     sink->queueAnswer(pv::IdNo);

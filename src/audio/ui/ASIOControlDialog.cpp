@@ -15,7 +15,9 @@
 #include <QVBoxLayout>
 
 #include "audio/ui/CalibrationTableDialog.h"
+#include "document/DocLimits.h"
 #include "platform/CNumbers.h"
+#include "platform/Path.h"
 #include "platform/Text1252.h"
 
 namespace {
@@ -26,6 +28,8 @@ CASIOControlDialog::CASIOControlDialog(CASIOControl& asio, QWidget* parent)
     : QDialog(parent), asio_(asio), fields_(this) {
     setWindowTitle("ASIO Control Panel");
     using A = CASIOControl;
+    // The stored settings keep to what the status file takes back (or to
+    // the panel's own narrower ranges); the test signal's are not stored.
     table_ = {
         {1235, &A::AsioEnabled, true},
         {1242, &A::ToneFrequency},
@@ -34,8 +38,8 @@ CASIOControlDialog::CASIOControlDialog(CASIOControl& asio, QWidget* parent)
         {1259, &A::LoopTone, true},
         {1258, &A::UseCalibrationFile, true},
         {1257, &A::CalibrationFile},
-        {1244, &A::RecordedLevel},
-        {1272, &A::TargetLevel},
+        {1244, &A::RecordedLevel, false, true, -pv::MaxDecibels, pv::MaxDecibels},
+        {1272, &A::TargetLevel, false, true, -pv::MaxDecibels, pv::MaxDecibels},
         {1273, &A::OutputAtTarget, true},
         {1260, &A::RovingAmplitude, false, true, 0, 100},
         {1248, &A::ShowSpeakers, true},
@@ -44,15 +48,15 @@ CASIOControlDialog::CASIOControlDialog(CASIOControl& asio, QWidget* parent)
         {1251, &A::SpeakerRadiusX, false, true, 0, 100},
         {1252, &A::SpeakerRadiusY, false, true, 0, 100},
         {1253, &A::SpeakerStartAngle, false, true, 0, 360},
-        {1254, &A::SpeakerCount, false, true, 1, 24},
+        {1254, &A::SpeakerCount, false, true, 1, pv::MaxOutputChannels},
         {1255, &A::SpeakerSeparation, false, true, 0, 360},
         {1203, &A::SpeakerNoise, true},
         {1263, &A::SpeakerNoiseFile},
-        {1288, &A::SpeakerSnr},
-        {1289, &A::NoiseRoving},
-        {1292, &A::NoiseOffset},
+        {1288, &A::SpeakerSnr, false, true, -pv::MaxDecibels, pv::MaxDecibels},
+        {1289, &A::NoiseRoving, false, true, -pv::MaxDecibels, pv::MaxDecibels},
+        {1292, &A::NoiseOffset, false, true, -pv::MaxWindowMs, pv::MaxWindowMs},
         {1293, &A::RandomNoiseSpeakers, true},
-        {1294, &A::RandomNoiseCount, false, true, 1, 12},
+        {1294, &A::RandomNoiseCount, false, true, 1, A::NoiseSpeakerCount},
         {1204, &A::CustomSound, true},
         {1265, &A::CustomSoundFile},
         {1205, &A::RandomLists, true},
@@ -246,7 +250,7 @@ void CASIOControlDialog::showFields() {
         } else if (auto d = std::get_if<double CASIOControl::*>(&f.member)) {
             fields_.setNumber(f.id, asio_.**d);
         } else {
-            fields_.setText(f.id, QFile::decodeName(QByteArray::fromStdString(asio_.*std::get<std::string CASIOControl::*>(f.member))));
+            fields_.setText(f.id, pv::path::shown(asio_.*std::get<std::string CASIOControl::*>(f.member)));
         }
     }
     for (int k = 0; k < CASIOControl::NoiseSpeakerCount; ++k)
@@ -280,7 +284,7 @@ bool CASIOControlDialog::takeFields() {
             if (!n) return false;
             v.d = *n;
         } else {
-            v.s = QFile::encodeName(fields_.text(f.id)).toStdString();
+            v.s = pv::path::toStored(fields_.text(f.id), asio_.*std::get<std::string CASIOControl::*>(f.member));
         }
         read.push_back(std::move(v));
     }
@@ -392,7 +396,7 @@ void CASIOControlDialog::onBrowse(int button) {
         if (path.isEmpty()) return;
         fields_.setText(t.field, path);
         if (t.field == 1268) {
-            asio_.ListFile = QFile::encodeName(path).toStdString();
+            asio_.ListFile = pv::path::toStored(path);
             asio_.LoadSpeechNoiseList();
         }
         return;

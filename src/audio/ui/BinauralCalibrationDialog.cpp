@@ -2,7 +2,6 @@
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -15,6 +14,7 @@
 #include "audio/BinauralCalibration.h"
 #include "audio/WaveSound.h"
 #include "platform/EventPump.h"
+#include "platform/Path.h"
 
 CBinauralCalibrationDialog::CBinauralCalibrationDialog(CBinauralCalibration& settings, QWidget* parent)
     : QDialog(parent), settings_(settings), fields_(this), sound_(std::make_unique<CWaveSound>()) {
@@ -56,7 +56,7 @@ CBinauralCalibrationDialog::CBinauralCalibrationDialog(CBinauralCalibration& set
     connect(fields_.button(1301), &QPushButton::clicked, this, &CBinauralCalibrationDialog::onStop);
 
     if (QAbstractButton* b = conditions_->button(settings_.ListeningCondition)) b->setChecked(true);
-    fields_.setText(1303, QFile::decodeName(QByteArray::fromStdString(settings_.CalibrationWave)));
+    fields_.setText(1303, pv::path::shown(settings_.CalibrationWave));
     setPlaying(false);
     enablePlay();
 }
@@ -65,7 +65,7 @@ CBinauralCalibrationDialog::~CBinauralCalibrationDialog() = default;
 
 void CBinauralCalibrationDialog::take(CBinauralCalibration& into) const {
     into.ListeningCondition = conditions_->checkedId() >= 0 ? conditions_->checkedId() : into.ListeningCondition;
-    into.CalibrationWave = QFile::encodeName(fields_.text(1303)).toStdString();
+    into.CalibrationWave = pv::path::toStored(fields_.text(1303), into.CalibrationWave);
 }
 
 void CBinauralCalibrationDialog::enablePlay() {
@@ -84,10 +84,10 @@ void CBinauralCalibrationDialog::setPlaying(bool playing) {
 
 void CBinauralCalibrationDialog::onBrowse() {
     const QString path = chooser_(this, {"Choosing Speech Wave File", "*.wav", "Wave File (*.wav);;All Files (*.*)",
-                                         QFile::decodeName(QByteArray::fromStdString(settings_.BaseFolder)), false});
+                                         pv::path::shown(settings_.BaseFolder), false});
     if (path.isEmpty()) return;
     fields_.setText(1303, path);
-    settings_.CalibrationWave = QFile::encodeName(path).toStdString();
+    settings_.CalibrationWave = pv::path::toStored(path);
     fields_.button(1299)->setEnabled(true);
     fields_.button(1300)->setEnabled(true);
     fields_.button(1299)->setFocus();

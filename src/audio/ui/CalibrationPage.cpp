@@ -17,7 +17,6 @@
 
 namespace {
 QString oneDecimal(double v) { return QString::fromStdString(pv::format("%4.1f", v)); }
-std::string pathOf(const QString& s) { return QFile::encodeName(s).toStdString(); }
 bool fileExists(const std::string& p) {
     const std::string r = pv::path::resolve(p);
     return !p.empty() && pv::path::exists(r) && !pv::path::isDirectory(r);
@@ -61,7 +60,7 @@ CalibrationPage::~CalibrationPage() = default;
 
 void CalibrationPage::load() {
     const CPageCalibration& c = work_;
-    fields_.setText(1013, QFile::decodeName(QByteArray::fromStdString(c.CalibrationWaveFile)));
+    fields_.setText(1013, pv::path::shown(c.CalibrationWaveFile));
     fields_.setNumber(1133, c.OutputVoltage);
     fields_.setNumber(1132, c.WindowMs);
     fields_.setNumber(1130, c.AverageRmsDb);
@@ -82,7 +81,7 @@ void CalibrationPage::load() {
 
 bool CalibrationPage::takeValues() {
     CPageCalibration c = work_;
-    c.CalibrationWaveFile = pathOf(fields_.text(1013));
+    c.CalibrationWaveFile = fieldPath();
     // Within what the status file takes back.
     struct Number {
         int id;
@@ -106,9 +105,13 @@ bool CalibrationPage::takeValues() {
     return true;
 }
 
+std::string CalibrationPage::fieldPath() const {
+    return pv::path::toStored(fields_.text(1013), work_.CalibrationWaveFile);
+}
+
 void CalibrationPage::measure() {
     CPageCalibration probe = work_;
-    probe.CalibrationWaveFile = pathOf(fields_.text(1013));
+    probe.CalibrationWaveFile = fieldPath();
     probe.WindowMs = pv::toDouble(fields_.text(1132).toStdString());
     probe.MeasureFile();
     fields_.setText(1128, oneDecimal(probe.MaximumRmsDb));
@@ -143,7 +146,7 @@ void CalibrationPage::setPlaying(bool playing) {
 }
 
 void CalibrationPage::onPlayOnce() {
-    const std::string file = pathOf(fields_.text(1013));
+    const std::string file = fieldPath();
     if (!fileExists(file)) return;
     setPlaying(true);
     CWaveSound sound;
@@ -158,7 +161,7 @@ void CalibrationPage::onPlayOnce() {
 }
 
 void CalibrationPage::onPlayLoop() {
-    const std::string file = pathOf(fields_.text(1013));
+    const std::string file = fieldPath();
     if (!fileExists(file)) return;
     setPlaying(true);
     if (!looped_->Load(file) || !looped_->Play(true, true)) onStop();

@@ -38,6 +38,8 @@ protected:
 
 private:
     void load();
+    // The file named in the field, as it is stored.
+    std::string fieldPath() const;
     void measure();
     void enableButtons(bool valid);
     void setPlaying(bool playing);

@@ -13,6 +13,7 @@
 
 #include "platform/CNumbers.h"
 #include "platform/MessageSink.h"
+#include "platform/Path.h"
 #include "platform/Text1252.h"
 
 namespace {
@@ -93,12 +94,12 @@ void CCalibrationTableDialog::onLoad() {
     const QString path = chooser_(this, {"Load ASIO Reference Table", "*.ref", RefFilter, QDir::currentPath(), false});
     if (path.isEmpty()) return;
     CASIOCalibrationTable loaded = table_;
-    if (loaded.LoadTable(QFile::encodeName(path).toStdString())) showRecords(loaded);
+    if (loaded.LoadTable(pv::path::toStored(path))) showRecords(loaded);
 }
 
 void CCalibrationTableDialog::onSave() {
     if (!takeRecords(table_)) return;
     const QString path = chooser_(this, {"Save ASIO Reference Table", "*.ref", RefFilter, QDir::currentPath(), true});
     if (path.isEmpty()) return;
-    table_.SaveTable(QFile::encodeName(path).toStdString());
+    table_.SaveTable(pv::path::toStored(path));
 }

@@ -12,7 +12,7 @@
 
 #include "document/DocLimits.h"
 #include "platform/CNumbers.h"
-#include "platform/Text1252.h"
+#include "platform/Path.h"
 
 namespace {
 
@@ -91,7 +91,7 @@ void NoisePage::load() {
     enabled_->setChecked(n.NoiseEnabled != 0);
     margin_->setText(number(n.NoiseMarginMs));
     if (n.NoiseType >= 0 && n.NoiseType <= 2) typeRadios_[n.NoiseType]->setChecked(true);
-    file_->setText(pv::fromLatin(n.NoiseFile));
+    file_->setText(pv::path::shown(n.NoiseFile));
     if (n.NoiseLevelMode >= 0 && n.NoiseLevelMode <= 2) modeRadios_[n.NoiseLevelMode]->setChecked(true);
     snr_->setText(number(n.NoiseSnrDb));
     updateFileControls();
@@ -107,7 +107,7 @@ bool NoisePage::takeValues() {
     n.NoiseEnabled = enabled_->isChecked() ? 1 : 0;
     n.NoiseMarginMs = *margin;
     if (typeGroup_->checkedId() >= 0) n.NoiseType = typeGroup_->checkedId();
-    n.NoiseFile = pv::toLatin(file_->text());
+    n.NoiseFile = pv::path::toStored(file_->text(), n.NoiseFile);
     if (modeGroup_->checkedId() >= 0) n.NoiseLevelMode = modeGroup_->checkedId();
     n.NoiseSnrDb = *snr;
     return true;

@@ -11,22 +11,41 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <optional>
+
+#include "document/DocLimits.h"
 #include "frame/ui/SkinButton.h"
 #include "platform/CNumbers.h"
 #include "platform/MessageSink.h"
+#include "platform/Path.h"
 
 namespace {
 
-// Integer controls and their validation ranges.
-struct IntRange {
+// The number fields and what OK takes in them: the ranges the status file
+// takes back, so that every value OK'd here loads again.
+struct IntField {
     int id;
-    int low;
-    int high;
-    bool checked;
+    std::optional<int> low;
+    std::optional<int> high;
 };
-constexpr IntRange kIntRanges[] = {
-    {1029, 1, 256, true}, {1028, 0, 960, true},  {1027, 0, 960, true},   {1036, 0, 960, true},
-    {1261, -40, 90, true}, {1262, 0, 0, false}, {1263, 0, 0, false},
+constexpr IntField kIntFields[] = {
+    {1029, 1, CSpeechProcessor::MaxBands},        {1028, 0, pv::MaxSlope}, {1027, 0, pv::MaxSlope},
+    {1036, 0, pv::MaxSlope},                      {1261, pv::MinElevation, pv::MaxElevation},
+    {1262, std::nullopt, std::nullopt},           {1263, std::nullopt, std::nullopt},
+};
+struct RealField {
+    int id;
+    double low;
+    double high;
+};
+constexpr RealField kRealFields[] = {
+    {1020, -pv::MaxFrequencyHz, pv::MaxFrequencyHz}, {1021, -pv::MaxFrequencyHz, pv::MaxFrequencyHz},
+    {1025, -pv::MaxFrequencyHz, pv::MaxFrequencyHz}, {1030, -pv::MaxFrequencyHz, pv::MaxFrequencyHz},
+    {1031, -pv::MaxFrequencyHz, pv::MaxFrequencyHz}, {1068, -pv::MaxF0Hz, pv::MaxF0Hz},
+    {1035, -pv::MaxFrequencyHz, pv::MaxFrequencyHz}, {1040, -pv::MaxFrequencyHz, pv::MaxFrequencyHz},
+    {1041, 0.0, pv::MaxSlope},                       {1042, 0.0, pv::MaxSmearingMm},
+    {1233, -pv::MaxDecibels, pv::MaxDecibels},       {1234, -pv::MaxDecibels, pv::MaxDecibels},
+    {1264, -pv::MaxFrequencyHz, pv::MaxFrequencyHz},
 };
 
 QString numberText(double v) { return QString::fromStdString(pv::format("%.15g", v)); }
@@ -44,7 +63,7 @@ QString defaultChooser(QWidget* parent, const CSpeechProcessorDialog::FileReques
 }  // namespace
 
 CSpeechProcessorDialog::CSpeechProcessorDialog(CSpeechProcessor& processor, QWidget* parent)
-    : QDialog(parent), target_(processor), work_(processor), chooser_(defaultChooser) {
+    : QDialog(parent), target_(processor), work_(processor), fields_(this), chooser_(defaultChooser) {
     setWindowTitle("Speech Processor Design (Vocoder)");
     buildLayout();
 
@@ -72,8 +91,7 @@ CSpeechProcessorDialog::CSpeechProcessorDialog(CSpeechProcessor& processor, QWid
 CSpeechProcessorDialog::~CSpeechProcessorDialog() = default;
 
 QLineEdit* CSpeechProcessorDialog::addEdit(int id) {
-    auto* e = new QLineEdit(this);
-    e->setObjectName(QString("id%1").arg(id));
+    QLineEdit* e = fields_.addEdit(id);
     controls_[id] = e;
     return e;
 }
@@ -271,14 +289,14 @@ void CSpeechProcessorDialog::showFields() {
     setRadioGroup(r, {1018, 1019, 1034}, w.AnalysisAllocation);
     edit(1020)->setText(numberText(w.AnalysisLowHz));
     edit(1021)->setText(numberText(w.AnalysisHighHz));
-    edit(1023)->setText(QString::fromLatin1(w.AnalysisFilterFile.c_str()));
+    edit(1023)->setText(pv::path::shown(w.AnalysisFilterFile));
     edit(1028)->setText(numberText(w.AnalysisSlope));
     edit(1025)->setText(numberText(w.EnvelopeCutoffHz));
     edit(1027)->setText(numberText(w.EnvelopeSlope));
     setRadioGroup(r, {1024, 1026}, w.CarrierAllocation);
     edit(1030)->setText(numberText(w.CarrierLowHz));
     edit(1031)->setText(numberText(w.CarrierHighHz));
-    edit(1033)->setText(QString::fromLatin1(w.CarrierFilterFile.c_str()));
+    edit(1033)->setText(pv::path::shown(w.CarrierFilterFile));
     edit(1036)->setText(numberText(w.CarrierSlope));
     setRadioGroup(r, {1037, 1038, 1039}, w.CarrierType);
     check(1066)->setChecked(w.Comodulation != 0);
@@ -302,35 +320,16 @@ void CSpeechProcessorDialog::showFields() {
 bool CSpeechProcessorDialog::takeFields() {
     // Every value is parsed and checked before any field changes.
     std::map<int, int> ints;
-    for (const IntRange& range : kIntRanges) {
-        bool ok = false;
-        const int v = edit(range.id)->text().trimmed().toInt(&ok);
-        if (!ok) {
-            pv::messageBox("Please enter an integer.", pv::MbOk | pv::MbIconWarning);
-            edit(range.id)->setFocus();
-            edit(range.id)->selectAll();
-            return false;
-        }
-        if (range.checked && (v < range.low || v > range.high)) {
-            pv::messageBox(pv::format("Please enter an integer between %d and %d.", range.low, range.high),
-                           pv::MbOk | pv::MbIconWarning);
-            edit(range.id)->setFocus();
-            edit(range.id)->selectAll();
-            return false;
-        }
-        ints[range.id] = v;
+    for (const IntField& f : kIntFields) {
+        const std::optional<int> v = fields_.intValue(f.id, f.low, f.high);
+        if (!v) return false;
+        ints[f.id] = *v;
     }
     std::map<int, double> doubles;
-    for (int id : {1020, 1021, 1025, 1030, 1031, 1068, 1035, 1040, 1041, 1042, 1233, 1234, 1264}) {
-        bool ok = false;
-        const double v = edit(id)->text().trimmed().toDouble(&ok);
-        if (!ok) {
-            pv::messageBox("Please enter a number.", pv::MbOk | pv::MbIconWarning);
-            edit(id)->setFocus();
-            edit(id)->selectAll();
-            return false;
-        }
-        doubles[id] = v;
+    for (const RealField& f : kRealFields) {
+        const std::optional<double> v = fields_.doubleValue(f.id, f.low, f.high);
+        if (!v) return false;
+        doubles[f.id] = *v;
     }
 
     const auto r = [this](int id) { return radio(id); };
@@ -342,14 +341,14 @@ bool CSpeechProcessorDialog::takeFields() {
     w.AnalysisAllocation = radioGroupValue(r, {1018, 1019, 1034});
     w.AnalysisLowHz = doubles[1020];
     w.AnalysisHighHz = doubles[1021];
-    w.AnalysisFilterFile = edit(1023)->text().toLatin1().toStdString();
+    w.AnalysisFilterFile = pv::path::toStored(edit(1023)->text(), w.AnalysisFilterFile);
     w.AnalysisSlope = ints[1028];
     w.EnvelopeCutoffHz = doubles[1025];
     w.EnvelopeSlope = ints[1027];
     w.CarrierAllocation = radioGroupValue(r, {1024, 1026});
     w.CarrierLowHz = doubles[1030];
     w.CarrierHighHz = doubles[1031];
-    w.CarrierFilterFile = edit(1033)->text().toLatin1().toStdString();
+    w.CarrierFilterFile = pv::path::toStored(edit(1033)->text(), w.CarrierFilterFile);
     w.CarrierSlope = ints[1036];
     w.CarrierType = radioGroupValue(r, {1037, 1038, 1039});
     w.Comodulation = check(1066)->isChecked() ? 1 : 0;
@@ -445,7 +444,7 @@ void CSpeechProcessorDialog::onBrowseAnalysis() {
                                                     "Vocoder Parameter Data (*.vpd);;All Files (*)",
                                                     "FIL"});
     if (path.isEmpty()) return;
-    work_.AnalysisFilterFile = path.toLatin1().toStdString();
+    work_.AnalysisFilterFile = pv::path::toStored(path);
     edit(1023)->setText(path);
     if (work_.AnalysisAllocation == 2) work_.LoadCustomParameters();
 }
@@ -457,7 +456,7 @@ void CSpeechProcessorDialog::onBrowseCarrier() {
                                                     "Data Files (*.txt *.con);;All Files (*)",
                                                     "FIL"});
     if (path.isEmpty()) return;
-    work_.CarrierFilterFile = path.toLatin1().toStdString();
+    work_.CarrierFilterFile = pv::path::toStored(path);
     edit(1033)->setText(path);
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "audio/SpeechProcessor.h"
+#include "audio/ui/FieldForm.h"
 
 class QAbstractButton;
 class QCheckBox;
@@ -51,8 +52,9 @@ private:
 
     void buildLayout();
     void showFields();
-    // Takes the controls into the working fields; false (with the standard
-    // validation message, focus on the control) when a value is out of range.
+    // Takes the controls into the working fields; false (with the message
+    // of the option pages, focus on the control) when a value does not parse
+    // or is outside what the status file takes back.
     bool takeFields();
     void enableAnalysisColumn();
     void enableCarrierColumn();
@@ -67,6 +69,7 @@ private:
 
     CSpeechProcessor& target_;
     CSpeechProcessor work_;
+    pvui::FieldForm fields_;
     FileChooser chooser_;
     std::map<int, QWidget*> controls_;
     CSkinButton* ok_ = nullptr;

@@ -13,6 +13,7 @@
 
 #include "document/PravolinDoc.h"
 #include "platform/CNumbers.h"
+#include "platform/Path.h"
 #include "platform/Text1252.h"
 
 CSubjectConfigDialog::CSubjectConfigDialog(CPravolinDoc& doc, QWidget* parent)
@@ -27,7 +28,8 @@ CSubjectConfigDialog::CSubjectConfigDialog(CPravolinDoc& doc, QWidget* parent)
     lastName_ = edit(working_.SubjectLastName, "lastName");
     firstName_ = edit(working_.SubjectFirstName, "firstName");
     comments_ = edit(working_.SubjectComments, "comments");
-    configFile_ = edit(working_.ConfigFile, "configFile");
+    configFile_ = edit(std::string(), "configFile");
+    configFile_->setText(pv::path::shown(working_.ConfigFile));
     authorization_ = edit(working_.AuthorizationCode, "authorization");
     testId_ = edit(std::to_string(working_.TestIdCode), "testId");
     testId_->setValidator(new QIntValidator(testId_));
@@ -93,18 +95,19 @@ bool CSubjectConfigDialog::refreshProjectList(int select) {
 }
 
 void CSubjectConfigDialog::chooseConfigurationFile(const QString& path) {
-    working_.ConfigFile = pv::toLatin(path);
+    working_.ConfigFile = pv::path::toStored(path, working_.ConfigFile);
     configFile_->setText(path);
     if (refreshProjectList(0)) working_.ProjectListRead = 1;
 }
 
 void CSubjectConfigDialog::OnConfigurationEdited() {
-    if (pv::toLatin(configFile_->text()) != working_.ConfigFile) chooseConfigurationFile(configFile_->text());
+    if (pv::path::toStored(configFile_->text(), working_.ConfigFile) != working_.ConfigFile)
+        chooseConfigurationFile(configFile_->text());
 }
 
 void CSubjectConfigDialog::OnBrowseConfiguration() {
     const QString path = QFileDialog::getOpenFileName(this, "Choosing Configuration File",
-                                                      pv::fromLatin(working_.InitialFolder),
+                                                      pv::path::shown(working_.InitialFolder),
                                                       "Pravolin (*.PV *.pv);;All Files (*)");
     if (!path.isEmpty()) chooseConfigurationFile(path);
 }

@@ -50,7 +50,7 @@ CButtonPage::CButtonPage(CPageButton& settings, QWidget* parent)
     setRadio(labels_, work_.BitmapLabelMode);
     setRadio(mode_, work_.TransparentButtons);
     setIndex(1113, work_.ScreenBackground);
-    setText(1112, work_.ScreenImagePath);
+    setPathText(1112, work_.ScreenImagePath);
     setIndex(1114, work_.ScreenImageMode);
     fillCombo(1111, std::vector<std::string>(BackgroundNames.begin(), BackgroundNames.end()));
     setIndex(1111, work_.ScreenBackgroundIndex);
@@ -74,8 +74,8 @@ void CButtonPage::OnShowBitmaps() {
 }
 
 void CButtonPage::OnBrowseImage() {
-    std::string path = text(1112);
-    if (pvui::pickOpenFile(this, "Image File", ImageFilter, path, path)) setText(1112, path);
+    std::string path = pathText(1112, work_.ScreenImagePath);
+    if (pvui::pickOpenFile(this, "Image File", ImageFilter, path, path)) setPathText(1112, path);
 }
 
 bool CButtonPage::takeValues() {
@@ -86,7 +86,7 @@ bool CButtonPage::takeValues() {
     if (mode_->checkedId() >= 0) w.TransparentButtons = mode_->checkedId();
     w.ScreenBackground = index(1113, w.ScreenBackground);
     w.ScreenBackgroundIndex = index(1111, w.ScreenBackgroundIndex);
-    w.ScreenImagePath = text(1112);
+    w.ScreenImagePath = pathText(1112, w.ScreenImagePath);
     w.ScreenImageMode = index(1114, w.ScreenImageMode);
     return true;
 }

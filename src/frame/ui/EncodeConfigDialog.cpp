@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "frame/ui/Pickers.h"
+#include "platform/Path.h"
 
 CEncodeConfigDialog::CEncodeConfigDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle("Encode Configuration File");
@@ -35,9 +36,9 @@ CEncodeConfigDialog::CEncodeConfigDialog(QWidget* parent) : QDialog(parent) {
 void CEncodeConfigDialog::OnBrowse() {
     std::string path;
     if (!pvui::pickOpenFile(this, "Choosing Configuration File", "Pravolin (*.PV)|*.PV|All Files (*.*)|*.*||",
-                            QFile::encodeName(file_->text()).toStdString(), path))
+                            pv::path::toStored(file_->text(), Fields.FileName), path))
         return;
     Fields.Encode(path);
-    file_->setText(QFile::decodeName(QByteArray::fromStdString(Fields.FileName)));
+    file_->setText(pv::path::shown(Fields.FileName));
     code_->setText(QString::fromStdString(Fields.Code));
 }

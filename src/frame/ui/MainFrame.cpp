@@ -18,6 +18,7 @@
 #include "frame/ui/ShowHtmlView.h"
 #include "frame/ui/TaskBarView.h"
 #include "run/ui/PravolinView.h"
+#include "platform/Path.h"
 
 CMainFrame::CMainFrame(CPravolinDoc& doc, QWidget* parent) : QMainWindow(parent), doc_(doc)
 {
@@ -216,7 +217,7 @@ void CMainFrame::setRecentFiles(const std::vector<std::string>& files)
     recentPlaceholder_->setVisible(n == 0);
     for (int i = 0; i < n; ++i) {
         const int id = pvcmd::FileMruFirst + i;
-        const QString shown = QFile::decodeName(QByteArray::fromStdString(files[static_cast<std::size_t>(i)]));
+        const QString shown = pv::path::shown(files[static_cast<std::size_t>(i)]);
         QAction* a = new QAction(QString("&%1 %2").arg(i + 1).arg(shown), fileMenu_);
         a->setData(id);
         connect(a, &QAction::triggered, this, [this, id] {

@@ -18,6 +18,7 @@
 #include "frame/ui/OptionsSheet.h"
 #include "frame/ui/SelectSoundsDialog.h"
 #include "run/ui/PravolinView.h"
+#include "platform/Path.h"
 
 QAction* CMainFrame::bindKey(int id, const QKeySequence& shortcut)
 {
@@ -91,7 +92,7 @@ void CMainFrame::OnResaveStatusFiles()
                            [&progress](int done, int total, const std::string& name) {
                                progress.setMaximum(total);
                                progress.setValue(done - 1);
-                               progress.setLabelText(QFile::decodeName(QByteArray::fromStdString(name)));
+                               progress.setLabelText(pv::path::shown(name));
                            });
     progress.reset();
     RefreshPane(1, 0, 1);

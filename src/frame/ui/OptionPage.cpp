@@ -16,6 +16,7 @@
 
 #include "platform/CNumbers.h"
 #include "platform/MessageSink.h"
+#include "platform/Path.h"
 #include "platform/Text1252.h"
 #include "platform/ui/NumberField.h"
 
@@ -111,6 +112,10 @@ void COptionPage::setInt(int id, int v) { edit(id)->setText(QString::number(v));
 void COptionPage::setDouble(int id, double v) { edit(id)->setText(QString::fromStdString(pv::format("%g", v))); }
 void COptionPage::setText(int id, const std::string& text) { edit(id)->setText(pv::fromLatin(text)); }
 std::string COptionPage::text(int id) const { return pv::toLatin(edit(id)->text()); }
+void COptionPage::setPathText(int id, const std::string& stored) { edit(id)->setText(pv::path::shown(stored)); }
+std::string COptionPage::pathText(int id, const std::string& was) const {
+    return pv::path::toStored(edit(id)->text(), was);
+}
 // Shown values never act: the boxes' handlers answer the user only.
 void COptionPage::setChecked(int id, int on) {
     const QSignalBlocker quiet(check(id));

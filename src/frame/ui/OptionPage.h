@@ -54,6 +54,10 @@ protected:
     void setDouble(int id, double v);
     void setText(int id, const std::string& text);
     std::string text(int id) const;
+    // A field that holds a path: shown, and taken back (`was` kept while the
+    // field still shows it), as the path module says.
+    void setPathText(int id, const std::string& stored);
+    std::string pathText(int id, const std::string& was) const;
     void setChecked(int id, int on);
     int checked(int id) const;
     void setRadio(QButtonGroup* group, int value);
@@ -94,6 +98,8 @@ public:
     using COptionPage::setIndex;
     using COptionPage::setInt;
     using COptionPage::setRadio;
+    using COptionPage::pathText;
+    using COptionPage::setPathText;
     using COptionPage::setText;
     using COptionPage::text;
 };

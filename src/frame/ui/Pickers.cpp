@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "frame/ui/ColorSwatch.h"
+#include "platform/Path.h"
 #include "platform/ui/FontMap.h"
 
 namespace pvui {
@@ -93,20 +94,20 @@ bool pickFont(QWidget* parent, pv::LogFont& font, int& pointSize) {
 bool pickOpenFile(QWidget* parent, const QString& title, const QString& filter, const std::string& start,
                   std::string& path) {
     if (openPicker()) return openPicker()(title, path);
-    const QString name = QFileDialog::getOpenFileName(parent, title, QFile::decodeName(QByteArray::fromStdString(start)),
+    const QString name = QFileDialog::getOpenFileName(parent, title, pv::path::shown(start),
                                                       qtFilter(filter), nullptr, QFileDialog::ReadOnly);
     if (name.isEmpty()) return false;
-    path = QFile::encodeName(name).toStdString();
+    path = pv::path::toStored(name);
     return true;
 }
 
 bool pickSaveFile(QWidget* parent, const QString& title, const QString& filter, const std::string& start,
                   std::string& path) {
     if (savePicker()) return savePicker()(title, path);
-    const QString name = QFileDialog::getSaveFileName(parent, title, QFile::decodeName(QByteArray::fromStdString(start)),
+    const QString name = QFileDialog::getSaveFileName(parent, title, pv::path::shown(start),
                                                       qtFilter(filter));
     if (name.isEmpty()) return false;
-    path = QFile::encodeName(name).toStdString();
+    path = pv::path::toStored(name);
     return true;
 }
 

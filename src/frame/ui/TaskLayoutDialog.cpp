@@ -171,7 +171,7 @@ void CTaskLayoutDialog::ShowValues() {
     COptionForm& f = *form_;
     for (const List& l : kLists) f.setIndex(l.id, Settings.*l.field);
     f.setText(1115, Settings.TaskScreenFontLabel);
-    f.setText(1127, Settings.TaskScreenImagePath);
+    f.setPathText(1127, Settings.TaskScreenImagePath);
     pvlayout::showRadios(f, all(kRadios), radios_, Settings);
     pvlayout::showChecks(f, all(kChecks), Settings);
     pvlayout::showNumbers(f, all(kMargins), Settings);
@@ -184,7 +184,7 @@ bool CTaskLayoutDialog::UpdateData() {
     S staged = Settings;
     for (const List& l : kLists) staged.*l.field = f.index(l.id, staged.*l.field);
     staged.TaskScreenFontLabel = f.text(1115);
-    staged.TaskScreenImagePath = f.text(1127);
+    staged.TaskScreenImagePath = f.pathText(1127, Settings.TaskScreenImagePath);
     pvlayout::readRadios(f, all(kRadios), radios_, staged);
     pvlayout::readChecks(f, all(kChecks), staged);
     if (!pvlayout::readNumbers(f, all(kMargins), staged) || !pvlayout::readNumbers(f, all(kGrid), staged)) return false;
@@ -202,11 +202,11 @@ void CTaskLayoutDialog::OnChooseColor(int colorButton) {
 }
 
 void CTaskLayoutDialog::OnBrowseImage() {
-    std::string path = form_->text(1127);
+    std::string path = form_->pathText(1127, Settings.TaskScreenImagePath);
     if (!pvui::pickOpenFile(this, QString::fromLatin1(BrowseTitle), QString::fromLatin1(BrowseFilter), path, path))
         return;
     Settings.TaskScreenImagePath = path;
-    form_->setText(1127, path);
+    form_->setPathText(1127, path);
 }
 
 void CTaskLayoutDialog::OnChangeSave() { AcceptSaving(Settings.TaskScreenSaveRequested); }

@@ -14,7 +14,7 @@ int GuiMessageSink::show(const std::string& text, const std::string& caption, un
 {
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(fromLatin(caption));
-    box.setText(fromLatin(text));
+    box.setText(fromEightBit(text));  // it may name a file picked here
 
     switch (flags & 0xF0u) {
     case MbIconError: box.setIcon(QMessageBox::Critical); break;

@@ -41,7 +41,7 @@ void paintGraphDrawing(QPainter& dc, const GraphDrawing& g, const QBrush& frameF
     for (const GraphText& t : g.texts) {
         const QFont& font = fontFor(t.font);
         const QFontMetrics fm(font);
-        const QString text = fromLatin(t.text);
+        const QString text = fromEightBit(t.text);
         dc.setFont(font);
         dc.save();
         dc.translate(t.x, t.y);

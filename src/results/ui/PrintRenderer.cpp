@@ -42,7 +42,7 @@ PrintFonts::PrintFonts(QPaintDevice* device, int dpiY) : device_(device), dpiY_(
 int PrintFonts::textWidth(PrintFont font, const std::string& text) const
 {
     const QFontMetrics fm(fonts_[static_cast<std::size_t>(font)], device_);
-    return fm.horizontalAdvance(fromLatin(text)) * 1440 / dpiY_;
+    return fm.horizontalAdvance(fromEightBit(text)) * 1440 / dpiY_;
 }
 
 int PrintFonts::textHeight(PrintFont font) const
@@ -88,7 +88,7 @@ std::vector<DrawnText> drawPrintItems(QPainter& painter, const std::vector<Print
         default: {
             const QFont& f = fonts.font(it.font);
             const QFontMetrics fm(f, painter.device());
-            const QString text = fromLatin(it.text);
+            const QString text = fromEightBit(it.text);
             painter.setFont(f);
             painter.setPen(colour(it.rgb));
             QPoint at(px(it.x), py(it.y));

@@ -37,7 +37,7 @@ void paintScreen(CPravolinView& view, QPainter& dc, Layout layout) {
     const QFont font = pv::FontMap::toQFont(d.PageFont.InfoFont);
     const QFontMetrics fm(font);
     pv::TextMeasure m;
-    m.width = [&fm](const std::string& s) { return fm.horizontalAdvance(pv::fromLatin(s)); };
+    m.width = [&fm](const std::string& s) { return fm.horizontalAdvance(pv::fromEightBit(s)); };
     // The extent height of the sample text: the font's cell height.
     m.lineHeight = fm.size(Qt::TextSingleLine, QString::fromLatin1(pv::LineHeightSample)).height();
     const pv::ScreenDrawing drawing = layout(d, m);
@@ -52,7 +52,7 @@ void paintScreen(CPravolinView& view, QPainter& dc, Layout layout) {
         // Only the lines that reach into the client area are drawn.
         const int y = item.y + d.ScrollOffsetY;
         if (y > client.height() || y + m.lineHeight < 0 || item.text.empty()) continue;
-        const QString text = pv::fromLatin(item.text);
+        const QString text = pv::fromEightBit(item.text);
         if (item.opaque) {
             dc.fillRect(QRect(item.x, item.y, fm.horizontalAdvance(text), m.lineHeight), fromRgb(pv::ScreenBlue));
         }
@@ -121,7 +121,7 @@ void paintGraph(CPravolinView& view, QPainter& dc, pv::GraphDrawing (*layout)(co
     QFont info;
     pv::GraphMetrics m;
     m.width = [&](pv::GraphFont f, const std::string& s) {
-        return QFontMetrics(graphFont(f, d, info)).horizontalAdvance(pv::fromLatin(s));
+        return QFontMetrics(graphFont(f, d, info)).horizontalAdvance(pv::fromEightBit(s));
     };
     m.height = [&](pv::GraphFont f) { return QFontMetrics(graphFont(f, d, info)).height(); };
     const pv::GraphDrawing g = layout(d, client.width(), client.height(), m);

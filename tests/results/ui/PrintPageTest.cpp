@@ -165,3 +165,14 @@ TEST_F(PrintPageTest, SeparateEarsLeaveTheRightEarLoaded) {
     EXPECT_EQ(sp.CurrentEar, 1);
     EXPECT_EQ(sp.ChannelCount, 16);
 }
+
+// A configuration picked here (UTF-8 name) and one named by a status file
+// written on Windows (code page 1252) are both printed by their name.
+TEST_F(PrintPageTest, ConfigurationNamesBeyondAsciiArePrintedAsTheyAreCalled) {
+    for (const std::string& stored : {folder.file("M\xC3\xBAsica/cons.PV"), folder.file("M\xFAsica/cons.PV")}) {
+        SCOPED_TRACE(stored);
+        doc.SubjectConfigDlg.ConfigFile = stored;
+        const std::string text = run("pdftotext -layout '" + pdf("names.pdf") + "' -");
+        EXPECT_NE(text.find("Configuration File: /M\xC3\xBAsica/cons.PV"), std::string::npos) << text;
+    }
+}
