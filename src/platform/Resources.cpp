@@ -27,6 +27,9 @@ void setResourceFolder(const std::string& folder) { folderRef() = folder; }
 std::string resourceFolder() { return folderRef(); }
 std::string bitmapResourcePath(int id) { return folderRef() + format("/pictures/bitmap_%d.bmp", id); }
 std::string cursorResourcePath(int id) { return folderRef() + format("/pictures/cursor_%d.bmp", id); }
+std::string menuPictureResourcePath(int commandId) {
+    return folderRef() + format("/pictures/menu_%d.bmp", commandId);
+}
 
 bool bmpSize(const std::string& resolvedPath, int& width, int& height) {
     std::FILE* f = std::fopen(resolvedPath.c_str(), "rb");

@@ -12,6 +12,9 @@ std::string resourceFolder();
 std::string bitmapResourcePath(int id);
 // Cursor resource `id`: "<resources>/pictures/cursor_<id>.bmp".
 std::string cursorResourcePath(int id);
+// Menu picture of command `id` (16 x 15, light grey see-through):
+// "<resources>/pictures/menu_<id>.bmp".
+std::string menuPictureResourcePath(int commandId);
 
 // Width and height of the BMP file at `resolvedPath`, read from its headers;
 // false when the file cannot be read or is not a BMP picture of a sane size.

@@ -12,12 +12,13 @@
 #include <QVBoxLayout>
 
 #include "document/PravolinDoc.h"
+#include "frame/ui/SkinButton.h"
 #include "platform/CNumbers.h"
 #include "platform/Path.h"
 #include "platform/Text1252.h"
 
 CSubjectConfigDialog::CSubjectConfigDialog(CPravolinDoc& doc, QWidget* parent)
-    : QDialog(parent), doc_(doc), working_(doc.SubjectConfigDlg) {
+    : CTiledDialog(parent), doc_(doc), working_(doc.SubjectConfigDlg) {
     setWindowTitle("Subject and Configuration");
 
     auto edit = [this](const std::string& value, const char* name) {
@@ -41,9 +42,17 @@ CSubjectConfigDialog::CSubjectConfigDialog(CPravolinDoc& doc, QWidget* parent)
     projects_ = new QComboBox(this);
     projects_->setObjectName("projectList");
     browse_ = new QPushButton("&Browse", this);
-    ok_ = new QPushButton("OK", this);
-    cancel_ = new QPushButton("Cancel", this);
+    // OK and Cancel are skinned, with the check and the cross (brighter
+    // while hovered), over the dialogs' pattern.
+    auto* ok = new CSkinButton("OK", this);
+    ok->SetIconsById(157, 158);
+    auto* cancel = new CSkinButton("Cancel", this);
+    cancel->SetIconsById(155, 156);
+    for (CSkinButton* b : {ok, cancel}) b->setMinimumSize(90, 40);
+    ok_ = ok;
+    cancel_ = cancel;
     ok_->setDefault(true);
+    SetDialogPattern(this);
 
     auto label = [this](const char* text, QWidget* buddy) {
         auto* l = new QLabel(text, this);

@@ -4,7 +4,7 @@
 // switches. It edits a copy of the document's CSubjectConfigDlg; OK stores the
 // copy and, when a new file was chosen, reads its chosen project; Cancel
 // leaves everything as it was.
-#include <QDialog>
+#include "frame/ui/TiledDialog.h"
 
 #include "document/SubjectConfigDlg.h"
 
@@ -14,7 +14,7 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 
-class CSubjectConfigDialog : public QDialog {
+class CSubjectConfigDialog : public CTiledDialog {
     Q_OBJECT
 public:
     explicit CSubjectConfigDialog(CPravolinDoc& doc, QWidget* parent = nullptr);

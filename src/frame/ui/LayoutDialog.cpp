@@ -8,7 +8,7 @@ CLayoutDialog::CLayoutDialog(const char* title, int helpId, QWidget* parent)
     : CTiledDialog(parent), form_(new COptionForm(this)) {
     setWindowTitle(QString::fromLatin1(title));
     setProperty("helpId", helpId);
-    pvlayout::setControlPattern(this);
+    SetDialogPattern(this);
 }
 
 void CLayoutDialog::accept() {

@@ -39,15 +39,6 @@ CSkinButton* addSkinButton(COptionForm& f, int id, const QString& text) {
     return b;
 }
 
-void setControlPattern(QWidget* dialog) {
-    const QImage pattern = pv::bitmapResource(440).image();
-    if (pattern.isNull()) return;
-    QPalette p = dialog->palette();
-    p.setBrush(QPalette::Window, QBrush(pattern));
-    dialog->setPalette(p);
-    dialog->setAutoFillBackground(true);
-}
-
 bool chooseFont(QWidget* parent, pv::LogFont& font, std::string& label) {
     pv::LogFont chosen = font;
     int points = 0;

@@ -139,8 +139,6 @@ QGroupBox* fontControls(COptionForm& f);
 // A skinned push button named by its control number.
 CSkinButton* addSkinButton(COptionForm& f, int id, const QString& text);
 
-// The pattern behind the controls (bitmap 440); edits keep their own colours.
-void setControlPattern(QWidget* dialog);
 
 // The font dialog from `font`; on OK the chosen font and its description
 // "%d pt. %s". False when cancelled (nothing changes).

@@ -100,14 +100,8 @@ CMainFrame::CMainFrame(CPravolinDoc& doc, QWidget* parent) : QMainWindow(parent)
     bindKey(pvcmd::ClipTest, QKeySequence(Qt::CTRL | Qt::Key_T));
     // Advanced/Select Block (Ctrl+F9): the block procedure's settings.
     bind(makeAdvancedMenu(), CPravolinView::SelectBlockId, "Select &Block", QKeySequence(Qt::CTRL | Qt::Key_F9));
-    // The run's toolbar buttons share the Test menu's items.
-    addToolBarCommand(32775, "Confusion Matrix", QIcon());
-    addToolBarCommand(32817, "Preview", QIcon());
-    addToolBarCommand(CPravolinView::PrintDirectId, "Print Results", QIcon());
-    addToolBarCommand(32771, "Begin Test", QIcon());
-    addToolBarCommand(32773, "Pause Test", QIcon());
-    addToolBarCommand(32772, "Stop Test", QIcon());
-    addAccountToolBarCommands();
+    addResultScreenCommands();
+    fillToolBar();
     followViewRunBar();
     htmlView_ = new CShowHtmlView(doc_, inner_);
     outer_->addWidget(taskBar_);

@@ -181,6 +181,9 @@ public:
     // the id has one (so both share their state), else a new action bound
     // to the command table whose state updateCommandStates() keeps.
     QAction* addToolBarCommand(int id, const QString& text, const QIcon& icon);
+    // The toolbar's picture `index` from the normal, hot and disabled
+    // picture strips (null when the strips are missing).
+    static QIcon ToolBarIcon(int index);
 
     // Shows the "Subject and Configuration" dialog; on OK trims the
     // subject's names and, when the chosen project was read, refills the
@@ -225,11 +228,13 @@ private:
     void updateMenu(QMenu* menu);
     void updateAction(QAction* a);
     void createProjectBar();
-    // The log-in, log-out and server commands in the File and Server menus,
-    // the account service's dialog, their toolbar buttons (with Progress
-    // Charts) and the Test menu's result screens of earlier runs.
+    // The log-in, log-out and server commands in the File and Server menus
+    // and the account service's dialog; the Test menu's result screens of
+    // earlier runs.
     void createAccountCommands();
-    void addAccountToolBarCommands();
+    void addResultScreenCommands();
+    // The toolbar's buttons with their pictures, in groups between separators.
+    void fillToolBar();
     void removeAccountPicker();
     // The Advanced menu's multi-channel output, stereo processing and
     // binaural calibration commands.

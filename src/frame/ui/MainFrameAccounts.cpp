@@ -61,7 +61,7 @@ void CMainFrame::createAccountCommands()
     CAccountDesk::SetPicker([this](CAccountDesk& desk) { return CLogInDialog::Pick(desk, this); });
 }
 
-void CMainFrame::addAccountToolBarCommands()
+void CMainFrame::addResultScreenCommands()
 {
     // The result screens of earlier runs and of the run's course.
     view_->RegisterResultScreenCommands(commands_);
@@ -71,34 +71,6 @@ void CMainFrame::addAccountToolBarCommands()
          QKeySequence(Qt::CTRL | Qt::Key_F4));
     bind(testMenu_, CPravolinView::PerformanceOverTimeId, "A&ccumulated Performance over Time",
          QKeySequence(Qt::CTRL | Qt::Key_F5));
-
-    // Progress Charts follows the Confusion Matrix button.
-    QAction* charts = new QAction("Progress Charts", toolBar_);
-    charts->setData(pvcmd::ProgressCharts);
-    charts->setToolTip("Progress Charts");
-    charts->setStatusTip("Subject's Training and Testing Progress");
-    connect(charts, &QAction::triggered, this, [this] {
-        commands_.dispatch(pvcmd::ProgressCharts);
-        updateCommandStates();
-    });
-    toolBarOnly_.push_back(charts);
-    QAction* matrix = action(32775);
-    const QList<QAction*> all = toolBar_->actions();
-    const qsizetype at = matrix ? all.indexOf(matrix) : -1;
-    if (at >= 0 && at + 1 < all.size())
-        toolBar_->insertAction(all[at + 1], charts);
-    else
-        toolBar_->addAction(charts);
-    updateAction(charts);
-
-    // Log In is the toolbar's first button.
-    QList<QAction*> buttons = toolBar_->actions();
-    QAction* logIn = addToolBarCommand(pvcmd::LogIn, "Log In", QIcon());
-    if (!buttons.isEmpty()) {
-        toolBar_->removeAction(logIn);
-        toolBar_->insertAction(buttons.first(), logIn);
-        toolBar_->insertSeparator(buttons.first());
-    }
 }
 
 void CMainFrame::removeAccountPicker()

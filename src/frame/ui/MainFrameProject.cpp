@@ -3,6 +3,7 @@
 // dialog and choosing a project in the selector. The frame is also the
 // document's view host and the run's frame host.
 #include <QAction>
+#include <QApplication>
 #include <QIcon>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -19,6 +20,7 @@
 #include "frame/ui/ShowHtmlView.h"
 #include "frame/ui/TaskBarView.h"
 #include "platform/Text1252.h"
+#include "platform/ui/Picture.h"
 #include "run/ui/PravolinView.h"
 
 namespace {
@@ -97,6 +99,54 @@ QLabel* CMainFrame::StatusPane(int pane) const
     return pane >= 0 && pane < 4 ? statusPanes_[pane] : nullptr;
 }
 
+QIcon CMainFrame::ToolBarIcon(int index)
+{
+    // Each strip holds the pictures side by side, 64 x 48 each; light grey
+    // (192, 192, 192) becomes the button face and black is left out.
+    constexpr int W = 64, H = 48;
+    const QColor face = QApplication::palette().color(QPalette::Button);
+    QIcon icon;
+    const std::pair<int, QIcon::Mode> strips[] = {
+        {161, QIcon::Normal}, {162, QIcon::Active}, {163, QIcon::Disabled}};
+    for (const auto& [id, mode] : strips) {
+        const QImage strip = pv::bitmapResource(id).image().convertToFormat(QImage::Format_ARGB32);
+        if (strip.width() < (index + 1) * W || strip.height() < H)
+            continue;
+        QImage cell = strip.copy(index * W, 0, W, H);
+        for (int y = 0; y < H; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(cell.scanLine(y));
+            for (int x = 0; x < W; ++x) {
+                const QRgb c = line[x] & 0xFFFFFF;
+                if (c == 0xC0C0C0)
+                    line[x] = face.rgb();
+                else if (c == 0)
+                    line[x] = 0;
+            }
+        }
+        icon.addPixmap(QPixmap::fromImage(cell), mode);
+    }
+    return icon;
+}
+
+void CMainFrame::fillToolBar()
+{
+    // Log In | Print, Confusion Matrix, Progress Charts | Preview | Begin,
+    // Pause, Stop: the pictures of the strips in this order. The run's
+    // buttons share the Test menu's items.
+    addToolBarCommand(pvcmd::LogIn, "Log In", ToolBarIcon(0));
+    toolBar_->addSeparator();
+    addToolBarCommand(CPravolinView::PrintDirectId, "Print Results", ToolBarIcon(1));
+    addToolBarCommand(32775, "Confusion Matrix", ToolBarIcon(2));
+    QAction* charts = addToolBarCommand(pvcmd::ProgressCharts, "Progress Charts", ToolBarIcon(3));
+    charts->setStatusTip("Subject's Training and Testing Progress");
+    toolBar_->addSeparator();
+    addToolBarCommand(32817, "Preview", ToolBarIcon(4));
+    toolBar_->addSeparator();
+    addToolBarCommand(32771, "Begin Test", ToolBarIcon(5));
+    addToolBarCommand(32773, "Pause Test", ToolBarIcon(6));
+    addToolBarCommand(32772, "Stop Test", ToolBarIcon(7));
+}
+
 QAction* CMainFrame::addToolBarCommand(int id, const QString& text, const QIcon& icon)
 {
     QAction* a = action(id);
@@ -109,8 +159,11 @@ QAction* CMainFrame::addToolBarCommand(int id, const QString& text, const QIcon&
         });
         toolBarOnly_.push_back(a);
     }
-    if (!icon.isNull())
+    if (!icon.isNull()) {
+        // The toolbar's big pictures are not for the menus.
         a->setIcon(icon);
+        a->setIconVisibleInMenu(false);
+    }
     toolBar_->addAction(a);
     updateAction(a);
     return a;

@@ -11,11 +11,12 @@
 
 #include <algorithm>
 
+#include "frame/ui/SkinButton.h"
 #include "platform/Text1252.h"
 
 CSelectSoundsDialog::CSelectSoundsDialog(CSelectSoundsDlg& settings, CSelectSoundsDlg::ChoiceFlags& offered,
                                          QWidget* parent)
-    : QDialog(parent), target_(settings), targetOffered_(offered), work_(settings), offered_(offered) {
+    : CTiledDialog(parent), target_(settings), targetOffered_(offered), work_(settings), offered_(offered) {
     setWindowTitle("Select Sounds");
     auto* layout = new QGridLayout(this);
     layout->addWidget(new QLabel("Selection Menu", this), 0, 0);
@@ -35,12 +36,21 @@ CSelectSoundsDialog::CSelectSoundsDialog(CSelectSoundsDlg& settings, CSelectSoun
     layout->addWidget(available_, 2, 0);
     layout->addWidget(selected_, 2, 2);
     auto* buttons = new QVBoxLayout;
-    select_ = new QPushButton("&Select", this);
-    remove_ = new QPushButton("&Remove", this);
-    selectAll_ = new QPushButton("Select &All", this);
-    removeAll_ = new QPushButton("Re&move All", this);
+    // The four skinned buttons with their icons: the arrows to move the
+    // highlighted sounds, the check and the cross (shown brighter while
+    // hovered) to move them all.
+    auto skinned = [this](const char* text, int hotIcon, int normalIcon) {
+        auto* b = new CSkinButton(text, this);
+        b->SetIconsById(hotIcon, normalIcon);
+        return b;
+    };
+    select_ = skinned("&Select", 151, 0);
+    remove_ = skinned("&Remove", 152, 0);
+    selectAll_ = skinned("Select &All", 157, 158);
+    removeAll_ = skinned("Re&move All", 155, 156);
     for (QPushButton* b : {select_, remove_, selectAll_, removeAll_}) {
         b->setAutoDefault(false);
+        b->setMinimumSize(112, 40);
         buttons->addWidget(b);
     }
     buttons->addStretch();
@@ -52,6 +62,7 @@ CSelectSoundsDialog::CSelectSoundsDialog(CSelectSoundsDlg& settings, CSelectSoun
     layout->addWidget(box, 4, 0, 1, 3);
 
     // OnInitDialog.
+    SetDialogPattern(this);
     adjust_->setChecked(work_.AdjustButtonsToSubset != 0);
     const std::vector<std::string> entries = work_.SelectionMenu();
     for (const std::string& e : entries) menu_->addItem(pv::fromLatin(e));

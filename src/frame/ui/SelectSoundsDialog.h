@@ -3,7 +3,7 @@
 // Sounds" and "Selected Sounds". It edits copies of the selection and of the
 // document's ChoiceOffered table; OK writes them back (with the switch that
 // fits the buttons to the reduced set), Cancel leaves them as they were.
-#include <QDialog>
+#include "frame/ui/TiledDialog.h"
 
 #include "frame/SelectSoundsDlg.h"
 
@@ -12,7 +12,7 @@ class QComboBox;
 class QListWidget;
 class QPushButton;
 
-class CSelectSoundsDialog : public QDialog {
+class CSelectSoundsDialog : public CTiledDialog {
     Q_OBJECT
 public:
     CSelectSoundsDialog(CSelectSoundsDlg& settings, CSelectSoundsDlg::ChoiceFlags& offered,

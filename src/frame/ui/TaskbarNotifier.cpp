@@ -2,7 +2,6 @@
 
 #include <QBitmap>
 #include <QGuiApplication>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -18,30 +17,16 @@ CTaskbarNotifier::CTaskbarNotifier(QWidget* parent)
     timer_ = new QTimer(this);
     timer_->setInterval(15);
     connect(timer_, &QTimer::timeout, this, &CTaskbarNotifier::step);
-    SetSkin(DefaultSkin(QColor(0, 255, 0)), QColor(0, 255, 0));
-}
-
-QImage CTaskbarNotifier::DefaultSkin(QColor transparent)
-{
-    QImage skin(260, 110, QImage::Format_RGB32);
-    skin.fill(transparent);
-    QPainter p(&skin);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    QLinearGradient shade(0, 0, 0, skin.height());
-    shade.setColorAt(0, QColor(255, 252, 230));
-    shade.setColorAt(1, QColor(236, 214, 150));
-    p.setPen(QPen(QColor(120, 90, 30), 2));
-    p.setBrush(shade);
-    p.drawRoundedRect(QRect(1, 1, skin.width() - 3, skin.height() - 3), 12, 12);
-    return skin;
 }
 
 void CTaskbarNotifier::SetSkin(const QImage& skin, QColor transparent)
 {
     skin_ = skin;
     resize(skin.size());
-    const QImage mask = skin.createMaskFromColor(transparent.rgb(), Qt::MaskInColor);
-    setMask(QBitmap::fromImage(mask));
+    if (skin.isNull())
+        clearMask();
+    else
+        setMask(QBitmap::fromImage(skin.createMaskFromColor(transparent.rgb(), Qt::MaskInColor)));
     textRect_ = QRect(QPoint(30, 20), QPoint(skin.width() - 30, skin.height() - 20));
 }
 

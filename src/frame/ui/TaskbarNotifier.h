@@ -31,10 +31,6 @@ public:
     QRect textRect() const { return textRect_; }
     const QImage& skin() const { return skin_; }
 
-    // The program's own skin: a framed, shaded panel of 260 x 110 pixels on the
-    // transparent colour.
-    static QImage DefaultSkin(QColor transparent);
-
 protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent*) override;

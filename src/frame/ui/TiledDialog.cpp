@@ -2,6 +2,17 @@
 
 #include <QPainter>
 
+#include "platform/ui/Picture.h"
+
+void SetDialogPattern(QWidget* dialog) {
+    const QImage pattern = pv::bitmapResource(440).image();
+    if (pattern.isNull()) return;
+    QPalette p = dialog->palette();
+    p.setBrush(QPalette::Window, QBrush(pattern));
+    dialog->setPalette(p);
+    dialog->setAutoFillBackground(true);
+}
+
 CTiledBitmap::~CTiledBitmap() = default;
 
 void CTiledBitmap::SetTileBitmap(const QImage& bitmap) {

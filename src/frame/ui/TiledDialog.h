@@ -22,6 +22,10 @@ protected:
     int height_ = 0;
 };
 
+// The pattern the program's dialogs show behind their controls (bitmap
+// 440, tiled); edit fields and lists keep their own colours.
+void SetDialogPattern(QWidget* dialog);
+
 class CTiledDialog : public QDialog, public CTiledBitmap {
     Q_OBJECT
 public:

@@ -463,11 +463,12 @@ void CPravolinView::ShowStatusMenu(QPoint global)
     menu.setObjectName("StatusMenu");
     menu.SetMenuTitle("Status", CNewMenu::TitleGradient | CNewMenu::TitleSunken);
     menu.setAccessibleName("Status");
-    // The status-file commands show the desktop's open and save pictures.
+    // The status-file commands show the desktop's open and save pictures,
+    // the settings commands their own (light grey see-through).
     struct Item {
         int id;
         const char* text;
-        int picture;  // a QStyle::StandardPixmap, or -1
+        int picture;  // a QStyle::StandardPixmap, or -1 for the command's own
     };
     const Item items[] = {{57601, "Load Previous Status", QStyle::SP_DialogOpenButton},
                           {57603, "Save Current Status", QStyle::SP_DialogSaveButton},
@@ -483,7 +484,12 @@ void CPravolinView::ShowStatusMenu(QPoint global)
         }
         QAction* a = menu.addAction(it.text);
         a->setData(it.id);
-        if (it.picture >= 0) a->setIcon(style()->standardIcon(static_cast<QStyle::StandardPixmap>(it.picture)));
+        if (it.picture >= 0) {
+            a->setIcon(style()->standardIcon(static_cast<QStyle::StandardPixmap>(it.picture)));
+        } else {
+            const QImage picture = pv::Picture::fromFile(pv::menuPictureResourcePath(it.id)).keyedImage(qRgb(192, 192, 192));
+            if (!picture.isNull()) a->setIcon(QIcon(QPixmap::fromImage(picture)));
+        }
     }
     QAction* chosen = MenuRunner ? MenuRunner(menu, global) : menu.exec(global);
     if (!chosen) return;

@@ -6,7 +6,12 @@
 #include "frame/ui/TaskbarNotifier.h"
 #include "platform/CNumbers.h"
 #include "platform/ui/FontMap.h"
+#include "platform/ui/Picture.h"
 #include "run/ui/PravolinView.h"
+
+namespace {
+constexpr int NotifierSkinId = 498;
+}
 
 void CPravolinView::StartUpdateCheck(const std::string& address)
 {
@@ -17,7 +22,8 @@ void CPravolinView::StartUpdateCheck(const std::string& address)
     step("notifier");
     if (!notifier_) {
         notifier_ = new CTaskbarNotifier(this);
-        notifier_->SetSkin(CTaskbarNotifier::DefaultSkin(QColor(0, 255, 0)), QColor(0, 255, 0));
+        // The skin's pure green stays see-through.
+        notifier_->SetSkin(pv::bitmapResource(NotifierSkinId).image(), QColor(0, 255, 0));
         // Arial at 12 points: plain for the text, bold and underlined when highlighted.
         QFont normal(pv::FontMap::family("Arial"));
         normal.setPointSize(12);

@@ -3,6 +3,7 @@
 // nothing.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -14,6 +15,8 @@
 #include "document/PravolinDoc.h"
 #include "document/ui/SubjectConfigDialog.h"
 #include "platform/MessageSink.h"
+#include "platform/ui/Picture.h"
+#include "support/PixelProbe.h"
 #include "support/TestFolder.h"
 
 namespace {
@@ -122,3 +125,23 @@ TEST_F(SubjectDialog, TypingAnAuthorizationCodeLocksTheFileChoice) {
 }
 
 }  // namespace
+
+// Like the other dialogs it shows the dialogs' pattern, and its OK and Cancel
+// carry the check and the cross, brighter while pressed.
+TEST_F(SubjectDialog, TheDialogIsTiledAndOkAndCancelCarryTheirIcons) {
+    CSubjectConfigDialog dialog(*doc);
+    dialog.show();
+    QApplication::processEvents();
+    EXPECT_EQ(pvtest::countTiled(pvtest::shot(dialog), pv::bitmapResource(440).image(), QRect(0, 0, 8, 4)), 32);
+    struct Case {
+        QPushButton* button;
+        QRgb normal, hot;
+    };
+    for (const Case& c : {Case{dialog.okButton(), qRgb(0, 140, 30), qRgb(40, 200, 60)},
+                          Case{dialog.cancelButton(), qRgb(190, 20, 20), qRgb(240, 60, 50)}}) {
+        EXPECT_GT(pvtest::countNear(pvtest::shot(*c.button), c.normal, 6), 60) << c.button->text().toStdString();
+        c.button->setDown(true);
+        EXPECT_GT(pvtest::countNear(pvtest::shot(*c.button), c.hot, 6), 60) << c.button->text().toStdString();
+        c.button->setDown(false);
+    }
+}

@@ -23,6 +23,8 @@
 #include "frame/ui/OptionsSheet.h"
 #include "frame/ui/Pickers.h"
 #include "frame/ui/SelectSoundsDialog.h"
+#include "platform/ui/Picture.h"
+#include "support/PixelProbe.h"
 #include "platform/MessageSink.h"
 #include "platform/Path.h"
 #include "support/TestFolder.h"
@@ -233,6 +235,37 @@ TEST_F(SelectSounds, ChoicesAndValuesMoveAndReachTheNextRunsTrials) {
     ASSERT_TRUE(doc.BuildTrialSequence());
     ASSERT_EQ(doc.TrialCount, 1);
     EXPECT_EQ(doc.TrialOrder[0], 1);  // "da" said by the male talker
+}
+
+// The dialog is tiled with the dialogs' pattern; its four buttons carry
+// their icons: the arrows right and left, the check and the cross.
+TEST_F(SelectSounds, TheDialogIsTiledAndItsButtonsCarryTheirIcons) {
+    CSelectSoundsDialog dialog(doc.SelectSoundsDlg, doc.ChoiceOffered);
+    dialog.show();
+    dialog.selected()->item(1)->setSelected(true);
+    dialog.removeButton()->click();  // now every button can be used
+    QApplication::processEvents();
+    EXPECT_EQ(pvtest::countTiled(pvtest::shot(dialog), pv::bitmapResource(440).image(), QRect(0, 0, 8, 4)), 32);
+    const QRgb arrow = qRgb(40, 90, 200);
+    struct Case {
+        QPushButton* button;
+        QRgb colour;
+        int pointsTo;  // -1 left, 1 right, 0 no arrow
+    };
+    for (const Case& c : {Case{dialog.selectButton(), arrow, 1}, Case{dialog.removeButton(), arrow, -1},
+                          Case{dialog.selectAllButton(), qRgb(0, 140, 30), 0},
+                          Case{dialog.removeAllButton(), qRgb(190, 20, 20), 0}}) {
+        ASSERT_TRUE(c.button->isEnabled()) << c.button->text().toStdString();
+        const QImage img = pvtest::shot(*c.button);
+        EXPECT_GT(pvtest::countNear(img, c.colour, 8), 60) << c.button->text().toStdString();
+        if (c.pointsTo == 0) continue;
+        // The arrow's head is the narrow end of its box.
+        const QRect box = pvtest::boxOf(img, c.colour, 8);
+        const int q = box.width() / 4;
+        const int left = pvtest::countNear(img, c.colour, 8, QRect(box.left(), box.top(), q, box.height()));
+        const int right = pvtest::countNear(img, c.colour, 8, QRect(box.right() - q + 1, box.top(), q, box.height()));
+        EXPECT_EQ(left > right, c.pointsTo > 0) << c.button->text().toStdString();
+    }
 }
 
 TEST_F(SelectSounds, CancelKeepsTheSelectionAndTheStatusFile) {

@@ -5,11 +5,14 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSplitterHandle>
+#include <QToolBar>
+#include <set>
 
 #include "document/PravolinDoc.h"
 #include "frame/ui/LockSplitterWnd.h"
 #include "frame/ui/MainFrame.h"
 #include "platform/MessageSink.h"
+#include "support/PixelProbe.h"
 #include "support/TestFolder.h"
 
 namespace {
@@ -155,4 +158,58 @@ TEST_F(FrameTest, BeginTestIsEnabledTheTurnALoadedTestCanBegin) {
     doc.DisplayMode = 123;  // the task-list screen
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     EXPECT_FALSE(begin->isEnabled());
+}
+
+// The toolbar: Log In | Print, Confusion Matrix, Progress Charts | Preview |
+// Begin, Pause, Stop, each button showing its picture of the strips in the
+// look of its state (normal, or grey when disabled) on the button face.
+TEST_F(FrameTest, TheToolbarShowsItsPicturesInGroups) {
+    QToolBar* bar = frame.ToolBar();
+    std::vector<int> ids;
+    for (QAction* a : bar->actions()) ids.push_back(a->isSeparator() ? 0 : a->data().toInt());
+    EXPECT_EQ(ids, (std::vector<int>{32885, 0, 57608, 32775, 32872, 0, 32817, 0, 32771, 32773, 32772}));
+
+    // The pictures come in the strips' order: the hot look at a spot of each.
+    struct Spot {
+        int id;
+        QPoint at;
+        QRgb colour;
+    };
+    auto actionOf = [bar](int id) -> QAction* {
+        for (QAction* a : bar->actions())
+            if (!a->isSeparator() && a->data().toInt() == id) return a;
+        return nullptr;
+    };
+    for (const Spot& s : {Spot{32885, {26, 32}, qRgb(40, 90, 200)}, Spot{57608, {30, 25}, qRgb(110, 115, 130)},
+                          Spot{32775, {17, 9}, qRgb(30, 60, 170)}, Spot{32872, {48, 30}, qRgb(200, 40, 40)},
+                          Spot{32817, {13, 24}, qRgb(20, 40, 120)}, Spot{32771, {30, 24}, qRgb(30, 170, 50)},
+                          Spot{32773, {22, 24}, qRgb(30, 90, 200)}, Spot{32772, {32, 24}, qRgb(210, 30, 30)}}) {
+        QAction* a = actionOf(s.id);
+        ASSERT_NE(a, nullptr) << s.id;
+        const QImage hot = a->icon().pixmap(QSize(64, 48), QIcon::Active).toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(hot.size(), QSize(64, 48)) << s.id;
+        EXPECT_EQ(hot.pixel(s.at) & 0xFFFFFF, s.colour & 0xFFFFFF) << s.id;
+        // Light grey became the button face; nothing black is left.
+        EXPECT_EQ(hot.pixel(1, 1) & 0xFFFFFF, frame.palette().color(QPalette::Button).rgb() & 0xFFFFFF) << s.id;
+        EXPECT_EQ(pvtest::countPixels(hot, [](QRgb c) { return (c & 0xFFFFFF) == 0 && qAlpha(c) == 255; }), 0);
+        EXPECT_FALSE(a->isIconVisibleInMenu());
+
+        // The button shows the picture of its state.
+        QWidget* button = bar->widgetForAction(a);
+        ASSERT_NE(button, nullptr);
+        const QImage shown = pvtest::shot(*button);
+        const QImage expected =
+            a->icon().pixmap(QSize(64, 48), a->isEnabled() ? QIcon::Normal : QIcon::Disabled).toImage().convertToFormat(QImage::Format_RGB32);
+        const QRgb face = expected.pixel(1, 1);
+        std::set<QRgb> colours;
+        int drawn = 0;
+        for (int y = 0; y < expected.height(); ++y)
+            for (int x = 0; x < expected.width(); ++x)
+                if (expected.pixel(x, y) != face) {
+                    colours.insert(expected.pixel(x, y));
+                    ++drawn;
+                }
+        ASSERT_GT(drawn, 100) << s.id;
+        EXPECT_GT(pvtest::countPixels(shown, [&](QRgb c) { return colours.count(c) > 0; }), drawn * 3 / 4) << s.id;
+    }
 }

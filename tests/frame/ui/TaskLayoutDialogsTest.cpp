@@ -37,7 +37,9 @@
 #include "frame/ui/TaskLayoutDialog.h"
 #include "platform/IniStore.h"
 #include "platform/MessageSink.h"
+#include "platform/ui/Picture.h"
 #include "run/ui/PravolinView.h"
+#include "support/PixelProbe.h"
 #include "support/TestFolder.h"
 #include "support/TaskGroups.h"
 
@@ -727,4 +729,36 @@ TEST_F(LayoutDialogs, ShiftF9ChangeRelaysTheTaskListScreen) {
     EXPECT_TRUE(first->isFlatLook());
     EXPECT_GT(first->geometry().left(), wide.left());
     EXPECT_FALSE(std::filesystem::exists(doc->UserTaskSettingsPath(1)));
+}
+
+// The task-group layout dialog's OK, Cancel and Save carry their icons above
+// the pattern of the dialogs: the check, the cross and the disk, brighter
+// while the button is pressed.
+TEST_F(LayoutDialogs, ShiftF10ButtonsCarryTheirIconsOverThePattern) {
+    struct Case {
+        int id;
+        QRgb normal, hot;
+    };
+    bool seen = false;
+    onDialog<CTaskGroupLayoutDialog>([&](CTaskGroupLayoutDialog& d) {
+        seen = true;
+        for (const Case& c : {Case{1, qRgb(0, 140, 30), qRgb(40, 200, 60)}, Case{2, qRgb(190, 20, 20), qRgb(240, 60, 50)},
+                              Case{3, qRgb(30, 70, 170), qRgb(60, 120, 230)}}) {
+            CSkinButton* b = d.skinButton(c.id);
+            ASSERT_NE(b, nullptr);
+            const QImage normal = pvtest::shot(*b);
+            EXPECT_GT(pvtest::countNear(normal, c.normal, 6), 60) << c.id;
+            EXPECT_EQ(pvtest::countNear(normal, c.hot, 6), 0) << c.id;
+            // The icon stands left of the caption, inside the button.
+            const QRect icon = pvtest::boxOf(normal, c.normal, 6);
+            EXPECT_LT(icon.right(), b->width() / 2 + 16) << c.id;
+            b->setDown(true);
+            EXPECT_GT(pvtest::countNear(pvtest::shot(*b), c.hot, 6), 60) << c.id;
+            b->setDown(false);
+        }
+        // Between the controls the dialog shows the pattern of bitmap 440.
+        EXPECT_EQ(pvtest::countTiled(pvtest::shot(d), pv::bitmapResource(440).image(), QRect(0, 0, 8, 4)), 32);
+    });
+    shiftF10();
+    EXPECT_TRUE(seen);
 }

@@ -9,6 +9,7 @@
 #include "frame/UpdateCheck.h"
 #include "frame/ui/TaskbarNotifier.h"
 #include "platform/MessageSink.h"
+#include "platform/ui/Picture.h"
 #include "run/ui/PravolinView.h"
 #include "support/LocalHttpServer.h"
 #include "support/TestFolder.h"
@@ -48,6 +49,19 @@ TEST_F(UpdateNotifierTest, NewerVersionSlidesInTheNotifier) {
     EXPECT_NE(view.Notifier()->state(), CTaskbarNotifier::Hidden);
     EXPECT_EQ(view.Notifier()->text().toStdString(), "New Version\n 6.01.02 \nis available!");
     EXPECT_TRUE(view.Notifier()->isVisible());
+    // Its skin: a framed, shaded panel with the band of the logo's colours at
+    // the top; the pure green round it is see-through.
+    CTaskbarNotifier& n = *view.Notifier();
+    EXPECT_EQ(n.size(), QSize(260, 110));
+    const QImage shown = n.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shown.pixel(40, 10), qRgb(230, 120, 20));
+    EXPECT_EQ(shown.pixel(130, 10), qRgb(40, 160, 70));
+    EXPECT_EQ(shown.pixel(220, 10), qRgb(30, 110, 210));
+    EXPECT_EQ(shown.pixel(1, 55), qRgb(20, 40, 120));  // the frame
+    EXPECT_FALSE(n.mask().contains(QPoint(0, 0)));
+    EXPECT_FALSE(n.mask().contains(QPoint(259, 109)));
+    EXPECT_TRUE(n.mask().contains(QPoint(130, 55)));
+    EXPECT_EQ(n.textRect(), QRect(QPoint(30, 20), QPoint(230, 90)));
 }
 
 TEST_F(UpdateNotifierTest, SameVersionOrNoServerShowsNothing) {
@@ -65,6 +79,7 @@ TEST_F(UpdateNotifierTest, UnreachableServerShowsNothing) {
 
 TEST(TaskbarNotifier, AppearsStaysAndGoes) {
     CTaskbarNotifier n;
+    n.SetSkin(pv::bitmapResource(498).image(), QColor(0, 255, 0));
     n.Show("hello", 30, 30, 30);
     EXPECT_EQ(n.state(), CTaskbarNotifier::Appearing);
     QElapsedTimer t;

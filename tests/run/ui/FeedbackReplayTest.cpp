@@ -9,6 +9,7 @@
 
 #include "RunTestSupport.h"
 #include "run/EndOfRunSupport.h"
+#include "support/PixelProbe.h"
 
 namespace {
 
@@ -123,6 +124,105 @@ TEST(FeedbackReplay, AnAnswerWithoutATokenPlaysTheCorrectOneAlone) {
     EXPECT_EQ(p[2], pvtest::markerOfToken(2));
     EXPECT_EQ(p[3], pvtest::markerOfToken(2));  // the correct token alone
     EXPECT_EQ(p[4], pvtest::markerOfToken(3));
+}
+
+// The colours of the replay's pictures: the thumbs-up's blue, the tiles of
+// the feedback buttons (normal and hot), the check of "Correct Answer", the
+// target of "Your Choice" and the ink of their names.
+const QRgb ThumbBlue = qRgb(0, 0, 170);
+const QRgb TileNormal = qRgb(214, 230, 250), TileHot = qRgb(255, 226, 120);
+const QRgb CheckGreen = qRgb(0, 150, 0), PickOrange = qRgb(200, 90, 0), TileInk = qRgb(20, 30, 70);
+
+// A right answer plays its token again under the thumbs-up over the correct
+// button: the mark is laid over the button by AND, so its blue shows while
+// the rest of the button stays as it was.
+TEST(FeedbackReplay, ARightAnswerShowsTheThumbsUpOverTheCorrectButton) {
+    WordReplay r;
+    CPravolinView& v = r.view();
+    QImage mark;
+    QRect markPlace, buttonPlace;
+    v.WaitHook = [&](const char* wait) {
+        if (std::strcmp(wait, "pair-correct") != 0 || !mark.isNull()) return;
+        buttonPlace = v.ResponseButton(r.correctButton())->geometry();
+        // Looked at while the token plays.
+        QTimer::singleShot(0, &v, [&] {
+            if (auto* w = v.findChild<QWidget*>("playingMark")) {
+                markPlace = w->geometry();
+                mark = pvtest::shot(v).copy(markPlace);
+            }
+        });
+    };
+    v.BeginTest();
+    r.click(r.correctButton());
+    ASSERT_FALSE(mark.isNull()) << "no mark while the token played";
+    EXPECT_TRUE(buttonPlace.contains(markPlace.center()));
+    EXPECT_EQ(markPlace.size(), QSize(64, 60));
+    // The blue hand (blue under the AND with the button's face) covers a good
+    // part of the mark; its corners are the button as it was.
+    auto blue = [](QRgb c) { return qRed(c) < 30 && qGreen(c) < 30 && qBlue(c) > 60; };
+    EXPECT_GT(pvtest::countPixels(mark, blue), 600);
+    EXPECT_FALSE(blue(mark.pixel(1, 1)));
+    EXPECT_FALSE(blue(mark.pixel(62, 2)));
+    // Its thumb points up: the blue reaches the top on the right half only.
+    EXPECT_GT(pvtest::countPixels(mark, blue, QRect(30, 0, 34, 12)), 20);
+    EXPECT_EQ(pvtest::countPixels(mark, blue, QRect(0, 0, 24, 20)), 0);
+    // Afterwards the mark is gone.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(v.findChild<QWidget*>("playingMark"), nullptr);
+}
+
+// A miss shows the two feedback buttons, each with its picture above the
+// choice's caption: "Correct Answer" with its check, "Your Choice" with its
+// target, the one being played in its hot look.
+TEST(FeedbackReplay, AMissShowsBothFeedbackButtonsWithTheirPictures) {
+    WordReplay r;
+    CPravolinView& v = r.view();
+    QImage correct, chosen;
+    v.WaitHook = [&](const char* wait) {
+        if (std::strcmp(wait, "pair-response") != 0 || !correct.isNull()) return;
+        correct = pvtest::shot(*v.FeedbackButton(CPravolinView::CorrectAnswerButtonId));
+        chosen = pvtest::shot(*v.FeedbackButton(CPravolinView::YourChoiceButtonId));
+    };
+    v.BeginTest();
+    r.click(1 - r.correctButton());
+    ASSERT_FALSE(correct.isNull());
+    // The pictures are 180 x 64 tiles: a good part of each is the tile colour.
+    EXPECT_GT(pvtest::countNear(correct, TileNormal, 4), 180 * 64 / 3);
+    EXPECT_GT(pvtest::countNear(chosen, TileHot, 4), 180 * 64 / 3);  // pressed while its token plays
+    EXPECT_GT(pvtest::countNear(correct, CheckGreen, 4), 200);
+    EXPECT_EQ(pvtest::countNear(correct, PickOrange, 4), 0);
+    EXPECT_GT(pvtest::countNear(chosen, PickOrange, 4), 200);
+    EXPECT_EQ(pvtest::countNear(chosen, CheckGreen, 4), 0);
+    EXPECT_GT(pvtest::countNear(correct, TileInk, 4), 300);  // the frame and the name
+    // The picture's pure green stays see-through.
+    EXPECT_EQ(pvtest::countNear(correct, qRgb(0, 255, 0), 0), 0);
+    // The picture sits above the caption, centred.
+    const QRect tile = pvtest::boxOf(correct, TileNormal, 4);
+    EXPECT_LE(std::abs(tile.center().x() - correct.width() / 2), 2);
+    EXPECT_LT(tile.bottom(), correct.height() / 2 + 40);
+}
+
+// In a localisation test the two feedback buttons lie over the loudspeakers'
+// buttons without captions: their pictures name them.
+TEST(FeedbackReplay, ALocalisationReplayShowsNamedFeedbackPictures) {
+    WordReplay r;
+    CPravolinView& v = r.view();
+    v.BeginTest();
+    r.doc->LocalizationTest = 1;
+    v.ShowConfusedPairButtons(0, 1);
+    QApplication::processEvents();
+    CSkinButton* correct = v.FeedbackButton(CPravolinView::CorrectAnswerButtonId);
+    CSkinButton* chosen = v.FeedbackButton(CPravolinView::YourChoiceButtonId);
+    ASSERT_TRUE(correct && chosen);
+    ASSERT_TRUE(correct->isVisible() && chosen->isVisible());
+    EXPECT_TRUE(correct->text().isEmpty());
+    EXPECT_TRUE(chosen->text().isEmpty());
+    const QImage a = pvtest::shot(*correct), b = pvtest::shot(*chosen);
+    EXPECT_GT(pvtest::countNear(a, CheckGreen, 4), 200);
+    EXPECT_GT(pvtest::countNear(b, PickOrange, 4), 200);
+    EXPECT_GT(pvtest::countNear(a, TileInk, 4), 300);
+    EXPECT_GT(pvtest::countNear(b, TileInk, 4), 300);
+    r.doc->LocalizationTest = 0;
 }
 
 // Three intervals: the replay sets the captions to the two choice labels

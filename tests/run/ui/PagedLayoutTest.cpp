@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "RunTestSupport.h"
+#include "support/PixelProbe.h"
 
 namespace {
 
@@ -87,6 +88,55 @@ TEST(PagedLayout, PagesTurnByTheirButtonsAndTokensPlayByButtonAndKey) {
     EXPECT_EQ(r.doc->DisplayMode, 123);
     EXPECT_FALSE(v.PreviousPageButton() && v.PreviousPageButton()->isVisible());
     EXPECT_FALSE(v.NextPageButton() && v.NextPageButton()->isVisible());
+}
+
+// The page buttons show their arrows above their captions: Next Page one
+// pointing right, Previous Page one pointing left, and either the orange
+// two-way arrow while the pointer is over it.
+TEST(PagedLayout, PageButtonsShowTheirArrows) {
+    const QRgb arrowBlue = qRgb(40, 90, 200), hotOrange = qRgb(240, 150, 20);
+    // Where the arrow's fill lies: its box, and how much of it is in the
+    // first and in the last quarter of its width (the head is the narrow end).
+    struct Arrow {
+        QRect box;
+        int first = 0, last = 0;
+    };
+    auto arrowOf = [](const QImage& img, QRgb colour) {
+        Arrow a;
+        a.box = pvtest::boxOf(img, colour, 10);
+        if (a.box.isNull()) return a;
+        const int q = a.box.width() / 4;
+        a.first = pvtest::countNear(img, colour, 10, QRect(a.box.left(), a.box.top(), q, a.box.height()));
+        a.last = pvtest::countNear(img, colour, 10, QRect(a.box.right() - q + 1, a.box.top(), q, a.box.height()));
+        return a;
+    };
+    PagedRun r;
+    CPravolinView& v = r.view();
+    v.BeginTest();
+    QApplication::processEvents();
+    QWidget* next = v.NextPageButton();
+    ASSERT_TRUE(next && next->isVisible());
+    const Arrow right = arrowOf(pvtest::shot(*next), arrowBlue);
+    ASSERT_FALSE(right.box.isNull()) << "Next Page shows no arrow";
+    EXPECT_GT(right.box.width(), 20);
+    EXPECT_LE(std::abs(right.box.center().x() - next->width() / 2), 2);  // centred
+    EXPECT_LT(right.box.bottom(), 36);                                   // above the caption
+    EXPECT_GT(right.first, right.last);  // the shaft at the left, the point at the right
+
+    // While hovered it shows the two-way arrow.
+    QTest::mouseMove(next, QPoint(60, 30));
+    QApplication::processEvents();
+    EXPECT_GT(pvtest::countNear(pvtest::shot(*next), hotOrange, 10), 150);
+    QTest::mouseMove(&v, QPoint(5, 5));
+
+    QTest::mouseClick(next, Qt::LeftButton);
+    QApplication::processEvents();
+    QWidget* previous = v.PreviousPageButton();
+    ASSERT_TRUE(previous && previous->isVisible());
+    const Arrow left = arrowOf(pvtest::shot(*previous), arrowBlue);
+    ASSERT_FALSE(left.box.isNull()) << "Previous Page shows no arrow";
+    EXPECT_LT(left.box.bottom(), 36);
+    EXPECT_LT(left.first, left.last);  // the point at the left
 }
 
 TEST(PagedLayout, ResizingKeepsThePageAndItsButtons) {

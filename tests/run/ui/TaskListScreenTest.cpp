@@ -10,6 +10,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 
 #include "document/PravolinDoc.h"
@@ -22,6 +23,7 @@
 #include "run/EndOfRun.h"
 #include "run/EndOfRunSupport.h"
 #include "run/ui/PravolinView.h"
+#include "support/PixelProbe.h"
 #include "support/TestFolder.h"
 #include "run/ui/OwnPainting.h"
 #include "support/TaskGroups.h"
@@ -202,6 +204,41 @@ TEST_F(TaskScreen, RightClickOpensTheStatusOrTheTaskListsMenu) {
     QApplication::sendEvent(&view(), &release);
     EXPECT_TRUE(opened.isEmpty());
     doc->Running = 0;
+}
+
+// The Status menu's settings commands show their own pictures beside their
+// texts: the level meter, the note over a list, the ticked boxes; the light
+// grey around them is see-through.
+TEST_F(TaskScreen, TheStatusMenusSettingsCommandsShowTheirPictures) {
+    struct Spot {
+        QPoint at;
+        QRgb colour;
+    };
+    const std::map<int, Spot> spots = {{32787, {{1, 7}, qRgb(40, 50, 90)}},
+                                       {32841, {{3, 3}, qRgb(30, 60, 160)}},
+                                       {32866, {{10, 2}, qRgb(30, 60, 160)}}};
+    std::map<int, QImage> pictures;
+    QImage shown;
+    view().MenuRunner = [&](QMenu& menu, QPoint) -> QAction* {
+        for (QAction* a : menu.actions())
+            if (spots.count(a->data().toInt()) && !a->icon().isNull())
+                pictures[a->data().toInt()] =
+                    a->icon().pixmap(QSize(16, 15)).toImage().convertToFormat(QImage::Format_ARGB32);
+        shown = pvtest::shot(menu);
+        return nullptr;
+    };
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(20, 20), QPointF(view().mapToGlobal(QPoint(20, 20))),
+                        Qt::RightButton, Qt::NoButton, Qt::ControlModifier);
+    QApplication::sendEvent(&view(), &release);
+    ASSERT_EQ(pictures.size(), 3u);
+    for (const auto& [id, spot] : spots) {
+        const QImage& p = pictures[id];
+        ASSERT_EQ(p.size(), QSize(16, 15)) << id;
+        EXPECT_EQ(p.pixel(spot.at), spot.colour | 0xFF000000u) << id;
+        EXPECT_EQ(qAlpha(p.pixel(15, 0)), 0) << id;
+        // The menu shows it.
+        EXPECT_GT(pvtest::countNear(shown, spot.colour, 0), 3) << id;
+    }
 }
 
 TEST_F(TaskScreen, TheTaskBarOpensAGroupsListAndMainWindowLeavesIt) {

@@ -270,7 +270,7 @@ TEST(ViewMouse, TheMenuKeyOpensTheStatusMenuAtTheViewsCorner) {
     EXPECT_TRUE(opened.isEmpty());
 }
 
-TEST(ViewMouse, TheContextMenusCarryTheirSideTitlesAndTheStatusFilesPictures) {
+TEST(ViewMouse, TheContextMenusCarryTheirSideTitlesAndTheStatusItemsPictures) {
     RunFixture f;
     CPravolinView& v = f.view();
     f.doc->TaskGroupCount = 1;
@@ -300,7 +300,7 @@ TEST(ViewMouse, TheContextMenusCarryTheirSideTitlesAndTheStatusFilesPictures) {
     EXPECT_EQ(seen.flags, 6);
     EXPECT_GT(seen.band, 0);
     EXPECT_GE(seen.firstItemLeft, seen.band);
-    EXPECT_EQ(seen.pictures, (std::vector<bool>{true, true, true, false, false, false}));
+    EXPECT_EQ(seen.pictures, (std::vector<bool>{true, true, true, true, true, true}));
     EXPECT_NE(seen.bandBottom, seen.item);
     // The gradient starts from the highlight colour at the bottom.
     const QColor highlight = v.palette().color(QPalette::Highlight);
