@@ -2,6 +2,7 @@
 // sample, and the wave-output gain on each channel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "support/PlaybackDevice.h"
+#include "support/ReferenceResampler.h"
 #include "audio/AudioOutput.h"
 #include "audio/OutputVolume.h"
 #include "audio/WaveSound.h"
@@ -210,6 +212,96 @@ TEST(PlaybackOutput, LoopedSoundPlaysUntilStopped) {
     EXPECT_TRUE(pv::audio::AudioOutput::instance().isPlaying(id));
     CWaveSound::Stop();
     EXPECT_FALSE(pv::audio::AudioOutput::instance().isPlaying(id));
+}
+
+// On a card that plays in real time, at 44100 or 48000 Hz: sounds at any
+// rate, played one after the other, each come out whole, at their own pace,
+// with the waveform of the sound converted exactly to the card's rate.
+struct CardCase {
+    int cardRate;
+    int soundRate;
+};
+
+class PlaybackOnARealTimeCard : public ::testing::TestWithParam<CardCase> {};
+
+// 0.25 s of two tones with soft edges, well below any rate's Nyquist limit.
+std::vector<float> twoTones(int rate) {
+    const std::size_t n = static_cast<std::size_t>(rate) / 4;
+    std::vector<float> v(n);
+    const double edge = 0.01 * rate;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double t = static_cast<double>(i) / rate;
+        const double fade = std::min({1.0, static_cast<double>(i) / edge, static_cast<double>(n - 1 - i) / edge});
+        v[i] = static_cast<float>(fade * (0.3 * std::sin(2 * M_PI * 440 * t) + 0.2 * std::sin(2 * M_PI * 1700 * t)));
+    }
+    return v;
+}
+
+TEST_P(PlaybackOnARealTimeCard, EverySoundInARowComesOutWholeAndAtItsOwnPace) {
+    const CardCase c = GetParam();
+    pv::ScopedRecordingSink sink;
+    PlaybackDevice device(PlaybackDevice::Card{c.cardRate});
+    CWaveOutputVolume volume;
+    volume.SetCurrentVolume(65535);
+    const std::vector<float> sound = twoTones(c.soundRate);
+    std::vector<float> expected;
+    std::string error;
+    ASSERT_TRUE(pvtest::referenceResample(sound, 1, c.soundRate, c.cardRate, expected, error)) << error;
+    auto& out = pv::audio::AudioOutput::instance();
+    constexpr int kSounds = 3;
+    for (int k = 0; k < kSounds; ++k) {
+        const std::uint64_t id = out.play(sound, 1, c.soundRate, false);
+        ASSERT_NE(id, 0u);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (out.isPlaying(id) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_EQ(out.state(id), pv::audio::AudioOutput::State::Finished) << "sound " << k << " did not play out";
+    }
+    EXPECT_EQ(out.deviceRate(), c.cardRate);
+    EXPECT_TRUE(sink->entries().empty());
+    const std::vector<float> received = device.samples();
+    const std::size_t period = static_cast<std::size_t>(c.cardRate) / 100;
+    const std::size_t frames = received.size() / 2;
+    EXPECT_LE(frames, kSounds * (expected.size() + period));
+    EXPECT_GE(frames + kSounds * period, kSounds * expected.size());
+    for (int k = 0; k < kSounds; ++k) {
+        for (int channel = 0; channel < 2; ++channel) {
+            const pvtest::Match m = pvtest::bestMatch(received, 2, channel, expected, k * expected.size(), period);
+            EXPECT_GE(m.correlation, 0.999) << "sound " << k << " channel " << channel << " at frame " << m.frame;
+        }
+    }
+    if (c.soundRate == c.cardRate) {
+        // At the card's own rate the sound arrives sample for sample.
+        ASSERT_EQ(received.size(), kSounds * 2 * sound.size());
+        for (std::size_t i = 0; i < sound.size(); ++i) ASSERT_EQ(received[2 * i], sound[i]) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, PlaybackOnARealTimeCard,
+                         ::testing::Values(CardCase{44100, 8000}, CardCase{44100, 11025}, CardCase{44100, 16000},
+                                           CardCase{44100, 22050}, CardCase{44100, 44100}, CardCase{44100, 48000},
+                                           CardCase{44100, 96000}, CardCase{48000, 8000}, CardCase{48000, 22050},
+                                           CardCase{48000, 24000}, CardCase{48000, 44100}, CardCase{48000, 48000}),
+                         [](const ::testing::TestParamInfo<CardCase>& i) {
+                             return "Card" + std::to_string(i.param.cardRate) + "Sound" +
+                                    std::to_string(i.param.soundRate);
+                         });
+
+// A stop ends a sound at once, also while the device plays out its buffer.
+TEST(PlaybackOutput, AStopEndsTheSoundAtOnceOnARealTimeCard) {
+    pv::ScopedRecordingSink sink;
+    PlaybackDevice device(PlaybackDevice::Card{48000});
+    auto& out = pv::audio::AudioOutput::instance();
+    const std::vector<float> sound(22050 * 2, 0.25f);  // 2 s
+    const std::uint64_t id = out.play(sound, 1, 22050, false);
+    ASSERT_NE(id, 0u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(out.isPlaying(id));
+    const auto before = std::chrono::steady_clock::now();
+    out.stop(id);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
+    EXPECT_EQ(out.state(id), pv::audio::AudioOutput::State::Ended);
+    EXPECT_LT(device.samples().size(), sound.size());
 }
 
 }  // namespace
