@@ -305,3 +305,25 @@ TEST(PlaybackOutput, AStopEndsTheSoundAtOnceOnARealTimeCard) {
 }
 
 }  // namespace
+
+namespace {
+
+// A card that fails while the sound plays ends it, and the output says so.
+TEST(PlaybackOutput, ACardThatFailsEndsTheSoundWithAMessage) {
+    pv::ScopedRecordingSink sink;
+    PlaybackDevice device(PlaybackDevice::Card{44100, true});
+    auto& out = pv::audio::AudioOutput::instance();
+    const std::uint64_t id = out.play(std::vector<float>(22050, 0.25f), 1, 22050, false);
+    ASSERT_NE(id, 0u);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (out.isPlaying(id) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(out.state(id), pv::audio::AudioOutput::State::Ended);
+    ASSERT_EQ(sink->entries().size(), 1u);
+    EXPECT_TRUE(sink->contains(pv::audio::AudioOutput::DeviceFailedMessage));
+    // Said once, however often the state is asked for.
+    EXPECT_EQ(out.state(id), pv::audio::AudioOutput::State::Ended);
+    EXPECT_EQ(sink->entries().size(), 1u);
+}
+
+}  // namespace

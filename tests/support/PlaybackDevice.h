@@ -26,8 +26,11 @@ class PlaybackDevice {
 public:
     enum class Kind { File, Paced, Integer16, Missing };
     // The real-time card, running at `rate` Hz.
+    // `failing`: a card that fails every frame it is given (its file is
+    // /dev/full).
     struct Card {
         int rate = 44100;
+        bool failing = false;
     };
     enum class Keep { LastSound, EachSound };
     // `pacedBytesPerSecond` is the byte rate of the stream the pacer consumes

@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "audio/DspTestUtil.h"
+#include "audio/WaveFileIO.h"
 
 namespace pvtest {
 
@@ -80,6 +81,26 @@ Match bestMatch(const std::vector<float>& captured, int channels, int channel, c
         if (c > best.correlation) best = Match{start, c};
     }
     return best;
+}
+
+Heard heardInOrder(const std::vector<float>& captured, int cardRate, const std::vector<std::string>& waveFiles) {
+    Heard h;
+    h.receivedFrames = captured.size() / 2;
+    const auto period = static_cast<std::size_t>(cardRate) / 100;
+    for (const std::string& file : waveFiles) {
+        pv::wave::CheckedFile wave;
+        if (pv::wave::readChecked(file, wave, 1) != pv::wave::CheckedResult::Ok) {
+            h.error = "cannot read " + file;
+            return h;
+        }
+        std::vector<float> mono(wave.samples.size());
+        for (std::size_t i = 0; i < mono.size(); ++i) mono[i] = static_cast<float>(wave.samples[i] / 32768.0);
+        std::vector<float> expected;
+        if (!referenceResample(mono, 1, static_cast<int>(wave.format.sampleRate), cardRate, expected, h.error)) return h;
+        h.correlations.push_back(bestMatch(captured, 2, 0, expected, h.expectedFrames, period).correlation);
+        h.expectedFrames += expected.size();
+    }
+    return h;
 }
 
 }  // namespace pvtest

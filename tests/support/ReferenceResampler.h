@@ -27,4 +27,17 @@ struct Match {
 Match bestMatch(const std::vector<float>& captured, int channels, int channel, const std::vector<float>& expected,
                 std::size_t around, std::size_t reach);
 
+// How sounds played one after the other were heard on a card of
+// `cardRate` Hz that received `captured` (interleaved stereo): each mono
+// 16-bit wave file converted exactly to the card's rate, looked for on the
+// left channel within one period of where it should begin (right after the
+// one before).
+struct Heard {
+    std::vector<double> correlations;  // one per file, in order
+    std::size_t expectedFrames = 0;    // all files at the card's rate
+    std::size_t receivedFrames = 0;
+    std::string error;                 // a file that could not be read or converted
+};
+Heard heardInOrder(const std::vector<float>& captured, int cardRate, const std::vector<std::string>& waveFiles);
+
 }  // namespace pvtest
