@@ -1,5 +1,6 @@
-// Our wave output into a test device: what reaches the device, sample for
-// sample, and the wave-output gain on each channel.
+// Our wave output into a test device, mostly a card that plays in real time:
+// what reaches the device, sample for sample, and the wave-output gain on
+// each channel.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,7 +31,7 @@ std::vector<std::int16_t> samplesOf(const CWaveSound& s) {
     return v;
 }
 
-// Plays the file to its end (the unpaced device finishes at once).
+// Plays the file to its end.
 std::vector<float> playToDevice(const std::string& file, PlaybackDevice& device) {
     CWaveSound s;
     EXPECT_TRUE(s.Load(file));
@@ -43,7 +44,7 @@ float expected(double x, int volume) { return static_cast<float>(x * (static_cas
 
 TEST(PlaybackOutput, MonoTokenArrivesSampleForSampleOnBothChannels) {
     pv::ScopedRecordingSink sink;
-    PlaybackDevice device(PlaybackDevice::Kind::File);
+    PlaybackDevice device(PlaybackDevice::Card{22050});  // the token's own rate
     CWaveOutputVolume volume;
     volume.SetCurrentVolume(65535);  // full volume on both channels
     CWaveSound s;
@@ -62,7 +63,7 @@ TEST(PlaybackOutput, MonoTokenArrivesSampleForSampleOnBothChannels) {
 // of it: the first sample is heard as soon as the device starts.
 TEST(PlaybackOutput, TheSoundsFirstSampleIsTheFirstTheDeviceGets) {
     pv::ScopedRecordingSink sink;
-    PlaybackDevice device(PlaybackDevice::Kind::File);
+    PlaybackDevice device(PlaybackDevice::Card{44100});
     CWaveOutputVolume volume;
     volume.SetCurrentVolume(65535);
     const std::vector<float> sound(2205, 0.25f);  // 50 ms
@@ -107,7 +108,7 @@ TEST(PlaybackOutput, ADeviceWithoutFloatGetsSixteenBitSamples) {
 
 TEST(PlaybackOutput, WaveVolumeScalesEachChannelExactly) {
     pv::ScopedRecordingSink sink;
-    PlaybackDevice device(PlaybackDevice::Kind::File);
+    PlaybackDevice device(PlaybackDevice::Card{22050});
     CWaveOutputVolume volume;
     volume.SetChannelVolumes(32768, 16384);  // -6.02 dB left, -12.04 dB right
     CWaveSound s;
@@ -126,7 +127,7 @@ TEST(PlaybackOutput, WaveVolumeScalesEachChannelExactly) {
 
 TEST(PlaybackOutput, EightBitTokenIsPlayedCentredOnZero) {
     pv::ScopedRecordingSink sink;
-    PlaybackDevice device(PlaybackDevice::Kind::File);
+    PlaybackDevice device(PlaybackDevice::Card{22050});
     CWaveOutputVolume volume;
     volume.SetCurrentVolume(65535);
     CWaveSound s;
@@ -172,7 +173,7 @@ std::string floatWave(const pvtest::TestFolder& folder, const std::vector<float>
 TEST(PlaybackOutput, FloatSamplesNeverGoBeyondFullScale) {
     pv::ScopedRecordingSink sink;
     pvtest::TestFolder folder;
-    PlaybackDevice device(PlaybackDevice::Kind::File);
+    PlaybackDevice device(PlaybackDevice::Card{22050});
     CWaveOutputVolume volume;
     volume.SetChannelVolumes(65535, 32768);
     const std::vector<float> in = {0.25f, 3.0f, -7.5f, std::nanf(""), -1.0f, 1.0f, -0.5f};
@@ -203,7 +204,7 @@ TEST(PlaybackOutput, MissingDeviceIsReportedOnceAndNothingBreaks) {
 
 TEST(PlaybackOutput, LoopedSoundPlaysUntilStopped) {
     pv::ScopedRecordingSink sink;
-    PlaybackDevice device(PlaybackDevice::Kind::Paced, 22050L * 8);
+    PlaybackDevice device(PlaybackDevice::Card{44100});
     CWaveSound s;
     ASSERT_TRUE(s.Load(audio("list_before_data.wav")));  // 500 frames, about 23 ms
     ASSERT_TRUE(s.Play(false, true)) << "looped plays asynchronously whatever the first argument says";
