@@ -221,21 +221,32 @@ TEST(PlaybackOutput, LoopedSoundPlaysUntilStopped) {
 struct CardCase {
     int cardRate;
     int soundRate;
+    int channels = 1;  // a stereo sound has another tone on its right channel
 };
 
 class PlaybackOnARealTimeCard : public ::testing::TestWithParam<CardCase> {};
 
-// 0.25 s of two tones with soft edges, well below any rate's Nyquist limit.
-std::vector<float> twoTones(int rate) {
+// 0.25 s of two tones with soft edges, well below any rate's Nyquist limit
+// (interleaved; a second channel has tones of its own).
+std::vector<float> twoTones(int rate, int channels = 1) {
     const std::size_t n = static_cast<std::size_t>(rate) / 4;
-    std::vector<float> v(n);
+    std::vector<float> v;
     const double edge = 0.01 * rate;
     for (std::size_t i = 0; i < n; ++i) {
         const double t = static_cast<double>(i) / rate;
         const double fade = std::min({1.0, static_cast<double>(i) / edge, static_cast<double>(n - 1 - i) / edge});
-        v[i] = static_cast<float>(fade * (0.3 * std::sin(2 * M_PI * 440 * t) + 0.2 * std::sin(2 * M_PI * 1700 * t)));
+        v.push_back(static_cast<float>(fade * (0.3 * std::sin(2 * M_PI * 440 * t) + 0.2 * std::sin(2 * M_PI * 1700 * t))));
+        if (channels == 2)
+            v.push_back(static_cast<float>(fade * (0.3 * std::sin(2 * M_PI * 660 * t) - 0.2 * std::sin(2 * M_PI * 2500 * t))));
     }
     return v;
+}
+
+// One channel of interleaved frames.
+std::vector<float> channelOf(const std::vector<float>& v, int channels, int c) {
+    std::vector<float> out;
+    for (std::size_t i = static_cast<std::size_t>(c); i < v.size(); i += static_cast<std::size_t>(channels)) out.push_back(v[i]);
+    return out;
 }
 
 TEST_P(PlaybackOnARealTimeCard, EverySoundInARowComesOutWholeAndAtItsOwnPace) {
@@ -244,19 +255,26 @@ TEST_P(PlaybackOnARealTimeCard, EverySoundInARowComesOutWholeAndAtItsOwnPace) {
     PlaybackDevice device(PlaybackDevice::Card{c.cardRate});
     CWaveOutputVolume volume;
     volume.SetCurrentVolume(65535);
-    const std::vector<float> sound = twoTones(c.soundRate);
-    std::vector<float> expected;
+    const std::vector<float> sound = twoTones(c.soundRate, c.channels);
+    std::vector<float> converted;
     std::string error;
-    ASSERT_TRUE(pvtest::referenceResample(sound, 1, c.soundRate, c.cardRate, expected, error)) << error;
+    ASSERT_TRUE(pvtest::referenceResample(sound, c.channels, c.soundRate, c.cardRate, converted, error)) << error;
+    // What each of the card's channels should hear.
+    const std::vector<float> expectedOf[2] = {channelOf(converted, c.channels, 0),
+                                              channelOf(converted, c.channels, c.channels - 1)};
+    const std::vector<float>& expected = expectedOf[0];
     auto& out = pv::audio::AudioOutput::instance();
     constexpr int kSounds = 3;
     for (int k = 0; k < kSounds; ++k) {
-        const std::uint64_t id = out.play(sound, 1, c.soundRate, false);
+        const auto started = std::chrono::steady_clock::now();
+        const std::uint64_t id = out.play(sound, c.channels, c.soundRate, false);
         ASSERT_NE(id, 0u);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        const auto deadline = started + std::chrono::seconds(3);
         while (out.isPlaying(id) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         ASSERT_EQ(out.state(id), pv::audio::AudioOutput::State::Finished) << "sound " << k << " did not play out";
+        // Not over before the card's clock has played its last frame.
+        EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(250)) << "sound " << k;
     }
     EXPECT_EQ(out.deviceRate(), c.cardRate);
     EXPECT_TRUE(sink->entries().empty());
@@ -267,14 +285,16 @@ TEST_P(PlaybackOnARealTimeCard, EverySoundInARowComesOutWholeAndAtItsOwnPace) {
     EXPECT_GE(frames + kSounds * period, kSounds * expected.size());
     for (int k = 0; k < kSounds; ++k) {
         for (int channel = 0; channel < 2; ++channel) {
-            const pvtest::Match m = pvtest::bestMatch(received, 2, channel, expected, k * expected.size(), period);
+            const pvtest::Match m =
+                pvtest::bestMatch(received, 2, channel, expectedOf[channel], k * expected.size(), period);
             EXPECT_GE(m.correlation, 0.999) << "sound " << k << " channel " << channel << " at frame " << m.frame;
         }
     }
     if (c.soundRate == c.cardRate) {
         // At the card's own rate the sound arrives sample for sample.
-        ASSERT_EQ(received.size(), kSounds * 2 * sound.size());
-        for (std::size_t i = 0; i < sound.size(); ++i) ASSERT_EQ(received[2 * i], sound[i]) << i;
+        ASSERT_EQ(received.size(), kSounds * 2 * sound.size() / static_cast<std::size_t>(c.channels));
+        const std::vector<float> left = channelOf(sound, c.channels, 0);
+        for (std::size_t i = 0; i < left.size(); ++i) ASSERT_EQ(received[2 * i], left[i]) << i;
     }
 }
 
@@ -282,10 +302,11 @@ INSTANTIATE_TEST_SUITE_P(Rates, PlaybackOnARealTimeCard,
                          ::testing::Values(CardCase{44100, 8000}, CardCase{44100, 11025}, CardCase{44100, 16000},
                                            CardCase{44100, 22050}, CardCase{44100, 44100}, CardCase{44100, 48000},
                                            CardCase{44100, 96000}, CardCase{48000, 8000}, CardCase{48000, 22050},
-                                           CardCase{48000, 24000}, CardCase{48000, 44100}, CardCase{48000, 48000}),
+                                           CardCase{48000, 24000}, CardCase{48000, 44100}, CardCase{48000, 48000},
+                                           CardCase{44100, 22050, 2}, CardCase{48000, 44100, 2}),
                          [](const ::testing::TestParamInfo<CardCase>& i) {
                              return "Card" + std::to_string(i.param.cardRate) + "Sound" +
-                                    std::to_string(i.param.soundRate);
+                                    std::to_string(i.param.soundRate) + (i.param.channels == 2 ? "Stereo" : "");
                          });
 
 // A stop ends a sound at once, also while the device plays out its buffer.
