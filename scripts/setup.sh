@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-qpa-plugins
   libqt6multimediawidgets6 libqt6printsupport6 libgl-dev libglx-dev libvulkan-dev
   portaudio19-dev libasound2-dev alsa-utils
-  libsoundtouch-dev libespeak-ng-dev espeak-ng sox
+  libsoundtouch-dev libsoxr-dev libespeak-ng-dev espeak-ng sox
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav gstreamer1.0-alsa gstreamer1.0-tools
   libsqlite3-dev sqlite3 libcurl4-openssl-dev libpq-dev libsodium-dev
   postgresql  # the central server: its client, and initdb/pg_ctl for the tests' temporary clusters

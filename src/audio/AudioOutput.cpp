@@ -10,12 +10,15 @@
 #include <cstring>
 #include <thread>
 
+#include "audio/Resampler.h"
 #include "platform/MessageSink.h"
 
 namespace pv::audio {
 
 const char* AudioOutput::NoDeviceMessage =
     "No sound output device could be opened. Sounds are not played; everything else keeps working.";
+const char* AudioOutput::DeviceFailedMessage =
+    "The sound output device failed while a sound was playing; the sound was not played to its end.";
 
 struct AudioOutput::Shared {
     std::atomic<int> volume[2] = {65535, 65535};
@@ -25,24 +28,32 @@ struct AudioOutput::Playback {
     snd_pcm_t* pcm = nullptr;
     snd_pcm_format_t format = SND_PCM_FORMAT_FLOAT_LE;
     snd_pcm_uframes_t period = 0;
-    std::vector<float> samples;  // interleaved, `channels` per frame
+    snd_pcm_uframes_t buffer = 0;
+    unsigned deviceRate = 0;
+    std::vector<float> samples;  // interleaved, `channels` per frame, at the sound's own rate
     int channels = 1;
     std::size_t frames = 0;
     bool looped = false;
+    std::unique_ptr<Resampler> resampler;  // when the device runs at another rate
     std::atomic<bool> abort{false};      // asked to stop
     std::atomic<bool> done{false};       // the writer has closed the stream
     std::atomic<bool> completed{false};  // played to its end
+    std::string failure;                 // what went wrong (set before done)
+    bool failureTaken = false;
     std::thread writer;
 };
 
 namespace {
 
-// The device's buffer: long enough that a busy machine does not starve it.
-// It is filled with the sound before the device starts, so its length does
-// not delay the first sample.
-constexpr unsigned kBufferUs = 40000;
-// How long the writer sleeps at most before it looks at a stop request again.
+// The device's period and buffer: 10 ms periods, four of them, so that a
+// busy machine does not starve it. The buffer is filled with the sound before
+// the device starts, so its length does not delay the first sample.
+constexpr unsigned kPeriodsPerSecond = 100;
+constexpr unsigned kPeriods = 4;
+// How long the writer waits at most before it looks at a stop request again.
 constexpr int kWaitStepMs = 2;
+// Frames of the sound converted at a time when the device runs at another rate.
+constexpr std::size_t kConvertBlock = 2048;
 
 // ALSA reports every failed probe on stderr; our own message says what matters.
 void silentAlsaError(const char*, int, const char*, int, const char*, ...) {}
@@ -51,26 +62,66 @@ std::size_t frameBytes(snd_pcm_format_t format) {
     return format == SND_PCM_FORMAT_S16_LE ? 4 : 8;  // two channels
 }
 
+// The sound's frames at the device's rate, in the order they are to be played.
+class Source {
+public:
+    explicit Source(AudioOutput::Playback& p) : p_(p) {}
+
+    // The next frame (`channels` values), or null at the end.
+    const float* next() {
+        if (!p_.resampler) {
+            if (position_ >= p_.frames) {
+                if (!p_.looped || p_.frames == 0) return nullptr;
+                position_ = 0;
+            }
+            return p_.samples.data() + position_++ * static_cast<std::size_t>(p_.channels);
+        }
+        const auto ch = static_cast<std::size_t>(p_.channels);
+        while (read_ + ch > converted_.size()) {
+            if (inputEnded_) return nullptr;
+            refill();
+        }
+        const float* f = converted_.data() + read_;
+        read_ += ch;
+        return f;
+    }
+
+private:
+    void refill() {
+        const auto ch = static_cast<std::size_t>(p_.channels);
+        converted_.erase(converted_.begin(), converted_.begin() + static_cast<std::ptrdiff_t>(read_));
+        read_ = 0;
+        if (position_ >= p_.frames && p_.looped && p_.frames > 0) position_ = 0;
+        const std::size_t n = std::min(kConvertBlock, p_.frames - position_);
+        p_.resampler->process(p_.samples.data() + position_ * ch, n, converted_);
+        position_ += n;
+        if (position_ >= p_.frames && !(p_.looped && p_.frames > 0)) {
+            p_.resampler->finish(converted_);
+            inputEnded_ = true;
+        }
+    }
+
+    AudioOutput::Playback& p_;
+    std::size_t position_ = 0;
+    std::vector<float> converted_;
+    std::size_t read_ = 0;
+    bool inputEnded_ = false;
+};
+
 // Fills `out` (2 * capacity floats) with the next frames of the sound at the
 // present gains; returns the frames filled, 0 at the end.
-std::size_t fillFrames(AudioOutput::Playback& p, const std::atomic<int>* volume, std::size_t& position,
-                       float* out, std::size_t capacity) {
+std::size_t fillFrames(AudioOutput::Playback& p, const std::atomic<int>* volume, Source& source, float* out,
+                       std::size_t capacity) {
     const double gainLeft = AudioOutput::gainOf(volume[0].load(std::memory_order_relaxed));
     const double gainRight = AudioOutput::gainOf(volume[1].load(std::memory_order_relaxed));
     std::size_t n = 0;
     while (n < capacity) {
-        if (position >= p.frames) {
-            if (p.looped && p.frames > 0)
-                position = 0;
-            else
-                break;
-        }
-        const float* in = p.samples.data() + position * static_cast<std::size_t>(p.channels);
+        const float* in = source.next();
+        if (!in) break;
         const double left = in[0];
         const double right = p.channels > 1 ? in[1] : in[0];
         out[2 * n] = static_cast<float>(left * gainLeft);
         out[2 * n + 1] = static_cast<float>(right * gainRight);
-        ++position;
         ++n;
     }
     return n;
@@ -90,7 +141,42 @@ void toDeviceFormat(snd_pcm_format_t format, const float* in, std::size_t values
         out[i] = static_cast<std::int16_t>(std::lround(std::min(clamp1(in[i]) * 32768.0, 32767.0)));
 }
 
-void sleepStep() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+std::string alsaFailure(const char* what, int err) { return std::string(what) + ": " + snd_strerror(err); }
+
+// Waits until the device has played every frame it was given, or a stop is
+// asked for. False when the device failed meanwhile.
+bool playOut(AudioOutput::Playback& p) {
+    snd_pcm_t* pcm = p.pcm;
+    // A sound shorter than the buffer has not started the device yet.
+    if (snd_pcm_state(pcm) == SND_PCM_STATE_PREPARED) {
+        const int err = snd_pcm_start(pcm);
+        if (err < 0) {
+            p.failure = alsaFailure("start", err);
+            return false;
+        }
+    }
+    // A device whose clock stands still must not hold the sound for ever:
+    // it has the buffer's length and a second more.
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(1000 + 1000 * static_cast<long long>(p.buffer) / p.deviceRate);
+    while (!p.abort.load()) {
+        const snd_pcm_state_t state = snd_pcm_state(pcm);
+        // An underrun here means every frame was played.
+        if (state == SND_PCM_STATE_XRUN) return true;
+        if (state != SND_PCM_STATE_RUNNING) break;
+        snd_pcm_sframes_t delay = 0;
+        const int err = snd_pcm_delay(pcm, &delay);
+        if (err == -EPIPE) return true;
+        if (err < 0) {
+            p.failure = alsaFailure("delay", err);
+            return false;
+        }
+        if (delay <= 0 || std::chrono::steady_clock::now() > deadline) return true;
+        const long long ms = 1000LL * delay / p.deviceRate;
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::clamp<long long>(ms, 1, kWaitStepMs)));
+    }
+    return true;
+}
 
 // The writer thread: keeps the device's buffer filled with the sound, then
 // waits until the device has played it out, and closes the stream.
@@ -100,11 +186,12 @@ void writeSound(AudioOutput::Playback& p, const std::atomic<int>* volume) {
     std::vector<float> floats(2 * chunk);
     std::vector<unsigned char> bytes;
     const std::size_t bytesPerFrame = frameBytes(p.format);
-    std::size_t position = 0, pending = 0, written = 0;
+    Source source(p);
+    std::size_t pending = 0, written = 0;
     bool failed = false;
     while (!p.abort.load()) {
         if (written == pending) {
-            pending = fillFrames(p, volume, position, floats.data(), chunk);
+            pending = fillFrames(p, volume, source, floats.data(), chunk);
             written = 0;
             if (pending == 0) break;
             toDeviceFormat(p.format, floats.data(), 2 * pending, bytes);
@@ -112,13 +199,25 @@ void writeSound(AudioOutput::Playback& p, const std::atomic<int>* volume) {
         const snd_pcm_sframes_t r =
             snd_pcm_writei(pcm, bytes.data() + written * bytesPerFrame, static_cast<snd_pcm_uframes_t>(pending - written));
         if (r == -EAGAIN) {
+            // A full buffer that has not started (its start threshold not
+            // met) is started here; otherwise wait for room.
+            if (snd_pcm_state(pcm) == SND_PCM_STATE_PREPARED) {
+                const int err = snd_pcm_start(pcm);
+                if (err < 0) {
+                    p.failure = alsaFailure("start", err);
+                    failed = true;
+                    break;
+                }
+            }
             snd_pcm_wait(pcm, kWaitStepMs);
             continue;
         }
         if (r < 0) {
             // An underrun or a suspended device is taken up again; anything
             // else ends the sound.
-            if (snd_pcm_recover(pcm, static_cast<int>(r), 1) < 0) {
+            const int err = snd_pcm_recover(pcm, static_cast<int>(r), 1);
+            if (err < 0) {
+                p.failure = alsaFailure("write", static_cast<int>(r));
                 failed = true;
                 break;
             }
@@ -126,21 +225,54 @@ void writeSound(AudioOutput::Playback& p, const std::atomic<int>* volume) {
         }
         written += static_cast<std::size_t>(r);
     }
-    if (!p.abort.load() && !failed) {
-        // A sound shorter than the buffer has not started the device yet.
-        if (snd_pcm_state(pcm) == SND_PCM_STATE_PREPARED) snd_pcm_start(pcm);
-        while (!p.abort.load()) {
-            if (snd_pcm_state(pcm) != SND_PCM_STATE_RUNNING) break;
-            snd_pcm_sframes_t delay = 0;
-            if (snd_pcm_delay(pcm, &delay) < 0 || delay <= 0) break;
-            sleepStep();
-        }
-        if (!p.abort.load()) p.completed.store(true);
-    }
+    if (!p.abort.load() && !failed && playOut(p) && !p.abort.load()) p.completed.store(true);
     snd_pcm_drop(pcm);
     snd_pcm_close(pcm);
     p.pcm = nullptr;
     p.done.store(true);
+}
+
+// Sets up `pcm` for two channels in the first of float and 16 bits the
+// device takes, at `rate` when it takes that rate without ALSA's converter,
+// else at the nearest rate it runs at (given back in `rate`). Periods are
+// whole frames of that rate.
+int setUp(snd_pcm_t* pcm, unsigned& rate, snd_pcm_format_t& format, snd_pcm_uframes_t& period,
+          snd_pcm_uframes_t& buffer) {
+    snd_pcm_hw_params_t* hw = nullptr;
+    snd_pcm_hw_params_alloca(&hw);
+    int err = snd_pcm_hw_params_any(pcm, hw);
+    if (err < 0) return err;
+    if ((err = snd_pcm_hw_params_set_rate_resample(pcm, hw, 0)) < 0) return err;
+    if ((err = snd_pcm_hw_params_set_access(pcm, hw, SND_PCM_ACCESS_RW_INTERLEAVED)) < 0) return err;
+    err = -EINVAL;
+    for (snd_pcm_format_t f : {SND_PCM_FORMAT_FLOAT_LE, SND_PCM_FORMAT_S16_LE}) {
+        if (snd_pcm_hw_params_test_format(pcm, hw, f) == 0) {
+            err = snd_pcm_hw_params_set_format(pcm, hw, f);
+            format = f;
+            break;
+        }
+    }
+    if (err < 0) return err;
+    if ((err = snd_pcm_hw_params_set_channels(pcm, hw, 2)) < 0) return err;
+    int dir = 0;
+    if ((err = snd_pcm_hw_params_set_rate_near(pcm, hw, &rate, &dir)) < 0) return err;
+    period = std::max<snd_pcm_uframes_t>(32, rate / kPeriodsPerSecond);
+    dir = 0;
+    if ((err = snd_pcm_hw_params_set_period_size_near(pcm, hw, &period, &dir)) < 0) return err;
+    buffer = period * kPeriods;
+    if ((err = snd_pcm_hw_params_set_buffer_size_near(pcm, hw, &buffer)) < 0) return err;
+    if ((err = snd_pcm_hw_params(pcm, hw)) < 0) return err;
+    snd_pcm_hw_params_get_period_size(hw, &period, &dir);
+    snd_pcm_hw_params_get_buffer_size(hw, &buffer);
+    snd_pcm_hw_params_get_rate(hw, &rate, &dir);
+
+    snd_pcm_sw_params_t* sw = nullptr;
+    snd_pcm_sw_params_alloca(&sw);
+    if ((err = snd_pcm_sw_params_current(pcm, sw)) < 0) return err;
+    // Start once the buffer is full of the sound.
+    if ((err = snd_pcm_sw_params_set_start_threshold(pcm, sw, (buffer / period) * period)) < 0) return err;
+    if ((err = snd_pcm_sw_params_set_avail_min(pcm, sw, period)) < 0) return err;
+    return snd_pcm_sw_params(pcm, sw);
 }
 
 }  // namespace
@@ -173,26 +305,32 @@ void AudioOutput::reportNoDevice(const std::string& detail) {
     pv::messageBox(text, pv::MbOk | pv::MbIconWarning);
 }
 
+std::string AudioOutput::takeFailure() {
+    if (!playback_ || !playback_->done.load() || playback_->failure.empty() || playback_->failureTaken) return {};
+    playback_->failureTaken = true;
+    return playback_->failure;
+}
+
 std::uint64_t AudioOutput::play(std::vector<float> samples, int channels, int sampleRate, bool looped) {
-    std::string failure;
+    std::string failure, previousFailure;
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        previousFailure = takeFailure();
         closeStream();
         currentId_ = 0;
         if (channels < 1 || channels > 2 || sampleRate <= 0) return 0;
         snd_lib_error_set_handler(silentAlsaError);
         snd_pcm_t* pcm = nullptr;
-        int err = snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
+        int err = snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK | SND_PCM_NO_AUTO_RESAMPLE);
         snd_pcm_format_t format = SND_PCM_FORMAT_FLOAT_LE;
+        unsigned rate = static_cast<unsigned>(sampleRate);
+        snd_pcm_uframes_t period = 0, buffer = 0;
+        std::unique_ptr<Resampler> resampler;
         if (err >= 0) {
-            // Float as we compute; 16 bits for a device that takes no float.
-            for (snd_pcm_format_t f : {SND_PCM_FORMAT_FLOAT_LE, SND_PCM_FORMAT_S16_LE}) {
-                err = snd_pcm_set_params(pcm, f, SND_PCM_ACCESS_RW_INTERLEAVED, 2, static_cast<unsigned>(sampleRate),
-                                         1, kBufferUs);
-                if (err >= 0) {
-                    format = f;
-                    break;
-                }
+            err = setUp(pcm, rate, format, period, buffer);
+            if (err >= 0 && rate != static_cast<unsigned>(sampleRate)) {
+                resampler = std::make_unique<Resampler>(channels, sampleRate, rate);
+                if (!resampler->ok()) err = -EINVAL;
             }
             if (err < 0) {
                 snd_pcm_close(pcm);
@@ -206,22 +344,29 @@ std::uint64_t AudioOutput::play(std::vector<float> samples, int channels, int sa
             auto p = std::make_unique<Playback>();
             p->pcm = pcm;
             p->format = format;
-            snd_pcm_uframes_t buffer = 0, period = 0;
-            if (snd_pcm_get_params(pcm, &buffer, &period) >= 0) p->period = period;
+            p->period = period;
+            p->buffer = buffer;
+            p->deviceRate = rate;
             p->samples = std::move(samples);
             p->channels = channels;
             p->frames = p->samples.size() / static_cast<std::size_t>(channels);
             p->looped = looped;
+            p->resampler = std::move(resampler);
             Playback& ref = *p;
             p->writer = std::thread([&ref, volume = shared_->volume] { writeSound(ref, volume); });
             playback_ = std::move(p);
             deviceOpened_ = true;
+            deviceRate_ = static_cast<int>(rate);
             currentId_ = nextId_++;
-            return currentId_;
         }
     }
-    reportNoDevice(failure);
-    return 0;
+    if (!previousFailure.empty()) pv::messageBox(std::string(DeviceFailedMessage) + "\n(" + previousFailure + ")",
+                                                 pv::MbOk | pv::MbIconWarning);
+    if (!failure.empty()) {
+        reportNoDevice(failure);
+        return 0;
+    }
+    return currentId_;
 }
 
 void AudioOutput::stop() {
@@ -238,10 +383,18 @@ void AudioOutput::stop(std::uint64_t id) {
 }
 
 AudioOutput::State AudioOutput::state(std::uint64_t id) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (id == 0 || id != currentId_ || !playback_) return State::Ended;
-    if (!playback_->done.load()) return State::Playing;
-    return playback_->completed.load() ? State::Finished : State::Ended;
+    std::string failure;
+    State result = State::Ended;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (id == 0 || id != currentId_ || !playback_) return State::Ended;
+        if (!playback_->done.load()) return State::Playing;
+        result = playback_->completed.load() ? State::Finished : State::Ended;
+        failure = takeFailure();
+    }
+    if (!failure.empty())
+        pv::messageBox(std::string(DeviceFailedMessage) + "\n(" + failure + ")", pv::MbOk | pv::MbIconWarning);
+    return result;
 }
 
 void AudioOutput::setChannelVolume(int channel, int volume) {
@@ -260,6 +413,7 @@ void AudioOutput::restart() {
     currentId_ = 0;
     deviceOpened_ = false;
     noDeviceReported_ = false;
+    deviceRate_ = 0;
     snd_config_update_free_global();
 }
 

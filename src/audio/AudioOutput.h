@@ -11,7 +11,18 @@
 // A sound's own samples are the first the device receives: the stream is
 // opened for the sound and filled with it before it starts, so its first
 // sample is heard as soon as the device starts, not after a buffer of
-// silence. A writer thread keeps the buffer filled until the sound ends.
+// silence. A writer thread keeps the buffer filled until the sound ends,
+// then waits until the device has played the last frame (still ending at
+// once on a stop) before the stream is closed.
+//
+// The stream runs at the sound's own rate when the device takes it;
+// otherwise at the rate the device runs at (ALSA's own rate converter is
+// not used), and the sound is converted to it by our Resampler. A sound at
+// the device's rate reaches it sample for sample. The device's periods are
+// whole frames at the rate it runs at.
+//
+// A device that fails while a sound plays ends that sound, and the output
+// says so once (NoDeviceMessage does for a device that cannot be opened).
 //
 // When no device can be opened the output says so once, in one message, and
 // every later call simply reports that nothing plays.
@@ -58,6 +69,8 @@ public:
     bool deviceOpened() const { return deviceOpened_; }
     // Whether the "no sound device" message has been given.
     bool noDeviceReported() const { return noDeviceReported_; }
+    // The rate the device ran at for the last sound opened (0 before any).
+    int deviceRate() const { return deviceRate_; }
 
     // Closes the stream and forgets the ALSA configuration, so the next sound starts afresh and reads the
     // configuration named by ALSA_CONFIG_PATH again. Also forgets that the
@@ -66,6 +79,8 @@ public:
 
     // The message given once when no output device can be opened.
     static const char* NoDeviceMessage;
+    // The message given when the device fails while a sound plays.
+    static const char* DeviceFailedMessage;
 
     AudioOutput(const AudioOutput&) = delete;
     AudioOutput& operator=(const AudioOutput&) = delete;
@@ -80,10 +95,13 @@ private:
     ~AudioOutput();
     void closeStream();
     void reportNoDevice(const std::string& detail);
+    // The failure of the sound that played last, once; empty when none.
+    std::string takeFailure();
 
     std::mutex mutex_;
     bool deviceOpened_ = false;
     bool noDeviceReported_ = false;
+    std::atomic<int> deviceRate_{0};
     std::unique_ptr<Playback> playback_;
     std::uint64_t nextId_ = 1;
     std::uint64_t currentId_ = 0;

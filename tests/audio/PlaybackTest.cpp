@@ -1,7 +1,9 @@
-// Our wave output into a test device: what reaches the device, sample for
-// sample, and the wave-output gain on each channel.
+// Our wave output into a test device, mostly a card that plays in real time:
+// what reaches the device, sample for sample, and the wave-output gain on
+// each channel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "support/PlaybackDevice.h"
+#include "support/ReferenceResampler.h"
 #include "audio/AudioOutput.h"
 #include "audio/OutputVolume.h"
 #include "audio/WaveSound.h"
@@ -28,7 +31,7 @@ std::vector<std::int16_t> samplesOf(const CWaveSound& s) {
     return v;
 }
 
-// Plays the file to its end (the unpaced device finishes at once).
+// Plays the file to its end.
 std::vector<float> playToDevice(const std::string& file, PlaybackDevice& device) {
     CWaveSound s;
     EXPECT_TRUE(s.Load(file));
@@ -41,7 +44,7 @@ float expected(double x, int volume) { return static_cast<float>(x * (static_cas
 
 TEST(PlaybackOutput, MonoTokenArrivesSampleForSampleOnBothChannels) {
     pv::ScopedRecordingSink sink;
-    PlaybackDevice device(PlaybackDevice::Kind::File);
+    PlaybackDevice device(PlaybackDevice::Card{22050});  // the token's own rate
     CWaveOutputVolume volume;
     volume.SetCurrentVolume(65535);  // full volume on both channels
     CWaveSound s;
@@ -60,7 +63,7 @@ TEST(PlaybackOutput, MonoTokenArrivesSampleForSampleOnBothChannels) {
 // of it: the first sample is heard as soon as the device starts.
 TEST(PlaybackOutput, TheSoundsFirstSampleIsTheFirstTheDeviceGets) {
     pv::ScopedRecordingSink sink;
-    PlaybackDevice device(PlaybackDevice::Kind::File);
+    PlaybackDevice device(PlaybackDevice::Card{44100});
     CWaveOutputVolume volume;
     volume.SetCurrentVolume(65535);
     const std::vector<float> sound(2205, 0.25f);  // 50 ms
@@ -105,7 +108,7 @@ TEST(PlaybackOutput, ADeviceWithoutFloatGetsSixteenBitSamples) {
 
 TEST(PlaybackOutput, WaveVolumeScalesEachChannelExactly) {
     pv::ScopedRecordingSink sink;
-    PlaybackDevice device(PlaybackDevice::Kind::File);
+    PlaybackDevice device(PlaybackDevice::Card{22050});
     CWaveOutputVolume volume;
     volume.SetChannelVolumes(32768, 16384);  // -6.02 dB left, -12.04 dB right
     CWaveSound s;
@@ -124,7 +127,7 @@ TEST(PlaybackOutput, WaveVolumeScalesEachChannelExactly) {
 
 TEST(PlaybackOutput, EightBitTokenIsPlayedCentredOnZero) {
     pv::ScopedRecordingSink sink;
-    PlaybackDevice device(PlaybackDevice::Kind::File);
+    PlaybackDevice device(PlaybackDevice::Card{22050});
     CWaveOutputVolume volume;
     volume.SetCurrentVolume(65535);
     CWaveSound s;
@@ -170,7 +173,7 @@ std::string floatWave(const pvtest::TestFolder& folder, const std::vector<float>
 TEST(PlaybackOutput, FloatSamplesNeverGoBeyondFullScale) {
     pv::ScopedRecordingSink sink;
     pvtest::TestFolder folder;
-    PlaybackDevice device(PlaybackDevice::Kind::File);
+    PlaybackDevice device(PlaybackDevice::Card{22050});
     CWaveOutputVolume volume;
     volume.SetChannelVolumes(65535, 32768);
     const std::vector<float> in = {0.25f, 3.0f, -7.5f, std::nanf(""), -1.0f, 1.0f, -0.5f};
@@ -201,7 +204,7 @@ TEST(PlaybackOutput, MissingDeviceIsReportedOnceAndNothingBreaks) {
 
 TEST(PlaybackOutput, LoopedSoundPlaysUntilStopped) {
     pv::ScopedRecordingSink sink;
-    PlaybackDevice device(PlaybackDevice::Kind::Paced, 22050L * 8);
+    PlaybackDevice device(PlaybackDevice::Card{44100});
     CWaveSound s;
     ASSERT_TRUE(s.Load(audio("list_before_data.wav")));  // 500 frames, about 23 ms
     ASSERT_TRUE(s.Play(false, true)) << "looped plays asynchronously whatever the first argument says";
@@ -210,6 +213,139 @@ TEST(PlaybackOutput, LoopedSoundPlaysUntilStopped) {
     EXPECT_TRUE(pv::audio::AudioOutput::instance().isPlaying(id));
     CWaveSound::Stop();
     EXPECT_FALSE(pv::audio::AudioOutput::instance().isPlaying(id));
+}
+
+// On a card that plays in real time, at 44100 or 48000 Hz: sounds at any
+// rate, played one after the other, each come out whole, at their own pace,
+// with the waveform of the sound converted exactly to the card's rate.
+struct CardCase {
+    int cardRate;
+    int soundRate;
+    int channels = 1;  // a stereo sound has another tone on its right channel
+};
+
+class PlaybackOnARealTimeCard : public ::testing::TestWithParam<CardCase> {};
+
+// 0.25 s of two tones with soft edges, well below any rate's Nyquist limit
+// (interleaved; a second channel has tones of its own).
+std::vector<float> twoTones(int rate, int channels = 1) {
+    const std::size_t n = static_cast<std::size_t>(rate) / 4;
+    std::vector<float> v;
+    const double edge = 0.01 * rate;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double t = static_cast<double>(i) / rate;
+        const double fade = std::min({1.0, static_cast<double>(i) / edge, static_cast<double>(n - 1 - i) / edge});
+        v.push_back(static_cast<float>(fade * (0.3 * std::sin(2 * M_PI * 440 * t) + 0.2 * std::sin(2 * M_PI * 1700 * t))));
+        if (channels == 2)
+            v.push_back(static_cast<float>(fade * (0.3 * std::sin(2 * M_PI * 660 * t) - 0.2 * std::sin(2 * M_PI * 2500 * t))));
+    }
+    return v;
+}
+
+// One channel of interleaved frames.
+std::vector<float> channelOf(const std::vector<float>& v, int channels, int c) {
+    std::vector<float> out;
+    for (std::size_t i = static_cast<std::size_t>(c); i < v.size(); i += static_cast<std::size_t>(channels)) out.push_back(v[i]);
+    return out;
+}
+
+TEST_P(PlaybackOnARealTimeCard, EverySoundInARowComesOutWholeAndAtItsOwnPace) {
+    const CardCase c = GetParam();
+    pv::ScopedRecordingSink sink;
+    PlaybackDevice device(PlaybackDevice::Card{c.cardRate});
+    CWaveOutputVolume volume;
+    volume.SetCurrentVolume(65535);
+    const std::vector<float> sound = twoTones(c.soundRate, c.channels);
+    std::vector<float> converted;
+    std::string error;
+    ASSERT_TRUE(pvtest::referenceResample(sound, c.channels, c.soundRate, c.cardRate, converted, error)) << error;
+    // What each of the card's channels should hear.
+    const std::vector<float> expectedOf[2] = {channelOf(converted, c.channels, 0),
+                                              channelOf(converted, c.channels, c.channels - 1)};
+    const std::vector<float>& expected = expectedOf[0];
+    auto& out = pv::audio::AudioOutput::instance();
+    constexpr int kSounds = 3;
+    for (int k = 0; k < kSounds; ++k) {
+        const auto started = std::chrono::steady_clock::now();
+        const std::uint64_t id = out.play(sound, c.channels, c.soundRate, false);
+        ASSERT_NE(id, 0u);
+        const auto deadline = started + std::chrono::seconds(3);
+        while (out.isPlaying(id) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_EQ(out.state(id), pv::audio::AudioOutput::State::Finished) << "sound " << k << " did not play out";
+        // Not over before the card's clock has played its last frame.
+        EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(250)) << "sound " << k;
+    }
+    EXPECT_EQ(out.deviceRate(), c.cardRate);
+    EXPECT_TRUE(sink->entries().empty());
+    const std::vector<float> received = device.samples();
+    const std::size_t period = static_cast<std::size_t>(c.cardRate) / 100;
+    const std::size_t frames = received.size() / 2;
+    EXPECT_LE(frames, kSounds * (expected.size() + period));
+    EXPECT_GE(frames + kSounds * period, kSounds * expected.size());
+    for (int k = 0; k < kSounds; ++k) {
+        for (int channel = 0; channel < 2; ++channel) {
+            const pvtest::Match m =
+                pvtest::bestMatch(received, 2, channel, expectedOf[channel], k * expected.size(), period);
+            EXPECT_GE(m.correlation, 0.999) << "sound " << k << " channel " << channel << " at frame " << m.frame;
+        }
+    }
+    if (c.soundRate == c.cardRate) {
+        // At the card's own rate the sound arrives sample for sample.
+        ASSERT_EQ(received.size(), kSounds * 2 * sound.size() / static_cast<std::size_t>(c.channels));
+        const std::vector<float> left = channelOf(sound, c.channels, 0);
+        for (std::size_t i = 0; i < left.size(); ++i) ASSERT_EQ(received[2 * i], left[i]) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, PlaybackOnARealTimeCard,
+                         ::testing::Values(CardCase{44100, 8000}, CardCase{44100, 11025}, CardCase{44100, 16000},
+                                           CardCase{44100, 22050}, CardCase{44100, 44100}, CardCase{44100, 48000},
+                                           CardCase{44100, 96000}, CardCase{48000, 8000}, CardCase{48000, 22050},
+                                           CardCase{48000, 24000}, CardCase{48000, 44100}, CardCase{48000, 48000},
+                                           CardCase{44100, 22050, 2}, CardCase{48000, 44100, 2}),
+                         [](const ::testing::TestParamInfo<CardCase>& i) {
+                             return "Card" + std::to_string(i.param.cardRate) + "Sound" +
+                                    std::to_string(i.param.soundRate) + (i.param.channels == 2 ? "Stereo" : "");
+                         });
+
+// A stop ends a sound at once, also while the device plays out its buffer.
+TEST(PlaybackOutput, AStopEndsTheSoundAtOnceOnARealTimeCard) {
+    pv::ScopedRecordingSink sink;
+    PlaybackDevice device(PlaybackDevice::Card{48000});
+    auto& out = pv::audio::AudioOutput::instance();
+    const std::vector<float> sound(22050 * 2, 0.25f);  // 2 s
+    const std::uint64_t id = out.play(sound, 1, 22050, false);
+    ASSERT_NE(id, 0u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(out.isPlaying(id));
+    const auto before = std::chrono::steady_clock::now();
+    out.stop(id);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
+    EXPECT_EQ(out.state(id), pv::audio::AudioOutput::State::Ended);
+    EXPECT_LT(device.samples().size(), sound.size());
+}
+
+}  // namespace
+
+namespace {
+
+// A card that fails while the sound plays ends it, and the output says so.
+TEST(PlaybackOutput, ACardThatFailsEndsTheSoundWithAMessage) {
+    pv::ScopedRecordingSink sink;
+    PlaybackDevice device(PlaybackDevice::Card{44100, true});
+    auto& out = pv::audio::AudioOutput::instance();
+    const std::uint64_t id = out.play(std::vector<float>(22050, 0.25f), 1, 22050, false);
+    ASSERT_NE(id, 0u);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (out.isPlaying(id) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(out.state(id), pv::audio::AudioOutput::State::Ended);
+    ASSERT_EQ(sink->entries().size(), 1u);
+    EXPECT_TRUE(sink->contains(pv::audio::AudioOutput::DeviceFailedMessage));
+    // Said once, however often the state is asked for.
+    EXPECT_EQ(out.state(id), pv::audio::AudioOutput::State::Ended);
+    EXPECT_EQ(sink->entries().size(), 1u);
 }
 
 }  // namespace

@@ -47,6 +47,13 @@ PlaybackDevice::PlaybackDevice(Kind kind, long pacedBytesPerSecond, Keep keep) :
     alsa_.install(pcm + "ctl.!default { type hw card 97 }\n");
 }
 
+PlaybackDevice::PlaybackDevice(Card card) : alsa_("pv_alsa"), cardRate_(card.rate) {
+    output_ = alsa_.folder() + "/out.raw";
+    alsa_.install("pcm_type.ringcap { lib \"" + std::string(PV_ALSA_RINGCAP) + "\" }\n" +
+                  "pcm.card2 { type ringcap file \"" + (card.failing ? std::string("/dev/full") : output_) + "\" channels 2 rate " + std::to_string(card.rate) +
+                  " }\n" + "pcm.!default { type plug slave.pcm \"card2\" }\n" + "ctl.!default { type hw card 97 }\n");
+}
+
 PlaybackDevice::~PlaybackDevice() = default;
 
 std::vector<std::vector<float>> PlaybackDevice::sounds() const {

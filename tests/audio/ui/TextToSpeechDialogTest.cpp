@@ -16,6 +16,7 @@
 #include "platform/EventPump.h"
 #include "platform/MessageSink.h"
 #include "support/PlaybackDevice.h"
+#include "support/ReferenceResampler.h"
 #include "support/TestFolder.h"
 
 namespace {
@@ -89,7 +90,8 @@ TEST_F(TextToSpeechDialogTest, ShowsTheSettingsAndWritesThemBackOnOkOnly) {
 }
 
 TEST_F(TextToSpeechDialogTest, SpeaksAloudHighlightingEachWordAndStops) {
-    pvtest::PlaybackDevice device(pvtest::PlaybackDevice::Kind::Paced, 22050L * 8);
+    // A card that plays in real time at another rate than the voice's.
+    pvtest::PlaybackDevice device(pvtest::PlaybackDevice::Card{44100});
     CTextToSpeechDialog dlg(tts);
     dlg.show();
     auto* text = control<QTextEdit>(dlg, 1070);
@@ -111,15 +113,19 @@ TEST_F(TextToSpeechDialogTest, SpeaksAloudHighlightingEachWordAndStops) {
         while (next < words.size() && words[next] != h) ++next;
         EXPECT_LT(next, words.size()) << h.toStdString() << " out of order";
     }
-    // What was heard is the text spoken at the dialog's settings.
+    // What was heard, whole and at its own pace, is the text spoken at the
+    // dialog's settings, converted to the card's rate.
     CTextToSpeech reference = tts;
     CTextToSpeech::Speech expected;
     ASSERT_TRUE(reference.Synthesize("one two three", expected));
-    const std::vector<float> played = device.signal();
-    std::size_t first = 0;
-    while (first < expected.samples.size() && expected.samples[first] == 0) ++first;
-    ASSERT_GE(played.size() / 2, expected.samples.size() - first);
-    EXPECT_EQ(played[0], static_cast<float>(expected.samples[first] / 32768.0));
+    ASSERT_NE(expected.sampleRate, 44100) << "the voice runs at a rate of its own";
+    std::vector<float> voice(expected.samples.size()), converted;
+    for (std::size_t i = 0; i < voice.size(); ++i) voice[i] = static_cast<float>(expected.samples[i] / 32768.0);
+    std::string error;
+    ASSERT_TRUE(pvtest::referenceResample(voice, 1, expected.sampleRate, 44100, converted, error)) << error;
+    const std::vector<float> played = device.samples();
+    EXPECT_NEAR(static_cast<double>(played.size() / 2), static_cast<double>(converted.size()), 441.0);
+    EXPECT_GE(pvtest::bestMatch(played, 2, 0, converted, 0, 441).correlation, 0.999);
 
     // STOP while speaking ends the speech; the highlight stays where it was.
     text->setPlainText("a long sentence that takes a while to say out loud");

@@ -278,7 +278,8 @@ TEST_F(CalibrationSheetTest, ValuesTheStatusFileCannotTakeAreRefusedAndKeepTheSh
 }
 
 TEST_F(CalibrationSheetTest, ALoopedCalibrationSoundPlaysOnAcrossPagesAndEndsWithTheSheet) {
-    pvtest::PlaybackDevice device(pvtest::PlaybackDevice::Kind::Paced, 44100L * 8);
+    pvtest::PlaybackDevice device(pvtest::PlaybackDevice::Card{48000});
+    std::vector<std::size_t> ends;  // the frames the card had heard after each session
     for (bool ok : {false, true}) {
         SCOPED_TRACE(ok);
         std::uint64_t id = 0;
@@ -292,6 +293,7 @@ TEST_F(CalibrationSheetTest, ALoopedCalibrationSoundPlaysOnAcrossPagesAndEndsWit
             EXPECT_TRUE(pv::audio::AudioOutput::instance().isPlaying(id));
             EXPECT_TRUE(p->fields().button(5)->isEnabled());
             s.tabs()->setCurrentIndex(1);
+            QTest::qWait(150);
             EXPECT_TRUE(pv::audio::AudioOutput::instance().isPlaying(id));
             if (ok)
                 s.accept();
@@ -299,6 +301,24 @@ TEST_F(CalibrationSheetTest, ALoopedCalibrationSoundPlaysOnAcrossPagesAndEndsWit
                 s.reject();
         }));
         EXPECT_FALSE(pv::audio::AudioOutput::instance().isPlaying(id));
+        ends.push_back(device.samples().size() / 2);
+    }
+    // Each time the card heard the 1 kHz tone on, at its own pitch: what it
+    // received is a 1 kHz sine at the card's rate (fitted in phase and
+    // amplitude) and nothing else.
+    EXPECT_EQ(pv::audio::AudioOutput::instance().deviceRate(), 48000);
+    const std::vector<float> heard = device.samples();
+    for (std::size_t k = 0; k < ends.size(); ++k) {
+        const std::size_t from = k == 0 ? 0 : ends[k - 1], to = ends[k];
+        ASSERT_GE(to - from, 4800u) << "at least 0.1 s heard";
+        double sc = 0, cc = 0, ss = 0, xs = 0, xc = 0, xx = 0;
+        for (std::size_t f = from; f < to; ++f) {
+            const double t = 2.0 * M_PI * 1000.0 * static_cast<double>(f - from) / 48000.0;
+            const double x = heard[2 * f], si = std::sin(t), co = std::cos(t);
+            ss += si * si, cc += co * co, sc += si * co, xs += x * si, xc += x * co, xx += x * x;
+        }
+        const double det = ss * cc - sc * sc, a = (xs * cc - xc * sc) / det, b = (xc * ss - xs * sc) / det;
+        EXPECT_GE((a * xs + b * xc) / xx, 0.999 * 0.999) << "session " << k;
     }
     EXPECT_TRUE(sink->entries().empty()) << sink->texts().front();
 }

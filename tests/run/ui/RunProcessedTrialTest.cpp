@@ -1,8 +1,9 @@
 // A trial with the speech processor or the background noise switched on, in
-// the running program: what reaches the sound device must be, sample for
-// sample, what the processing chain makes of the trial's token (the noise
-// mix of the token file, then the vocoder on that, each written as 16 bits,
-// then played at the wave-output gain), and never the plain token.
+// the running program: what reaches a sound card that plays in real time (at
+// the tokens' rate) must be, sample for sample, what the processing chain
+// makes of the trial's token (the noise mix of the token file, then the
+// vocoder on that, each written as 16 bits, then played at the wave-output
+// gain), and never the plain token.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -75,6 +76,7 @@ class RunProcessedTrial : public ::testing::TestWithParam<ProcessedCase> {};
 TEST_P(RunProcessedTrial, TheDevicePlaysTheProcessedToken) {
     const ProcessedCase& c = GetParam();
     pvtest::RunFixture f;
+    f.useRealTimeCard();
     CPravolinDoc& d = *f.doc;
     std::vector<std::vector<std::int16_t>> tokens;
     for (int t = 0; t < 5; ++t) {
@@ -111,8 +113,15 @@ TEST_P(RunProcessedTrial, TheDevicePlaysTheProcessedToken) {
     ASSERT_EQ(statesAtPlayback.size(), 2u);
 
     const std::vector<std::int16_t>& token = tokens[static_cast<std::size_t>(f.tokenAt(0))];
-    const std::vector<std::vector<float>> sounds = f.device.sounds();
-    ASSERT_EQ(sounds.size(), 2u) << "the trial's two presentations";
+    // The card heard the trial's two presentations one after the other, each
+    // as long as the token and the noise around it.
+    const std::size_t margin = static_cast<std::size_t>(std::trunc(Rate * 0.1));
+    const std::size_t values = 2 * (TokenFrames + (c.noise ? margin : 0));
+    const std::vector<float> heard = f.card->samples();
+    ASSERT_EQ(heard.size(), 2 * values) << "the trial's two presentations, whole";
+    const std::vector<std::vector<float>> sounds = {
+        std::vector<float>(heard.begin(), heard.begin() + static_cast<std::ptrdiff_t>(values)),
+        std::vector<float>(heard.begin() + static_cast<std::ptrdiff_t>(values), heard.end())};
 
     std::vector<std::vector<float>> expected(2);
     if (c.noise) {
@@ -152,7 +161,6 @@ TEST_P(RunProcessedTrial, TheDevicePlaysTheProcessedToken) {
     if (c.noise) {
         // The noise lies around the token: the margin is added to its length,
         // and the mix keeps the token's level.
-        const std::size_t margin = static_cast<std::size_t>(std::trunc(Rate * 0.1));
         EXPECT_EQ(expected[0].size(), 2 * (TokenFrames + margin));
         if (!c.processing) {
             std::vector<double> left;

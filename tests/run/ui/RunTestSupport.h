@@ -1,6 +1,7 @@
 #pragma once
 // A loaded test of five marker tokens in a real main frame, played into a
-// test sound device that keeps each sound: the common ground of the run tests.
+// test sound device that keeps each sound, or into a card that plays in real
+// time: the common ground of the run tests.
 #include <QApplication>
 #include <QTest>
 #include <cmath>
@@ -106,6 +107,22 @@ inline std::vector<int> markersOf(const PlaybackDevice& device) {
     return out;
 }
 
+// The marker number of each marker sound a card that plays in real time
+// received, one after the other, at the markers' own rate: runs of one value,
+// `frames` frames for each sound.
+inline std::vector<int> markersOfCard(const PlaybackDevice& card, std::size_t frames = 2205) {
+    const std::vector<float> v = card.samples();
+    std::vector<int> out;
+    for (std::size_t k = 0; k + 1 < v.size();) {
+        std::size_t end = k;
+        while (end + 1 < v.size() && v[end] == v[k]) end += 2;
+        const std::size_t sounds = ((end - k) / 2 + frames / 2) / frames;
+        out.insert(out.end(), sounds, static_cast<int>(std::lround(std::fabs(v[k]) * 32768.0 / 1000.0)));
+        k = end;
+    }
+    return out;
+}
+
 // Token t plays the marker 1000 * (t + 1); the cue plays marker 9.
 inline int markerOfToken(int t) { return t + 1; }
 inline constexpr int CueMarker = 9;
@@ -114,6 +131,9 @@ struct RunFixture {
     TestFolder folder;
     pv::ScopedRecordingSink sink;
     PlaybackDevice device{PlaybackDevice::Kind::File, 0, PlaybackDevice::Keep::EachSound};
+    // When set, a card that plays in real time at the markers' rate takes
+    // the sounds in place of `device` (useRealTimeCard).
+    std::unique_ptr<PlaybackDevice> card;
     std::unique_ptr<CPravolinDoc> doc = std::make_unique<CPravolinDoc>();
     std::unique_ptr<CMainFrame> frame;
 
@@ -170,7 +190,8 @@ struct RunFixture {
     // The token of trial position p.
     int tokenAt(int p) const { return doc->TrialOrder[static_cast<std::size_t>(p)]; }
     int answerOf(int p) const { return doc->TokenAnswer[static_cast<std::size_t>(tokenAt(p))]; }
-    std::vector<int> played() const { return markersOf(device); }
+    void useRealTimeCard() { card = std::make_unique<PlaybackDevice>(PlaybackDevice::Card{44100}); }
+    std::vector<int> played() const { return card ? markersOfCard(*card) : markersOf(device); }
     void click(int choice) {
         CSkinButton* b = view().ResponseButton(choice);
         ASSERT_NE(b, nullptr);

@@ -29,6 +29,7 @@
 #include "run/ui/LevelDialogs.h"
 #include "run/ui/PravolinView.h"
 #include "support/PlaybackDevice.h"
+#include "support/ReferenceResampler.h"
 #include "support/TestFolder.h"
 #include "support/WhenModal.h"
 
@@ -315,7 +316,8 @@ TEST(TaskRoad, AModuleOfTheTestersOwnFromAFreshStart) {
 TEST(TaskRoad, TheDemoFromItsFirstStart) {
     pvtest::TestFolder folder;
     pv::ScopedRecordingSink sink;
-    pvtest::PlaybackDevice device(pvtest::PlaybackDevice::Kind::File);
+    // A card that plays in real time, as a listener's does.
+    pvtest::PlaybackDevice device(pvtest::PlaybackDevice::Card{44100});
     const fs::path shipped = fs::path(PV_TEST_DATA).parent_path().parent_path() / "resources" / "demo";
     for (const fs::path& from : {shipped, fs::path(PV_DEMO_DIR)})
         fs::copy(from, folder.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
@@ -350,6 +352,16 @@ TEST(TaskRoad, TheDemoFromItsFirstStart) {
     road.answerTheNotes(true);
     road.takeTheTaskRight("BDGPTK");
     EXPECT_EQ(road.notesShown, 1);
+    // Every consonant was heard whole, at its own pace, one after the other.
+    std::vector<std::string> heard;
+    for (int p = 0; p < d.TrialCount; ++p)
+        heard.push_back(pv::path::toSlashes(folder.path() + "\\" + d.TokenPath + "\\" +
+                                            d.TokenFiles[static_cast<std::size_t>(d.TrialOrder[static_cast<std::size_t>(p)])]));
+    ASSERT_EQ(heard.size(), 12u);
+    const pvtest::Heard h = pvtest::heardInOrder(device.samples(), device.cardRate(), heard);
+    ASSERT_TRUE(h.error.empty()) << h.error;
+    EXPECT_NEAR(static_cast<double>(h.receivedFrames), static_cast<double>(h.expectedFrames), 12 * 441.0);
+    for (std::size_t k = 0; k < h.correlations.size(); ++k) EXPECT_GE(h.correlations[k], 0.999) << heard[k];
     std::vector<ResultRecord> records;
     ASSERT_EQ(d.ResultsDatabase.FetchTestRecords(d.CurrentSessionId, 100, records), 1);
     EXPECT_EQ(d.DisplayMode, CPravolinView::TaskListDisplayMode);

@@ -44,13 +44,15 @@ void useClips(RunFixture& f) {
 
 // The search path for one test: the stand-in's folder first, or only a
 // folder where no "quelvo" is.
+std::string searchPath() { return std::getenv("PATH") ? std::getenv("PATH") : ""; }
 struct SearchPath {
-    std::string previous = std::getenv("PATH") ? std::getenv("PATH") : "";
+    std::string previous = searchPath();
     explicit SearchPath(const std::string& path) { setenv("PATH", path.c_str(), 1); }
     ~SearchPath() { setenv("PATH", previous.c_str(), 1); }
 };
+// (The base's own copy of the path is not made yet when its argument is.)
 struct StandInOnPath : SearchPath {
-    StandInOnPath() : SearchPath(std::string(PV_QUELVO_DIR) + ":" + previous) {}
+    StandInOnPath() : SearchPath(std::string(PV_QUELVO_DIR) + ":" + searchPath()) {}
 };
 struct NoPlayerOnPath : SearchPath {
     explicit NoPlayerOnPath(const RunFixture& f) : SearchPath(f.folder.path()) {}

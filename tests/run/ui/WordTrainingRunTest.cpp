@@ -25,6 +25,7 @@ constexpr const char* kWords[] = {"bat", "bit", "but", "dat", "dit", "bak", "pik
 struct WordRun : RunFixture {
     pvtest::RecordingLevelDialogs dialogs;
     WordRun() : RunFixture("run/words.PV", 10) {
+        useRealTimeCard();  // every word heard whole, as on a listener's card
         doc->PageTetris.AdaptiveTraining = 1;
         doc->PageTetris.TrialsPerSession = 6;
         doc->PageShow.PresentationCount = 1;
