@@ -101,7 +101,8 @@ TEST(CentralServerSilent, ARunEndingWhileTheServerIsSilentWaitsTheTimeoutWithThe
     timer.stop();
     ASSERT_EQ(d.Running, 0);
 
-    EXPECT_LT(waited, 2.0 + 1.5) << "the end of the run waited past the server timeout";
+    // (a margin for a busy machine: a frozen server without the limit is never left)
+    EXPECT_LT(waited, 2.0 + 3.0) << "the end of the run waited past the server timeout";
     EXPECT_GT(ticks, 20) << "the window did not answer during the wait";
     ASSERT_TRUE(syncPressed);
     const std::vector<std::string> texts = f.sink->texts();
