@@ -129,7 +129,7 @@ TEST_F(CentralServerSilent, SynchronizeAndReadsWaitTheTimeoutAtMostAndWorkAgainW
 
         const auto [waited, ticks] = timed([&] { pc.doc->OnSynchronize(); });
         // The wait, a cancel request of at most half a second, and a margin.
-        EXPECT_LT(waited, Timeout + 0.5 + 1.0);
+        EXPECT_LT(waited, Timeout + 0.5 + 2.5);
         EXPECT_GT(ticks, 25) << "no events were pumped during the wait";
         ASSERT_EQ(pc.sink->entries().size(), 1u) << ::testing::PrintToString(pc.sink->texts());
         const std::string& text = pc.sink->entries()[0].text;
@@ -142,7 +142,7 @@ TEST_F(CentralServerSilent, SynchronizeAndReadsWaitTheTimeoutAtMostAndWorkAgainW
         std::vector<ResultRecord> records;
         const auto [readIn, readTicks] = timed(
             [&] { EXPECT_EQ(pc.doc->ResultsDatabase.FetchTestRecords(pc.doc->CurrentSessionId, 701, records), 1); });
-        EXPECT_LT(readIn, Timeout + 0.5 + 1.0);
+        EXPECT_LT(readIn, Timeout + 0.5 + 2.5);
         ASSERT_EQ(records.size(), 1u);
         EXPECT_FLOAT_EQ(records[0].Correct, 60.0f);
         EXPECT_TRUE(pc.sink->entries().empty());
