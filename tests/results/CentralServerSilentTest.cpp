@@ -23,21 +23,12 @@
 
 namespace {
 
-pvtest::PgCluster* cluster = nullptr;
+// The suite's cluster, for the helpers below as for the tests.
+pvtest::PgCluster*& cluster = pvtest::ClusterSuite::cluster;
+
 constexpr int Timeout = 2;  // ServerTimeout of these tests, in seconds
 
-class CentralServerSilent : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { cluster = new pvtest::PgCluster; }
-    static void TearDownTestSuite() {
-        delete cluster;
-        cluster = nullptr;
-    }
-    void SetUp() override {
-        if (!cluster->available()) GTEST_SKIP() << cluster->why();
-        ASSERT_TRUE(cluster->running()) << "the test cluster did not start";
-    }
-};
+class CentralServerSilent : public pvtest::ClusterSuite {};
 
 // One computer logged in to the test cluster as `account`.
 struct Computer {

@@ -26,20 +26,11 @@
 
 namespace {
 
-pvtest::PgCluster* cluster = nullptr;
+// The suite's cluster, for the helpers below as for the tests.
+pvtest::PgCluster*& cluster = pvtest::ClusterSuite::cluster;
 
-class CentralServer : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { cluster = new pvtest::PgCluster; }
-    static void TearDownTestSuite() {
-        delete cluster;
-        cluster = nullptr;
-    }
-    void SetUp() override {
-        if (!cluster->available()) GTEST_SKIP() << cluster->why();
-        ASSERT_TRUE(cluster->running()) << "the test cluster did not start";
-    }
-};
+
+class CentralServer : public pvtest::ClusterSuite {};
 
 // A log-in dialog driven by a script: sign in, make or pick a session.
 struct ScriptedLogIn {

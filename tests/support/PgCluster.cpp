@@ -250,3 +250,18 @@ PGconn* PgCluster::connectAs(const std::string& user, const std::string& passwor
 }
 
 }  // namespace pvtest
+
+namespace pvtest {
+
+std::vector<std::string> column(pg_conn* c, const char* sql) {
+    PGresult* r = PQexec(c, sql);
+    std::vector<std::string> out;
+    if (PQresultStatus(r) == PGRES_TUPLES_OK)
+        for (int i = 0; i < PQntuples(r); ++i) out.push_back(PQgetvalue(r, i, 0));
+    else
+        out.push_back(std::string("ERROR: ") + PQerrorMessage(c));
+    PQclear(r);
+    return out;
+}
+
+}  // namespace pvtest

@@ -4,6 +4,8 @@
 // user when the tests run as root), the database "pravolin" set up with the
 // project's schema file, and stopped and removed afterwards. Listeners reach
 // it over TCP with SCRAM passwords; the superuser over the folder's socket.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -52,6 +54,27 @@ private:
     std::string dir_;   // holds data/, the socket and the log
     int port_ = 0;
     bool asPostgres_ = false;
+};
+
+// The first column of what `sql` selects on `c`, or one "ERROR: ..." row.
+std::vector<std::string> column(pg_conn* c, const char* sql);
+
+// A suite whose tests share one cluster, made for the suite; each test is
+// skipped where PostgreSQL is not installed.
+class ClusterSuite : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { cluster = new PgCluster; }
+    static void TearDownTestSuite() {
+        delete cluster;
+        cluster = nullptr;
+    }
+    void SetUp() override {
+        if (!cluster->available()) GTEST_SKIP() << cluster->why();
+        ASSERT_TRUE(cluster->running()) << "the test cluster did not start";
+    }
+public:
+    // The suite's cluster (also for the helpers of its tests).
+    inline static PgCluster* cluster = nullptr;
 };
 
 }  // namespace pvtest

@@ -22,16 +22,7 @@
 
 namespace {
 
-std::vector<std::string> column(PGconn* c, const char* sql) {
-    PGresult* r = PQexec(c, sql);
-    std::vector<std::string> out;
-    if (PQresultStatus(r) == PGRES_TUPLES_OK)
-        for (int i = 0; i < PQntuples(r); ++i) out.push_back(PQgetvalue(r, i, 0));
-    else
-        out.push_back(std::string("ERROR: ") + PQerrorMessage(c));
-    PQclear(r);
-    return out;
-}
+using pvtest::column;
 
 int localTests(const std::string& database) {
     sqlite3* db = nullptr;
