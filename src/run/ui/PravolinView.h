@@ -256,6 +256,8 @@ public:
     int PlayAlternatives();
     // The answer to the last trial ends the run.
     void EndOfRun();
+    // The run's end is under way (its Stop is the plain one).
+    bool endingRun_ = false;
     // The framed strip near the bottom of the view: question, score, time.
     void DrawRunStatus();
     std::array<std::string, 3> RunStatusTexts;

@@ -351,6 +351,14 @@ void CPravolinView::ShowCueRunResults() {
 
 void CPravolinView::OnStopTest() {
     CPravolinDoc& d = document();
+    // Once the last answer is taken, Stop (in its feedback, replay or rest,
+    // or while paused after it) only cuts that short: the run is finished.
+    if (d.Running && !endingRun_ && !d.PreviewMode && d.RunIsOver()) {
+        Life.end();
+        endBreak();
+        EndOfRun();
+        return;
+    }
     CWaveSound::Stop();
     d.AbortPlayback = 1;
     d.Paused = 0;
