@@ -76,11 +76,31 @@ std::string escape(const std::string& s) {
         case '\r': out += "&#xD;"; break;
         case '\t': out += "&#x9;"; break;
         default:
-            // Other control characters cannot appear in XML 1.0 at all.
-            if (static_cast<unsigned char>(ch) >= 0x20) out += ch;
+            if (static_cast<unsigned char>(ch) >= 0x20) {
+                out += ch;
+            } else {
+                // Other control characters cannot appear in XML 1.0 at all,
+                // not even as references: they travel as the private-use
+                // characters U+E000 + c, which no 8-bit text of the program
+                // holds, and come back in OpenRecordsetFromXml.
+                const unsigned c = static_cast<unsigned char>(ch);
+                out += static_cast<char>(0xEE);
+                out += static_cast<char>(0x80);
+                out += static_cast<char>(0x80 | c);
+            }
         }
     }
     return out;
+}
+
+constexpr char16_t ControlCarrier = 0xE000;
+
+// The control characters carried as private-use characters, back.
+QString controlsBack(QString s) {
+    for (QChar& c : s)
+        if (c.unicode() >= ControlCarrier && c.unicode() < ControlCarrier + 0x20)
+            c = QChar(static_cast<char16_t>(c.unicode() - ControlCarrier));
+    return s;
 }
 
 std::string upperAscii(std::string s) {
@@ -238,7 +258,7 @@ std::unique_ptr<XmlRecordset> OpenRecordsetFromXml(const std::string& xml) {
                 for (const auto& a : r.attributes()) {
                     auto it = byAttribute.find(a.qualifiedName().toString());
                     if (it == byAttribute.end()) continue;
-                    std::string v = pv::toLatin(a.value().toString());
+                    std::string v = pv::toLatin(controlsBack(a.value().toString()));
                     if (types[it->second] == XmlFieldType::Date) {
                         double days = 0.0;
                         if (!dateFromXml(v, days)) return nullptr;
