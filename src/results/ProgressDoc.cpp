@@ -7,6 +7,7 @@
 #include "document/PravolinDoc.h"
 #include "platform/CNumbers.h"
 #include "platform/Path.h"
+#include "platform/MessageSink.h"
 #include "platform/TextLines.h"
 
 bool CPravolinDoc::LoadTestProgress() {
@@ -107,7 +108,13 @@ void CPravolinDoc::ShowScoreComment(double value) {
         TaskGroups[static_cast<std::size_t>(CurrentTaskGroup)].TaskCommentFiles[static_cast<std::size_t>(CurrentTask)];
     if (mapping.empty()) return;
     std::vector<std::string> lines;
-    if (!pv::readLines(pv::path::resolve(mapping, ProgramFolder), lines)) return;
+    pv::FileRefusal why = pv::FileRefusal::None;
+    if (!pv::readLines(pv::path::resolve(mapping, ProgramFolder), lines, 1023, pv::MaxParameterBytes, &why)) {
+        // A missing file shows no page; one that is no comment file says so.
+        const std::string refused = pv::refusalMessage(why, mapping, pv::MaxParameterBytes);
+        if (!refused.empty()) pv::messageBox(refused);
+        return;
+    }
     const std::string page = pv::scoreCommentPage(lines, PageTetris.AdaptiveTraining != 0, CurrentLevelRow, value);
     if (page.empty() || pv::toLowerAscii(page).find(".htm") == std::string::npos) return;
     HtmlPage = pv::path::resolve(page, ProgramFolder);

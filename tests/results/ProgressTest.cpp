@@ -9,6 +9,7 @@
 #include "platform/MessageSink.h"
 #include "results/AccountDesk.h"
 #include "results/ResultsDatabase.h"
+#include "platform/RegularFile.h"
 #include "support/TestFolder.h"
 
 namespace {
@@ -193,6 +194,13 @@ TEST_F(ProgressFixture, CommentPageIsChosenByTheScoreAtAndAroundEachThreshold) {
     doc.ShowScoreComment(50.0);
     EXPECT_EQ(doc.HtmlPage, "before");
     EXPECT_TRUE(sink->entries().empty());
+    // A file far longer than any mapping (line feeds without end) is not read, and said so.
+    doc.TaskGroups[0].TaskCommentFiles[1] = "feeds.txt";
+    folder.write("feeds.txt", "0 100 pages/low.htm\n" + std::string(static_cast<std::size_t>(pv::MaxParameterBytes), '\n'));
+    doc.ShowScoreComment(50.0);
+    EXPECT_EQ(doc.HtmlPage, "before");
+    ASSERT_EQ(sink->texts().size(), 1u);
+    EXPECT_NE(sink->texts()[0].find("feeds.txt is larger than 1024 KB and is not read."), std::string::npos);
 }
 
 TEST_F(ProgressFixture, AdaptiveTrainingChoosesTheCommentByTheLevelRow) {
