@@ -10,11 +10,29 @@
 #include "platform/MessageSink.h"
 #include "platform/TextLines.h"
 
+namespace {
+
+// The records whose score is a number, each score within 0 to 100.
+void keepScoredRecords(std::vector<ResultRecord>& records) {
+    std::vector<ResultRecord> kept;
+    kept.reserve(records.size());
+    for (ResultRecord& r : records) {
+        double score = 0.0;
+        if (!pv::storedScore(r.Correct, score)) continue;
+        r.Correct = static_cast<float>(score);
+        kept.push_back(std::move(r));
+    }
+    records = std::move(kept);
+}
+
+}  // namespace
+
 bool CPravolinDoc::LoadTestProgress() {
     if (!LoggedIn) return false;
     ProgressCount = 0;
     std::vector<ResultRecord> records;
     if (!ResultsDatabase.FetchTestRecords(CurrentSessionId, TestCode, records)) return false;
+    keepScoredRecords(records);
     FirstTestScore = LastTestScore = -100.0;
     ProgressCount = static_cast<int>(records.size());
     if (ProgressCount == 0) return false;
@@ -36,6 +54,7 @@ bool CPravolinDoc::LoadTrainingProgress() {
     ProgressCount = 0;
     std::vector<ResultRecord> records;
     if (!ResultsDatabase.FetchTrainingRecords(CurrentSessionId, TestCode, records)) return false;
+    keepScoredRecords(records);
     ProgressCount = static_cast<int>(records.size());
     ProgressLevels.assign(records.size(), 0);
     ProgressScores.assign(records.size(), 0.0);
@@ -71,10 +90,10 @@ void CPravolinDoc::GetPreviousTestLevel() {
     if (CurrentTaskGroup < 0 || CurrentTaskGroup >= pv::MaxTaskGroups) return;
     const int code = TaskGroups[static_cast<std::size_t>(CurrentTaskGroup)].EvaluationCode;
     if (code <= 0 || !LoggedIn) return;
-    double level = 0.0;
-    if (!ResultsDatabase.FetchTestLevel(CurrentSessionId, code, level)) return;
+    double stored = 0.0, level = 0.0;
+    if (!ResultsDatabase.FetchTestLevel(CurrentSessionId, code, stored) || !pv::storedScore(stored, level)) return;
     PreviousLevelValid = 1;
-    PreviousLevel = static_cast<int>(std::clamp(level, -2147483648.0, 2147483647.0));
+    PreviousLevel = static_cast<int>(level);
 }
 
 namespace pv {

@@ -11,6 +11,7 @@
 
 #include "platform/CNumbers.h"
 #include "platform/Text1252.h"
+#include "platform/TextLines.h"
 
 namespace pv {
 namespace {
@@ -321,6 +322,19 @@ bool number(const XmlRecordset& rs, const char* name, T& out, bool required = fa
     return true;
 }
 
+// The run score, a real field; one that is no number ("nan", "inf": what
+// another tool may have stored) reads as NaN, so that the record stays
+// readable and the readers of scores pass it over.
+bool score(const XmlRecordset& rs, float& out) {
+    std::optional<std::string> v;
+    if (!rs.Value("CORRECT(%)", v)) return false;
+    const std::string lower = v ? pv::toLowerAscii(*v) : std::string();
+    if (lower.find("nan") == std::string::npos && lower.find("inf") == std::string::npos)
+        return number(rs, "CORRECT(%)", out);
+    out = std::numeric_limits<float>::quiet_NaN();
+    return true;
+}
+
 bool text(const XmlRecordset& rs, const char* name, std::string& out) {
     std::optional<std::string> v;
     if (!rs.Value(name, v)) return false;
@@ -353,7 +367,7 @@ bool ReadTestRecord(const XmlRecordset& rs, ResultRecord& r) {
     resetRow(r);
     return number(rs, "ID", r.Id, true) && text(rs, "MATRIX", r.Matrix) && number(rs, "SESSIONID", r.SessionId, true) &&
            number(rs, "TASKID", r.TaskId, true) && number(rs, "TYPE", r.TypeOrLevel) &&
-           number(rs, "CORRECT(%)", r.Correct) && number(rs, "TIME", r.Time) && number(rs, "MODULE", r.Module) &&
+           score(rs, r.Correct) && number(rs, "TIME", r.Time) && number(rs, "MODULE", r.Module) &&
            number(rs, "PROGRAM", r.Program) && number(rs, "SNR", r.Snr) && number(rs, "STDEV", r.Stdev) &&
            date(rs, r.Date) && text(rs, "NOTES", r.Notes);
 }
@@ -362,7 +376,7 @@ bool ReadTrainingRecord(const XmlRecordset& rs, ResultRecord& r) {
     resetRow(r);
     return number(rs, "ID", r.Id, true) && number(rs, "SESSIONID", r.SessionId, true) &&
            number(rs, "TASKID", r.TaskId, true) && number(rs, "LEVEL", r.TypeOrLevel) &&
-           number(rs, "CORRECT(%)", r.Correct) && number(rs, "TIME", r.Time) && number(rs, "MODULE", r.Module) &&
+           score(rs, r.Correct) && number(rs, "TIME", r.Time) && number(rs, "MODULE", r.Module) &&
            date(rs, r.Date);
 }
 

@@ -3,11 +3,17 @@
 // the comment page chosen by a score.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 #include "document/PravolinDoc.h"
 #include "platform/MessageSink.h"
 #include "results/AccountDesk.h"
+#include "results/ResultGraphs.h"
+#include "results/ResultScreenText.h"
 #include "results/ResultsDatabase.h"
 #include "platform/RegularFile.h"
 #include "support/TestFolder.h"
@@ -122,6 +128,50 @@ TEST_F(ProgressFixture, ProgressChartsShowTheScreenOnlyWhenEverythingIsInPlace) 
         EXPECT_EQ(doc.ScrollOffsetX, c.expectedMode == 9 ? 0 : -30) << c.what;
         EXPECT_EQ(doc.ProgressChartsEnabled(), c.loggedIn == 1) << c.what;
     }
+}
+
+// A results database another tool wrote may hold scores the program never
+// writes: read back, they are held to 0 .. 100 before the chart and the
+// previous level are made of them.
+TEST_F(ProgressFixture, ScoresOutOfRangeInTheDatabaseAreHeldToPercents) {
+    doc.CurrentSessionId = 3;
+    doc.TestCode = 7;
+    storeTest(3, 7, 1, 40.0f, 46000.0);
+    std::ifstream in(pvtest::fixturePath("results/chart_score_1e10.sql"));
+    const std::string sql((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(folder.file("velk.mdb").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    // An infinite score (9e999 reads as infinity) and then -1e10.
+    ASSERT_EQ(sqlite3_exec(db, "INSERT INTO Test(ACCOUNTID, SESSIONID, TASKID, MATRIX, TYPE, PCTCORRECT, TIME, MODULE,"
+                               " PROGRAM, SNR, STDEV, DATE, Notes) VALUES('A1', 3, 7, '1', 2, 9e999, 1, 2, 3, 0, 0,"
+                               " 46001, ''), ('A1', 3, 7, '1', 2, -1e10, 1, 2, 3, 0, 0, 46001, '');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    ASSERT_TRUE(doc.LoadTestProgress());
+    EXPECT_EQ(doc.ProgressScores, (std::vector<double>{40.0, 100.0, 0.0}));
+    EXPECT_EQ(doc.LastTestScore, 0.0);
+    pv::GraphMetrics m;
+    m.width = [](pv::GraphFont, const std::string& s) { return static_cast<int>(s.size()) * 10; };
+    m.height = [](pv::GraphFont) { return 20; };
+    const pv::GraphDrawing g = pv::scoresOverTimeDrawing(doc, 1000, 700, m);
+    const pv::GraphLine* scores = nullptr;
+    for (const pv::GraphLine& l : g.lines)
+        if (!l.dotted && l.color == pv::ScreenBlue) scores = &l;
+    ASSERT_NE(scores, nullptr);
+    ASSERT_EQ(scores->points.size(), 3u);
+    EXPECT_EQ(scores->points[1][1], g.top);
+    EXPECT_EQ(scores->points[2][1], g.bottom);
+
+    // The evaluation test's last score, -1e10, is held to 0.
+    doc.CurrentTaskGroup = 0;
+    doc.TaskGroups[0].EvaluationCode = 7;
+    doc.GetPreviousTestLevel();
+    EXPECT_EQ(doc.PreviousLevelValid, 1);
+    EXPECT_EQ(doc.PreviousLevel, 0);
+    EXPECT_TRUE(sink->entries().empty());
 }
 
 TEST_F(ProgressFixture, PreviousLevelIsTheLastEvaluationScoreCutToAnInteger) {
