@@ -328,6 +328,20 @@ TEST(UserFiles, SavedAndLoadedWithTheModuleList) {
             EXPECT_EQ(d.SelectedModule, c.selected) << c.what;
         }
     }
+
+    // A file longer than its record is no file of the program's: it changes
+    // nothing and is said, as a task-bar file would be.
+    d.ModuleFiles[1] = "Second.pvi";
+    for (bool session : {true, false}) {
+        f.folder.copyFixture("results/user_file_trailing_byte.bin",
+                             session ? "users/LOCAL_Monday.dat" : "users/CORVENAL_OVELK_USER_AUTOLOADING.DAT");
+        f.sink->clear();
+        d.SelectedModule = 0;
+        EXPECT_TRUE(session ? d.SerializeUserFile(true) : d.SerializeAutoLoadFile(true));
+        EXPECT_EQ(d.SelectedModule, 0);
+        ASSERT_EQ(f.sink->texts().size(), 1u);
+        EXPECT_NE(f.sink->texts()[0].find("is longer than its record"), std::string::npos) << f.sink->texts()[0];
+    }
 }
 
 // Each mode switch asks first, keeps the mode for the next start, drops the
