@@ -94,11 +94,6 @@ std::string taskBarProblem(const CTaskGroupLayoutDlg& b) {
     if (!inRange(b.TaskBarPictureMode, 0, 3)) return "a picture mode outside 0 to 3";
     if (!inRange(b.TaskBarLocation, 0, 3)) return "a location outside 0 to 3";
     if (!inRange(b.TaskBarWidthPercent, 0, 100)) return "a width outside 0 to 100 percent";
-    for (int m : {b.TaskBarLeftMargin, b.TaskBarTopMargin, b.TaskBarRightMargin, b.TaskBarBottomMargin,
-                  b.TaskButtonLeftMargin, b.TaskButtonTopMargin, b.TaskButtonRightMargin, b.TaskButtonBottomMargin,
-                  b.TaskButtonGap, b.TaskBarOverallLeft, b.TaskBarOverallTop, b.TaskBarOverallRight,
-                  b.TaskBarOverallBottom})
-        if (!inRange(m, 0, 100)) return "a margin outside 0 to 100 percent";
     return std::string();
 }
 
