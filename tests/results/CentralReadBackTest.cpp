@@ -1,7 +1,7 @@
-// Scores the central server holds but the program never writes (NaN, 1e10
-// in its real column): read back, a score that is no number is passed over
-// and one past 100 is held to 100, before the progress chart and the
-// previous level are made of them.
+// Records read back from the central server: scores it holds but the
+// program never writes (NaN, 1e10 in its real column) are passed over or held
+// to 100 before the progress chart and the previous level are made of them,
+// and the notes keep every character, control characters too.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -11,13 +11,14 @@
 #include "document/PravolinDoc.h"
 #include "platform/IniStore.h"
 #include "platform/MessageSink.h"
+#include "results/ResultsDatabase.h"
 #include "results/AccountDesk.h"
 #include "support/PgCluster.h"
 #include "support/TestFolder.h"
 
 namespace {
 
-TEST(CentralScores, NoNumberIsPassedOverAndPastAHundredIsHeldToIt) {
+TEST(CentralReadBack, ScoresAreHeldToPercentsAndNotesKeepEveryCharacter) {
     pvtest::PgCluster cluster;
     if (!cluster.available()) GTEST_SKIP() << cluster.why();
     ASSERT_TRUE(cluster.running());
@@ -45,7 +46,13 @@ TEST(CentralScores, NoNumberIsPassedOverAndPastAHundredIsHeldToIt) {
     doc->ChoiceCount = 2;
     doc->ConfusionMatrix[0][0] = 3;
     doc->RunScore = 75.0;
+    const std::string notes = "bell\x07 escape\x1b[1m tab\t end\x01";
+    doc->TestNotesDlg.TestNotes = notes;
     ASSERT_EQ(doc->SaveRunToResultsDatabase(60), 1);
+    std::vector<ResultRecord> records;
+    ASSERT_EQ(doc->ResultsDatabase.FetchTestRecords(doc->CurrentSessionId, 7, records), 1);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].Notes, notes);
     EXPECT_EQ(cluster.superExec("INSERT INTO pravolin.test(uid, accountid, sessionid, taskid, correct)"
                                 " VALUES('probe-0', 'lena', $1, 7, 1e10);",
                                 {session}),
