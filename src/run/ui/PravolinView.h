@@ -256,8 +256,6 @@ public:
     int PlayAlternatives();
     // The answer to the last trial ends the run.
     void EndOfRun();
-    // The run's end is under way (its Stop is the plain one).
-    bool endingRun_ = false;
     // The framed strip near the bottom of the view: question, score, time.
     void DrawRunStatus();
     std::array<std::string, 3> RunStatusTexts;
@@ -332,6 +330,7 @@ private:
     std::string previousAnswer_;   // the answer file as the last tick read it
     bool videoPlayerFailed_ = false;  // the player could not be started in this run
     bool readingAnswer_ = false;
+    bool endingRun_ = false;  // the run's end is under way: its Stop is the plain one
 
 public:
     // --- end media clips ---
