@@ -114,8 +114,10 @@ bool CASIOControl::LoadSpeechNoiseList() {
         return false;
     }
     std::vector<std::string> lines;
-    if (!pv::readLines(pv::path::resolve(ListFile), lines)) {
-        message("Cannot open the file in the ASIOControl function.");
+    pv::FileRefusal why = pv::FileRefusal::None;
+    if (!pv::readLines(pv::path::resolve(ListFile), lines, 1023, pv::MaxParameterBytes, &why)) {
+        const std::string refused = pv::refusalMessage(why, ListFile, pv::MaxParameterBytes);
+        message(refused.empty() ? "Cannot open the file in the ASIOControl function." : refused);
         return false;
     }
     for (std::string& l : lines) l = listLine(std::move(l));

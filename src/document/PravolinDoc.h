@@ -202,7 +202,9 @@ public:
     bool LoadCurrentModule();
     // Replaces the group table by the groups of the module file. A file that
     // cannot be read or breaks a rule is refused with a message naming it,
-    // and the loaded module stays.
+    // and the loaded module stays. The same refusal is said once, however
+    // often the module is read again, until a module loads or the listener
+    // picks one from the Module menu.
     bool ReadTaskModule(const std::string& path);
     // The eight layout numbers of task group `group` become the task-list
     // screen's.
@@ -471,6 +473,10 @@ private:
     int readModuleUserFile(const std::string& path) const;
     void switchServerMode(int mode, const std::string& page);
 
+    // Says why a module is refused, unless that refusal was the last said.
+    void sayModuleRefusal(const std::string& text);
+
     DocViewHost* viewHost_ = nullptr;
     bool modified_ = false;
+    std::string moduleRefusalSaid_;  // the module refusal said last, until a module loads
 };

@@ -11,7 +11,6 @@ namespace {
 
 struct Lines {
     std::vector<std::string> lines;
-    bool lastTerminated = true;  // the file ends with a line end (or is empty)
     int longLine = 0;            // 1-based number of the first line over the limit, 0 when none
     bool binary = false;         // the file holds a NUL byte
 };
@@ -22,15 +21,13 @@ Lines splitLines(const std::string& bytes) {
     std::size_t start = 0;
     while (start < bytes.size()) {
         std::size_t end = bytes.find('\n', start);
-        const bool terminated = end != std::string::npos;
-        if (!terminated) end = bytes.size();
+        if (end == std::string::npos) end = bytes.size();
         std::string line = bytes.substr(start, end - start);
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.find('\0') != std::string::npos) out.binary = true;
         if (line.size() > MaxModuleLineLength && out.longLine == 0) out.longLine = static_cast<int>(out.lines.size()) + 1;
         std::replace(line.begin(), line.end(), '\t', ' ');
         out.lines.push_back(std::move(line));
-        out.lastTerminated = terminated;
         start = end + 1;
     }
     return out;
@@ -69,22 +66,6 @@ void readIntegers(const std::string& value, std::initializer_list<int*> fields) 
 std::string lineBreaks(std::string s) {
     for (std::size_t p = s.find("\\n"); p != std::string::npos; p = s.find("\\n", p + 1)) s.replace(p, 2, "\n");
     return s;
-}
-
-const char* const GroupKeys[] = {"TASK_TITLE=",    "GROUP_HELP=",  "GROUP_SOUND=",  "TASK_LAYOUT=",
-                                 "TASK_SYMBOL=",   "ROW_COLUMN=",  "LAYOUT_MARGIN=", "TASK_LISTS=",
-                                 "TASK_HELP=",     "TASK_SOUND=",  "TASK_STATUS=",  "TASK_IMAGES=",
-                                 "TEST_CODE=",     "TEST_COMMENT=", "BACKUP_STATUS=", "TASK_MARGIN=",
-                                 "TASK_DIFFICULTY=", "EVALUATION_CODE="};
-
-bool holdsAnyKey(const std::string& line) {
-    if (line.find("[TASK_PREDEFINED]") != std::string::npos || line.find("[TASK_MODULE]") != std::string::npos) return true;
-    const std::string upper = toUpperAscii(line);
-    for (const char* k : {"MODULE_CODE=", "MODULE_TITLE=", "MODULE_LAYOUT=", "MODULE_SYMBOL="})
-        if (upper.find(k) != std::string::npos) return true;
-    for (const char* k : GroupKeys)
-        if (line.find(k) != std::string::npos) return true;
-    return false;
 }
 
 std::string refused(const std::string& why) { return "Sorry! " + why + " The task module is not loaded."; }
@@ -160,8 +141,6 @@ std::string readTaskModuleGroups(const std::string& bytes, const std::string& fi
     if (file.longLine)
         return refused(format("Line %d of the task module ", file.longLine) + named +
                        format(" is longer than %d characters.", static_cast<int>(MaxModuleLineLength)));
-    if (!file.lastTerminated && !file.lines.empty() && !trim(file.lines.back()).empty() && !holdsAnyKey(file.lines.back()))
-        return refused("The task module " + named + format(" ends in the middle of line %d.", static_cast<int>(file.lines.size())));
 
     std::vector<CTaskGroup> read(MaxTaskGroups);
     int count = 0;
@@ -170,10 +149,7 @@ std::string readTaskModuleGroups(const std::string& bytes, const std::string& fi
         const std::string& line = file.lines[n];
         const int lineNo = static_cast<int>(n) + 1;
         if (line.find("[TASK_PREDEFINED]") != std::string::npos) {
-            if (count == MaxTaskGroups)
-                return refused("The task module " + named +
-                               format(" has more than %d task groups (line %d starts group %d).", MaxTaskGroups, lineNo,
-                                      MaxTaskGroups + 1));
+            if (count == MaxTaskGroups) break;  // the table is full: the rest of the file is not read
             g = &read[static_cast<std::size_t>(count++)];
             *g = CTaskGroup();
         }
@@ -244,9 +220,6 @@ std::string readTaskModuleGroups(const std::string& bytes, const std::string& fi
         if (matchKey(line, "TASK_DIFFICULTY=", &v)) readIntegers(v, {&g->TaskLevelLow[k], &g->TaskLevelHigh[k]});
         if (matchKey(line, "EVALUATION_CODE=", &v)) g->EvaluationCode = toInt(v);
     }
-    if (count == 0) return refused("The task module " + named + " holds no task group.");
-    if (read[static_cast<std::size_t>(count - 1)].TaskCount == 0)
-        return refused("The task module " + named + format(" ends inside task group %d, before its first task.", count));
     groups = std::move(read);
     groupCount = count;
     return std::string();

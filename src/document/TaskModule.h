@@ -28,9 +28,12 @@ struct TaskModuleHeader {
 TaskModuleHeader readTaskModuleHeader(const std::string& bytes, const std::string& programFolder);
 
 // The groups of a module file. On success `groups` holds MaxTaskGroups
-// records of which the first `groupCount` are the module's, and the result
-// is empty. Otherwise the result is the message telling why the module is
-// refused (it names `fileName`), and `groups` and `groupCount` are unchanged.
+// records of which the first `groupCount` are the module's (none when the
+// file starts no group; a group may have no task yet; groups past the
+// table's MaxTaskGroups are not read), and the result is empty. A file that
+// is no module text (too large, a NUL byte, an overlong line) or asks for
+// more than a group holds is refused: the result is the message telling why
+// (it names `fileName`), and `groups` and `groupCount` are unchanged.
 std::string readTaskModuleGroups(const std::string& bytes, const std::string& fileName,
                                  const std::string& programFolder, std::vector<CTaskGroup>& groups,
                                  int& groupCount);

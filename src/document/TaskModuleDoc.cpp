@@ -67,22 +67,30 @@ bool CPravolinDoc::ReadTaskModule(const std::string& path) {
     const std::string resolved = pv::path::resolve(path, ProgramFolder);
     std::string bytes;
     if (!pv::readFileBytes(resolved, bytes, pv::MaxModuleFileBytes)) {
-        pv::messageBox("Sorry! I can not open the task module \"" + path + "\". The task module is not loaded.",
-                       pv::MbIconWarning);
+        sayModuleRefusal("Sorry! I can not open the task module \"" + path + "\". The task module is not loaded.");
         return false;
     }
     int count = TaskGroupCount;
     const std::string refused = pv::readTaskModuleGroups(bytes, pv::path::fileName(path), ProgramFolder, TaskGroups, count);
     if (!refused.empty()) {
-        pv::messageBox(refused, pv::MbIconWarning);
+        sayModuleRefusal(refused);
         return false;
     }
+    moduleRefusalSaid_.clear();
     TaskGroupCount = count;
     CurrentTaskGroup = 0;
     CurrentTask = 0;
     // The first group's layout becomes the task-list screen's.
     CopyGroupLayout(0);
     return true;
+}
+
+void CPravolinDoc::sayModuleRefusal(const std::string& text) {
+    // The document and the main view's start-up, the log-in and the user
+    // files each read the module again: the listener hears the fault once.
+    if (text == moduleRefusalSaid_) return;
+    moduleRefusalSaid_ = text;
+    pv::messageBox(text, pv::MbIconWarning);
 }
 
 void CPravolinDoc::CopyGroupLayout(int group) {
@@ -103,6 +111,7 @@ void CPravolinDoc::OnSelectModule(int id) {
     if (i < 0 || i >= ModuleCount || i == SelectedModule) return;
     const int previous = SelectedModule;
     SelectedModule = i;
+    moduleRefusalSaid_.clear();  // a module picked by hand says again why it is refused
     if (!LoadCurrentModule()) {
         // The loaded module stays, and so does its index.
         SelectedModule = previous;

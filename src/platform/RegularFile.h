@@ -14,7 +14,7 @@ enum class FileRefusal { None, CannotOpen, NotRegular, TooLarge };
 
 // Sizes of the kinds of file read whole or line by line.
 inline constexpr std::uint64_t MaxConfigurationBytes = 16u << 20;  // configuration and module files
-inline constexpr std::uint64_t MaxParameterBytes = 1u << 20;       // corner and custom parameter files
+inline constexpr std::uint64_t MaxParameterBytes = 1u << 20;       // corner and custom parameter files, short lists
 inline constexpr std::uint64_t MaxSettingsBytes = 4u << 20;        // INI stores
 inline constexpr std::uint64_t MaxArchiveBytes = 64u << 20;        // status and other archive files
 inline constexpr std::uint64_t NoSizeLimit = UINT64_MAX;

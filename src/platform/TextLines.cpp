@@ -64,10 +64,12 @@ bool readFileBytes(const std::string& resolvedPath, std::string& bytes, std::siz
 }
 
 bool readLines(const std::string& resolvedPath, std::vector<std::string>& lines, std::size_t maxLength,
-               std::uint64_t maxFileBytes) {
+               std::uint64_t maxFileBytes, FileRefusal* why) {
     lines.clear();
     LineReader reader;
-    if (!reader.open(resolvedPath, maxLength, maxFileBytes)) return false;
+    const bool opened = reader.open(resolvedPath, maxLength, maxFileBytes);
+    if (why) *why = reader.refusal();
+    if (!opened) return false;
     std::string line;
     while (reader.readLine(line)) lines.push_back(line);
     return true;

@@ -41,9 +41,9 @@ private:
 };
 
 // Whole file as lines (same rules as LineReader); false when it cannot be
-// opened or is refused.
+// opened or is refused (`why` tells which).
 bool readLines(const std::string& resolvedPath, std::vector<std::string>& lines,
-               std::size_t maxLength = 1023, std::uint64_t maxFileBytes = NoSizeLimit);
+               std::size_t maxLength = 1023, std::uint64_t maxFileBytes = NoSizeLimit, FileRefusal* why = nullptr);
 
 // The file's bytes, at most `maxBytes` + 1 of them (so a caller can tell a
 // file over its limit); false when it cannot be read or is not a regular

@@ -61,6 +61,13 @@ int CPravolinDoc::readModuleUserFile(const std::string& path) const {
     int32_t module = -1;
     std::string file;
     if (!archive.loadFile(resolved) || !archive.readInt(module) || !archive.readString(file)) return -1;
+    if (!archive.atEnd()) {
+        // Not a file this program wrote whole: what it names is not trusted.
+        pv::messageBox("Sorry! The user file \"" + pv::path::fileName(path) +
+                           "\" is longer than its record. The task module is not changed.",
+                       pv::MbIconWarning);
+        return -1;
+    }
     const int count = std::clamp(ModuleCount, 0, pv::MaxModules);
     if (module < 0 || module >= count) return -1;
     if (!sameIgnoringCase(file, ModuleFiles[static_cast<std::size_t>(module)])) return -1;

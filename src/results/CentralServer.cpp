@@ -387,7 +387,13 @@ int CCentralServer::FetchRecordsXml(int kind, int32_t sessionId, int32_t taskId,
             switch (columns[c].type) {
             case XmlFieldType::Int32:
             case XmlFieldType::Int16: row[c] = num(r.integer(i, col)); break;
-            case XmlFieldType::Float: row[c] = real32(static_cast<float>(r.real(i, col))); break;
+            case XmlFieldType::Float:
+                // A score that is no number stays one, for the readers of scores to pass over.
+                if (columns[c].name == "CORRECT(%)" && !std::isfinite(r.real(i, col)))
+                    row[c] = "nan";
+                else
+                    row[c] = real32(static_cast<float>(r.real(i, col)));
+                break;
             case XmlFieldType::Date: row[c] = pv::format("%.17g", r.real(i, col)); break;
             case XmlFieldType::Text: row[c] = r.raw(i, col); break;  // UTF-8 as the list keeps it
             }

@@ -7,13 +7,32 @@
 #include "document/PravolinDoc.h"
 #include "platform/CNumbers.h"
 #include "platform/Path.h"
+#include "platform/MessageSink.h"
 #include "platform/TextLines.h"
+
+namespace {
+
+// The records whose score is a number, each score within 0 to 100.
+void keepScoredRecords(std::vector<ResultRecord>& records) {
+    std::vector<ResultRecord> kept;
+    kept.reserve(records.size());
+    for (ResultRecord& r : records) {
+        double score = 0.0;
+        if (!pv::storedScore(r.Correct, score)) continue;
+        r.Correct = static_cast<float>(score);
+        kept.push_back(std::move(r));
+    }
+    records = std::move(kept);
+}
+
+}  // namespace
 
 bool CPravolinDoc::LoadTestProgress() {
     if (!LoggedIn) return false;
     ProgressCount = 0;
     std::vector<ResultRecord> records;
     if (!ResultsDatabase.FetchTestRecords(CurrentSessionId, TestCode, records)) return false;
+    keepScoredRecords(records);
     FirstTestScore = LastTestScore = -100.0;
     ProgressCount = static_cast<int>(records.size());
     if (ProgressCount == 0) return false;
@@ -35,6 +54,7 @@ bool CPravolinDoc::LoadTrainingProgress() {
     ProgressCount = 0;
     std::vector<ResultRecord> records;
     if (!ResultsDatabase.FetchTrainingRecords(CurrentSessionId, TestCode, records)) return false;
+    keepScoredRecords(records);
     ProgressCount = static_cast<int>(records.size());
     ProgressLevels.assign(records.size(), 0);
     ProgressScores.assign(records.size(), 0.0);
@@ -70,10 +90,10 @@ void CPravolinDoc::GetPreviousTestLevel() {
     if (CurrentTaskGroup < 0 || CurrentTaskGroup >= pv::MaxTaskGroups) return;
     const int code = TaskGroups[static_cast<std::size_t>(CurrentTaskGroup)].EvaluationCode;
     if (code <= 0 || !LoggedIn) return;
-    double level = 0.0;
-    if (!ResultsDatabase.FetchTestLevel(CurrentSessionId, code, level)) return;
+    double stored = 0.0, level = 0.0;
+    if (!ResultsDatabase.FetchTestLevel(CurrentSessionId, code, stored) || !pv::storedScore(stored, level)) return;
     PreviousLevelValid = 1;
-    PreviousLevel = static_cast<int>(std::clamp(level, -2147483648.0, 2147483647.0));
+    PreviousLevel = static_cast<int>(level);
 }
 
 namespace pv {
@@ -107,7 +127,13 @@ void CPravolinDoc::ShowScoreComment(double value) {
         TaskGroups[static_cast<std::size_t>(CurrentTaskGroup)].TaskCommentFiles[static_cast<std::size_t>(CurrentTask)];
     if (mapping.empty()) return;
     std::vector<std::string> lines;
-    if (!pv::readLines(pv::path::resolve(mapping, ProgramFolder), lines)) return;
+    pv::FileRefusal why = pv::FileRefusal::None;
+    if (!pv::readLines(pv::path::resolve(mapping, ProgramFolder), lines, 1023, pv::MaxParameterBytes, &why)) {
+        // A missing file shows no page; one that is no comment file says so.
+        const std::string refused = pv::refusalMessage(why, mapping, pv::MaxParameterBytes);
+        if (!refused.empty()) pv::messageBox(refused);
+        return;
+    }
     const std::string page = pv::scoreCommentPage(lines, PageTetris.AdaptiveTraining != 0, CurrentLevelRow, value);
     if (page.empty() || pv::toLowerAscii(page).find(".htm") == std::string::npos) return;
     HtmlPage = pv::path::resolve(page, ProgramFolder);

@@ -1,5 +1,6 @@
 #include "results/ResultsDatabase.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -239,4 +240,10 @@ int CResultsDatabase::SaveRun(int32_t taskId, bool training, const std::string& 
     }
     pv::messageBox(warning, pv::MbOk | pv::MbIconWarning);
     return 0;
+}
+
+bool pv::storedScore(double value, double& score) {
+    if (!std::isfinite(value)) return false;
+    score = std::clamp(value, 0.0, 100.0);
+    return true;
 }

@@ -95,6 +95,11 @@ namespace pv {
 // value (integers compared with the level row when `levels`); "" when no
 // line matches or a line without two bounds and a page ends the search.
 std::string scoreCommentPage(const std::vector<std::string>& lines, bool levels, int levelRow, double value);
+
+// A percent correct read back from the database or the central server, which
+// may hold what the program never writes: false when it is no finite number,
+// otherwise `score` is the value within 0 to 100.
+bool storedScore(double value, double& score);
 }  // namespace pv
 
 // The message for a run kept locally that did not reach the central server.

@@ -11,6 +11,7 @@
 
 #include "platform/CNumbers.h"
 #include "platform/Text1252.h"
+#include "platform/TextLines.h"
 
 namespace pv {
 namespace {
@@ -76,11 +77,31 @@ std::string escape(const std::string& s) {
         case '\r': out += "&#xD;"; break;
         case '\t': out += "&#x9;"; break;
         default:
-            // Other control characters cannot appear in XML 1.0 at all.
-            if (static_cast<unsigned char>(ch) >= 0x20) out += ch;
+            if (static_cast<unsigned char>(ch) >= 0x20) {
+                out += ch;
+            } else {
+                // Other control characters cannot appear in XML 1.0 at all,
+                // not even as references: they travel as the private-use
+                // characters U+E000 + c, which no 8-bit text of the program
+                // holds, and come back in OpenRecordsetFromXml.
+                const unsigned c = static_cast<unsigned char>(ch);
+                out += static_cast<char>(0xEE);
+                out += static_cast<char>(0x80);
+                out += static_cast<char>(0x80 | c);
+            }
         }
     }
     return out;
+}
+
+constexpr char16_t ControlCarrier = 0xE000;
+
+// The control characters carried as private-use characters, back.
+QString controlsBack(QString s) {
+    for (QChar& c : s)
+        if (c.unicode() >= ControlCarrier && c.unicode() < ControlCarrier + 0x20)
+            c = QChar(static_cast<char16_t>(c.unicode() - ControlCarrier));
+    return s;
 }
 
 std::string upperAscii(std::string s) {
@@ -238,7 +259,7 @@ std::unique_ptr<XmlRecordset> OpenRecordsetFromXml(const std::string& xml) {
                 for (const auto& a : r.attributes()) {
                     auto it = byAttribute.find(a.qualifiedName().toString());
                     if (it == byAttribute.end()) continue;
-                    std::string v = pv::toLatin(a.value().toString());
+                    std::string v = pv::toLatin(controlsBack(a.value().toString()));
                     if (types[it->second] == XmlFieldType::Date) {
                         double days = 0.0;
                         if (!dateFromXml(v, days)) return nullptr;
@@ -301,6 +322,19 @@ bool number(const XmlRecordset& rs, const char* name, T& out, bool required = fa
     return true;
 }
 
+// The run score, a real field; one that is no number ("nan", "inf": what
+// another tool may have stored) reads as NaN, so that the record stays
+// readable and the readers of scores pass it over.
+bool score(const XmlRecordset& rs, float& out) {
+    std::optional<std::string> v;
+    if (!rs.Value("CORRECT(%)", v)) return false;
+    const std::string lower = v ? pv::toLowerAscii(*v) : std::string();
+    if (lower.find("nan") == std::string::npos && lower.find("inf") == std::string::npos)
+        return number(rs, "CORRECT(%)", out);
+    out = std::numeric_limits<float>::quiet_NaN();
+    return true;
+}
+
 bool text(const XmlRecordset& rs, const char* name, std::string& out) {
     std::optional<std::string> v;
     if (!rs.Value(name, v)) return false;
@@ -333,7 +367,7 @@ bool ReadTestRecord(const XmlRecordset& rs, ResultRecord& r) {
     resetRow(r);
     return number(rs, "ID", r.Id, true) && text(rs, "MATRIX", r.Matrix) && number(rs, "SESSIONID", r.SessionId, true) &&
            number(rs, "TASKID", r.TaskId, true) && number(rs, "TYPE", r.TypeOrLevel) &&
-           number(rs, "CORRECT(%)", r.Correct) && number(rs, "TIME", r.Time) && number(rs, "MODULE", r.Module) &&
+           score(rs, r.Correct) && number(rs, "TIME", r.Time) && number(rs, "MODULE", r.Module) &&
            number(rs, "PROGRAM", r.Program) && number(rs, "SNR", r.Snr) && number(rs, "STDEV", r.Stdev) &&
            date(rs, r.Date) && text(rs, "NOTES", r.Notes);
 }
@@ -342,7 +376,7 @@ bool ReadTrainingRecord(const XmlRecordset& rs, ResultRecord& r) {
     resetRow(r);
     return number(rs, "ID", r.Id, true) && number(rs, "SESSIONID", r.SessionId, true) &&
            number(rs, "TASKID", r.TaskId, true) && number(rs, "LEVEL", r.TypeOrLevel) &&
-           number(rs, "CORRECT(%)", r.Correct) && number(rs, "TIME", r.Time) && number(rs, "MODULE", r.Module) &&
+           score(rs, r.Correct) && number(rs, "TIME", r.Time) && number(rs, "MODULE", r.Module) &&
            date(rs, r.Date);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/MessageSink.h"
 #include "platform/Path.h"
 #include "platform/Random.h"
+#include "platform/RegularFile.h"
 #include "support/SpeakerDevice.h"
 #include "support/TestFolder.h"
 #include "DspTestUtil.h"
@@ -129,6 +130,16 @@ TEST(SpeechNoiseList, BrokenListsSayWhyAndKeepWhatWasRead) {
     asio.ListFile = folder.file("missing.txt");
     EXPECT_FALSE(asio.LoadSpeechNoiseList());
     EXPECT_EQ(messages->texts(), std::vector<std::string>{"Cannot open the file in the ASIOControl function."});
+
+    // A list far longer than any list (line feeds without end) is not read.
+    messages->clear();
+    asio.ListFile = folder.write("feeds.txt", "[SPEECH_LIST]\nLIST_NUMBER=1\na.wav\n" +
+                                                  std::string(static_cast<std::size_t>(pv::MaxParameterBytes), '\n'));
+    EXPECT_FALSE(asio.LoadSpeechNoiseList());
+    ASSERT_EQ(messages->texts().size(), 1u);
+    EXPECT_NE(messages->texts()[0].find("feeds.txt is larger than 1024 KB and is not read."), std::string::npos)
+        << messages->texts()[0];
+    EXPECT_EQ(asio.SpeechCount, 0);
 }
 
 TEST(SpeechNoiseList, ShufflesFollowTheProgramGenerator) {

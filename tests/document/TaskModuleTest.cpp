@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "document/PravolinDoc.h"
 #include "document/TaskModule.h"
@@ -146,8 +147,59 @@ TEST_F(TaskModules, AModuleUpToTheLimitsLoadsWhole) {
     EXPECT_TRUE(sink->entries().empty());
 }
 
-// Each refused module names itself, says why, and leaves the loaded module
-// (its groups, its index) as it was.
+// Module files read as they are written by hand: a group with no task yet
+// stands, a file without a group gives an empty table, groups past the
+// fiftieth are not read, and lines with no key (also an unended last one)
+// are passed over. None of them says anything.
+TEST_F(TaskModules, ModulesReadAsTheyAreWritten) {
+    struct Case {
+        std::string file;
+        std::string text;
+        int groups;
+        std::vector<int> tasks;           // tasks of each group
+        std::string lastTitle;            // title of the last group
+    };
+    const std::string demoLike = moduleText("Demo", 2, 1) + "\n[TASK_PREDEFINED]\nTASK_TITLE=Coming soon\n";
+    const std::vector<int> fifty(50, 1);
+    const Case cases[] = {
+        {"b1.pvi", demoLike, 3, {1, 1, 0}, "Coming soon"},
+        {"b2.pvi", fixtureText("modules/last_group_without_task.pvi"), 2, {1, 0}, "Cut group"},
+        {"b3.pvi", "[TASK_MODULE]\nMODULE_CODE=1\nMODULE_TITLE=Empty\nMODULE_LAYOUT=e.tbm\n", 0, {}, ""},
+        {"b4.pvi", "", 0, {}, ""},
+        {"b5.pvi", moduleText("Groups", 51, 1), 50, fifty, "Group 50"},
+        {"b6.pvi", moduleText("Groups", 50, 1) + "[TASK_PREDEFINED]\nTASK_TITLE=Too many\nTASK_LISTS=x\nTASK_LISTS=y", 50, fifty,
+         "Group 50"},
+        {"b7.pvi", fixtureText("modules/last_line_keyless_unended.pvi"), 1, {1}, "Cut group"},
+        {"b8.pvi", moduleText("Notes", 1, 2) + "a note of the author\n\nTASK_LISTS=Third", 1, {3}, "Group 1"},
+    };
+    folder.write("a_good.pvi", moduleText("Good", 3, 4));
+    for (const Case& c : cases) folder.write(c.file, c.text);
+    auto doc = makeDoc();
+    ASSERT_EQ(doc->ModuleCount, 9);
+    ASSERT_EQ(doc->TaskGroupCount, 3);
+    for (int i = 1; i <= 8; ++i) {
+        const Case& c = cases[i - 1];
+        SCOPED_TRACE(c.file);
+        ASSERT_EQ(doc->ModuleFiles[static_cast<std::size_t>(i)], c.file);
+        // Each case from the good module, so that a case that loads nothing shows.
+        doc->OnSelectModule(CPravolinDoc::ModuleMenuFirst);
+        ASSERT_EQ(doc->SelectedModule, 0);
+        doc->OnSelectModule(CPravolinDoc::ModuleMenuFirst + i);
+        EXPECT_EQ(doc->SelectedModule, i);
+        ASSERT_EQ(doc->TaskGroupCount, c.groups);
+        for (int g = 0; g < c.groups; ++g)
+            EXPECT_EQ(doc->TaskGroups[static_cast<std::size_t>(g)].TaskCount, c.tasks[static_cast<std::size_t>(g)]) << g;
+        if (c.groups > 0) {
+            EXPECT_EQ(doc->TaskGroups[static_cast<std::size_t>(c.groups - 1)].GroupTitle, c.lastTitle);
+        }
+        EXPECT_EQ(doc->CurrentTaskGroup, 0);
+    }
+    EXPECT_TRUE(sink->texts().empty()) << sink->texts().front();
+}
+
+// What is not a module text, or asks for more than a group holds, is refused:
+// the message names the module and says why, and the loaded module (its
+// groups, its index) stays as it was.
 TEST_F(TaskModules, ModulesThatBreakARuleAreRefusedAndTheLoadedOneStays) {
     struct Case {
         std::string file;
@@ -155,24 +207,19 @@ TEST_F(TaskModules, ModulesThatBreakARuleAreRefusedAndTheLoadedOneStays) {
         std::string says;
     };
     const Case cases[] = {
-        {"b1.pvi", moduleText("Groups", 51, 1), "has more than 50 task groups (line"},
-        {"b2.pvi", moduleText("Tasks", 2, 51), "Task group 1 of the task module \"b2.pvi\" has more than 50 tasks"},
-        {"b3.pvi", fixtureText("invalid/modules/module_cut_in_line.pvi"), "ends in the middle of line 9"},
-        {"b4.pvi", fixtureText("invalid/modules/module_cut_after_group.pvi"),
-         "ends inside task group 2, before its first task"},
-        {"b5.pvi", fixtureText("invalid/modules/module_grid_too_large.pvi"),
+        {"b1.pvi", moduleText("Tasks", 2, 51), "Task group 1 of the task module \"b1.pvi\" has more than 50 tasks"},
+        {"b2.pvi", fixtureText("invalid/modules/module_grid_too_large.pvi"),
          "asks for 2 rows and 5000 columns (line 6)"},
-        {"b6.pvi", moduleText("Long", 1, 1) + "TASK_HELP=" + std::string(1100, 'x') + "\n", "is longer than 1023 characters"},
-        {"b7.pvi", moduleText("Binary", 1, 1) + std::string("TASK_SOUND=a\0b\n", 15), "is not a text file"},
-        {"b8.pvi", "[TASK_MODULE]\nMODULE_CODE=1\nMODULE_TITLE=Empty\nMODULE_LAYOUT=e.tbm\n", "holds no task group"},
+        {"b3.pvi", moduleText("Long", 1, 1) + "TASK_HELP=" + std::string(1100, 'x') + "\n", "is longer than 1023 characters"},
+        {"b4.pvi", moduleText("Binary", 1, 1) + std::string("TASK_SOUND=a\0b\n", 15), "is not a text file"},
     };
     folder.write("a_good.pvi", moduleText("Good", 3, 4));
     for (const Case& c : cases) folder.write(c.file, c.text);
     auto doc = makeDoc();
-    ASSERT_EQ(doc->ModuleCount, 9);
+    ASSERT_EQ(doc->ModuleCount, 5);
     ASSERT_EQ(doc->TaskGroupCount, 3);
     ASSERT_EQ(doc->ModuleFiles[0], "a_good.pvi");
-    for (int i = 1; i <= 8; ++i) {
+    for (int i = 1; i <= 4; ++i) {
         const Case& c = cases[i - 1];
         ASSERT_EQ(doc->ModuleFiles[static_cast<std::size_t>(i)], c.file);
         doc->TaskGroups[2].TaskCaptions[0] = "kept";
@@ -188,12 +235,31 @@ TEST_F(TaskModules, ModulesThatBreakARuleAreRefusedAndTheLoadedOneStays) {
         EXPECT_EQ(doc->TaskGroups[2].TaskCaptions[0], "kept") << c.file;
     }
     // A module that is gone by now is refused the same way.
-    folder.write("a_good.pvi", moduleText("Good", 3, 4));
     std::remove(folder.file("b1.pvi").c_str());
     doc->OnSelectModule(CPravolinDoc::ModuleMenuFirst + 1);
     EXPECT_TRUE(sink->contains("Sorry! I can not open the task module"));
     EXPECT_EQ(doc->SelectedModule, 0);
     EXPECT_EQ(doc->TaskGroupCount, 3);
+}
+
+// The selected module is read again by the start-up, the log-in and the
+// user files: its refusal is said once, and again only when the listener
+// picks it from the menu.
+TEST_F(TaskModules, ARefusalIsSaidOnceHoweverOftenTheModuleIsRead) {
+    folder.write("a_bad.pvi", moduleText("Bad", 1, 1) + std::string("TASK_SOUND=a\0b\n", 15));
+    folder.write("b_good.pvi", moduleText("Good", 2, 1));
+    auto doc = makeDoc();
+    ASSERT_EQ(doc->SelectedModule, 0);
+    EXPECT_FALSE(doc->LoadCurrentModule());
+    EXPECT_FALSE(doc->LoadCurrentModule());
+    ASSERT_EQ(sink->texts().size(), 1u);
+    EXPECT_NE(sink->texts()[0].find("\"a_bad.pvi\" is not a text file"), std::string::npos);
+
+    doc->OnSelectModule(CPravolinDoc::ModuleMenuFirst + 1);
+    ASSERT_EQ(doc->TaskGroupCount, 2);
+    doc->OnSelectModule(CPravolinDoc::ModuleMenuFirst);
+    EXPECT_EQ(sink->texts().size(), 2u);
+    EXPECT_EQ(doc->TaskGroupCount, 2);
 }
 
 TEST_F(TaskModules, SelectingAModuleLoadsItsGroupsAndTaskBarSettings) {

@@ -1,6 +1,6 @@
 // Task module files (".pvi"): the header and the groups read from any bytes.
 // A refused module leaves the group table as it was; an accepted one holds
-// 1 to 50 groups of at most 50 tasks each.
+// 0 to 50 groups of at most 50 tasks each.
 #include <vector>
 
 #include "FuzzSupport.h"
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     pvfuzz::check(groups.size() == static_cast<std::size_t>(pv::MaxTaskGroups), "the table keeps its 50 records");
-    pvfuzz::check(count >= 1 && count <= pv::MaxTaskGroups, "an accepted module holds 1 to 50 groups");
+    pvfuzz::check(count >= 0 && count <= pv::MaxTaskGroups, "an accepted module holds 0 to 50 groups");
     for (int g = 0; g < count; ++g) {
         const CTaskGroup& group = groups[static_cast<std::size_t>(g)];
         pvfuzz::check(group.TaskCount >= 0 && group.TaskCount <= pv::MaxTasksPerGroup, "at most 50 tasks a group");
@@ -31,6 +31,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                           group.GroupColumns >= 0 && group.GroupColumns <= pv::MaxTasksPerGroup,
                       "the grid of a group is checked");
     }
-    pvfuzz::check(groups[static_cast<std::size_t>(count - 1)].TaskCount > 0, "the last group has a task");
     return 0;
 }

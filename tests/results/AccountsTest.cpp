@@ -2,7 +2,11 @@
 // server-mode commands and the user files.
 #include <gtest/gtest.h>
 
+#include <sodium.h>
 #include <sqlite3.h>
+
+#include <fstream>
+#include <iterator>
 
 #include "document/PravolinDoc.h"
 #include "platform/Archive.h"
@@ -11,6 +15,7 @@
 #include "platform/Path.h"
 #include "results/AccountDesk.h"
 #include "results/LocalAccounts.h"
+#include "results/PasswordHash.h"
 #include "results/ResultsDatabase.h"
 #include "support/TestFolder.h"
 
@@ -174,6 +179,59 @@ TEST(LocalAccounts, PasswordsAreHashedAndChecked) {
     EXPECT_FALSE(list[2].hasPassword);
 }
 
+// A stored hash that asks for more memory or passes than the program's own
+// hashes is not worked out (a log-in could take gigabytes and seconds): the
+// account does not open, with the answer of a wrong password.
+TEST(LocalAccounts, StoredHashesCostingMoreThanTheProgramsOwnAreNotWorkedOut) {
+    LocalDoc f;
+    f.addAccount("A1", "Doe", "Jane", "pw");
+    const std::string db = f.folder.file("velk.mdb");
+    auto exec = [&db](const std::string& sql) {
+        sqlite3* h = nullptr;
+        ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(h, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+        sqlite3_close(h);
+    };
+    auto hashOf = [](unsigned long long passes, std::size_t bytes) {
+        char out[crypto_pwhash_STRBYTES];
+        EXPECT_EQ(crypto_pwhash_str(out, "pw", 2, passes, bytes), 0);
+        return std::string(out);
+    };
+    const unsigned long long ops = crypto_pwhash_OPSLIMIT_INTERACTIVE;
+    const std::size_t mem = crypto_pwhash_MEMLIMIT_INTERACTIVE;
+    struct Case {
+        const char* what;
+        std::string hash;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"the program's own cost", hashOf(ops, mem), true},
+        {"a lower cost", hashOf(1, mem / 2), true},
+        {"one pass more", hashOf(ops + 1, mem), false},
+        {"twice the memory", hashOf(1, mem * 2), false},
+    };
+    CAccountDesk& desk = f.doc->AccountDesk;
+    std::string error;
+    for (const Case& c : cases) {
+        exec("UPDATE Account SET PWHASH='" + c.hash + "' WHERE ACCOUNTID='A1';");
+        error.clear();
+        EXPECT_EQ(desk.SignIn("A1", "pw", error), c.opens) << c.what;
+        if (!c.opens) {
+            EXPECT_EQ(error, "The account name or the password is not correct.") << c.what;
+        }
+    }
+    // The reproduction: 1 GiB and 8 passes named by the stored text.
+    std::ifstream in(pvtest::fixturePath("results/password_hash_costly.sql"));
+    exec(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    EXPECT_FALSE(desk.SignIn("A1", "pw", error));
+    EXPECT_EQ(error, "The account name or the password is not correct.");
+    EXPECT_FALSE(pv::hashCostAllowed(sqlValue(db, "SELECT PWHASH FROM Account WHERE ACCOUNTID='A1';")));
+    for (const char* text : {"", "$argon2id$", "$argon2id$v=19$m=65536,t=2$x$y", "$scrypt$m=1,t=1,p=1$x$y",
+                             "$argon2id$v=19$m=99999999999999999999,t=1,p=1$x$y", "$argon2id$v=19$m=65536,t=2,p=2$x$y"})
+        EXPECT_FALSE(pv::hashCostAllowed(text)) << text;
+    EXPECT_TRUE(pv::hashCostAllowed(hashOf(ops, mem)));
+}
+
 // A cancelled or failed log-in changes nothing, also after an earlier one.
 TEST(LogIn, ACancelledOrFailedPickChangesNothing) {
     LocalDoc f;
@@ -269,6 +327,20 @@ TEST(UserFiles, SavedAndLoadedWithTheModuleList) {
             EXPECT_TRUE(session ? d.SerializeUserFile(true) : d.SerializeAutoLoadFile(true)) << c.what;
             EXPECT_EQ(d.SelectedModule, c.selected) << c.what;
         }
+    }
+
+    // A file longer than its record is no file of the program's: it changes
+    // nothing and is said, as a task-bar file would be.
+    d.ModuleFiles[1] = "Second.pvi";
+    for (bool session : {true, false}) {
+        f.folder.copyFixture("results/user_file_trailing_byte.bin",
+                             session ? "users/LOCAL_Monday.dat" : "users/CORVENAL_OVELK_USER_AUTOLOADING.DAT");
+        f.sink->clear();
+        d.SelectedModule = 0;
+        EXPECT_TRUE(session ? d.SerializeUserFile(true) : d.SerializeAutoLoadFile(true));
+        EXPECT_EQ(d.SelectedModule, 0);
+        ASSERT_EQ(f.sink->texts().size(), 1u);
+        EXPECT_NE(f.sink->texts()[0].find("is longer than its record"), std::string::npos) << f.sink->texts()[0];
     }
 }
 

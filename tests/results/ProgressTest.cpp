@@ -3,12 +3,19 @@
 // the comment page chosen by a score.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 #include "document/PravolinDoc.h"
 #include "platform/MessageSink.h"
 #include "results/AccountDesk.h"
+#include "results/ResultGraphs.h"
+#include "results/ResultScreenText.h"
 #include "results/ResultsDatabase.h"
+#include "platform/RegularFile.h"
 #include "support/TestFolder.h"
 
 namespace {
@@ -123,6 +130,50 @@ TEST_F(ProgressFixture, ProgressChartsShowTheScreenOnlyWhenEverythingIsInPlace) 
     }
 }
 
+// A results database another tool wrote may hold scores the program never
+// writes: read back, they are held to 0 .. 100 before the chart and the
+// previous level are made of them.
+TEST_F(ProgressFixture, ScoresOutOfRangeInTheDatabaseAreHeldToPercents) {
+    doc.CurrentSessionId = 3;
+    doc.TestCode = 7;
+    storeTest(3, 7, 1, 40.0f, 46000.0);
+    std::ifstream in(pvtest::fixturePath("results/chart_score_1e10.sql"));
+    const std::string sql((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(folder.file("velk.mdb").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    // An infinite score (9e999 reads as infinity) and then -1e10.
+    ASSERT_EQ(sqlite3_exec(db, "INSERT INTO Test(ACCOUNTID, SESSIONID, TASKID, MATRIX, TYPE, PCTCORRECT, TIME, MODULE,"
+                               " PROGRAM, SNR, STDEV, DATE, Notes) VALUES('A1', 3, 7, '1', 2, 9e999, 1, 2, 3, 0, 0,"
+                               " 46001, ''), ('A1', 3, 7, '1', 2, -1e10, 1, 2, 3, 0, 0, 46001, '');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    ASSERT_TRUE(doc.LoadTestProgress());
+    EXPECT_EQ(doc.ProgressScores, (std::vector<double>{40.0, 100.0, 0.0}));
+    EXPECT_EQ(doc.LastTestScore, 0.0);
+    pv::GraphMetrics m;
+    m.width = [](pv::GraphFont, const std::string& s) { return static_cast<int>(s.size()) * 10; };
+    m.height = [](pv::GraphFont) { return 20; };
+    const pv::GraphDrawing g = pv::scoresOverTimeDrawing(doc, 1000, 700, m);
+    const pv::GraphLine* scores = nullptr;
+    for (const pv::GraphLine& l : g.lines)
+        if (!l.dotted && l.color == pv::ScreenBlue) scores = &l;
+    ASSERT_NE(scores, nullptr);
+    ASSERT_EQ(scores->points.size(), 3u);
+    EXPECT_EQ(scores->points[1][1], g.top);
+    EXPECT_EQ(scores->points[2][1], g.bottom);
+
+    // The evaluation test's last score, -1e10, is held to 0.
+    doc.CurrentTaskGroup = 0;
+    doc.TaskGroups[0].EvaluationCode = 7;
+    doc.GetPreviousTestLevel();
+    EXPECT_EQ(doc.PreviousLevelValid, 1);
+    EXPECT_EQ(doc.PreviousLevel, 0);
+    EXPECT_TRUE(sink->entries().empty());
+}
+
 TEST_F(ProgressFixture, PreviousLevelIsTheLastEvaluationScoreCutToAnInteger) {
     doc.CurrentTaskGroup = 1;
     doc.TaskGroups[1].EvaluationCode = 0;
@@ -193,6 +244,13 @@ TEST_F(ProgressFixture, CommentPageIsChosenByTheScoreAtAndAroundEachThreshold) {
     doc.ShowScoreComment(50.0);
     EXPECT_EQ(doc.HtmlPage, "before");
     EXPECT_TRUE(sink->entries().empty());
+    // A file far longer than any mapping (line feeds without end) is not read, and said so.
+    doc.TaskGroups[0].TaskCommentFiles[1] = "feeds.txt";
+    folder.write("feeds.txt", "0 100 pages/low.htm\n" + std::string(static_cast<std::size_t>(pv::MaxParameterBytes), '\n'));
+    doc.ShowScoreComment(50.0);
+    EXPECT_EQ(doc.HtmlPage, "before");
+    ASSERT_EQ(sink->texts().size(), 1u);
+    EXPECT_NE(sink->texts()[0].find("feeds.txt is larger than 1024 KB and is not read."), std::string::npos);
 }
 
 TEST_F(ProgressFixture, AdaptiveTrainingChoosesTheCommentByTheLevelRow) {

@@ -135,6 +135,21 @@ TEST_F(ResultsDatabase, TestRecordsComeBackWithEveryFieldInStoringOrder) {
     EXPECT_TRUE(none.empty());
 }
 
+// Notes keep every character stored, control characters (which XML 1.0
+// cannot carry) too.
+TEST_F(ResultsDatabase, NotesComeBackWithEveryCharacter) {
+    std::string notes = "start";
+    for (int c = 1; c < 0x20; ++c) notes += static_cast<char>(c);
+    notes += "\x7f\x80\xe9\xff end";
+    ASSERT_EQ(db.StoreTestResult("acc", testRecord(5, 1, 2, "4 0 0 4", 100.0f, notes, 46000.0)), 1);
+    ASSERT_EQ(db.StoreTestResult("acc", testRecord(5, 1, 3, "4 0 0 4", 100.0f, "\x1b[2J\x07", 46000.0)), 1);
+    std::vector<ResultRecord> list;
+    ASSERT_EQ(db.FetchTestRecords(5, 1, list), 1);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].Notes, notes);
+    EXPECT_EQ(list[1].Notes, "\x1b[2J\x07");
+}
+
 TEST_F(ResultsDatabase, RecordListIsTheXmlPersistenceFormat) {
     ASSERT_EQ(db.StoreTestResult("acc", testRecord(5, 1, 2, "4 0 0 4", 100.0f, "n", 46000.0)), 1);
     CResultsStore store(dbPath());

@@ -12,8 +12,10 @@
 #include <QVBoxLayout>
 
 #include "document/PravolinDoc.h"
+#include "frame/TestNotesDlg.h"
 #include "frame/ui/SkinButton.h"
 #include "platform/CNumbers.h"
+#include "platform/MessageSink.h"
 #include "platform/Path.h"
 #include "platform/Text1252.h"
 
@@ -127,12 +129,22 @@ void CSubjectConfigDialog::OnAuthorizationChanged(const QString& text) {
 }
 
 void CSubjectConfigDialog::accept() {
+    // The test ID goes into the results record's 16 bits: one it cannot hold
+    // is refused as the notes window refuses it, and nothing is taken.
+    int testId = working_.TestIdCode;
+    std::string refused;
+    if (!CTestNotesDlg::ParseTestIdCode(pv::toLatin(testId_->text()), testId, refused)) {
+        pv::messageBox(refused, pv::MbOk | pv::MbIconWarning);
+        testId_->setFocus();
+        testId_->selectAll();
+        return;
+    }
     OnConfigurationEdited();
     working_.SubjectLastName = pv::toLatin(lastName_->text());
     working_.SubjectFirstName = pv::toLatin(firstName_->text());
     working_.SubjectComments = pv::toLatin(comments_->text());
     working_.AuthorizationCode = pv::toLatin(authorization_->text());
-    working_.TestIdCode = pv::toInt(pv::toLatin(testId_->text()));
+    working_.TestIdCode = testId;
     working_.ShowTestNotes = showNotes_->isChecked() ? 1 : 0;
     working_.RunAllProjects = runAll_->isChecked() ? 1 : 0;
     // A project is chosen here only from a list read for a newly chosen

@@ -28,6 +28,13 @@ pv::Picture loadPicture(const std::string& path) {
     return p;
 }
 
+// `percent` of `size`. The percentages come from the dialog, a .tbm file or
+// the per-user copy; each is held to 0 .. 100, so the buttons stay on the
+// pane and no product leaves an int.
+int percentOf(long long size, int percent) {
+    return static_cast<int>(size * std::clamp(percent, 0, 100) / 100);
+}
+
 }  // namespace
 
 CTaskBarView::CTaskBarView(CPravolinDoc& doc, QWidget* parent) : QWidget(parent), doc_(doc)
@@ -80,8 +87,10 @@ void CTaskBarView::OnSize()
     }
     const CTaskGroupLayoutDlg& bar = d.TaskGroupLayoutDlg;
     const int W = width(), Hc = height();
-    int left = W * bar.TaskBarOverallLeft / 100, right = W - W * bar.TaskBarOverallRight / 100;
-    int top = Hc * bar.TaskBarOverallTop / 100, bottom = Hc - Hc * bar.TaskBarOverallBottom / 100;
+    const int left = percentOf(W, bar.TaskBarOverallLeft);
+    const int right = std::max(left, W - percentOf(W, bar.TaskBarOverallRight));
+    int top = percentOf(Hc, bar.TaskBarOverallTop);
+    int bottom = std::max(top, Hc - percentOf(Hc, bar.TaskBarOverallBottom));
     const int groups = std::clamp(d.TaskGroupCount, 0, pv::MaxTaskGroups);
     const int n = groups + 1;
     const bool autoSize = bar.TaskBarShowPictures && bar.TaskBarAutoLayout && d.LargestPictureHeight > 10 &&
@@ -90,9 +99,13 @@ void CTaskBarView::OnSize()
     if (H < 40) {
         H = Hc / n;
         if (H > 40) {
+            // Rows of 40 pixels from the top margin, moved up as far as they
+            // must to end on the pane.
             H = 40;
+            top = std::min(top, Hc - 40 * n);
             bottom = top + 40 * n;
         } else {
+            top = 0;
             bottom = Hc;
         }
     }
@@ -117,8 +130,8 @@ void CTaskBarView::OnSize()
         if (i == 0 && normal.isNull()) normal = pv::bitmapResource(454);
 
         QRect r;
-        const int bl = left + areaWidth * bar.TaskButtonLeftMargin / 100;
-        const int br = right - areaWidth * bar.TaskButtonRightMargin / 100;
+        const int bl = left + percentOf(areaWidth, bar.TaskButtonLeftMargin);
+        const int br = std::max(bl, right - percentOf(areaWidth, bar.TaskButtonRightMargin));
         if (autoSize && !normal.isNull()) {
             r = QRect(QPoint(bl, nextTop), QPoint(br - 1, nextTop + normal.height() - 1));
             nextTop += normal.height();
@@ -126,8 +139,9 @@ void CTaskBarView::OnSize()
             const int rowTop = top + H * i;
             int rowBottom = top + H * (i + 1);
             if (i == n - 1 && !autoSize && bar.TaskButtonGap + bar.TaskButtonBottomMargin == 0) rowBottom = bottom;
-            const int t = rowTop + (bar.TaskButtonTopMargin + bar.TaskButtonGap / 2) * H / 100;
-            const int b = rowBottom - (bar.TaskButtonBottomMargin + bar.TaskButtonGap / 2) * H / 100;
+            const int gap = std::clamp(bar.TaskButtonGap, 0, 100) / 2;
+            const int t = rowTop + percentOf(H, std::clamp(bar.TaskButtonTopMargin, 0, 100) + gap);
+            const int b = std::max(t, rowBottom - percentOf(H, std::clamp(bar.TaskButtonBottomMargin, 0, 100) + gap));
             r = QRect(QPoint(bl, t), QPoint(br - 1, b - 1));
         }
 

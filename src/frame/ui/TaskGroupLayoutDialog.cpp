@@ -45,10 +45,10 @@ constexpr Number<S> kButtonMargins[] = {
     {1117, "Sep", &S::TaskButtonGap, 0, 100},
 };
 constexpr Number<S> kOverallMargins[] = {
-    {1118, "Left", &S::TaskBarOverallLeft},
-    {1123, "Top", &S::TaskBarOverallTop},
-    {1124, "Right", &S::TaskBarOverallRight},
-    {1125, "Bottom", &S::TaskBarOverallBottom},
+    {1118, "Left", &S::TaskBarOverallLeft, 0, 100},
+    {1123, "Top", &S::TaskBarOverallTop, 0, 100},
+    {1124, "Right", &S::TaskBarOverallRight, 0, 100},
+    {1125, "Bottom", &S::TaskBarOverallBottom, 0, 100},
 };
 constexpr Check<S> kChecks[] = {
     {1179, "Show Button with Bitmap File", &S::TaskBarShowPictures},

@@ -70,8 +70,11 @@ private:
 }  // namespace
 
 void CPravolinView::EndOfRun() {
+    if (endingRun_) return;
     ViewHost host(*this);
+    endingRun_ = true;
     pv::runEndOfRun(document(), host);
+    endingRun_ = false;
     if (CMainFrame* f = qobject_cast<CMainFrame*>(window())) f->updateCommandStates();
     update();
 }

@@ -330,6 +330,7 @@ private:
     std::string previousAnswer_;   // the answer file as the last tick read it
     bool videoPlayerFailed_ = false;  // the player could not be started in this run
     bool readingAnswer_ = false;
+    bool endingRun_ = false;  // the run's end is under way: its Stop is the plain one
 
 public:
     // --- end media clips ---

@@ -29,6 +29,9 @@ constexpr const char* kAsioNotReady =
 constexpr const char* kNoAccumulatedMatrix =
     "Sorry! There is NO data for perceptual adaptation procedure.\nDefault acoustic adaptation procedure wull be "
     "used.\nPlease do some standard tests before using this procedure.";
+constexpr const char* kNoTrialSelected =
+    "The test can not begin: no sound of the test is selected, so there is no trial to present.\n"
+    "Please choose the sounds to test with Select Sounds (F9).";
 
 
 
@@ -193,7 +196,11 @@ void CPravolinView::OnBeginTest() {
         d.PageNoise.NoiseSnrDb = 18 - 2 * d.CurrentLevelRow;
     if (d.SubsetListsOn && d.PageShow.AdaptiveSubset) d.ChoiceOffered.fill(1);
     if (d.PageTetris.AdaptiveTraining) d.ApplyLevelSettings();
-    if (!d.BuildTrialSequence() || d.TrialCount < 1) return;
+    if (!d.BuildTrialSequence()) return;
+    if (d.TrialCount < 1) {
+        pv::messageBox(kNoTrialSelected);
+        return;
+    }
     d.ResetRunAnswers();
 
     d.TwoPartState = -1;
@@ -351,6 +358,14 @@ void CPravolinView::ShowCueRunResults() {
 
 void CPravolinView::OnStopTest() {
     CPravolinDoc& d = document();
+    // Once the last answer is taken, Stop (in its feedback, replay or rest,
+    // or while paused after it) only cuts that short: the run is finished.
+    if (d.Running && !endingRun_ && !d.PreviewMode && d.RunIsOver()) {
+        Life.end();
+        endBreak();
+        EndOfRun();
+        return;
+    }
     CWaveSound::Stop();
     d.AbortPlayback = 1;
     d.Paused = 0;

@@ -108,6 +108,19 @@ TEST_F(AppTest, StartUpBuildsTheDocumentFrameAndPanesAndShowsTheWindowMaximised)
     EXPECT_EQ(&frame->view()->document(), app.document());
 }
 
+// The start-up reads the selected module twice (the document, then the main
+// view): a module that is refused is said once.
+TEST_F(AppTest, ARefusedModuleIsSaidOnceAtStartUp) {
+    folder.write("bad.pvi", std::string("[TASK_MODULE]\n[TASK_PREDEFINED]\nTASK_LISTS=a\0b\n", 47));
+    CPravolinApp app;
+    ASSERT_TRUE(app.InitInstance({"pravolin"}));
+    QApplication::processEvents();
+    int said = 0;
+    for (const std::string& t : sink->texts()) said += t.find("\"bad.pvi\"") != std::string::npos;
+    EXPECT_EQ(said, 1);
+    EXPECT_EQ(app.frame()->taskBar()->ButtonCount(), 1);
+}
+
 TEST_F(AppTest, FileAndHelpMenusCarryTheProgramsTexts) {
     CPravolinApp app;
     ASSERT_TRUE(app.InitInstance({"pravolin"}));

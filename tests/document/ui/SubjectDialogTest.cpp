@@ -67,6 +67,44 @@ TEST_F(SubjectDialog, ChosenFileFillsTheProjectListAndOkReadsTheChosenProject) {
     EXPECT_TRUE(sink->texts().empty());
 }
 
+// The test ID is kept in the results record's 16 bits: OK refuses what they
+// cannot hold, as the notes window does, and takes nothing then.
+TEST_F(SubjectDialog, TestIdOutsideTheRecordIsRefusedAtOk) {
+    struct Case {
+        const char* text;
+        bool taken;
+        int code;
+    };
+    const Case cases[] = {{"0", true, 0},           {"32767", true, 32767},     {" 12 ", true, 12},
+                          {"32768", false, 0},      {"65536", false, 0},        {"-1", false, 0},
+                          {"99999999999", false, 0}, {"", false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        doc->SubjectConfigDlg.TestIdCode = 7;
+        doc->SubjectConfigDlg.SubjectLastName = "before";
+        sink->clear();
+        CSubjectConfigDialog dialog(*doc);
+        dialog.lastNameEdit()->setText("Berg");
+        dialog.testIdEdit()->setText(c.text);
+        QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+        if (c.taken) {
+            EXPECT_EQ(dialog.result(), QDialog::Accepted);
+            EXPECT_EQ(doc->SubjectConfigDlg.TestIdCode, c.code);
+            EXPECT_EQ(doc->SubjectConfigDlg.SubjectLastName, "Berg");
+            EXPECT_TRUE(sink->texts().empty());
+        } else {
+            EXPECT_NE(dialog.result(), QDialog::Accepted);
+            EXPECT_EQ(doc->SubjectConfigDlg.TestIdCode, 7);
+            EXPECT_EQ(doc->SubjectConfigDlg.SubjectLastName, "before");
+            ASSERT_EQ(sink->texts().size(), 1u);
+            const std::string said = sink->texts()[0];
+            EXPECT_TRUE(said.find("Please enter a number from 0 to 32767.") != std::string::npos ||
+                        said == "Please enter an integer.")
+                << said;
+        }
+    }
+}
+
 TEST_F(SubjectDialog, OpensOnTheStoredFileAndProject) {
     doc->SubjectConfigDlg.ConfigFile = full.toStdString();
     doc->SubjectConfigDlg.ChosenProject = 3;

@@ -80,7 +80,7 @@ protected:
 TEST_F(FrameCommands, TheModuleMenuListsTheModulesAndChoosesOne) {
     folder.write("a_consonants.pvi", moduleText("Consonants", 2, 3));
     folder.write("b_vowels.pvi", moduleText("Vowels", 50, 50));
-    folder.write("c_broken.pvi", moduleText("Broken", 51, 1));
+    folder.write("c_broken.pvi", moduleText("Broken", 1, 51));
     start();
     const auto& items = frame->moduleActions();
     ASSERT_EQ(items.size(), 3u);
@@ -100,7 +100,7 @@ TEST_F(FrameCommands, TheModuleMenuListsTheModulesAndChoosesOne) {
 
     // A refused module: its message, and the check and the table stay.
     items[2]->trigger();
-    EXPECT_TRUE(sink->contains("\"c_broken.pvi\" has more than 50 task groups"));
+    EXPECT_TRUE(sink->contains("\"c_broken.pvi\" has more than 50 tasks"));
     EXPECT_EQ(doc->SelectedModule, 1);
     EXPECT_EQ(doc->TaskGroupCount, 50);
     EXPECT_TRUE(items[1]->isChecked());

@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <QTest>
 
+#include <array>
+
 #include "document/PravolinDoc.h"
 #include "frame/ui/MainFrame.h"
 #include "frame/ui/ShadedButton.h"
@@ -133,5 +135,62 @@ TEST(TaskBarView, StartUpFitsTheColumnToTheScreen) {
         view.OnInitialUpdate();
         EXPECT_EQ(bar.TaskBarWidthPercent, automatic ? 15000 / screen.width() + 1 : 33);
         EXPECT_EQ(bar.TaskBarOverallBottom, automatic ? 4 * 8000 / screen.height() + 1 : 44);
+    }
+}
+
+// Whatever margins the dialog, a .tbm file or the per-user copy held, every
+// button lies on the pane (the margins are percentages, none of them may
+// push a button off it or overflow the arithmetic).
+TEST(TaskBarView, ButtonsStayOnThePaneWhateverTheMargins) {
+    pvtest::TestFolder folder;
+    pv::ScopedRecordingSink sink;
+    std::string module = "[TASK_MODULE]\nMODULE_CODE=1\nMODULE_TITLE=Bar\nMODULE_LAYOUT=bar.tbm\n";
+    for (int g = 0; g < 3; ++g) module += "[TASK_PREDEFINED]\nTASK_TITLE=G\nTASK_LISTS=t\n";
+    folder.write("bar.pvi", module);
+    CPravolinDoc doc;
+    ASSERT_EQ(doc.TaskGroupCount, 3);
+    CTaskBarView view(doc);
+    view.resize(200, 600);
+    constexpr int Big = 2147483647;
+    struct Case {
+        const char* what;
+        std::array<int, 4> overall;  // left, top, right, bottom
+        std::array<int, 5> button;   // left, top, right, bottom, gap
+    };
+    const Case cases[] = {
+        {"ordinary", {0, 0, 0, 33}, {5, 5, 5, 5, 10}},
+        {"all of the pane", {100, 100, 100, 100}, {100, 100, 100, 100, 100}},
+        {"left and right past each other", {70, 0, 70, 0}, {60, 0, 60, 0, 0}},
+        {"top near the end", {0, 95, 0, 0}, {0, 0, 0, 0, 0}},
+        {"the largest numbers", {Big, Big, Big, Big}, {Big, Big, Big, Big, Big}},
+        {"the smallest numbers", {-Big, -Big, -Big, -Big}, {-Big, -Big, -Big, -Big, -Big}},
+        {"a large gap", {0, 0, 0, 0}, {0, 90, 0, 90, 1000000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CTaskGroupLayoutDlg& bar = doc.TaskGroupLayoutDlg;
+        bar.TaskBarShowPictures = 0;
+        bar.TaskBarAutoLayout = 0;
+        bar.TaskBarOverallLeft = c.overall[0];
+        bar.TaskBarOverallTop = c.overall[1];
+        bar.TaskBarOverallRight = c.overall[2];
+        bar.TaskBarOverallBottom = c.overall[3];
+        bar.TaskButtonLeftMargin = c.button[0];
+        bar.TaskButtonTopMargin = c.button[1];
+        bar.TaskButtonRightMargin = c.button[2];
+        bar.TaskButtonBottomMargin = c.button[3];
+        bar.TaskButtonGap = c.button[4];
+        view.OnSize();
+        ASSERT_EQ(view.ButtonCount(), 4);
+        for (int i = 0; i < 4; ++i) {
+            const QRect r = view.GroupButton(i)->geometry();
+            EXPECT_GE(r.left(), 0) << i;
+            EXPECT_GE(r.top(), 0) << i;
+            EXPECT_LE(r.left() + r.width(), 200) << i;
+            EXPECT_LE(r.top() + r.height(), 600) << i;
+            EXPECT_GE(r.width(), 0) << i;
+            EXPECT_GE(r.height(), 0) << i;
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }

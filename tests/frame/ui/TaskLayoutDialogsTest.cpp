@@ -172,12 +172,12 @@ const BarCase kBarCases[] = {
      }},
     {"overall margins",
      [](QWidget& d) {
-         for (auto [id, text] : {std::pair{1118, "11"}, {1123, "12"}, {1124, "13"}, {1125, "-14"}})
+         for (auto [id, text] : {std::pair{1118, "11"}, {1123, "12"}, {1124, "13"}, {1125, "14"}})
              typeInto(id, text)(d);
      },
      [](const B& b) {
          return b.TaskBarOverallLeft == 11 && b.TaskBarOverallTop == 12 && b.TaskBarOverallRight == 13 &&
-                b.TaskBarOverallBottom == -14;
+                b.TaskBarOverallBottom == 14;
      }},
 };
 
@@ -467,6 +467,9 @@ TEST_F(LayoutDialogs, RefusedValuesKeepEitherDialogOpenAndChangeNothing) {
         {1101, "120", "Please enter an integer between 0 and 100."},
         {1117, "-1", "Please enter an integer between 0 and 100."},
         {1125, "abc", "Please enter an integer."},
+        {1118, "101", "Please enter an integer between 0 and 100."},
+        {1125, "2147483647", "Please enter an integer between 0 and 100."},
+        {1124, "-1", "Please enter an integer between 0 and 100."},
     };
     const Refusal screenRefusals[] = {
         {1122, "51", "Please enter an integer between 0 and 50."},

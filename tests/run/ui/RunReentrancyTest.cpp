@@ -6,6 +6,9 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "RunTestSupport.h"
 #include "frame/ui/LockSplitterWnd.h"
@@ -65,7 +68,10 @@ TEST_P(StopAndPauseInWaits, LeaveTheProgramQuietAndConsistent) {
     EXPECT_EQ(sounds, c.soundsBefore);
     EXPECT_EQ(f.doc->CorrectCount, c.scoredBefore);
     EXPECT_EQ(v.InputLocked, 0);
-    EXPECT_EQ(f.doc->RunsFinished, 0);  // the stopped run was not ended
+    // A Stop after the last answer leaves a finished run; any other stopped
+    // or paused run is not ended.
+    const bool finished = action == Action::Stop && c.trial >= f.doc->TrialCount;
+    EXPECT_EQ(f.doc->RunsFinished, finished ? 1 : 0);
 
     // Nothing answers now, by mouse or key, and nothing more sounds.
     f.key('J');
@@ -80,7 +86,7 @@ TEST_P(StopAndPauseInWaits, LeaveTheProgramQuietAndConsistent) {
 
     if (action == Action::Stop) {
         EXPECT_EQ(f.doc->Running, 0);
-        EXPECT_EQ(f.doc->DisplayMode, 0);
+        EXPECT_EQ(f.doc->DisplayMode, finished ? 1 : 0);  // a finished run shows its results
         EXPECT_TRUE(f.frame->commands().state(CPravolinView::BeginTestId).enabled);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(v.ResponseButton(0), nullptr);
@@ -133,6 +139,81 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(info.param).name) +
                (std::get<1>(info.param) == Action::Stop ? "_stop" : "_pause");
     });
+
+// Stop inside whatever follows the last answer (its feedback mark, the
+// replay of the confused pair, the flashed mark, a rest, or a pause there)
+// cuts that short and the run ends as a finished one: results shown, the run
+// saved and written down.
+struct LastAnswerStop {
+    const char* name;
+    const char* wait;   // the wait Stop (or Pause, then Stop) arrives in
+    bool wrong;         // the last answer is wrong
+    int replays;        // plays of the confused pair after a wrong answer (-1: no pair feedback)
+    bool rest;          // a rest after every five answers
+    bool pauseFirst;    // Pause in the wait, Stop later
+};
+
+class StopAfterTheLastAnswer : public ::testing::TestWithParam<LastAnswerStop> {};
+
+TEST_P(StopAfterTheLastAnswer, EndsAFinishedRun) {
+    const LastAnswerStop c = GetParam();
+    RunFixture f;
+    CPageTrain& train = f.doc->PageTrain;
+    if (c.replays >= 0) {
+        train.RepeatConfusedPair = 1;
+        train.PlaysAfterWrong = c.replays;
+        train.ShowRightWrong = 0;
+        f.doc->PageTetris.TrialsPerSession = 5;
+    }
+    if (c.rest) {
+        f.doc->TestingBlockDlg.BlockProcedureOn = 1;
+        f.doc->TestingBlockDlg.TokensPerRest = 5;
+        f.doc->TestingBlockDlg.BreakSeconds = 60;
+    }
+    CPravolinView& v = f.view();
+    std::vector<std::string> points;
+    v.EndOfRunHook = [&points](const char* p) { points.emplace_back(p); };
+    bool fired = false;
+    v.WaitHook = [&](const char* wait) {
+        if (fired || std::strcmp(wait, c.wait) != 0 || f.doc->CurrentTrial < f.doc->TrialCount) return;
+        fired = true;
+        QTimer::singleShot(0, &v, [&v, &c] {
+            if (c.pauseFirst)
+                v.PauseTest();
+            else
+                v.StopTest();
+        });
+    };
+    v.BeginTest();
+    ASSERT_EQ(f.doc->TrialCount, 5);
+    answerUpTo(f, 4);
+    f.click(c.wrong ? (f.answerOf(4) + 1) % 3 : f.answerOf(4));
+    QApplication::processEvents();
+    ASSERT_TRUE(fired);
+    if (c.pauseFirst) {
+        ASSERT_EQ(f.doc->Paused, 1);
+        EXPECT_EQ(f.doc->RunsFinished, 0);
+        v.StopTest();
+    }
+    EXPECT_EQ(f.doc->Running, 0);
+    EXPECT_EQ(f.doc->RunsFinished, 1);
+    EXPECT_EQ(f.doc->CorrectCount, c.wrong ? 4 : 5);
+    EXPECT_EQ(f.doc->DisplayMode, 1);  // the confusion matrix of the run
+    EXPECT_EQ(points, (std::vector<std::string>{"stopped", "screen", "database", "session-report", "backup-report",
+                                                "response-list", "done"}));
+    // A second Stop finds no run.
+    v.StopTest();
+    EXPECT_EQ(f.doc->RunsFinished, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Waits, StopAfterTheLastAnswer,
+    ::testing::Values(LastAnswerStop{"feedback_mark", "feedback", false, -1, false, false},
+                      LastAnswerStop{"pair_replay", "pair-correct", true, 1, false, false},
+                      LastAnswerStop{"flashed_mark", "feedback", true, 0, false, false},
+                      LastAnswerStop{"rest", "break", false, -1, true, false},
+                      LastAnswerStop{"paused_in_feedback", "feedback", false, -1, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The mark flashed on the correct choice after a wrong answer waits like
 // every other wait: Stop or Pause ends it at once.

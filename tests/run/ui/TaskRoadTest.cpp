@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -307,6 +308,25 @@ TEST(TaskRoad, AModuleOfTheTestersOwnFromAFreshStart) {
     frame.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     doc.reset();
+    pv::resetStores();
+}
+
+// The demo folder whose module ends in a group that has no task yet: the
+// program starts without a word and the task bar shows every group.
+TEST(TaskRoad, TheDemoModuleEndingInAGroupToComeShowsItsGroupsOnTheTaskBar) {
+    pvtest::TestFolder folder;
+    pv::ScopedRecordingSink sink;
+    for (const fs::path& from : {fs::path(PV_TEST_DATA).parent_path().parent_path() / "resources" / "demo", fs::path(PV_DEMO_DIR)})
+        fs::copy(from, folder.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    std::ofstream(folder.file("Corvenal_Predefined_Tasks.pvi"), std::ios::app)
+        << "\n[TASK_PREDEFINED]\nTASK_TITLE=Coming soon\n";
+    pv::resetStores();
+    CPravolinApp app;
+    ASSERT_TRUE(app.InitInstance({"pravolin"}));
+    QApplication::processEvents();
+    EXPECT_EQ(app.document()->TaskGroupCount, 3);
+    EXPECT_EQ(app.frame()->taskBar()->ButtonCount(), 4);  // Main Window and the three groups
+    for (const std::string& t : sink->texts()) ADD_FAILURE() << t;
     pv::resetStores();
 }
 

@@ -14,7 +14,9 @@
 #include "frame/ui/Pickers.h"
 #include "frame/ui/ProjectBar.h"
 #include "results/ResultsDatabase.h"
+#include "frame/ui/SelectSoundsDialog.h"
 #include "run/ui/RunTestSupport.h"
+#include "support/WhenModal.h"
 
 namespace {
 
@@ -367,3 +369,31 @@ TEST(ViewCommands, ReBarControlsHidesAndShowsTheRebar) {
     EXPECT_TRUE(f.frame->ReBar()->isVisible());
     EXPECT_TRUE(rebar->isChecked());
 }
+
+namespace {
+
+// Every sound removed in Select Sounds: Begin Test says why no run starts.
+TEST(BeginTest, WithNoSoundSelectedSaysWhyTheTestCannotBegin) {
+    pvtest::RunFixture f;
+    f.view().RebuildResponseButtons();  // as an opened project shows them
+    bool shown = false;
+    pvtest::whenModal<CSelectSoundsDialog>([&shown](CSelectSoundsDialog& dialog) {
+        shown = true;
+        dialog.removeAllButton()->click();
+        dialog.accept();
+    });
+    ASSERT_TRUE(f.frame->commands().dispatch(pvcmd::SelectSounds));
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(f.doc->ChoiceOffered[0], 0);
+
+    f.sink->clear();
+    ASSERT_TRUE(f.frame->commands().dispatch(CPravolinView::BeginTestId));
+    EXPECT_EQ(f.doc->Running, 0);
+    EXPECT_TRUE(f.played().empty());
+    ASSERT_EQ(f.sink->texts().size(), 1u);
+    EXPECT_NE(f.sink->texts()[0].find("no sound of the test is selected"), std::string::npos) << f.sink->texts()[0];
+    EXPECT_NE(f.sink->texts()[0].find("Select Sounds"), std::string::npos);
+    EXPECT_TRUE(f.frame->commands().state(CPravolinView::BeginTestId).enabled);
+}
+
+}  // namespace
