@@ -159,7 +159,7 @@ pv::CommandState CPravolinView::ConfusionMatrixState() const {
 }
 
 void CPravolinView::RegisterRunCommands(pv::CommandTable& table) {
-    table.add(SelectBlockId, [this] { OnSelectBlock(); }, [this](pv::CommandState& s) { s.enabled = true; });
+    table.add(SelectBlockId, [this] { OnSelectBlock(); }, [](pv::CommandState& s) { s.enabled = true; });
     table.add(RepeatSoundId, [this] { OnRepeatSound(); }, [this](pv::CommandState& s) { s = RepeatSoundState(); });
     table.addRange(TaskListRegularId, TaskListRegularId + 50, [this](int id) { OnTaskListCommand(id); });
 }
