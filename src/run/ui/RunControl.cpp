@@ -203,6 +203,7 @@ void CPravolinView::OnBeginTest() {
     d.ButtonsShown = 1;
     d.DisplayMode = 99;
     d.PreviewPlays = 0;
+    d.LevelClipTold = 0;
     d.VideoPlayerActive = 0;
     videoPlayerFailed_ = false;
     const pv::RunLife::Token token = Life.begin();
