@@ -14,6 +14,7 @@
 #include "audio/WaveFileIO.h"
 #include "audio/WaveSound.h"
 #include "document/PravolinDoc.h"
+#include "platform/CNumbers.h"
 #include "platform/EventPump.h"
 #include "platform/MessageSink.h"
 #include "platform/Path.h"
@@ -109,7 +110,16 @@ void levelStep(CPravolinDoc& doc, std::string& source) {
     }
     const double target = vol.DesignatedLevelDbSpl - cal.SoundLevelDbSpl + reference;
     const std::string out = temporaryFile(doc, pv::wave::TmpLevel);
-    if (doc.SpeechProcessor.NormalizeLevel(source, out, target)) source = out;
+    CSpeechProcessor& sp = doc.SpeechProcessor;
+    if (!sp.NormalizeLevel(source, out, target)) return;
+    // The token still plays (limited at full scale); the listener is told
+    // once per run that the level is too high for it.
+    if (sp.LastClippedSamples > 0 && !doc.LevelClipTold) {
+        doc.LevelClipTold = 1;
+        message(pv::format(CPravolinDoc::MsgLevelClips, vol.DesignatedLevelDbSpl, source.c_str(),
+                           sp.LastClippedSamples, sp.LastPeakDb));
+    }
+    source = out;
 }
 
 // Noise step; false after its message.

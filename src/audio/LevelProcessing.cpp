@@ -1,4 +1,5 @@
 // Level measurement, normalisation, roving and spectrum splitting.
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -78,6 +79,8 @@ double CSpeechProcessor::MeasureRms(const std::string& path, double windowMs, st
 bool CSpeechProcessor::NormalizeLevel(const std::string& inputPath, const std::string& outputPath, double targetDb)
 {
     LastOutputSilent = false;
+    LastClippedSamples = 0;
+    LastPeakDb = 0.0;
     CheckedFile f;
     try {
         if (!loadChecked(inputPath, f))
@@ -86,8 +89,16 @@ bool CSpeechProcessor::NormalizeLevel(const std::string& inputPath, const std::s
         std::vector<std::int16_t> out(f.samples.size(), 0);
         if (std::isfinite(l)) {
             const double g = std::pow(10.0, (targetDb - l) * 0.05);
-            for (std::size_t i = 0; i < out.size(); ++i)
-                out[i] = toPcmLimited(f.samples[i] * g);
+            double peak = 0.0;
+            for (std::size_t i = 0; i < out.size(); ++i) {
+                const double v = f.samples[i] * g;
+                out[i] = toPcmLimited(v);
+                // Held at full scale (+-32767), as the limiter does.
+                if (std::fabs(v) > 32767.0)
+                    ++LastClippedSamples;
+                peak = std::max(peak, std::fabs(v));
+            }
+            LastPeakDb = peak > 0 ? 20.0 * std::log10(peak / 32767.0) : 0.0;
         } else {
             // Silence has no level to adjust: it stays silence.
             LastOutputSilent = true;

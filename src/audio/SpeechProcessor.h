@@ -184,6 +184,11 @@ public:
     // Set by Vocode, SplitBands and MergeToStereo: the last call failed only
     // because its output could not be written (another name may work).
     bool LastWriteFailed = false;
+    // Set by NormalizeLevel: how many samples of the last output were held
+    // at full scale, and the peak the gain asked for (dB re full scale; 0
+    // or below when nothing was clipped).
+    std::size_t LastClippedSamples = 0;
+    double LastPeakDb = 0.0;
 
     // Per-operation work buffers.
     std::vector<double> WorkSamples;

@@ -369,6 +369,13 @@ public:
     int PlayCurrentStimulus();
     // The same for token t (a trial's token after its position has moved on).
     int PlayTokenStimulus(int t);
+    // Said (once per run, see LevelClipTold) when the designated level drives
+    // a token beyond full scale: %.1f designated level, %s the token, %zu
+    // clipped samples, %.1f dB beyond full scale.
+    static constexpr const char* MsgLevelClips =
+        "The designated sound level of %.1f dB SPL drives the token %s beyond full scale: %zu of its samples "
+        "are clipped (%.1f dB too loud), so the listener hears it distorted. Lower the Designated Sound Level "
+        "or check the Sound Level of the calibration. This is said once in each run.";
     int PlayStimulusFile(std::string name);
     int PlayStimulusByIndex(int index);
     // Plays one wave file through the wave output and waits for its end (or

@@ -70,6 +70,7 @@ struct RunData {
     // Run state of the view's run engine.
     int TwoPartState = -1;       // fusion answer: -1 nothing chosen, 0 one sound, 1 two sounds
     int PreviewPlays = 0;        // tokens played by clicking in the paged preview
+    int LevelClipTold = 0;       // the designated level was said to clip a token (once per run)
     int SavedTaskBarWidth = 0;   // task-bar column width before the run
     int SavedMainRowHeight = 0;  // main view's row height before the run
     int SavedMainRowPercent = 80;  // MainRowPercent before the run

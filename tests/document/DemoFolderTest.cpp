@@ -6,17 +6,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <memory>
 #include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "audio/SpeechProcessor.h"
 #include "audio/WaveSound.h"
 #include "document/PravolinDoc.h"
 #include "platform/MessageSink.h"
@@ -369,5 +372,58 @@ TEST_F(DemoFolder, TheTaskModuleHoldsATestAndATrainingGroup) {
     EXPECT_TRUE(doc.SerializeTaskBarModule(doc.TaskBarModulePath(), true));
     EXPECT_EQ(doc.TaskGroupLayoutDlg.TaskBarShowPictures, 1);
     EXPECT_TRUE(doc.SerializeLayoutStatus(pv::path::join(doc.ProgramFolder, "Task_Setting.Dat"), true));
+    EXPECT_TRUE(sink->entries().empty()) << messages();
+}
+
+namespace {
+
+// A number the README's calibration example gives, found by the text around it.
+double readmeValue(const std::string& readme, const char* pattern) {
+    std::smatch m;
+    if (!std::regex_search(readme, m, std::regex(pattern))) return NAN;
+    return std::stod(m[1].str());
+}
+
+}  // namespace
+
+// The README's calibration example, followed on the demo folder: the
+// calibration tone measured as the Sound Calibration page measures it, each
+// demo token brought to the designated level for every calibration
+// reference, and not one sample of it held at full scale. The levels the
+// page starts with (both 65 dB SPL) do clip the tokens.
+TEST_F(DemoFolder, TheReadmeCalibrationExampleClipsNoToken) {
+    std::ifstream in(std::string(PV_SOURCE_DIR) + "/README.md");
+    const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const double soundLevel = readmeValue(readme, R"re(type (\d+(?:\.\d+)?) into\s+"Sound Level")re");
+    const double designated = readmeValue(readme, R"re("Designated Sound Level \(dB SPL\)" of (\d+(?:\.\d+)?))re");
+    ASSERT_FALSE(std::isnan(soundLevel)) << "the README gives no sound level";
+    ASSERT_FALSE(std::isnan(designated)) << "the README gives no designated level";
+
+    CPravolinDoc doc;
+    ASSERT_TRUE(readProject(doc, TestProject)) << messages();
+    CPageCalibration& cal = doc.PageCalibration;
+    cal.CalibrationWaveFile = folder.file("1kHz65dB.wav");
+    cal.MeasureFile();
+    ASSERT_GT(cal.TotalRmsDb, 0.0);
+    const std::string tokens = pv::path::absolute(doc.TokenPath);
+    ASSERT_GT(doc.TokenCount, 0);
+    CSpeechProcessor sp;
+    struct Levels {
+        double sound, designated;
+    };
+    for (const Levels& levels : {Levels{soundLevel, designated}, Levels{65.0, 65.0}}) {
+        std::size_t clipped = 0;
+        for (double reference : {cal.TotalRmsDb, cal.MaximumRmsDb, cal.AverageRmsDb})
+            for (int j = 0; j < doc.TokenCount; ++j) {
+                const std::string token = pv::path::resolve(pv::path::join(tokens, doc.TokenFiles[at(j)]));
+                ASSERT_TRUE(sp.NormalizeLevel(token, folder.file("level.wav"),
+                                              levels.designated - levels.sound + reference));
+                clipped += sp.LastClippedSamples;
+            }
+        if (levels.sound == soundLevel && levels.designated == designated)
+            EXPECT_EQ(clipped, 0u) << "the README's levels clip the demo tokens";
+        else
+            EXPECT_GT(clipped, 0u) << "the page's first levels no longer clip: the check above proves nothing";
+    }
     EXPECT_TRUE(sink->entries().empty()) << messages();
 }

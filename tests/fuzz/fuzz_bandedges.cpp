@@ -1,8 +1,10 @@
 // Corner-frequency files of the vocoder's band tables: read for as many
-// bands as the file has lines, for the analysis and the carrier bands; an
-// accepted table must hold ascending, positive, finite edges, and a short
-// token is vocoded with it.
+// bands as the file has lines that hold something (a file's last line feed
+// starts no band), for the analysis and the carrier bands; an accepted table
+// must hold ascending, positive, finite edges, and a short token is vocoded
+// with it.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -16,7 +18,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     env.beginInput();
     const std::string file = env.workFile("corners.fil");
     pvfuzz::writeFile(file, data, size);
-    const int lines = static_cast<int>(std::count(data, data + size, '\n')) + 1;
+    int lines = 0;
+    bool filled = false;
+    for (std::size_t i = 0; i <= size; ++i) {
+        if (i == size || data[i] == '\n') {
+            lines += filled ? 1 : 0;
+            filled = false;
+        } else if (!std::isspace(data[i])) {
+            filled = true;
+        }
+    }
 
     auto sp = std::make_unique<CSpeechProcessor>();
     sp->SetDefaults();

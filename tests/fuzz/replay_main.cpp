@@ -2,12 +2,14 @@
 // folder named on the command line (or a single file) goes once through the
 // target, in name order. A crash, a failed check, an input that runs longer
 // than the time limit or asks for more memory than the limit ends the
-// replay with a failure naming the input.
+// replay with a failure naming the input. PV_REPLAY_MEMORY_MB sets another
+// memory limit (for inputs whose fault is what they cost).
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -59,7 +61,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s corpus-folder-or-file...\n", argv[0]);
         return 2;
     }
-    const rlimit memory{MemoryLimitBytes, MemoryLimitBytes};
+    rlim_t memoryLimit = MemoryLimitBytes;
+    if (const char* mb = std::getenv("PV_REPLAY_MEMORY_MB"); mb && std::atoll(mb) > 0)
+        memoryLimit = static_cast<rlim_t>(std::atoll(mb)) << 20;
+    const rlimit memory{memoryLimit, memoryLimit};
     if (LimitMemory) setrlimit(RLIMIT_AS, &memory);
     for (const fs::path& p : inputs) {
         std::ifstream in(p, std::ios::binary);

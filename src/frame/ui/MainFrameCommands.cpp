@@ -106,7 +106,7 @@ void CMainFrame::createFrameMenus() {
                            std::pair{pvcmd::ContextHelp, QKeySequence(Qt::SHIFT | Qt::Key_F1)}}) {
         auto* a = new QAction(this);
         a->setShortcut(key);
-        connect(a, &QAction::triggered, this, [this, id] { commands_.dispatch(id); });
+        connect(a, &QAction::triggered, this, [this, id = id] { commands_.dispatch(id); });
         addAction(a);
     }
 }

@@ -162,7 +162,7 @@ pv::CommandState CPravolinView::ConfusionMatrixState() const {
 }
 
 void CPravolinView::RegisterRunCommands(pv::CommandTable& table) {
-    table.add(SelectBlockId, [this] { OnSelectBlock(); }, [this](pv::CommandState& s) { s.enabled = true; });
+    table.add(SelectBlockId, [this] { OnSelectBlock(); }, [](pv::CommandState& s) { s.enabled = true; });
     table.add(RepeatSoundId, [this] { OnRepeatSound(); }, [this](pv::CommandState& s) { s = RepeatSoundState(); });
     table.addRange(TaskListRegularId, TaskListRegularId + 50, [this](int id) { OnTaskListCommand(id); });
 }
@@ -210,6 +210,7 @@ void CPravolinView::OnBeginTest() {
     d.ButtonsShown = 1;
     d.DisplayMode = 99;
     d.PreviewPlays = 0;
+    d.LevelClipTold = 0;
     d.VideoPlayerActive = 0;
     videoPlayerFailed_ = false;
     const pv::RunLife::Token token = Life.begin();
