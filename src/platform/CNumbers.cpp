@@ -2,6 +2,7 @@
 
 #include <locale.h>
 
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -84,6 +85,12 @@ std::string format(const char* fmt, ...) {
     std::string out = vformat(fmt, args);
     va_end(args);
     return out;
+}
+
+std::string shortestDecimal(double v) {
+    char text[64];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, v);
+    return ec == std::errc() ? std::string(text, end) : format("%.17g", v);
 }
 
 std::string formatReal(const char* fmt, double v) {

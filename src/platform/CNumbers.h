@@ -23,4 +23,9 @@ std::string formatReal(const char* fmt, double v);
 
 std::string vformat(const char* fmt, std::va_list args);
 
+// The shortest decimal text that reads back as exactly `v` (as a field shows
+// a stored number, so that an OK on an untouched field keeps it): "0.5",
+// "12345.67", "1e+09".
+std::string shortestDecimal(double v);
+
 }  // namespace pv

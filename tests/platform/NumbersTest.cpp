@@ -88,3 +88,15 @@ TEST(Random, BelowScalesTheDrawAndStaysInRange) {
 }
 
 }  // namespace
+
+TEST(Numbers, ShortestDecimalReadsBackExactly) {
+    const struct {
+        double v;
+        const char* text;
+    } cases[] = {{0.5, "0.5"}, {12345.67, "12345.67"}, {1e9, "1e+09"}, {-1234567.25, "-1234567.25"}, {100, "100"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(pv::shortestDecimal(c.v), c.text);
+        EXPECT_EQ(pv::toDouble(pv::shortestDecimal(c.v)), c.v);
+    }
+    EXPECT_EQ(pv::toDouble(pv::shortestDecimal(0.1 + 0.2)), 0.1 + 0.2);
+}

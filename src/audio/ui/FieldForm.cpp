@@ -56,7 +56,7 @@ QCheckBox* FieldForm::check(int id) const { return qobject_cast<QCheckBox*>(cont
 QPushButton* FieldForm::button(int id) const { return qobject_cast<QPushButton*>(control(id)); }
 
 void FieldForm::setText(int id, const QString& text) { edit(id)->setText(text); }
-void FieldForm::setNumber(int id, double v) { edit(id)->setText(QString::fromStdString(pv::format("%g", v))); }
+void FieldForm::setNumber(int id, double v) { edit(id)->setText(QString::fromStdString(pv::shortestDecimal(v))); }
 void FieldForm::setNumber(int id, int v) { edit(id)->setText(QString::number(v)); }
 // Shown values never act: the boxes' handlers answer the user only.
 void FieldForm::setChecked(int id, bool on) {

@@ -16,7 +16,7 @@
 
 namespace {
 
-QString number(double v) { return QString::fromStdString(pv::format("%g", v)); }
+QString number(double v) { return QString::fromStdString(pv::shortestDecimal(v)); }
 
 QRadioButton* makeRadio(QWidget* owner, int id, const char* text) {
     auto* r = new QRadioButton(text, owner);

@@ -48,7 +48,7 @@ constexpr RealField kRealFields[] = {
     {1264, -pv::MaxFrequencyHz, pv::MaxFrequencyHz},
 };
 
-QString numberText(double v) { return QString::fromStdString(pv::format("%.15g", v)); }
+QString numberText(double v) { return QString::fromStdString(pv::shortestDecimal(v)); }
 QString numberText(int v) { return QString::number(v); }
 
 QString defaultChooser(QWidget* parent, const CSpeechProcessorDialog::FileRequest& r) {

@@ -109,7 +109,7 @@ QButtonGroup* COptionPage::addRadios(QLayout* layout, const std::vector<int>& id
 }
 
 void COptionPage::setInt(int id, int v) { edit(id)->setText(QString::number(v)); }
-void COptionPage::setDouble(int id, double v) { edit(id)->setText(QString::fromStdString(pv::format("%g", v))); }
+void COptionPage::setDouble(int id, double v) { edit(id)->setText(QString::fromStdString(pv::shortestDecimal(v))); }
 void COptionPage::setText(int id, const std::string& text) { edit(id)->setText(pv::fromLatin(text)); }
 std::string COptionPage::text(int id) const { return pv::toLatin(edit(id)->text()); }
 void COptionPage::setPathText(int id, const std::string& stored) { edit(id)->setText(pv::path::shown(stored)); }

@@ -195,4 +195,26 @@ TEST_F(StoredValuesTest, EveryNumberFieldKeepsToWhatTheStatusFileLoadsBack) {
     }
 }
 
+// A decimal with many digits, once OK'd, stays as it is through an OK on
+// the untouched window (the field shows it whole, not rounded to 6 digits).
+TEST_F(StoredValuesTest, AnUntouchedWindowKeepsEveryDigitOfItsDecimals) {
+    for (const NumberField& f : kFields) {
+        if (f.integer) continue;
+        const double v = f.low + (f.high - f.low) * 0.3183098861837907;
+        SCOPED_TRACE(testing::Message() << f.window << ", control " << f.id << " at " << numberText(v).toStdString());
+        for (bool typed : {true, false}) {
+            std::unique_ptr<QDialog> d = f.open(doc);
+            d->show();
+            if (typed) {
+                QLineEdit* e = fieldOf(*d, f.id);
+                ASSERT_NE(e, nullptr);
+                e->setText(numberText(v));
+            }
+            d->accept();
+            ASSERT_EQ(d->result(), QDialog::Accepted) << (sink->texts().empty() ? "" : sink->texts().front());
+            EXPECT_EQ(f.stored(doc), v) << (typed ? "typed" : "untouched");
+        }
+    }
+}
+
 }  // namespace

@@ -256,6 +256,15 @@ TEST_F(OptionsTest, EveryNumberFieldKeepsToWhatTheStatusFileLoadsBack) {
     }
 }
 
+// The score to the next level keeps every digit through an OK on the
+// untouched sheet (the field shows it whole, not rounded to 6 digits).
+TEST_F(OptionsTest, AnUntouchedSheetKeepsEveryDigitOfTheScore) {
+    doc.PageTetris.ScoreToNextLevel = 1234567.25;
+    onModal([](COptionsSheet& sheet) { sheet.accept(); });
+    ASSERT_TRUE(COptionsSheet::OnOptions(doc, nullptr));
+    EXPECT_EQ(doc.PageTetris.ScoreToNextLevel, 1234567.25);
+}
+
 TEST_F(OptionsTest, RepeatConfusedPairSwitchesTheFourFeedbackBoxes) {
     CTrainPage page(doc.PageTrain);
     page.show();
