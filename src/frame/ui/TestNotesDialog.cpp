@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "frame/ui/SkinButton.h"
+#include "frame/ui/TiledDialog.h"
 #include "platform/CNumbers.h"
 #include "platform/MessageSink.h"
 #include "platform/Text1252.h"
@@ -32,9 +34,16 @@ CTestNotesDialog::CTestNotesDialog(CTestNotesDlg& settings, QWidget* parent) : Q
     fields->addWidget(new QLabel(pv::fromLatin(CTestNotesDlg::CodeLabel), this), 0, 2);
     fields->addWidget(code_, 1, 2, Qt::AlignTop);
 
-    ok_ = new QPushButton("OK", this);
-    cancel_ = new QPushButton("Cancel", this);
-    goTasks_ = new QPushButton("Go TASKs", this);
+    auto* ok = new CSkinButton("OK", this);
+    auto* cancel = new CSkinButton("Cancel", this);
+    auto* goTasks = new CSkinButton("Go TASKs", this);
+    ok->SetIconsById(158, 157);
+    cancel->SetIconsById(156, 155);
+    goTasks->SetIconsById(153, 154);
+    for (CSkinButton* b : {ok, cancel, goTasks}) b->setMinimumSize(90, 40);
+    ok_ = ok;
+    cancel_ = cancel;
+    goTasks_ = goTasks;
     ok_->setDefault(true);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(ok_);
@@ -51,6 +60,8 @@ CTestNotesDialog::CTestNotesDialog(CTestNotesDlg& settings, QWidget* parent) : Q
     connect(ok_, &QPushButton::clicked, this, &CTestNotesDialog::accept);
     connect(cancel_, &QPushButton::clicked, this, &CTestNotesDialog::reject);
     connect(goTasks_, &QPushButton::clicked, this, &CTestNotesDialog::OnGoTasks);
+
+    SetDialogPattern(this);
 
     // Each showing starts without the task-list request.
     settings_.GoToTasks = 0;

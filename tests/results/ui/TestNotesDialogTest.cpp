@@ -2,14 +2,19 @@
 // leaves them, a code that does not fit is refused and the window stays.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
+
 #include "frame/TestNotesDlg.h"
+#include "frame/ui/SkinButton.h"
 #include "frame/ui/TestNotesDialog.h"
+#include "platform/ui/Picture.h"
 #include "platform/MessageSink.h"
+#include "support/PixelProbe.h"
 
 namespace {
 
@@ -80,3 +85,32 @@ TEST(TestNotesDialog, TooLongCodeIsRefusedAndTheWindowStaysOpen) {
 }
 
 }  // namespace
+
+// The window shows the program's dialog pattern, and its three buttons the
+// icons of OK, Cancel and "Go TASKs", each with its pressed look.
+TEST(TestNotesDialog, TheWindowIsTiledAndItsButtonsCarryTheirIcons) {
+    CTestNotesDlg settings;
+    CTestNotesDialog dlg(settings);
+    dlg.show();
+    QApplication::processEvents();
+    EXPECT_EQ(pvtest::countTiled(pvtest::shot(dlg), pv::bitmapResource(440).image(), QRect(0, 0, 8, 4)), 32);
+    struct Case {
+        QPushButton* button;
+        QRgb normal, hot;
+    };
+    // (this window shows the bright check and cross until pressed)
+    for (const Case& c : {Case{dlg.okButton(), qRgb(40, 200, 60), qRgb(0, 140, 30)},
+                          Case{dlg.cancelButton(), qRgb(240, 60, 50), qRgb(190, 20, 20)}}) {
+        EXPECT_GT(pvtest::countNear(pvtest::shot(*c.button), c.normal, 6), 60) << c.button->text().toStdString();
+        c.button->setDown(true);
+        EXPECT_GT(pvtest::countNear(pvtest::shot(*c.button), c.hot, 6), 60) << c.button->text().toStdString();
+        c.button->setDown(false);
+    }
+    QPushButton* go = dlg.goTasksButton();
+    const QImage plain = pvtest::shot(*go);
+    go->setDown(true);
+    EXPECT_NE(pvtest::shot(*go), plain);
+    go->setDown(false);
+    auto* skin = qobject_cast<CSkinButton*>(go);
+    ASSERT_NE(skin, nullptr);
+}
