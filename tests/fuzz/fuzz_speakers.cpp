@@ -15,7 +15,8 @@
 //         channel, bit 2 random noise loudspeakers, bit 3 a custom sound
 //   4     the count of random noise loudspeakers
 //   5     the device's output channels (0..32)
-//   6, 7  the noise offset in ms (0..1000)
+//   6, 7  the noise offset in tens of ms (signed: -327680..327670 ms, past
+//         what a sound can hold either way)
 //   8     the SNR in dB (signed)
 //   9     the target level in dB SPL
 #include <algorithm>
@@ -61,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     asio.CustomSound = (h[3] >> 3) & 1;
     asio.CustomSoundFile = env.workFile("m2.wav");
     asio.RandomNoiseCount = h[4] % 13;
-    asio.NoiseOffset = (h[6] | (h[7] << 8)) % 1001;
+    asio.NoiseOffset = 10.0 * static_cast<std::int16_t>(h[6] | (h[7] << 8));
     asio.SpeakerSnr = static_cast<std::int8_t>(h[8]);
     asio.TargetLevel = h[9];
     asio.RecordedLevel = 65.0;
