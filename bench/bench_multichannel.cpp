@@ -40,7 +40,7 @@ struct Device {
     Device() {
         std::string t = (std::filesystem::temp_directory_path() / "pvbench-XXXXXX").string();
         folder = mkdtemp(t.data());
-        const long bytes = static_cast<long>(Rate) * MultiChannelOutput::MaxStreamChannels * 4;
+        const long bytes = static_cast<long>(Rate) * Channels * 4;
         std::ofstream(folder + "/asound.conf")
             << "</usr/share/alsa/alsa.conf>\n"
             << "pcm." << DeviceName << " { type file slave.pcm \"null\" file \"|exec " << PV_ALSA_PACER
@@ -109,7 +109,7 @@ void BM_FirstSample_StreamKeptOpen(benchmark::State& state) {
     MultiChannelOutput out;
     const int index = findDevice(out);
     std::string why;
-    if (index < 0 || !out.open(index, Rate, why)) {
+    if (index < 0 || !out.open(index, Rate, Channels, why)) {
         state.SkipWithError("no test device");
         return;
     }
@@ -142,7 +142,7 @@ void BM_FirstSample_StreamOpenedPerToken(benchmark::State& state) {
         const Clock::time_point request = Clock::now();
         std::vector<float> samples = prepare(x);
         std::string why;
-        if (!out.open(index, Rate, why)) {
+        if (!out.open(index, Rate, Channels, why)) {
             state.SkipWithError(why.c_str());
             return;
         }

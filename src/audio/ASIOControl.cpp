@@ -50,8 +50,19 @@ void CASIOControl::showDevice(int index) {
     if (!output_->device(index, d)) return;
     DeviceName = pv::format("%s: %d", d.name.c_str(), index);
     HostApiName = d.hostApi;
-    MaxOutputChannels = d.maxOutputChannels;
+    const int own = output_->deviceChannels(index);
+    channelsKnown_ = own > 0;
+    MaxOutputChannels = channelsKnown_ ? std::min(own, d.maxOutputChannels) : d.maxOutputChannels;
     chosenName_ = d.name;
+}
+
+int CASIOControl::AvailableChannels() const {
+    const int offered = MultiChannelOutput::usableChannels(MaxOutputChannels);
+    if (channelsKnown_) return offered;
+    int routed = 0;
+    for (std::size_t c = 0; c < CalibrationTable.Channel.size(); ++c)
+        if (CalibrationTable.Device[c] != -1) routed = std::max(routed, CalibrationTable.Channel[c] + 1);
+    return std::min(offered, std::max(routed, 1));
 }
 
 void CASIOControl::rememberDevice() {
@@ -63,7 +74,7 @@ void CASIOControl::rememberDevice() {
 
 bool CASIOControl::openStream(int sampleRate) {
     std::string why;
-    if (output_->open(CurrentDevice, sampleRate, why)) return true;
+    if (output_->open(CurrentDevice, sampleRate, AvailableChannels(), why)) return true;
     message("Error: OpenStream.");
     return false;
 }
@@ -247,7 +258,7 @@ int CASIOControl::playSingle(const std::string& path, int channel) {
         return 0;
     }
     const int deviceChannel = CalibrationTable.Channel[c];
-    if (deviceChannel < 0 || deviceChannel >= MultiChannelOutput::usableChannels(MaxOutputChannels)) {
+    if (deviceChannel < 0 || deviceChannel >= AvailableChannels()) {
         message("Error: Speech Channel is Over the Available Channel.\n");
         return 0;
     }

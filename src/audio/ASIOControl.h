@@ -48,7 +48,7 @@ public:
     int DeviceCount = -1;
     std::string DeviceName;       // "name: index"
     std::string HostApiName;
-    int MaxOutputChannels = 0;
+    int MaxOutputChannels = 0;    // the card's own count where it can be told
     std::string VersionNumber;
     std::string VersionText;
 
@@ -158,6 +158,13 @@ public:
     // Time-stretches a mono wave file by `tempo` (>1 shorter) with SoundTouch.
     static bool ChangeTempo(const std::string& input, const std::string& output, double tempo);
 
+    // The device channels sounds may use, and the width of the stream: the
+    // channels the card has (MaxOutputChannels, at most the stream's
+    // limit) where that could be told; otherwise only those the calibration
+    // table routes to (its highest device channel + 1, at least one), as far
+    // as the device offers them. A sound for a channel beyond is refused.
+    int AvailableChannels() const;
+
     // The device chosen, as kept in the machine settings.
     std::string ChosenDeviceName() const { return chosenName_; }
     // The engine's output (the benchmark and the tests look at it).
@@ -205,4 +212,5 @@ private:
     std::chrono::steady_clock::time_point testDeadline_;
     bool testLooped_ = false;
     std::string chosenName_;
+    bool channelsKnown_ = false;  // MaxOutputChannels is the card's own count
 };

@@ -9,7 +9,6 @@
 
 #include "audio/ASIOControl.h"
 #include "audio/ASIOSignal.h"
-#include "audio/MultiChannelOutput.h"
 #include "audio/WaveFileIO.h"
 #include "platform/CNumbers.h"
 #include "platform/MessageSink.h"
@@ -314,7 +313,7 @@ bool CASIOControl::speakerLayout(int channel, std::vector<int>& routes) const {
         message("Error: No default output device.\n");
         return false;
     }
-    const int available = pv::audio::MultiChannelOutput::usableChannels(MaxOutputChannels);
+    const int available = AvailableChannels();
     if (channel >= available) {
         message("Error: Speech Channel is Over the Available Channel.\n");
         return false;

@@ -39,8 +39,7 @@ int CASIOControl::StartTestSignal() {
     }
     // The test channel is a logical channel with a record in the table, on
     // the device in the panel.
-    const int channels = std::min(pv::audio::MultiChannelOutput::usableChannels(MaxOutputChannels),
-                                  pv::MaxOutputChannels);
+    const int channels = std::min(AvailableChannels(), pv::MaxOutputChannels);
     if (channels < 1) {
         pv::messageBox("Error: Speech Channel is Over the Available Channel.\n");
         return 0;

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <thread>
 
+#include "audio/ASIOCalibrationTable.h"
+
 namespace pv::audio {
 
 struct MultiChannelOutput::Sound {
@@ -132,8 +134,32 @@ int MultiChannelOutput::usableChannels(int maxOutputChannels) {
     return std::clamp(maxOutputChannels, 0, MaxStreamChannels);
 }
 
-bool MultiChannelOutput::open(int deviceIndex, int sampleRate, std::string& error) {
-    if (stream_ && device_ == deviceIndex && rate_ == sampleRate &&
+int MultiChannelOutput::deviceChannels(int index) const {
+    Device d;
+    if (!device(index, d)) return -1;
+    // Other host interfaces, and ALSA's own cards ("name: desc (hw:0,0)"),
+    // report the channels the device has.
+    if (d.hostApi != "ALSA" || (d.name.find("(hw:") != std::string::npos && d.name.back() == ')'))
+        return d.maxOutputChannels;
+    // An ALSA PCM of the configuration: ask it with automatic channel
+    // conversion off, so a plug gives the range of what lies behind it.
+    snd_pcm_t* pcm = nullptr;
+    if (snd_pcm_open(&pcm, d.name.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK | SND_PCM_NO_AUTO_CHANNELS) < 0)
+        return -1;
+    snd_pcm_hw_params_t* params = nullptr;
+    unsigned int most = 0;
+    const bool read = snd_pcm_hw_params_malloc(&params) == 0 && snd_pcm_hw_params_any(pcm, params) >= 0 &&
+                      snd_pcm_hw_params_get_channels_max(params, &most) == 0;
+    snd_pcm_hw_params_free(params);
+    snd_pcm_close(pcm);
+    // A PCM that takes any count (a plug over null, a file) names no card.
+    const unsigned int numbered = CASIOCalibrationTable::MaxDeviceChannel + 1;
+    if (!read || most < 1 || most > numbered) return -1;
+    return static_cast<int>(most);
+}
+
+bool MultiChannelOutput::open(int deviceIndex, int sampleRate, int channels, std::string& error) {
+    if (stream_ && device_ == deviceIndex && rate_ == sampleRate && channels_ == channels &&
         Pa_IsStreamActive(static_cast<PaStream*>(stream_)) == 1)
         return true;
     close();
@@ -142,9 +168,12 @@ bool MultiChannelOutput::open(int deviceIndex, int sampleRate, std::string& erro
         error = "no such device";
         return false;
     }
-    const int channels = usableChannels(d.maxOutputChannels);
-    if (channels < 1) {
+    if (usableChannels(d.maxOutputChannels) < 1) {
         error = "the device has no output channels";
+        return false;
+    }
+    if (channels < 1 || channels > usableChannels(d.maxOutputChannels)) {
+        error = "the device has not that many output channels";
         return false;
     }
     PaStreamParameters params{};

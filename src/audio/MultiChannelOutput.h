@@ -3,8 +3,8 @@
 // opened once and kept running (it plays silence between sounds), so a
 // sound starts at the next buffer. A sound is a block of interleaved float
 // columns, each column routed to one channel of the device by our own buffer
-// layout; the stream has as many channels as the device offers (at most
-// MaxStreamChannels).
+// layout; the stream has the channels its caller asks for, never more than
+// the device offers (nor MaxStreamChannels).
 //
 // The stream callback only copies: it takes the sound through an atomic
 // pointer, never allocates, locks or computes. The controlling thread frees a
@@ -51,17 +51,24 @@ public:
     // the first of that name; -1 when none has it.
     int findDevice(const std::string& name, int hint) const;
 
-    // Opens (or keeps) the stream on `device` at `sampleRate`, with the
-    // device's channel count (at most MaxStreamChannels). A stream already
-    // open there at that rate and still running is kept. False with the
-    // library's reason in `error`.
-    bool open(int device, int sampleRate, std::string& error);
+    // The channels the sound card behind `device` really has, -1 when that
+    // cannot be told. Through ALSA's plug (a "default" device, say) the
+    // library reports any count up to its limit, and plug routes a wider
+    // stream through 16-bit integers, dropping the channels the card has
+    // not; the card's count is then read with plug's channel conversion off.
+    int deviceChannels(int index) const;
+
+    // Opens (or keeps) the stream on `device` at `sampleRate` with
+    // `channels` channels (1 .. usableChannels of the device). A stream
+    // already open there at that rate and width and still running is kept.
+    // False with the reason in `error`.
+    bool open(int device, int sampleRate, int channels, std::string& error);
     void close();
     bool isOpen() const { return stream_ != nullptr; }
     int streamDevice() const { return device_; }
     int streamRate() const { return rate_; }
     int streamChannels() const { return channels_; }
-    // Channels the device offers as the stream would use them.
+    // Channels a device reporting `maxOutputChannels` offers a stream.
     static int usableChannels(int maxOutputChannels);
 
     // Plays `frames` frames of `columns` interleaved columns; column j goes

@@ -8,11 +8,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "audio/ASIOControl.h"
 #include "audio/MultiChannelOutput.h"
 #include "audio/WaveFileIO.h"
+#include "platform/EventPump.h"
 #include "platform/IniStore.h"
 #include "platform/MessageSink.h"
 #include "platform/Random.h"
@@ -122,15 +124,32 @@ double correlation(const std::vector<float>& played, std::size_t start, const st
     return pp > 0.0 && rr > 0.0 ? pr / std::sqrt(pp * rr) : 0.0;
 }
 
+using Kind = pvtest::SpeakerDevice::Kind;
+// The card as a many-channel interface is opened, and behind ALSA's plug.
+const Kind CardKinds[] = {Kind::Card, Kind::BehindPlug};
+
+const char* kindName(Kind kind) {
+    switch (kind) {
+    case Kind::Card: return "the card itself";
+    case Kind::BehindPlug: return "the card behind plug";
+    case Kind::Untold: return "a PCM of any width";
+    }
+    return "";
+}
+
 struct Engine {
     pvtest::TestFolder folder;
-    std::unique_ptr<pvtest::SpeakerDevice> device = std::make_unique<pvtest::SpeakerDevice>();
+    std::unique_ptr<pvtest::SpeakerDevice> device;
     pv::ScopedRecordingSink messages;
     std::unique_ptr<CASIOControl> asio = std::make_unique<CASIOControl>();
 
-    Engine() {
+    // `table` may change the calibration table before the engine starts.
+    explicit Engine(Kind kind = Kind::Card, int width = pvtest::SpeakerDevice::Channels,
+                    const std::function<void(CASIOCalibrationTable&)>& table = {})
+        : device(std::make_unique<pvtest::SpeakerDevice>(kind, width)) {
         asio->BaseFolder = folder.path();
         asio->CalibrationTable.SetDefaults();
+        if (table) table(asio->CalibrationTable);
         asio->TargetLevel = 65.0;
         asio->RecordedLevel = 65.0;
         asio->NoiseOffset = 500.0;
@@ -146,22 +165,29 @@ struct Engine {
 
 }  // namespace
 
+// Behind plug, too, the stream is as wide as the card and the panel shows
+// the card's channel count.
 TEST(MultiChannelEngine, StartsOnTheDeviceKeptByNameAndKeepsItsStreamOpen) {
-    Engine e;
-    ASSERT_EQ(e.asio->LibraryReady, 1) << (e.messages->texts().empty() ? "" : e.messages->texts()[0]);
-    EXPECT_EQ(e.asio->ChosenDeviceName(), pvtest::SpeakerDevice::Name);
-    EXPECT_EQ(e.asio->DeviceName, std::string(pvtest::SpeakerDevice::Name) + ": " + std::to_string(e.asio->CurrentDevice));
-    EXPECT_FALSE(e.asio->VersionText.empty());
-    EXPECT_TRUE(e.asio->Output().isOpen());
-    EXPECT_EQ(e.asio->Output().streamChannels(), e.device->channels());
-    // Disabling closes the stream; enabling opens it again.
-    e.asio->AsioEnabled = 0;
-    e.asio->EnableChanged();
-    EXPECT_FALSE(e.asio->Output().isOpen());
-    e.asio->AsioEnabled = 1;
-    e.asio->EnableChanged();
-    EXPECT_TRUE(e.asio->Output().isOpen());
-    EXPECT_TRUE(e.messages->entries().empty());
+    for (Kind kind : CardKinds) {
+        SCOPED_TRACE(kindName(kind));
+        Engine e(kind);
+        ASSERT_EQ(e.asio->LibraryReady, 1) << (e.messages->texts().empty() ? "" : e.messages->texts()[0]);
+        EXPECT_EQ(e.asio->ChosenDeviceName(), pvtest::SpeakerDevice::Name);
+        EXPECT_EQ(e.asio->DeviceName,
+                  std::string(pvtest::SpeakerDevice::Name) + ": " + std::to_string(e.asio->CurrentDevice));
+        EXPECT_FALSE(e.asio->VersionText.empty());
+        EXPECT_EQ(e.asio->MaxOutputChannels, e.device->channels());
+        EXPECT_TRUE(e.asio->Output().isOpen());
+        EXPECT_EQ(e.asio->Output().streamChannels(), e.device->channels());
+        // Disabling closes the stream; enabling opens it again.
+        e.asio->AsioEnabled = 0;
+        e.asio->EnableChanged();
+        EXPECT_FALSE(e.asio->Output().isOpen());
+        e.asio->AsioEnabled = 1;
+        e.asio->EnableChanged();
+        EXPECT_TRUE(e.asio->Output().isOpen());
+        EXPECT_TRUE(e.messages->entries().empty());
+    }
 }
 
 TEST(MultiChannelEngine, KeptDeviceThatIsGoneIsNamedAndNothingStarts) {
@@ -179,7 +205,8 @@ TEST(MultiChannelEngine, KeptDeviceThatIsGoneIsNamedAndNothingStarts) {
 }
 
 // A token on logical channel k leaves on the table's device channel with
-// the table's gain, and nothing else sounds.
+// the table's gain, as 32-bit floats, and nothing else sounds; behind plug
+// too (a stream wider than the card would pass through 16-bit integers).
 TEST(MultiChannelEngine, LogicalChannelComesOutOnTheTablesDeviceChannelWithItsGain) {
     struct Case {
         int logical;
@@ -187,33 +214,36 @@ TEST(MultiChannelEngine, LogicalChannelComesOutOnTheTablesDeviceChannelWithItsGa
         double gain;
         double target;
     };
-    const Case cases[] = {{0, 5, 0.5, 65.0}, {7, 0, 1.0, 70.0}, {23, 23, 2.0, 60.0}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.logical);
-        Engine e;
-        ASSERT_EQ(e.asio->LibraryReady, 1);
-        e.asio->CalibrationTable.Channel[static_cast<std::size_t>(c.logical)] = c.deviceChannel;
-        e.asio->CalibrationTable.Gain[static_cast<std::size_t>(c.logical)] = c.gain;
-        e.asio->TargetLevel = c.target;
-        const std::vector<std::int16_t> x = tone(4410, 1000.0, 6000.0);
-        EXPECT_EQ(e.asio->onPlaySound(e.token("t.wav", x), c.logical), 1);
-        EXPECT_TRUE(e.messages->entries().empty());
-        e.finish();
-        const std::vector<double> want = expectedOutput(x, c.target, 65.0, c.gain, 44100.0);
-        // The first value of a token is 0 (the ramp), so the device's first
-        // sounding frame is the token's second.
-        const std::size_t first = e.device->firstSoundingFrame();
-        ASSERT_GT(first, 0u);
-        const std::vector<float> all = e.device->frames();
-        const std::size_t n = static_cast<std::size_t>(e.device->channels());
-        ASSERT_GE(all.size() / n, first - 1 + x.size());
-        for (int ch = 0; ch < e.device->channels(); ++ch) {
-            for (std::size_t i = 0; i < all.size() / n; ++i) {
-                const float v = all[i * n + static_cast<std::size_t>(ch)];
-                if (ch == c.deviceChannel && i + 1 >= first && i + 1 - first < x.size()) {
-                    ASSERT_NEAR(v, want[i + 1 - first], 1e-6) << "frame " << i;
-                } else {
-                    ASSERT_EQ(v, 0.0f) << "channel " << ch << " frame " << i;
+    const Case cases[] = {{0, 5, 0.5, 65.0}, {7, 0, 1.0, 70.0}, {12, 3, 1.0, 62.0}, {23, 23, 2.0, 60.0}};
+    for (Kind kind : CardKinds) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(kindName(kind));
+            SCOPED_TRACE(c.logical);
+            Engine e(kind);
+            ASSERT_EQ(e.asio->LibraryReady, 1);
+            e.asio->CalibrationTable.Channel[static_cast<std::size_t>(c.logical)] = c.deviceChannel;
+            e.asio->CalibrationTable.Gain[static_cast<std::size_t>(c.logical)] = c.gain;
+            e.asio->TargetLevel = c.target;
+            const std::vector<std::int16_t> x = tone(4410, 1000.0, 6000.0);
+            EXPECT_EQ(e.asio->onPlaySound(e.token("t.wav", x), c.logical), 1);
+            EXPECT_TRUE(e.messages->entries().empty());
+            e.finish();
+            const std::vector<double> want = expectedOutput(x, c.target, 65.0, c.gain, 44100.0);
+            // The first value of a token is 0 (the ramp), so the device's first
+            // sounding frame is the token's second.
+            const std::size_t first = e.device->firstSoundingFrame();
+            ASSERT_GT(first, 0u);
+            const std::vector<float> all = e.device->frames();
+            const std::size_t n = static_cast<std::size_t>(e.device->channels());
+            ASSERT_GE(all.size() / n, first - 1 + x.size());
+            for (int ch = 0; ch < e.device->channels(); ++ch) {
+                for (std::size_t i = 0; i < all.size() / n; ++i) {
+                    const float v = all[i * n + static_cast<std::size_t>(ch)];
+                    if (ch == c.deviceChannel && i + 1 >= first && i + 1 - first < x.size()) {
+                        ASSERT_NEAR(v, want[i + 1 - first], 1e-6) << "frame " << i;
+                    } else {
+                        ASSERT_EQ(v, 0.0f) << "channel " << ch << " frame " << i;
+                    }
                 }
             }
         }
@@ -231,19 +261,70 @@ TEST(MultiChannelEngine, ChannelOutsideTheTableOrTheDeviceIsRefusedAndNothingPla
         {24, 3, 0, "Error: Speech Channel is Over the Available Channel.\n"},
         {-1, 3, 0, "Error: Speech Channel is Over the Available Channel.\n"},
         {3, 24, 0, "Error: Speech Channel is Over the Available Channel.\n"},  // the card has 0..23
+        {3, 27, 0, "Error: Speech Channel is Over the Available Channel.\n"},  // plug would drop it
         {3, 3, -1, "Error: No default output device.\n"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.logical);
-        Engine e;
-        ASSERT_EQ(e.asio->LibraryReady, 1);
-        e.asio->CalibrationTable.Channel[3] = c.deviceChannel;
-        e.asio->CalibrationTable.Device[3] = c.device;
-        EXPECT_EQ(e.asio->onPlaySound(e.token("t.wav", tone(2205, 500.0, 5000.0)), c.logical), 0);
-        ASSERT_EQ(e.messages->texts(), std::vector<std::string>{c.message});
-        e.finish();
-        EXPECT_EQ(e.device->firstSoundingFrame(), e.device->frames().size() / static_cast<std::size_t>(e.device->channels()));
+    for (Kind kind : CardKinds) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(kindName(kind));
+            SCOPED_TRACE(c.logical);
+            Engine e(kind);
+            ASSERT_EQ(e.asio->LibraryReady, 1);
+            e.asio->CalibrationTable.Channel[3] = c.deviceChannel;
+            e.asio->CalibrationTable.Device[3] = c.device;
+            EXPECT_EQ(e.asio->onPlaySound(e.token("t.wav", tone(2205, 500.0, 5000.0)), c.logical), 0);
+            EXPECT_EQ(e.messages->texts(), std::vector<std::string>{c.message});
+            e.finish();
+            EXPECT_EQ(e.device->firstSoundingFrame(), e.device->frames().size() / static_cast<std::size_t>(e.device->channels()));
+        }
     }
+}
+
+// On a PCM that takes any channel count no card tells how many loudspeakers
+// there are: the stream is as wide as the calibration table routes (its
+// highest device channel on a device, + 1), and each token still comes out
+// on its own channel only.
+TEST(MultiChannelEngine, WhereNoCardTellsItsChannelsTheStreamIsAsWideAsTheTableRoutes) {
+    constexpr int Width = 14;
+    Engine e(Kind::Untold, Width, [](CASIOCalibrationTable& t) {
+        for (std::size_t c = 0; c < t.Channel.size(); ++c) t.Channel[c] = static_cast<int>(c % 12);
+        t.Channel[5] = Width - 1;
+        t.Channel[23] = 30;  // a record on no device routes nothing
+        t.Device[23] = -1;
+    });
+    ASSERT_EQ(e.asio->LibraryReady, 1) << (e.messages->texts().empty() ? "" : e.messages->texts()[0]);
+    EXPECT_EQ(e.asio->Output().streamChannels(), Width);
+    const std::vector<std::int16_t> x = tone(2205, 700.0, 6000.0);
+    const std::vector<double> want = expectedOutput(x, 65.0, 65.0, 1.0, 44100.0);
+    const int logical[] = {5, 14, 0};
+    const std::size_t routed[] = {Width - 1, 2, 0};
+    for (int c : logical) EXPECT_EQ(e.asio->onPlaySound(e.token("t.wav", x), c), 1);
+    for (const std::string& m : e.messages->texts()) ADD_FAILURE() << m;
+    // A tenth of a second of silence carries the last token out of the
+    // device's pipe before the stream closes.
+    pv::waitPumping(100, [] { return true; });
+    e.finish();
+    const std::vector<float> all = e.device->frames();
+    const std::size_t n = Width;
+    const std::size_t frames = all.size() / n;
+    std::size_t next = 0;
+    for (std::size_t k = 0; k < std::size(logical); ++k) {
+        SCOPED_TRACE(logical[k]);
+        const std::size_t ch = routed[k];
+        std::size_t first = next;
+        while (first < frames && all[first * n + ch] == 0.0f) ++first;
+        ASSERT_GT(first, 0u);
+        ASSERT_LE(first - 1 + x.size(), frames);
+        for (std::size_t i = 1; i < x.size(); ++i) ASSERT_NEAR(all[(first - 1 + i) * n + ch], want[i], 1e-6) << i;
+        for (std::size_t f = next; f < first - 1 + x.size(); ++f) {
+            for (std::size_t other = 0; other < n; ++other) {
+                if (other == ch) continue;
+                ASSERT_EQ(all[f * n + other], 0.0f) << "channel " << other << " frame " << f;
+            }
+        }
+        next = first - 1 + x.size();
+    }
+    for (std::size_t v = next * n; v < all.size(); ++v) ASSERT_EQ(all[v], 0.0f) << "after the tokens, value " << v;
 }
 
 TEST(MultiChannelEngine, LevelBeyondFullScaleIsRefused) {

@@ -10,13 +10,29 @@
 
 namespace pvtest {
 
-SpeakerDevice::SpeakerDevice() : alsa_("pv_speakers") {
+SpeakerDevice::SpeakerDevice(Kind kind, int channels)
+    : alsa_("pv_speakers"), channels_(kind == Kind::Untold ? channels : Channels) {
     output_ = alsa_.folder() + "/speakers.f32";
     std::ostringstream pcm;
-    pcm << "pcm_type.ringcap { lib \"" << PV_ALSA_RINGCAP << "\" }\n"
-        << "pcm." << Name << " { type ringcap file \"" << output_ << "\" channels " << Channels << " rate " << Rate
-        << " }\n"
-        << "pcm.!default { type hw card 97 device 0 }\n"
+    pcm << "pcm_type.ringcap { lib \"" << PV_ALSA_RINGCAP << "\" }\n";
+    const std::string card = std::string(Name) + "_card";
+    switch (kind) {
+    case Kind::Card:
+        pcm << "pcm." << Name << " { type ringcap file \"" << output_ << "\" channels " << Channels << " rate "
+            << Rate << " }\n";
+        break;
+    case Kind::BehindPlug:
+        pcm << "pcm." << card << " { type ringcap file \"" << output_ << "\" channels " << Channels << " rate "
+            << Rate << " }\n"
+            << "pcm." << Name << " { type plug slave.pcm \"" << card << "\" }\n";
+        break;
+    case Kind::Untold:
+        pcm << "pcm." << Name << " { type plug slave.pcm { type file slave.pcm \"null\" file \"|exec "
+            << PV_ALSA_PACER << " " << output_ << " " << static_cast<long>(Rate) * channels_ * 4
+            << "\" format \"raw\" } }\n";
+        break;
+    }
+    pcm << "pcm.!default { type hw card 97 device 0 }\n"
         << "ctl.!default { type hw card 97 }\n";
     alsa_.install(pcm.str());
     pv::machineStore().setString("ASIO", "Device", Name);
@@ -28,8 +44,8 @@ SpeakerDevice::~SpeakerDevice() = default;
 std::vector<float> SpeakerDevice::frames() const {
     std::ifstream in(output_, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::size_t frameBytes = sizeof(float) * static_cast<std::size_t>(Channels);
-    std::vector<float> out(bytes.size() / frameBytes * static_cast<std::size_t>(Channels));
+    const std::size_t frameBytes = sizeof(float) * static_cast<std::size_t>(channels_);
+    std::vector<float> out(bytes.size() / frameBytes * static_cast<std::size_t>(channels_));
     if (!out.empty()) std::memcpy(out.data(), bytes.data(), out.size() * sizeof(float));
     return out;
 }
@@ -37,14 +53,14 @@ std::vector<float> SpeakerDevice::frames() const {
 std::vector<float> SpeakerDevice::channel(int c) const {
     const std::vector<float> all = frames();
     std::vector<float> out;
-    for (std::size_t i = static_cast<std::size_t>(c); i < all.size(); i += static_cast<std::size_t>(Channels))
+    for (std::size_t i = static_cast<std::size_t>(c); i < all.size(); i += static_cast<std::size_t>(channels_))
         out.push_back(all[i]);
     return out;
 }
 
 std::size_t SpeakerDevice::firstSoundingFrame() const {
     const std::vector<float> all = frames();
-    const std::size_t n = static_cast<std::size_t>(Channels);
+    const std::size_t n = static_cast<std::size_t>(channels_);
     for (std::size_t i = 0; i < all.size(); ++i)
         if (all[i] != 0.0f) return i / n;
     return all.size() / n;

@@ -323,7 +323,7 @@ void CASIOControlDialog::onAsioPlay() {
 void CASIOControlDialog::onSweep() {
     if (signalActive() || !takeFields()) return;
     sweeping_ = true;
-    sweepLast_ = std::min(asio_.MaxOutputChannels, pv::MaxOutputChannels);
+    sweepLast_ = std::min(asio_.AvailableChannels(), pv::MaxOutputChannels);
     fields_.button(1262)->setEnabled(false);
     asio_.TestChannel = 1;
     startSignal();
