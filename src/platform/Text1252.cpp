@@ -1,6 +1,8 @@
 #include "platform/Text1252.h"
 
+#include <QByteArrayView>
 #include <QList>
+#include <QStringDecoder>
 
 namespace pv {
 
@@ -52,24 +54,10 @@ std::string toLatin(const QString& s) {
     return out;
 }
 
-std::string utf8From1252(const std::string& s) {
-    std::string out;
-    out.reserve(s.size());
-    for (char ch : s) {
-        const auto b = static_cast<unsigned char>(ch);
-        const char32_t c = b >= 0x80 && b <= 0x9F ? High[b - 0x80] : b;
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
+std::string utf8From1252(const std::string& s) { return fromLatin(s).toUtf8().toStdString(); }
+
+std::string latinFromUtf8(const char* text, std::size_t bytes) {
+    return toLatin(QString::fromUtf8(text ? text : "", text ? static_cast<qsizetype>(bytes) : 0));
 }
 
 QString fromEightBit(const std::string& s) {
@@ -78,38 +66,9 @@ QString fromEightBit(const std::string& s) {
 }
 
 bool isUtf8(const std::string& s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        std::size_t more = 0;
-        char32_t c = 0;
-        if (b < 0x80) {
-            ++i;
-            continue;
-        } else if (b >= 0xC2 && b <= 0xDF) {
-            more = 1;
-            c = b & 0x1F;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            more = 2;
-            c = b & 0x0F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            more = 3;
-            c = b & 0x07;
-        } else {
-            return false;
-        }
-        if (i + more >= s.size()) return false;  // cut short
-        for (std::size_t k = 1; k <= more; ++k) {
-            const auto t = static_cast<unsigned char>(s[i + k]);
-            if ((t & 0xC0) != 0x80) return false;
-            c = (c << 6) | (t & 0x3F);
-        }
-        // Overlong forms, surrogates and code points beyond Unicode.
-        if ((more == 2 && c < 0x800) || (more == 3 && (c < 0x10000 || c > 0x10FFFF)) || (c >= 0xD800 && c <= 0xDFFF))
-            return false;
-        i += more + 1;
-    }
-    return true;
+    QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decode(QByteArrayView(s.data(), static_cast<qsizetype>(s.size())));
+    return !decode.hasError();
 }
 
 }  // namespace pv

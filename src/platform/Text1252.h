@@ -2,12 +2,14 @@
 // The program's text is 8-bit Windows-1252 in the core; it is decoded only
 // where it is shown.
 #include <QString>
+#include <cstddef>
 #include <string>
 
 namespace pv {
 QString fromLatin(const std::string& s);  // Windows-1252 -> QString
 std::string toLatin(const QString& s);    // QString -> Windows-1252 ('?' for the rest)
 std::string utf8From1252(const std::string& s);  // Windows-1252 bytes -> the same text in UTF-8
+std::string latinFromUtf8(const char* text, std::size_t bytes);  // UTF-8 -> Windows-1252 ('?' for the rest)
 bool isUtf8(const std::string& s);               // the bytes are well-formed UTF-8 (ASCII is)
 // 8-bit text that may hold a name picked here (UTF-8) or one from a file
 // written on Windows: UTF-8 when well-formed, else Windows-1252.

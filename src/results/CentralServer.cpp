@@ -35,7 +35,7 @@ public:
         return std::string(PQgetvalue(r_, row, col), static_cast<std::size_t>(PQgetlength(r_, row, col)));
     }
     std::string text(int row, int col) const {
-        return pv::latinFromUtf8(PQgetvalue(r_, row, col), PQgetlength(r_, row, col));
+        return pv::latinFromUtf8(PQgetvalue(r_, row, col), static_cast<std::size_t>(PQgetlength(r_, row, col)));
     }
     long long integer(int row, int col) const { return std::strtoll(PQgetvalue(r_, row, col), nullptr, 10); }
     double real(int row, int col) const { return std::strtod(PQgetvalue(r_, row, col), nullptr); }
@@ -71,7 +71,7 @@ PGresult* run(const std::unique_ptr<CServerLink>& link, const char* sql, const P
 int attemptsAlive = 0;
 unsigned long long attemptNumber = 0;
 
-std::string u8(const std::string& latin) { return pv::utf8FromLatin(latin); }
+std::string u8(const std::string& latin) { return pv::utf8From1252(latin); }
 std::string num(long long v) { return pv::format("%lld", v); }
 std::string real32(float v) { return pv::format("%.9g", static_cast<double>(std::isfinite(v) ? v : 0.0f)); }
 std::optional<std::string> date(const ResultDate& d) {

@@ -10,11 +10,6 @@
 
 namespace pv {
 
-inline std::string utf8FromLatin(const std::string& latin) { return fromLatin(latin).toUtf8().toStdString(); }
-inline std::string latinFromUtf8(const char* text, int bytes) {
-    return toLatin(QString::fromUtf8(text ? text : "", text ? bytes : 0));
-}
-
 class SqlStatement {
 public:
     SqlStatement(sqlite3* db, const char* sql) { rc_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
@@ -30,7 +25,7 @@ public:
     }
     // Program text (8-bit), stored as UTF-8.
     void bindText(int i, const std::string& latin) {
-        const std::string s = utf8FromLatin(latin);
+        const std::string s = utf8From1252(latin);
         sqlite3_bind_text(stmt_, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
     }
     // Bytes stored as they are (hashes, keys).
@@ -42,7 +37,8 @@ public:
     double real(int c) const { return sqlite3_column_double(stmt_, c); }
     bool isNull(int c) const { return sqlite3_column_type(stmt_, c) == SQLITE_NULL; }
     std::string text(int c) const {
-        return latinFromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, c)), sqlite3_column_bytes(stmt_, c));
+        return latinFromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, c)),
+                             static_cast<std::size_t>(sqlite3_column_bytes(stmt_, c)));
     }
     std::string raw(int c) const {
         const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, c));

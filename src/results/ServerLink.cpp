@@ -3,10 +3,10 @@
 #include <libpq-fe.h>
 #include <poll.h>
 
-#include <QString>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -82,7 +82,7 @@ CServerLink::~CServerLink() {
     if (conn_) PQfinish(conn_);
 }
 
-std::string CServerLink::Text(const char* utf8) { return pv::toLatin(QString::fromUtf8(utf8 ? utf8 : "")); }
+std::string CServerLink::Text(const char* utf8) { return pv::latinFromUtf8(utf8, utf8 ? std::strlen(utf8) : 0); }
 
 std::string CServerLink::ErrorMessage() const {
     if (!conn_) return closing_ ? "the connection was closed" : "out of memory";
