@@ -22,6 +22,12 @@
 
 namespace {
 const char* const WaveFilter = "ASIO Noise File (*.wav);;All Files (*.*)";
+
+// A button that shows only what it does, known to a screen reader by what it does it to.
+QPushButton* named(QPushButton* b, const char* name) {
+    b->setAccessibleName(name);
+    return b;
+}
 }
 
 CASIOControlDialog::CASIOControlDialog(CASIOControl& asio, QWidget* parent)
@@ -130,7 +136,7 @@ void CASIOControlDialog::buildLayout() {
     cal->addRow(fields_.addCheck(1258, "Using The Following File As Calibration"));
     auto* calFile = new QHBoxLayout;
     calFile->addWidget(fields_.addEdit(1257));
-    calFile->addWidget(fields_.addButton(1261, "&Browse"));
+    calFile->addWidget(named(fields_.addButton(1261, "&Browse"), "Browse for the Calibration File"));
     cal->addRow("Calibration File", calFile);
     auto* play = new QHBoxLayout;
     play->addWidget(fields_.addButton(1246, "&Play"));
@@ -184,7 +190,7 @@ void CASIOControlDialog::buildLayout() {
     nz->addRow(fields_.addCheck(1203, "Enable Noise In Multple Speakers"));
     auto* noiseFile = new QHBoxLayout;
     noiseFile->addWidget(fields_.addEdit(1263));
-    noiseFile->addWidget(fields_.addButton(1264, "&Browse"));
+    noiseFile->addWidget(named(fields_.addButton(1264, "&Browse"), "Browse for the Noise File"));
     nz->addRow("Noise File", noiseFile);
     row(nz, "SNR (dB)", 1288);
     row(nz, "Roving (dB)", 1289);
@@ -207,12 +213,12 @@ void CASIOControlDialog::buildLayout() {
     cs->addRow(fields_.addCheck(1204, "Enable Custom Test  Sounds for Localization Instead of Predefined Sound Files"));
     auto* soundFile = new QHBoxLayout;
     soundFile->addWidget(fields_.addEdit(1265));
-    soundFile->addWidget(fields_.addButton(1267, "&Browse"));
+    soundFile->addWidget(named(fields_.addButton(1267, "&Browse"), "Browse for the Sound File"));
     cs->addRow("Sound File", soundFile);
     cs->addRow(fields_.addCheck(1205, "Enable Random Speech and Noise List Selection "));
     auto* listFile = new QHBoxLayout;
     listFile->addWidget(fields_.addEdit(1268));
-    listFile->addWidget(fields_.addButton(1269, "&Browse"));
+    listFile->addWidget(named(fields_.addButton(1269, "&Browse"), "Browse for the Speech and Noise List"));
     cs->addRow("Speech and Noise List", listFile);
     cs->addRow(fields_.addCheck(1206, "No Noise Presented in the Speech Channel"));
     right->addWidget(custom);

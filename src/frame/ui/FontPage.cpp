@@ -20,27 +20,34 @@
 
 namespace {
 
+// Each font's button shows "..." and is known to a screen reader by the font
+// it chooses.
 struct FontRow {
     int button;
     int label;
     const char* text;
+    const char* buttonName;
     pv::LogFont CPageFont::*font;
 };
 constexpr FontRow kFonts[4] = {
-    {1085, 1093, "Push Buttons Labels:", &CPageFont::ButtonLabelFont},
-    {1086, 1094, "Result/Project Info Display:", &CPageFont::InfoFont},
-    {1087, 1095, "\"Correct Answer\" Title", &CPageFont::CorrectTitleFont},
-    {1088, 1096, "\"Wrong Answer\" Title", &CPageFont::WrongTitleFont},
+    {1085, 1093, "Push Buttons Labels:", "Font of the Push Buttons Labels", &CPageFont::ButtonLabelFont},
+    {1086, 1094, "Result/Project Info Display:", "Font of the Result/Project Info Display", &CPageFont::InfoFont},
+    {1087, 1095, "\"Correct Answer\" Title", "Font of the \"Correct Answer\" Title", &CPageFont::CorrectTitleFont},
+    {1088, 1096, "\"Wrong Answer\" Title", "Font of the \"Wrong Answer\" Title", &CPageFont::WrongTitleFont},
 };
+// The colour buttons show "Colors", "BK" and "FG" and are known by the colour they set.
 struct ColorRow {
     int button;
     int swatch;
+    const char* name;
     int CPageFont::*colour;
 };
 constexpr ColorRow kColors[5] = {
-    {1090, 1103, &CPageFont::MaskColor},       {1097, 1106, &CPageFont::ButtonBackColor},
-    {1092, 1105, &CPageFont::ButtonTextColor}, {1091, 1104, &CPageFont::PushedBackColor},
-    {1089, 1102, &CPageFont::PushedTextColor},
+    {1090, 1103, "Mask Color for Bitmap Display", &CPageFont::MaskColor},
+    {1097, 1106, "Background Color of the Buttons", &CPageFont::ButtonBackColor},
+    {1092, 1105, "Text Color of the Buttons", &CPageFont::ButtonTextColor},
+    {1091, 1104, "Background Color of the Pushed Button", &CPageFont::PushedBackColor},
+    {1089, 1102, "Text Color of the Pushed Button", &CPageFont::PushedTextColor},
 };
 
 std::uint32_t ref(int colour) { return static_cast<std::uint32_t>(colour); }
@@ -57,7 +64,9 @@ CFontPage::CFontPage(CPageFont& settings, QWidget* parent)
         shown->setReadOnly(true);
         shown->setAccessibleName(kFonts[r].text);
         fonts->addWidget(shown, r, 1);
-        fonts->addWidget(addButton(nullptr, kFonts[r].button, "..."), r, 2);
+        QPushButton* choose = addButton(nullptr, kFonts[r].button, "...");
+        choose->setAccessibleName(kFonts[r].buttonName);
+        fonts->addWidget(choose, r, 2);
     }
     layout->addLayout(fonts);
     addCheck(layout, 1160, "Adjust Font Size Baed On the Button Size");
@@ -65,7 +74,9 @@ CFontPage::CFontPage(CPageFont& settings, QWidget* parent)
     auto* colours = new QGridLayout;
     const auto colourRow = [&](int row, int col, const ColorRow& c, const QString& label, const QString& text) {
         if (!label.isEmpty()) colours->addWidget(new QLabel(label, this), row, 0);
-        colours->addWidget(addButton(nullptr, c.button, text), row, col);
+        QPushButton* choose = addButton(nullptr, c.button, text);
+        choose->setAccessibleName(c.name);
+        colours->addWidget(choose, row, col);
         auto* s = new CColorSwatch(this);
         s->setObjectName(QString("id%1").arg(c.swatch));
         colours->addWidget(s, row, col + 1);
@@ -79,8 +90,8 @@ CFontPage::CFontPage(CPageFont& settings, QWidget* parent)
     colourRow(2, 3, kColors[4], {}, "FG");
     auto* normalTexture = addCombo(nullptr, 1121, {});
     auto* pushedTexture = addCombo(nullptr, 1153, {});
-    normalTexture->setAccessibleName("Button Texture");
-    pushedTexture->setAccessibleName("Texture with Button Pushed");
+    normalTexture->setAccessibleName("Texture of the Buttons");
+    pushedTexture->setAccessibleName("Texture of the Pushed Button");
     colours->addWidget(normalTexture, 1, 5);
     colours->addWidget(pushedTexture, 2, 5);
     layout->addLayout(colours);

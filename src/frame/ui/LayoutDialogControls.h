@@ -47,7 +47,8 @@ struct Radios {
     int S::*field;
 };
 // A colour button "Colors", the sample showing its colour and the field,
-// placed in row `row` of the colour grid, column 0 (BK) or 1 (FG).
+// placed in row `row` of the colour grid, column 0 (BK) or 1 (FG); `name`
+// is what a screen reader calls the button (the colour it sets).
 template <class S>
 struct Colour {
     int button;
@@ -55,6 +56,7 @@ struct Colour {
     int S::*field;
     int row;
     int column;
+    const char* name;
 };
 
 // A whole table as a span.
@@ -161,6 +163,7 @@ void cannotWriteFile(const std::string& path);
 #include "frame/ui/ColorSwatch.h"
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace pvlayout {
@@ -195,7 +198,9 @@ QGridLayout* colourGrid(COptionForm& f, std::span<const Colour<S>> colours, cons
         grid->addWidget(new QLabel(rowLabels[r], &f), static_cast<int>(r) + 1, 0);
     for (const Colour<S>& c : colours) {
         const int row = c.row + 1, col = 1 + c.column * 2;
-        grid->addWidget(f.addButton(nullptr, c.button, QObject::tr("Colors")), row, col);
+        QPushButton* choose = f.addButton(nullptr, c.button, QObject::tr("Colors"));
+        choose->setAccessibleName(QString::fromLatin1(c.name));
+        grid->addWidget(choose, row, col);
         auto* sample = new CColorSwatch(&f);
         sample->setObjectName(QString("id%1").arg(c.swatch));
         grid->addWidget(sample, row, col + 1);

@@ -65,10 +65,10 @@ const Radios<S> kRadios[] = {
      &S::TaskBarLocation},
 };
 constexpr Colour<S> kColours[] = {
-    {1097, 1106, &S::TaskBarBackColor, 0, 0},
-    {1092, 1105, &S::TaskBarTextColor, 0, 1},
-    {1091, 1104, &S::TaskBarPushedBackColor, 1, 0},
-    {1089, 1102, &S::TaskBarPushedTextColor, 1, 1},
+    {1097, 1106, &S::TaskBarBackColor, 0, 0, "Background Color of the Buttons"},
+    {1092, 1105, &S::TaskBarTextColor, 0, 1, "Text Color of the Buttons"},
+    {1091, 1104, &S::TaskBarPushedBackColor, 1, 0, "Background Color of the Pushed Button"},
+    {1089, 1102, &S::TaskBarPushedTextColor, 1, 1, "Text Color of the Pushed Button"},
 };
 constexpr int MaskButton = 1090;
 struct Texture {
@@ -102,7 +102,9 @@ CTaskGroupLayoutDialog::CTaskGroupLayoutDialog(CPravolinDoc& doc, QWidget* paren
     f.addCheck(pictures, kChecks[0].id, QString::fromLatin1(kChecks[0].text));
     auto* maskRow = new QHBoxLayout;
     maskRow->addWidget(new QLabel(tr("Mask Color for Bitmap Display"), &f));
-    maskRow->addWidget(pvlayout::addSkinButton(f, MaskButton, tr("Colors")));
+    CSkinButton* mask = pvlayout::addSkinButton(f, MaskButton, tr("Colors"));
+    mask->setAccessibleName(tr("Mask Color for Bitmap Display"));
+    maskRow->addWidget(mask);
     pictures->addLayout(maskRow);
 
     QGridLayout* colours = pvlayout::colourGrid(f, all(kColours), {tr("Button Colors"), tr("Colors with Button Pushed")},

@@ -58,9 +58,11 @@ const Radios<S> kRadios[] = {
      &S::TaskScreenPictureMode},
 };
 constexpr Colour<S> kColours[] = {
-    {1090, 1103, &S::TaskScreenMaskColor, 0, 0},       {1097, 1106, &S::TaskScreenBackColor, 1, 0},
-    {1092, 1105, &S::TaskScreenTextColor, 1, 1},       {1091, 1104, &S::TaskScreenPushedBackColor, 2, 0},
-    {1089, 1102, &S::TaskScreenPushedTextColor, 2, 1},
+    {1090, 1103, &S::TaskScreenMaskColor, 0, 0, "Mask Color for Bitmap Display"},
+    {1097, 1106, &S::TaskScreenBackColor, 1, 0, "Background Color of the Buttons"},
+    {1092, 1105, &S::TaskScreenTextColor, 1, 1, "Text Color of the Buttons"},
+    {1091, 1104, &S::TaskScreenPushedBackColor, 2, 0, "Background Color of the Pushed Button"},
+    {1089, 1102, &S::TaskScreenPushedTextColor, 2, 1, "Text Color of the Pushed Button"},
 };
 struct List {
     int id;

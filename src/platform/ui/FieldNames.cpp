@@ -92,6 +92,40 @@ QLabel* buddyOf(const QWidget* field) {
     return nullptr;
 }
 
+// The label in front of `field` in the layouts of its parents up to `window`.
+QLabel* labelShownInFront(const QWidget* field, const QWidget* window) {
+    for (QWidget* p = field->parentWidget(); p; p = p->parentWidget()) {
+        if (QLabel* l = labelInFront(p->layout(), field)) return l;
+        if (p == window) break;
+    }
+    return nullptr;
+}
+
+constexpr const char* NameLabel = "pvNameLabel";
+
+// Qt on this desktop gives a screen reader a combo box's shown text as its
+// name, and the screen reader calls the box by the label that names it: a
+// combo box that has a name but no label gets an unseen label carrying it.
+void labelByItsName(QComboBox* box, const QWidget* window) {
+    const QString name = box->accessibleName().trimmed();
+    if (name.isEmpty() || !box->parentWidget()) return;
+    QLabel* label = buddyOf(box);
+    if (label && !label->property(NameLabel).toBool()) return;  // a label of its own
+    if (!label) {
+        // The label shown in front, when it says the name.
+        if (QLabel* shown = labelShownInFront(box, window); shown && !shown->buddy() && cleaned(shown->text()) == name) {
+            shown->setBuddy(box);
+            return;
+        }
+        label = new QLabel(box->parentWidget());
+        label->setProperty(NameLabel, true);
+        label->setObjectName(box->objectName() + "_name");
+        label->setBuddy(box);
+        label->hide();
+    }
+    label->setText(QString(name).replace('&', "&&"));
+}
+
 }  // namespace
 
 void nameFieldsByTheirLabels(QWidget* window) {
@@ -112,13 +146,12 @@ void nameFieldsByTheirLabels(QWidget* window) {
         }
         QString label;
         if (QLabel* l = buddyOf(w)) label = cleaned(l->text());
-        for (QWidget* p = w->parentWidget(); label.isEmpty() && p; p = p->parentWidget()) {
-            if (QLabel* l = labelInFront(p->layout(), w)) {
+        if (label.isEmpty()) {
+            if (QLabel* l = labelShownInFront(w, window)) {
                 label = cleaned(l->text());
                 // Screen readers on this desktop name a combo box by its label.
                 if (!l->buddy()) l->setBuddy(w);
             }
-            if (p == window) break;
         }
         unnamed.push_back({w, label, groupTitle(w)});
         if (!label.isEmpty()) ++labels[label];
@@ -138,6 +171,8 @@ void nameFieldsByTheirLabels(QWidget* window) {
         u.field->setAccessibleName(uses.value(u.label) > 1 ? u.label + " " + QString::number(++numbered[u.label])
                                                            : u.label);
     }
+    for (QComboBox* box : window->findChildren<QComboBox*>())
+        if (box->window() == window && isField(box)) labelByItsName(box, window);
 }
 
 namespace {

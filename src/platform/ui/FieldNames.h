@@ -5,6 +5,8 @@
 // to tell it from another field of the same window, the title of the group
 // box around it goes first ("TaskBar Margins Left"). Without a label it is
 // known by its group box. A name a window gave a field itself is kept.
+// A combo box is heard by its label only (Qt here reads out its shown text as
+// its name): one that has a name but no label gets an unseen label saying it.
 class QWidget;
 
 namespace pv {

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
@@ -36,6 +37,10 @@
 #include "document/PravolinDoc.h"
 #include "document/ui/AboutDlg.h"
 #include "frame/ui/BackgroundPickerDlg.h"
+#include "frame/ui/OptionPage.h"
+#include "frame/ui/OptionsSheet.h"
+#include "frame/ui/TaskGroupLayoutDialog.h"
+#include "frame/ui/TaskLayoutDialog.h"
 #include "frame/ui/TestNotesDialog.h"
 #include "frame/ui/VideoClipDlg.h"
 #include "results/AccountDesk.h"
@@ -69,16 +74,23 @@ bool operable(QWidget* w) {
            qobject_cast<QAbstractItemView*>(w);
 }
 
-// The name a screen reader gives a control. Qt here reads a combo box's
-// text as its name and names it by its label, so a combo box is known by the
-// name it was given or else by its label.
+// The name a screen reader gives a control, as Qt's accessibility interface
+// hands it on. On this desktop Qt gives a combo box its shown text as its name
+// (a name set on the widget itself is not passed on) and the screen reader
+// calls it by the label that names it, so a combo box is known by its label
+// or else only by what it shows.
 QString accessibleName(QWidget* w) {
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
     if (!a) return {};
-    if (!qobject_cast<QComboBox*>(w)) return a->text(QAccessible::Name).trimmed();
-    if (!w->accessibleName().trimmed().isEmpty()) return w->accessibleName().trimmed();
-    const auto labels = a->relations(QAccessible::Label);
-    return labels.isEmpty() ? QString() : labels.first().first->text(QAccessible::Name).remove('&').trimmed();
+    if (a->role() == QAccessible::ComboBox) {
+        const auto labels = a->relations(QAccessible::Label);
+        if (!labels.isEmpty()) {
+            QString label = labels.first().first->text(QAccessible::Name).remove('&').trimmed();
+            while (label.endsWith(':')) label.chop(1);
+            return label.trimmed();
+        }
+    }
+    return a->text(QAccessible::Name).trimmed();
 }
 
 // What a field holds, which a screen reader reads as its value, never as its name.
@@ -90,6 +102,58 @@ QString valueOf(QWidget* w) {
 }
 
 bool isField(QWidget* w) { return !qobject_cast<QAbstractButton*>(w) || qobject_cast<QCheckBox*>(w); }
+
+bool isPushButton(QWidget* w) {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+    return a && a->role() == QAccessible::PushButton;
+}
+
+// Where a screen reader places a push button as it reads it out: the page
+// of a tab widget or stack the button is on, else the window (`root`); and
+// the group box around it on that page, if any.
+struct Place {
+    QWidget* page = nullptr;
+    QGroupBox* box = nullptr;
+};
+Place placeOf(QWidget* w, QWidget* root) {
+    Place at{root, nullptr};
+    for (QWidget* p = w->parentWidget(); p && p != root && !p->isWindow(); p = p->parentWidget()) {
+        if (qobject_cast<QStackedWidget*>(p->parentWidget())) {
+            at.page = p;
+            break;
+        }
+        if (!at.box) at.box = qobject_cast<QGroupBox*>(p);
+    }
+    return at;
+}
+
+QString pageTitle(QWidget* page) {
+    return "\"" + (page->windowTitle().isEmpty() ? QString(page->metaObject()->className()) : page->windowTitle()) + "\"";
+}
+
+// Push buttons of one page sharing a name: two in one group box, or one
+// outside every box with any other, cannot be told apart by their place.
+using ButtonsByName = QMap<std::pair<QWidget*, QString>, QList<std::pair<QGroupBox*, QString>>>;
+QStringList buttonsSharingNames(const ButtonsByName& byName) {
+    QStringList out;
+    const auto report = [&](const QString& name, const QString& where, const QStringList& controls) {
+        out << QString("%1 push buttons called \"%2\" in %3: %4").arg(controls.size()).arg(name, where, controls.join(", "));
+    };
+    for (auto it = byName.cbegin(); it != byName.cend(); ++it) {
+        if (it->size() < 2) continue;
+        QMap<QGroupBox*, QStringList> byBox;
+        for (const auto& [box, control] : *it) byBox[box] << control;
+        if (byBox.contains(nullptr)) {
+            QStringList controls;
+            for (const QStringList& c : byBox) controls << c;
+            report(it.key().second, pageTitle(it.key().first), controls);
+            continue;
+        }
+        for (auto box = byBox.cbegin(); box != byBox.cend(); ++box)
+            if (box->size() > 1) report(it.key().second, "the box \"" + box.key()->title() + "\"", *box);
+    }
+    return out;
+}
 
 // Controls that appear twice in the accessibility tree under `root`: two
 // visible objects of one role and one name at overlapping places.
@@ -127,12 +191,14 @@ QStringList controlsShownTwice(QWidget* root, const QString& where) {
 
 // The enabled, visible controls under `root` a screen reader cannot tell
 // apart, each as "where: class objectName: what is wrong": a control without
-// a name, a field called by what it holds, and fields sharing one name.
+// a name, a field called by what it holds, fields sharing one name and push
+// buttons sharing one name in one group box or on one page.
 QStringList unnamedControls(QWidget* root, const QString& where) {
     QStringList out;
     QList<QWidget*> all = root->findChildren<QWidget*>();
     all.prepend(root);
     QMap<QString, QStringList> fieldsByName;
+    ButtonsByName buttonsByName;
     for (QWidget* w : all) {
         if (!w->isVisible() || !w->isEnabled() || !operable(w)) continue;
         const QString control = QString("%1: %2 \"%3\"").arg(where, w->metaObject()->className(), w->objectName());
@@ -140,13 +206,19 @@ QStringList unnamedControls(QWidget* root, const QString& where) {
         const QString value = valueOf(w);
         if (name.isEmpty())
             out << control + ": no name";
-        else if (!value.isEmpty() && name == value && w->accessibleName().isEmpty())
+        else if (!value.isEmpty() && name == value &&
+                 (w->accessibleName().isEmpty() || qobject_cast<QComboBox*>(w)))
             out << control + ": named only by what it holds (\"" + value + "\")";
         else if (isField(w))
             fieldsByName[name] << control;
+        else if (isPushButton(w)) {
+            const Place at = placeOf(w, root);
+            buttonsByName[{at.page, name}] << std::pair(at.box, control);
+        }
     }
     for (auto it = fieldsByName.cbegin(); it != fieldsByName.cend(); ++it)
         if (it->size() > 1) out << QString("%1 fields called \"%2\": %3").arg(it->size()).arg(it.key(), it->join(", "));
+    out << buttonsSharingNames(buttonsByName);
     return out + controlsShownTwice(root, where);
 }
 
@@ -300,6 +372,62 @@ TEST_F(Accessibility, TheWindowsOpenedFromOtherWindowsNameEveryControl) {
     f.view().ClipDialog()->show();
     unnamed << unnamedControls(f.view().ClipDialog(), "CVideoClipDlg");
     EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join("\n").toStdString();
+}
+
+// The buttons that show only "...", "BK", "FG" or "Colors" and the texture
+// lists, as a screen reader hears them: each by what it sets, its caption
+// kept.
+struct HeardCase {
+    int window;  // 0 the Options sheet's "Fonts and Colors", 1 Shift+F10's, 2 Shift+F9's dialog
+    const char* control;
+    const char* caption;  // of a button; null for a list
+    const char* heard;
+};
+
+const HeardCase kHeard[] = {
+    {0, "id1085", "...", "Font of the Push Buttons Labels"},
+    {0, "id1086", "...", "Font of the Result/Project Info Display"},
+    {0, "id1087", "...", "Font of the \"Correct Answer\" Title"},
+    {0, "id1088", "...", "Font of the \"Wrong Answer\" Title"},
+    {0, "id1090", "Colors", "Mask Color for Bitmap Display"},
+    {0, "id1097", "BK", "Background Color of the Buttons"},
+    {0, "id1092", "FG", "Text Color of the Buttons"},
+    {0, "id1091", "BK", "Background Color of the Pushed Button"},
+    {0, "id1089", "FG", "Text Color of the Pushed Button"},
+    {0, "id1121", nullptr, "Texture of the Buttons"},
+    {0, "id1153", nullptr, "Texture of the Pushed Button"},
+    {1, "id1090", "Colors", "Mask Color for Bitmap Display"},
+    {1, "id1097", "Colors", "Background Color of the Buttons"},
+    {1, "id1092", "Colors", "Text Color of the Buttons"},
+    {1, "id1091", "Colors", "Background Color of the Pushed Button"},
+    {1, "id1089", "Colors", "Text Color of the Pushed Button"},
+    {2, "id1090", "Colors", "Mask Color for Bitmap Display"},
+    {2, "id1097", "Colors", "Background Color of the Buttons"},
+    {2, "id1089", "Colors", "Text Color of the Pushed Button"},
+    {2, "id1153", nullptr, "Image List for Pushed Button"},
+};
+
+TEST_F(Accessibility, ColourFontAndTextureControlsAreHeardByWhatTheySet) {
+    COptionsSheet sheet(*f.doc);
+    CTaskGroupLayoutDialog bar(*f.doc);
+    CTaskLayoutDialog tasks(*f.doc);
+    QWidget* windows[3] = {nullptr, &bar, &tasks};
+    for (int i = 0; i < sheet.pageCount(); ++i)
+        if (sheet.page(i)->windowTitle() == "Fonts and Colors") windows[0] = sheet.page(i);
+    ASSERT_NE(windows[0], nullptr);
+    sheet.tabs()->setCurrentWidget(windows[0]);
+    for (QWidget* w : {static_cast<QWidget*>(&sheet), windows[1], windows[2]}) w->show();
+    QApplication::processEvents();
+    for (const HeardCase& c : kHeard) {
+        SCOPED_TRACE(std::string(c.control) + " of window " + std::to_string(c.window));
+        auto* w = windows[c.window]->findChild<QWidget*>(c.control);
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(w->isVisible());
+        EXPECT_EQ(accessibleName(w).toStdString(), c.heard);
+        if (c.caption) {
+            EXPECT_EQ(qobject_cast<QAbstractButton*>(w)->text().toStdString(), c.caption);
+        }
+    }
 }
 
 // The log-in window as a listener with an account meets it: signed in, its
