@@ -11,6 +11,8 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "document/DocLimits.h"
 
 VolumePage::VolumePage(CPageVolume& settings, QWidget* parent)
@@ -26,7 +28,10 @@ VolumePage::VolumePage(CPageVolume& settings, QWidget* parent)
             auto* column = new QVBoxLayout;
             auto* s = new QSlider(Qt::Vertical, box);
             s->setObjectName(QString("id%1").arg(1104 + index));
-            s->setInvertedAppearance(true);  // position 0 at the top: the loudest
+            // Position 0 at the top: the loudest; the keys move the thumb
+            // the way their arrows point (Up and PageUp: louder).
+            s->setInvertedAppearance(true);
+            s->setInvertedControls(true);
             s->setTickPosition(QSlider::TicksBothSides);
             sliders_[index] = s;
             // The volume follows the thumb while it is dragged and when it
@@ -76,13 +81,16 @@ void VolumePage::takeVolume(int id) {
 
 void VolumePage::load() {
     const CPageVolume v = work_;
-    const int page = v.MasterMaximum / 10;
     const int volumes[4] = {v.MasterLeftVolume, v.MasterRightVolume, v.WaveLeftVolume, v.WaveRightVolume};
     for (int i = 0; i < 4; ++i) {
         QSlider* s = sliders_[i];
         const QSignalBlocker quiet(s);
         const bool master = i < 2;
         s->setRange(master ? v.MasterMinimum : v.WaveMinimum, master ? v.MasterMaximum : v.WaveMaximum);
+        // A tenth of the slider's own range a page: a card without a
+        // "Master" has no master range, and its wave sliders still move.
+        const int page = std::max(1, (s->maximum() - s->minimum()) / 10);
+        s->setSingleStep(1);
         s->setPageStep(page);
         s->setTickInterval(page);
         s->setValue(s->maximum() - volumes[i]);
