@@ -69,10 +69,11 @@ void CDataMirror::MirrorAccount(const std::string& accountId) {
     MirrorCounts counts;
     std::string error;
     if (Mirror(accountId, counts, error)) return;
-    const char* const heading = counts.notSent || counts.notReceived ? "Not all the data could be synchronized between the Central Server "
-                                                 "and the Local PC.\n\n"
-                                               : "The data could not be synchronized between the Central Server and "
-                                                 "the Local PC.\n\n";
+    const bool partly = counts.notSent || counts.notReceived;
+    const char* const heading = partly ? "Not all the data could be synchronized between the Central Server and the "
+                                         "Local PC.\n\n"
+                                       : "The data could not be synchronized between the Central Server and the "
+                                         "Local PC.\n\n";
     pv::messageBox(heading + error, pv::MbOk | pv::MbIconWarning);
 }
 

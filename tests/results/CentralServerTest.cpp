@@ -584,7 +584,8 @@ TEST_F(CentralServer, SessionIdsCannotBeUsedUpOrPushedIntoTheLocalRange) {
     query(k, "BEGIN;");
     EXPECT_FALSE(refused(query(k, "INSERT INTO pravolin.session(name) VALUES ('b') RETURNING sessionid;")));
     query(k, "ROLLBACK;");
-    const std::vector<std::string> last = query(k, "INSERT INTO pravolin.session(name) VALUES ('c') RETURNING sessionid;");
+    const std::vector<std::string> last =
+        query(k, "INSERT INTO pravolin.session(name) VALUES ('c') RETURNING sessionid;");
     ASSERT_EQ(last.size(), 1u);
     EXPECT_FALSE(refused(last)) << last[0];
     const std::vector<std::string> beyond = query(k, "INSERT INTO pravolin.session(name) VALUES ('d');");
@@ -625,7 +626,8 @@ TEST_F(CentralServer, AListenersOpenTransactionHoldsUpNoOtherListenersNewSession
     EXPECT_EQ(query(p, "SHOW lock_timeout;"), std::vector<std::string>{"2s"});
     query(p, "SET idle_in_transaction_session_timeout = 0;");
     ASSERT_TRUE(query(p, "BEGIN;").empty());
-    const std::vector<std::string> held = query(p, "INSERT INTO pravolin.session(name) VALUES ('held') RETURNING sessionid;");
+    const std::vector<std::string> held =
+        query(p, "INSERT INTO pravolin.session(name) VALUES ('held') RETURNING sessionid;");
     ASSERT_EQ(held.size(), 1u);
     ASSERT_FALSE(refused(held)) << held[0];
     // What the listener may lock besides does not reach the ids either.
@@ -702,7 +704,8 @@ TEST_F(CentralServer, SettingUpAgainBringsAServerOfTheEarlierLayoutUpToDateAndKe
                         "SELECT FROM setval('pravolin.session_sessionid_seq', 1073741823);\n"
                         "SET ROLE old_b;\n"
                         "INSERT INTO pravolin.session(name) VALUES ('pushed');\n"
-                        "INSERT INTO pravolin.test(uid, sessionid, taskid, correct) VALUES ('k3', 1073741824, 701, 45);\n"
+                        "INSERT INTO pravolin.test(uid, sessionid, taskid, correct) VALUES ('k3', 1073741824, 701,"
+                        " 45);\n"
                         "INSERT INTO pravolin.training(uid, sessionid, taskid, correct) VALUES ('k4', 1073741824, 701,"
                         " 55);\n"
                         "RESET ROLE;\n"
