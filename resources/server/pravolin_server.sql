@@ -39,7 +39,8 @@ CREATE TABLE IF NOT EXISTS pravolin.tester_listener (
 );
 
 -- Session ids are given by the server (see pravolin.next_session_id below);
--- a listener can neither choose one nor use up the range.
+-- a listener can neither choose one nor use up the range. Only the
+-- administrator changes an id (the set-up does, below); the records follow.
 CREATE TABLE IF NOT EXISTS pravolin.session (
     sessionid bigint PRIMARY KEY,
     accountid text NOT NULL DEFAULT current_user REFERENCES pravolin.account,
@@ -64,7 +65,7 @@ CREATE TABLE IF NOT EXISTS pravolin.test (
     id        bigserial PRIMARY KEY,
     uid       text NOT NULL,
     accountid text NOT NULL DEFAULT current_user REFERENCES pravolin.account,
-    sessionid bigint NOT NULL REFERENCES pravolin.session,
+    sessionid bigint NOT NULL REFERENCES pravolin.session ON UPDATE CASCADE,
     taskid    integer NOT NULL,
     matrix    text NOT NULL DEFAULT '',
     type      smallint NOT NULL DEFAULT 0,
@@ -76,21 +77,27 @@ CREATE TABLE IF NOT EXISTS pravolin.test (
     stdev     real NOT NULL DEFAULT 0,
     date      double precision,          -- days since 30 December 1899
     notes     text NOT NULL DEFAULT '',
-    CONSTRAINT test_account_uid UNIQUE (accountid, uid)
+    CONSTRAINT test_account_uid UNIQUE (accountid, uid),
+    -- Every number is finite (NaN is above every other number here).
+    CONSTRAINT test_numbers_finite CHECK (correct > '-Infinity' AND correct < 'Infinity' AND snr > '-Infinity'
+        AND snr < 'Infinity' AND stdev > '-Infinity' AND stdev < 'Infinity' AND date > '-Infinity'
+        AND date < 'Infinity')
 );
 
 CREATE TABLE IF NOT EXISTS pravolin.training (
     id        bigserial PRIMARY KEY,
     uid       text NOT NULL,
     accountid text NOT NULL DEFAULT current_user REFERENCES pravolin.account,
-    sessionid bigint NOT NULL REFERENCES pravolin.session,
+    sessionid bigint NOT NULL REFERENCES pravolin.session ON UPDATE CASCADE,
     taskid    integer NOT NULL,
     level     smallint NOT NULL DEFAULT 0,
     correct   real NOT NULL DEFAULT 0,
     time      smallint NOT NULL DEFAULT 0,
     module    smallint NOT NULL DEFAULT 0,
     date      double precision,
-    CONSTRAINT training_account_uid UNIQUE (accountid, uid)
+    CONSTRAINT training_account_uid UNIQUE (accountid, uid),
+    CONSTRAINT training_numbers_finite CHECK (correct > '-Infinity' AND correct < 'Infinity'
+        AND date > '-Infinity' AND date < 'Infinity')
 );
 
 CREATE INDEX IF NOT EXISTS test_by_session ON pravolin.test (sessionid, taskid);
@@ -100,12 +107,18 @@ CREATE INDEX IF NOT EXISTS training_by_session ON pravolin.training (sessionid, 
 -- kept as they are.
 --  * Record keys were unique across all accounts: now within each account.
 --  * Session ids were int4 from a sequence that every listener could advance:
---    now bigint, given by the trigger below.
+--    now bigint, given by the trigger below; the sessions that had ids outside
+--    1 to 2^30 - 1 get ids below 2^30 further down, and their records follow.
+--  * Numbers that are not finite were taken. The checks now refuse them in
+--    every new row; rows that hold such numbers already are kept (the check
+--    is then left unvalidated, and Synchronize passes over those records).
 DROP POLICY IF EXISTS own_tests ON pravolin.test;        -- made again below; they name
 DROP POLICY IF EXISTS own_training ON pravolin.training; -- the columns changed here
 ALTER TABLE pravolin.test DROP CONSTRAINT IF EXISTS test_uid_key;
 ALTER TABLE pravolin.training DROP CONSTRAINT IF EXISTS training_uid_key;
 DO $$
+DECLARE
+    fk record;
 BEGIN
     IF NOT EXISTS (SELECT FROM pg_constraint WHERE conname = 'test_account_uid'
                    AND conrelid = 'pravolin.test'::regclass) THEN
@@ -122,21 +135,91 @@ BEGIN
         ALTER TABLE pravolin.test ALTER COLUMN sessionid TYPE bigint;
         ALTER TABLE pravolin.training ALTER COLUMN sessionid TYPE bigint;
     END IF;
+    FOR fk IN SELECT k.conname, k.conrelid::regclass AS tab FROM pg_constraint k
+              WHERE k.contype = 'f' AND k.confrelid = 'pravolin.session'::regclass AND k.confupdtype <> 'c'
+                AND k.conrelid IN ('pravolin.test'::regclass, 'pravolin.training'::regclass) LOOP
+        EXECUTE format('ALTER TABLE %s DROP CONSTRAINT %I', fk.tab, fk.conname);
+        EXECUTE format('ALTER TABLE %s ADD CONSTRAINT %I FOREIGN KEY (sessionid) REFERENCES pravolin.session'
+                       ' ON UPDATE CASCADE', fk.tab, fk.conname);
+    END LOOP;
+    IF NOT EXISTS (SELECT FROM pg_constraint WHERE conname = 'test_numbers_finite'
+                   AND conrelid = 'pravolin.test'::regclass) THEN
+        ALTER TABLE pravolin.test ADD CONSTRAINT test_numbers_finite CHECK (correct > '-Infinity'
+            AND correct < 'Infinity' AND snr > '-Infinity' AND snr < 'Infinity' AND stdev > '-Infinity'
+            AND stdev < 'Infinity' AND date > '-Infinity' AND date < 'Infinity') NOT VALID;
+    END IF;
+    IF NOT EXISTS (SELECT FROM pg_constraint WHERE conname = 'training_numbers_finite'
+                   AND conrelid = 'pravolin.training'::regclass) THEN
+        ALTER TABLE pravolin.training ADD CONSTRAINT training_numbers_finite CHECK (correct > '-Infinity'
+            AND correct < 'Infinity' AND date > '-Infinity' AND date < 'Infinity') NOT VALID;
+    END IF;
+    -- Once no row holds such a number, the check holds for every row.
+    FOR fk IN SELECT k.conname, k.conrelid::regclass AS tab FROM pg_constraint k
+              WHERE k.conname IN ('test_numbers_finite', 'training_numbers_finite') AND NOT k.convalidated
+                AND k.conrelid IN ('pravolin.test'::regclass, 'pravolin.training'::regclass) LOOP
+        BEGIN
+            EXECUTE format('ALTER TABLE %s VALIDATE CONSTRAINT %I', fk.tab, fk.conname);
+        EXCEPTION WHEN check_violation THEN
+            NULL;  -- rows of earlier days hold some: kept as they are
+        END;
+    END LOOP;
 END
 $$;
 DROP SEQUENCE IF EXISTS pravolin.session_sessionid_seq;
 
--- The next session id: one above the highest below 2^30, the first id that the
--- program keeps for the sessions of its Local PC mode. An id grows only with
--- the sessions actually stored (a failed or rolled-back insert uses up
--- nothing), so no listener can run the ids out or into that range; the lock
--- lets one new session at a time take its id.
+-- The session ids: 1 to 2^30 - 1, below the first id that the program keeps
+-- for the sessions of its Local PC mode. A sequence hands them out, so no
+-- transaction, however long it stays open, holds up another's new session.
+CREATE SEQUENCE IF NOT EXISTS pravolin.session_ids AS integer MINVALUE 1 MAXVALUE 1073741823 NO CYCLE;
+DO $$
+DECLARE
+    top bigint;
+    given bigint;
+    moved record;
+BEGIN
+    SELECT coalesce(max(sessionid), 0) INTO top FROM pravolin.session WHERE sessionid BETWEEN 1 AND 1073741823;
+    SELECT CASE WHEN is_called THEN last_value ELSE last_value - 1 END INTO given FROM pravolin.session_ids;
+    IF top > given THEN
+        PERFORM setval('pravolin.session_ids', top);
+    END IF;
+    -- A session whose id the program cannot take gets a new one; its records follow.
+    FOR moved IN SELECT sessionid FROM pravolin.session WHERE sessionid NOT BETWEEN 1 AND 1073741823
+                 ORDER BY sessionid LOOP
+        UPDATE pravolin.session SET sessionid = nextval('pravolin.session_ids') WHERE sessionid = moved.sessionid;
+    END LOOP;
+END
+$$;
+
+-- The next session id. Every try counts, also an insert that fails or is
+-- rolled back, so each listener (the log-in role, whatever role it sets) may
+-- take at most 100000 ids: its own sequence pravolin.session_ids_of_<role's
+-- oid> counts them (see pravolin.bound_account below). At that rate the ids
+-- cannot run out by one listener's doing; the administrator may allow a
+-- listener more with ALTER SEQUENCE ... MAXVALUE.
 CREATE OR REPLACE FUNCTION pravolin.next_session_id() RETURNS trigger
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog AS $$
+DECLARE
+    login pg_roles%ROWTYPE;
+    counter regclass;
 BEGIN
-    PERFORM pg_advisory_xact_lock(hashtext('pravolin.session'));
-    NEW.sessionid := (SELECT coalesce(max(s.sessionid), 0) + 1 FROM pravolin.session s
-                      WHERE s.sessionid < 1073741824);
+    SELECT * INTO login FROM pg_roles r WHERE r.rolname = session_user;
+    counter := to_regclass(format('pravolin.%I', 'session_ids_of_' || login.oid));
+    IF counter IS NOT NULL THEN
+        BEGIN
+            PERFORM nextval(counter);
+        EXCEPTION WHEN sequence_generator_limit_exceeded THEN
+            RAISE EXCEPTION 'the account % has taken % session numbers, as many as one account may', session_user,
+                (SELECT s.seqmax FROM pg_sequence s WHERE s.seqrelid = counter);
+        END;
+    ELSIF NOT login.rolsuper AND pg_has_role(login.oid, 'pravolin_listener', 'MEMBER') THEN
+        RAISE EXCEPTION 'the account % is not set up for new sessions yet', session_user
+            USING HINT = 'The administrator sets it up with scripts/server-setup.sh.';
+    END IF;
+    BEGIN
+        NEW.sessionid := nextval('pravolin.session_ids');
+    EXCEPTION WHEN sequence_generator_limit_exceeded THEN
+        RAISE EXCEPTION 'the central server has given out every session number';
+    END;
     RETURN NEW;
 END
 $$;
@@ -232,6 +315,30 @@ BEGIN
 END
 $$;
 
+-- What an account's connections may hold: a transaction left open ends after
+-- 10 s, and a statement waits at most 2 s for a lock (the program's own
+-- connection keeps no transaction open and waits for no lock that long).
+-- These are the role's defaults, which its connections may change; the
+-- session ids do not depend on them. A listener also gets the sequence that
+-- counts its session ids (see pravolin.next_session_id).
+CREATE OR REPLACE FUNCTION pravolin.bound_account(account text) RETURNS void
+LANGUAGE plpgsql AS $$
+DECLARE
+    role_oid oid;
+BEGIN
+    SELECT r.oid INTO role_oid FROM pg_roles r WHERE r.rolname = account AND NOT r.rolsuper;
+    IF role_oid IS NULL THEN
+        RETURN;
+    END IF;
+    EXECUTE format('ALTER ROLE %I SET idle_in_transaction_session_timeout = %L', account, '10s');
+    EXECUTE format('ALTER ROLE %I SET lock_timeout = %L', account, '2s');
+    IF pg_has_role(role_oid, 'pravolin_listener', 'MEMBER') THEN
+        EXECUTE format('CREATE SEQUENCE IF NOT EXISTS pravolin.%I AS integer MINVALUE 1 MAXVALUE 100000 NO CYCLE',
+                       'session_ids_of_' || role_oid);
+    END IF;
+END
+$$;
+
 CREATE OR REPLACE FUNCTION pravolin.add_listener(account text, last_name text, first_name text) RETURNS void
 LANGUAGE plpgsql AS $$
 BEGIN
@@ -240,6 +347,7 @@ BEGIN
         EXECUTE format('CREATE ROLE %I LOGIN', account);
         EXECUTE format('GRANT pravolin_listener TO %I', account);
     END IF;
+    PERFORM pravolin.bound_account(account);
     INSERT INTO pravolin.account (accountid, lastname, firstname) VALUES (account, last_name, first_name)
         ON CONFLICT (accountid) DO UPDATE SET lastname = excluded.lastname, firstname = excluded.firstname;
 END
@@ -253,6 +361,7 @@ BEGIN
         EXECUTE format('CREATE ROLE %I LOGIN', tester);
         EXECUTE format('GRANT pravolin_tester TO %I', tester);
     END IF;
+    PERFORM pravolin.bound_account(tester);
 END
 $$;
 
@@ -271,5 +380,15 @@ BEGIN
 END
 $$;
 
-REVOKE ALL ON FUNCTION pravolin.check_new_role(text, text), pravolin.add_listener(text, text, text),
-    pravolin.add_tester(text), pravolin.assign_listener(text, text) FROM PUBLIC;
+REVOKE ALL ON FUNCTION pravolin.check_new_role(text, text), pravolin.bound_account(text),
+    pravolin.add_listener(text, text, text), pravolin.add_tester(text), pravolin.assign_listener(text, text)
+    FROM PUBLIC;
+
+-- The accounts made before are bounded the same way.
+DO $$
+BEGIN
+    PERFORM pravolin.bound_account(r.rolname) FROM pg_roles r
+        WHERE r.rolcanlogin AND NOT r.rolsuper
+          AND (pg_has_role(r.oid, 'pravolin_listener', 'MEMBER') OR pg_has_role(r.oid, 'pravolin_tester', 'MEMBER'));
+END
+$$;

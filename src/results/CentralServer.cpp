@@ -253,7 +253,12 @@ bool CCentralServer::centralSessionId(long long raw, const std::string& name, in
     return false;
 }
 
+// A link given up or lost (an earlier exchange of the log-in window got no
+// answer) is opened anew first.
+bool CCentralServer::reachable(std::string& error) { return conn_->Ready() || Usable(error); }
+
 bool CCentralServer::Sessions(std::vector<SessionInfo>& out, std::string& error) {
+    if (!reachable(error)) return false;
     Result r(run(conn_, "SELECT sessionid, name FROM pravolin.session WHERE accountid = current_user ORDER BY sessionid;",
                  {}));
     if (!r.ok()) {
@@ -273,6 +278,7 @@ bool CCentralServer::Sessions(std::vector<SessionInfo>& out, std::string& error)
 bool CCentralServer::CreateSession(const std::string& name, int32_t& id, std::string& error) {
     error = accountTextProblem("session name", name);
     if (!error.empty()) return false;
+    if (!reachable(error)) return false;
     Result r(run(conn_, "INSERT INTO pravolin.session(name) VALUES($1) RETURNING sessionid;", {u8(name)}));
     if (!r.ok() || r.rows() != 1) {
         error = r.state() == "23505" ? "This account has a session of that name already." : failure("the new session");

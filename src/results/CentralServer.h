@@ -98,6 +98,7 @@ private:
     CCentralServer() = default;
     std::string failure(const std::string& what) const;
     bool centralSessionId(long long raw, const std::string& name, int32_t& id, std::string& error) const;
+    bool reachable(std::string& error);
     std::string noAnswer() const;
     std::string busy() const;
 

@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <cmath>
 #include <set>
 #include <vector>
 
@@ -24,14 +25,32 @@ std::string recordText(const StoredRecord& s) {
     const ResultRecord& r = s.record;
     std::string text =
         s.kind == StoredRecord::Test ? "the test" : pv::format("the training run (level %d)", r.TypeOrLevel);
-    text += pv::format(" of task %d in session %d, score %s %%", r.TaskId, r.SessionId,
-                       pv::formatReal("%.1f", static_cast<double>(r.Correct)).c_str());
-    return text;
+    const double score = r.Correct;
+    const std::string scoreText = std::isnan(score)      ? "not a number"
+                                  : !std::isfinite(score) ? "not finite"
+                                                          : pv::formatReal("%.1f", score) + " %";
+    return text + pv::format(" of task %d in session %d, score %s", r.TaskId, r.SessionId, scoreText.c_str());
+}
+
+// Every number of the record is finite (the local database takes no other).
+bool finiteNumbers(const StoredRecord& s) {
+    const ResultRecord& r = s.record;
+    return std::isfinite(r.Correct) && std::isfinite(r.Snr) && std::isfinite(r.Stdev) &&
+           (!r.Date.valid || std::isfinite(r.Date.days));
 }
 
 std::string oneLine(std::string text) {
     for (char& c : text)
         if (c == '\n') c = ' ';
+    return text;
+}
+
+// The first few lines of a list, each on a line of its own.
+std::string listText(const std::vector<std::string>& lines) {
+    std::string text;
+    const std::size_t shown = 8;
+    for (std::size_t i = 0; i < lines.size() && i < shown; ++i) text += "\n- " + lines[i];
+    if (lines.size() > shown) text += pv::format("\n- and %d more.", static_cast<int>(lines.size() - shown));
     return text;
 }
 
@@ -41,10 +60,7 @@ std::string notSentText(const std::vector<std::string>& lines, int total) {
                                   "be sent to it. They stay on this computer and are tried again at the next "
                                   "Synchronize.\n",
                                   static_cast<int>(lines.size()), total);
-    const std::size_t shown = 8;
-    for (std::size_t i = 0; i < lines.size() && i < shown; ++i) text += "\n- " + lines[i];
-    if (lines.size() > shown) text += pv::format("\n- and %d more.", static_cast<int>(lines.size() - shown));
-    return text;
+    return text + listText(lines);
 }
 
 }  // namespace
@@ -53,10 +69,11 @@ void CDataMirror::MirrorAccount(const std::string& accountId) {
     MirrorCounts counts;
     std::string error;
     if (Mirror(accountId, counts, error)) return;
-    const char* const heading = counts.notSent ? "Not all the data could be synchronized between the Central Server "
-                                                 "and the Local PC.\n\n"
-                                               : "The data could not be synchronized between the Central Server and "
-                                                 "the Local PC.\n\n";
+    const bool partly = counts.notSent || counts.notReceived;
+    const char* const heading = partly ? "Not all the data could be synchronized between the Central Server and the "
+                                         "Local PC.\n\n"
+                                       : "The data could not be synchronized between the Central Server and the "
+                                         "Local PC.\n\n";
     pv::messageBox(heading + error, pv::MbOk | pv::MbIconWarning);
 }
 
@@ -96,6 +113,18 @@ bool CDataMirror::Mirror(const std::string& accountId, MirrorCounts& counts, std
     for (const StoredRecord& r : local) localKeys.insert(r.uid);
     for (const StoredRecord& r : remote)
         if (r.accountId == accountId) remoteKeys.insert(r.uid);
+    // The server's records that this computer lacks; one whose numbers are
+    // not all finite is passed over (the server keeps it as it is).
+    std::vector<const StoredRecord*> toReceive;
+    std::vector<std::string> notReceived;
+    for (const StoredRecord& r : remote) {
+        if (r.accountId != accountId || localKeys.count(r.uid)) continue;
+        if (finiteNumbers(r))
+            toReceive.push_back(&r);
+        else
+            notReceived.push_back(recordText(r));
+    }
+    counts.notReceived = static_cast<int>(notReceived.size());
 
     // To the server: every record it lacks. One it refuses stays here and is
     // named; the others still go. A lost connection ends the sending.
@@ -125,8 +154,7 @@ bool CDataMirror::Mirror(const std::string& accountId, MirrorCounts& counts, std
     // it has keeps its own), then the records.
     std::set<int32_t> localTaskIds, receivedTaskIds;
     for (const TaskDefinition& t : localTasks) localTaskIds.insert(t.taskId);
-    for (const StoredRecord& r : remote)
-        if (r.accountId == accountId && !localKeys.count(r.uid)) receivedTaskIds.insert(r.record.TaskId);
+    for (const StoredRecord* r : toReceive) receivedTaskIds.insert(r->record.TaskId);
     CResultsStore store(database);
     for (const TaskDefinition& t : remoteTasks) {
         if (localTaskIds.count(t.taskId) || !receivedTaskIds.count(t.taskId)) continue;
@@ -135,17 +163,24 @@ bool CDataMirror::Mirror(const std::string& accountId, MirrorCounts& counts, std
             return false;
         }
     }
-    for (const StoredRecord& r : remote) {
-        if (r.accountId != accountId || localKeys.count(r.uid)) continue;
-        if (!store.InsertStoredRecord(r)) {
+    for (const StoredRecord* r : toReceive) {
+        if (!store.InsertStoredRecord(*r)) {
             error = localProblem(store);
             return false;
         }
         ++counts.received;
     }
-    if (!notSent.empty()) {
-        error = notSentText(notSent, toSend);
-        return false;
-    }
-    return true;
+    std::vector<std::string> problems;
+    if (!notSent.empty()) problems.push_back(notSentText(notSent, toSend));
+    if (!notReceived.empty())
+        problems.push_back(pv::format("The central server %s holds %d %s of this account with numbers that are not "
+                                      "finite. This computer cannot keep %s; the other records were copied.",
+                                      server->Settings().Where().c_str(), counts.notReceived,
+                                      counts.notReceived == 1 ? "record" : "records",
+                                      counts.notReceived == 1 ? "it" : "them") +
+                           listText(notReceived));
+    if (problems.empty()) return true;
+    error = problems[0];
+    for (std::size_t i = 1; i < problems.size(); ++i) error += "\n\n" + problems[i];
+    return false;
 }

@@ -12,6 +12,7 @@ struct MirrorCounts {
     int sent = 0;      // records sent to the server
     int received = 0;  // records copied to this computer
     int notSent = 0;   // records the server did not take (they stay here)
+    int notReceived = 0;  // records of the server passed over: numbers that are not finite
 };
 
 class CDataMirror {
@@ -20,6 +21,7 @@ public:
     static void MirrorAccount(const std::string& accountId);
     // The same without messages: false with the reason in `error`. A record
     // the server refuses does not stop the others; what was not sent, and
-    // why, is named in `error`.
+    // why, is named in `error`. So is a record of the server that holds a
+    // number that is not finite: it is not copied here, the others are.
     static bool Mirror(const std::string& accountId, MirrorCounts& counts, std::string& error);
 };

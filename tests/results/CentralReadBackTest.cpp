@@ -1,5 +1,6 @@
 // Records read back from the central server: scores it holds but the
-// program never writes (NaN, 1e10 in its real column) are passed over or held
+// program never writes (1e10 in its real column, and NaN, which a server set
+// up before its numbers were checked may hold) are passed over or held
 // to 100 before the progress chart and the previous level are made of them,
 // and the notes keep every character, control characters too.
 #include <gtest/gtest.h>
@@ -57,6 +58,8 @@ TEST(CentralReadBack, ScoresAreHeldToPercentsAndNotesKeepEveryCharacter) {
                                 " VALUES('probe-0', 'lena', $1, 7, 1e10);",
                                 {session}),
               "");
+    // NaN as a server holds it that took it before its scores were checked.
+    EXPECT_EQ(cluster.superExec("ALTER TABLE pravolin.test DROP CONSTRAINT test_numbers_finite;"), "");
     std::ifstream in(pvtest::fixturePath("results/central_score_nan.sql"));
     const std::string nan((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(cluster.superExec(nan, {session, "lena"}), "");

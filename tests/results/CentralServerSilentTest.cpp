@@ -36,7 +36,8 @@ struct Computer {
     pv::ScopedRecordingSink sink;
     std::unique_ptr<CPravolinDoc> doc;
 
-    explicit Computer(const std::string& account) {
+    // Logged in unless `logIn` is false (then only the program is there).
+    explicit Computer(const std::string& account, bool logIn = true) {
         folder.write("Pravolin.ini", "[Software\\Corvenal Technology\\OVELK]\nServer=1\nServerHost=127.0.0.1\n"
                                      "ServerPort=" + std::to_string(cluster->port()) +
                                          "\nServerTimeout=" + std::to_string(Timeout) + "\n");
@@ -47,6 +48,7 @@ struct Computer {
         doc->TestName = "LONGVOWELS";
         doc->ChoiceLabels[0] = "a";
         doc->ChoiceLabels[1] = "e";
+        if (!logIn) return;
         CAccountDesk::SetPicker([account](CAccountDesk& desk) {
             std::string e;
             int32_t id = 0;
@@ -78,6 +80,23 @@ int serverTests(const std::string& account) {
     PQclear(r);
     PQfinish(c);
     return n;
+}
+
+// The server processes of `account`'s connections.
+std::vector<int> backendsOf(const std::string& account) {
+    const std::string port = std::to_string(cluster->port());
+    const char* keys[] = {"host", "port", "dbname", "user", nullptr};
+    const char* values[] = {cluster->socketDir().c_str(), port.c_str(), "pravolin", "postgres", nullptr};
+    PGconn* c = PQconnectdbParams(keys, values, 0);
+    const char* name = account.c_str();
+    PGresult* r = PQexecParams(c, "SELECT pid FROM pg_stat_activity WHERE usename = $1;", 1, nullptr, &name, nullptr,
+                               nullptr, 0);
+    std::vector<int> pids;
+    if (PQresultStatus(r) == PGRES_TUPLES_OK)
+        for (int i = 0; i < PQntuples(r); ++i) pids.push_back(std::atoi(PQgetvalue(r, i, 0)));
+    PQclear(r);
+    PQfinish(c);
+    return pids;
 }
 
 // Runs `action` with a timer of 20 ms firing meanwhile (`onTick` with the
@@ -176,4 +195,29 @@ TEST_F(CentralServerSilent, ALogOutDuringAWaitClosesTheConnectionAfterTheWait) {
     pc.sink->clear();
     ASSERT_EQ(pc.finishRun(50.0), 1);
     EXPECT_EQ(serverTests("luna"), 0);
+}
+
+// New Session in the log-in window that got no answer in time does not give
+// the server up for good: once it answers, the next exchange opens the
+// connection anew and the sessions are listed and made.
+TEST_F(CentralServerSilent, NewSessionWorksAgainOnceTheServerAnswers) {
+    ASSERT_TRUE(cluster->addListener("nils", "N", "Nils", "pw"));
+    Computer pc("nils", false);
+    CAccountDesk desk;
+    std::string error;
+    ASSERT_TRUE(desk.SignIn("nils", "pw", error)) << error;
+    pvtest::StoppedProcesses frozen(backendsOf("nils"));
+    ASSERT_EQ(frozen.count(), 1u);
+    int32_t id = 0;
+    const double waited = timed([&] { EXPECT_FALSE(desk.CreateSession("Monday", id, error)); }).first;
+    EXPECT_LT(waited, Timeout + 0.5 + 2.5);
+    EXPECT_NE(error.find("did not answer within 2 seconds."), std::string::npos) << error;
+
+    frozen.thaw();
+    std::vector<SessionInfo> sessions;
+    EXPECT_TRUE(desk.Sessions(sessions, error)) << error;
+    ASSERT_TRUE(desk.CreateSession("Tuesday", id, error)) << error;
+    EXPECT_GT(id, 0);
+    EXPECT_TRUE(desk.ChooseSession(id));
+    EXPECT_TRUE(pc.sink->entries().empty()) << pc.sink->texts().front();
 }

@@ -180,6 +180,13 @@ int accountCommand(const std::string& arguments, const std::string& input, std::
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// scripts/server-setup.sh against database `database` of the test cluster: its exit code.
+int setUp(const std::string& database) {
+    const std::string cmd = std::string(PV_SOURCE_DIR) + "/scripts/server-setup.sh --host " + cluster->socketDir() +
+                            " --port " + std::to_string(cluster->port()) + " --database " + database + " >/dev/null";
+    return std::system(cmd.c_str());
+}
+
 }  // namespace
 
 // Each listener signs in with its own password and runs a test; neither can
@@ -546,25 +553,49 @@ TEST_F(CentralServer, AListenerWritesNoTaskDefinitionAndSynchronizeCopiesOnlyTho
 }
 
 // Session ids are the server's to give: a listener can neither call up ids
-// nor choose one, a rolled-back insert uses none up, and an id in the range
-// of the Local PC sessions, however it got there, is refused by the program.
+// nor choose one, nor take more than its allowance of them (failed and
+// rolled-back inserts count), and an id in the range of the Local PC
+// sessions, however it got there, is refused by the program.
 TEST_F(CentralServer, SessionIdsCannotBeUsedUpOrPushedIntoTheLocalRange) {
     ASSERT_TRUE(cluster->addListener("kim", "K", "Kim", "pw"));
+    ASSERT_TRUE(cluster->addListener("kai", "K", "Kai", "pw"));
     std::string error;
     PGconn* k = cluster->connectAs("kim", "pw", error);
     ASSERT_TRUE(k) << error;
-    EXPECT_TRUE(refused(query(k, "SELECT nextval('pravolin.session_sessionid_seq');")));
+    const std::vector<std::string> counter =
+        query(k, "SELECT 'pravolin.session_ids_of_' || oid FROM pg_roles WHERE rolname = current_user;");
+    ASSERT_EQ(counter.size(), 1u);
+    for (const std::string& sql :
+         {std::string("SELECT nextval('pravolin.session_sessionid_seq');"),
+          std::string("SELECT nextval('pravolin.session_ids');"),
+          std::string("SELECT setval('pravolin.session_ids', 1073741823);"),
+          "SELECT setval('" + counter[0] + "', 1);", "ALTER SEQUENCE " + counter[0] + " RESTART;"})
+        EXPECT_TRUE(refused(query(k, sql))) << sql;
     const std::string pushed = std::to_string(FirstLocalSessionId + 5);
     const std::vector<std::string> first =
         query(k, "INSERT INTO pravolin.session(sessionid, name) VALUES ($1, 'a') RETURNING sessionid;", {pushed});
     ASSERT_EQ(first.size(), 1u);
     ASSERT_FALSE(refused(first)) << first[0];
     EXPECT_LT(std::stoll(first[0]), FirstLocalSessionId);
-    for (int i = 0; i < 3; ++i)
-        query(k, "BEGIN; INSERT INTO pravolin.session(name) VALUES ('b" + std::to_string(i) + "'); ROLLBACK;");
-    EXPECT_EQ(query(k, "INSERT INTO pravolin.session(name) VALUES ('c') RETURNING sessionid;"),
-              std::vector<std::string>{std::to_string(std::stoll(first[0]) + 1)});
+
+    // Kim has taken all but two of her ids: a rolled-back insert takes one,
+    // her next session the last, and then she gets no more, while Kai does.
+    ASSERT_EQ(cluster->superExec("SELECT setval('" + counter[0] + "', 99998);"), "");
+    query(k, "BEGIN;");
+    EXPECT_FALSE(refused(query(k, "INSERT INTO pravolin.session(name) VALUES ('b') RETURNING sessionid;")));
+    query(k, "ROLLBACK;");
+    const std::vector<std::string> last =
+        query(k, "INSERT INTO pravolin.session(name) VALUES ('c') RETURNING sessionid;");
+    ASSERT_EQ(last.size(), 1u);
+    EXPECT_FALSE(refused(last)) << last[0];
+    const std::vector<std::string> beyond = query(k, "INSERT INTO pravolin.session(name) VALUES ('d');");
+    ASSERT_TRUE(refused(beyond));
+    EXPECT_NE(beyond[0].find("has taken 100000 session numbers"), std::string::npos) << beyond[0];
     PQfinish(k);
+    PGconn* other = cluster->connectAs("kai", "pw", error);
+    ASSERT_TRUE(other) << error;
+    EXPECT_FALSE(refused(query(other, "INSERT INTO pravolin.session(name) VALUES ('e') RETURNING sessionid;")));
+    PQfinish(other);
 
     // A session the administrator put in that range by hand.
     ASSERT_EQ(cluster->superExec("SET session_replication_role = replica; INSERT INTO pravolin.session(sessionid,"
@@ -573,7 +604,45 @@ TEST_F(CentralServer, SessionIdsCannotBeUsedUpOrPushedIntoTheLocalRange) {
     Computer pc(cluster->port());
     EXPECT_FALSE(pc.logIn("kim", "pw", "Pushed"));
     EXPECT_NE(pc.error.find("cannot keep apart from the sessions of the Local PC mode"), std::string::npos) << pc.error;
+    EXPECT_NE(pc.error.find("set up the server again with scripts/server-setup.sh"), std::string::npos) << pc.error;
     EXPECT_EQ(pc.doc->LoggedIn, 0);
+    // What the message advises helps: the session moves below that range.
+    ASSERT_EQ(setUp("pravolin"), 0);
+    EXPECT_TRUE(pc.logIn("kim", "pw", "Pushed")) << pc.error;
+    EXPECT_GT(pc.doc->CurrentSessionId, 0);
+    EXPECT_LT(pc.doc->CurrentSessionId, FirstLocalSessionId);
+}
+
+// A listener that keeps a transaction open after adding a session (in psql,
+// say) holds up nobody else's New Session, and its connection is bounded in
+// what it may keep open.
+TEST_F(CentralServer, AListenersOpenTransactionHoldsUpNoOtherListenersNewSession) {
+    ASSERT_TRUE(cluster->addListener("olga", "O", "Olga", "pw"));
+    ASSERT_TRUE(cluster->addListener("piet", "P", "Piet", "pw"));
+    std::string error;
+    PGconn* p = cluster->connectAs("piet", "pw", error);
+    ASSERT_TRUE(p) << error;
+    EXPECT_EQ(query(p, "SHOW idle_in_transaction_session_timeout;"), std::vector<std::string>{"10s"});
+    EXPECT_EQ(query(p, "SHOW lock_timeout;"), std::vector<std::string>{"2s"});
+    query(p, "SET idle_in_transaction_session_timeout = 0;");
+    ASSERT_TRUE(query(p, "BEGIN;").empty());
+    const std::vector<std::string> held =
+        query(p, "INSERT INTO pravolin.session(name) VALUES ('held') RETURNING sessionid;");
+    ASSERT_EQ(held.size(), 1u);
+    ASSERT_FALSE(refused(held)) << held[0];
+    // What the listener may lock besides does not reach the ids either.
+    query(p, "LOCK TABLE pravolin.session IN ROW EXCLUSIVE MODE;");
+    query(p, "SELECT pg_advisory_xact_lock(hashtext('pravolin.session'));");
+
+    Computer pc(cluster->port());
+    pc.sink->clear();
+    EXPECT_TRUE(pc.logIn("olga", "pw", "Monday")) << pc.error;
+    EXPECT_TRUE(pc.sink->entries().empty()) << pc.sink->texts().front();
+    EXPECT_GT(pc.doc->CurrentSessionId, 0);
+    EXPECT_LT(pc.doc->CurrentSessionId, FirstLocalSessionId);
+    EXPECT_NE(std::to_string(pc.doc->CurrentSessionId), held[0]);
+    query(p, "ROLLBACK;");
+    PQfinish(p);
 }
 
 // The account command asks for a password only at a terminal; without one it
@@ -613,8 +682,9 @@ TEST_F(CentralServer, TheAccountCommandRefusesAMissingPasswordAndUnknownAccounts
 }
 
 // A server set up by the earlier version of the schema: setting it up again
-// keeps every row and brings keys, session ids and task rights up to date,
-// also after a listener had pushed the session ids into the Local PC range.
+// keeps every row and brings keys, session ids and task rights up to date;
+// sessions a listener had pushed into the Local PC range (from 2^30 on) move
+// below it with their records, and the program takes them.
 TEST_F(CentralServer, SettingUpAgainBringsAServerOfTheEarlierLayoutUpToDateAndKeepsItsRows) {
     ASSERT_EQ(superPsql("postgres", "CREATE DATABASE clinic_old;"), "");
     std::ifstream earlier(pvtest::fixturePath("results/pravolin_server_earlier.sql"));
@@ -625,37 +695,129 @@ TEST_F(CentralServer, SettingUpAgainBringsAServerOfTheEarlierLayoutUpToDateAndKe
     ASSERT_EQ(superPsql("clinic_old",
                         "SELECT FROM pravolin.add_listener('old_a', 'A', 'Ann');\n"
                         "SELECT FROM pravolin.add_listener('old_b', 'B', 'Bob');\n"
+                        "ALTER ROLE old_b PASSWORD 'pw';\n"
                         "SET ROLE old_a;\n"
                         "INSERT INTO pravolin.session(name) VALUES ('Monday');\n"
                         "INSERT INTO pravolin.test(uid, sessionid, taskid, correct) VALUES ('k1', 1, 701, 40);\n"
                         "INSERT INTO pravolin.training(uid, sessionid, taskid, correct) VALUES ('k2', 1, 701, 50);\n"
                         "RESET ROLE;\n"
+                        "SELECT FROM setval('pravolin.session_sessionid_seq', 1073741823);\n"
+                        "SET ROLE old_b;\n"
+                        "INSERT INTO pravolin.session(name) VALUES ('pushed');\n"
+                        "INSERT INTO pravolin.test(uid, sessionid, taskid, correct) VALUES ('k3', 1073741824, 701,"
+                        " 45);\n"
+                        "INSERT INTO pravolin.training(uid, sessionid, taskid, correct) VALUES ('k4', 1073741824, 701,"
+                        " 55);\n"
+                        "RESET ROLE;\n"
                         "SELECT FROM setval('pravolin.session_sessionid_seq', 1073741900);\n"
                         "SET ROLE old_b;\n"
-                        "INSERT INTO pravolin.session(name) VALUES ('pushed');\n"),
+                        "INSERT INTO pravolin.session(name) VALUES ('later');\n"),
               "");
-    for (int i = 0; i < 2; ++i) {
-        const std::string cmd = std::string(PV_SOURCE_DIR) + "/scripts/server-setup.sh --host " + cluster->socketDir() +
-                                " --port " + std::to_string(cluster->port()) + " --database clinic_old >/dev/null";
-        ASSERT_EQ(std::system(cmd.c_str()), 0) << "run " << i;
-    }
+    for (int i = 0; i < 2; ++i) ASSERT_EQ(setUp("clinic_old"), 0) << "run " << i;
     EXPECT_EQ(superPsql("clinic_old",
-                        "SELECT uid || ' ' || accountid || ' ' || sessionid || ' ' || correct FROM pravolin.test;\n"
-                        "SELECT uid || ' ' || accountid || ' ' || sessionid || ' ' || correct FROM pravolin.training;\n"
+                        "SELECT uid || ' ' || accountid || ' ' || sessionid || ' ' || correct FROM pravolin.test"
+                        " ORDER BY id;\n"
+                        "SELECT uid || ' ' || accountid || ' ' || sessionid || ' ' || correct FROM pravolin.training"
+                        " ORDER BY id;\n"
                         "SELECT sessionid || ' ' || name FROM pravolin.session ORDER BY sessionid;\n"),
-              "k1 old_a 1 40\nk2 old_a 1 50\n1 Monday\n1073741901 pushed\n");
+              "k1 old_a 1 40\nk3 old_b 2 45\nk2 old_a 1 50\nk4 old_b 2 55\n1 Monday\n2 pushed\n3 later\n");
     // Bob's next session comes below the Local PC range, and his records may
     // use keys that Ann's use.
     EXPECT_EQ(superPsql("clinic_old",
                         "SET ROLE old_b;\n"
                         "INSERT INTO pravolin.session(name) VALUES ('Tuesday') RETURNING sessionid;\n"
-                        "INSERT INTO pravolin.test(uid, sessionid, taskid) VALUES ('k1', 2, 701) RETURNING uid;\n"
-                        "INSERT INTO pravolin.training(uid, sessionid, taskid) VALUES ('k2', 2, 701) RETURNING uid;\n"),
-              "2\nk1\nk2\n");
+                        "INSERT INTO pravolin.test(uid, sessionid, taskid) VALUES ('k1', 4, 701) RETURNING uid;\n"
+                        "INSERT INTO pravolin.training(uid, sessionid, taskid) VALUES ('k2', 4, 701) RETURNING uid;\n"),
+              "4\nk1\nk2\n");
     for (const char* sql : {"SELECT nextval('pravolin.session_sessionid_seq');",
                             "INSERT INTO pravolin.task(taskid, testflag) VALUES (999, 1);"}) {
         const std::string out = superPsql("clinic_old", std::string("SET ROLE old_b;\n") + sql + "\n");
         EXPECT_NE(out.find("ERROR"), std::string::npos) << sql << ": " << out;
+    }
+    // The program lists Bob's sessions and reads the moved one's records.
+    Computer pc(cluster->port(), "ServerDatabase=clinic_old\n");
+    ASSERT_TRUE(pc.logIn("old_b", "pw", "pushed")) << pc.error;
+    EXPECT_EQ(pc.doc->CurrentSessionId, 2);
+    std::vector<ResultRecord> records;
+    ASSERT_EQ(pc.doc->ResultsDatabase.FetchTestRecords(2, 701, records), 1);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_FLOAT_EQ(records[0].Correct, 45.0f);
+}
+
+// The schema takes no number that is not finite, and a server that took
+// some before keeps them when it is set up again; Synchronize passes over
+// such a record of the server and names it, and copies the others.
+TEST_F(CentralServer, SynchronizeCopiesTheOtherRecordsPastOnesWhoseNumbersAreNotFinite) {
+    ASSERT_TRUE(cluster->addListener("rita", "R", "Rita", "pw"));
+    {
+        Computer first(cluster->port());
+        ASSERT_TRUE(first.logIn("rita", "pw", "Monday")) << first.error;
+        ASSERT_EQ(first.finishRun(70.0, 2), 1);
+        first.doc->WordTraining = 1;
+        ASSERT_EQ(first.finishRun(55.0, 1), 1);
+    }
+    std::string error;
+    PGconn* r = cluster->connectAs("rita", "pw", error);
+    ASSERT_TRUE(r) << error;
+    const std::vector<std::string> session = query(r, "SELECT sessionid FROM pravolin.session;");
+    ASSERT_EQ(session.size(), 1u);
+    for (const char* sql :
+         {"INSERT INTO pravolin.test(uid, sessionid, taskid, correct) VALUES ('n', $1, 701, 'NaN');",
+          "INSERT INTO pravolin.test(uid, sessionid, taskid, snr) VALUES ('n', $1, 701, 'Infinity');",
+          "INSERT INTO pravolin.test(uid, sessionid, taskid, stdev) VALUES ('n', $1, 701, '-Infinity');",
+          "INSERT INTO pravolin.test(uid, sessionid, taskid, date) VALUES ('n', $1, 701, 'NaN');",
+          "INSERT INTO pravolin.training(uid, sessionid, taskid, correct) VALUES ('n', $1, 701, 'Infinity');",
+          "INSERT INTO pravolin.training(uid, sessionid, taskid, date) VALUES ('n', $1, 701, '-Infinity');"})
+        EXPECT_TRUE(refused(query(r, sql, session))) << sql;
+    PQfinish(r);
+
+    // A server that took them before its numbers were checked.
+    ASSERT_EQ(cluster->superExec("ALTER TABLE pravolin.test DROP CONSTRAINT IF EXISTS test_numbers_finite;"
+                                 " ALTER TABLE pravolin.training DROP CONSTRAINT IF EXISTS training_numbers_finite;"),
+              "");
+    ASSERT_EQ(cluster->superExec("INSERT INTO pravolin.test(uid, accountid, sessionid, taskid, correct)"
+                                 " VALUES ('n1', 'rita', $1, 701, 'NaN');",
+                                 session),
+              "");
+    ASSERT_EQ(cluster->superExec("INSERT INTO pravolin.training(uid, accountid, sessionid, taskid, correct)"
+                                 " VALUES ('n2', 'rita', $1, 701, 'Infinity');",
+                                 session),
+              "");
+    ASSERT_EQ(setUp("pravolin"), 0);
+    EXPECT_EQ(superPsql("pravolin", "SELECT uid || ' ' || correct FROM pravolin.test WHERE uid LIKE 'n%';\n"
+                                    "SELECT uid || ' ' || correct FROM pravolin.training WHERE uid LIKE 'n%';\n"),
+              "n1 NaN\nn2 Infinity\n");
+    EXPECT_NE(cluster->superExec("INSERT INTO pravolin.test(uid, accountid, sessionid, taskid, correct)"
+                                 " VALUES ('n3', 'rita', $1, 701, 'NaN');",
+                                 session),
+              "");
+
+    Computer second(cluster->port());
+    ASSERT_TRUE(second.logIn("rita", "pw", "Monday")) << second.error;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        second.sink->clear();
+        second.doc->OnSynchronize();
+        ASSERT_EQ(second.sink->entries().size(), 1u);
+        const std::string& message = second.sink->entries()[0].text;
+        EXPECT_EQ(message.rfind("Not all the data could be synchronized between the Central Server and the Local PC.",
+                                0),
+                  0u)
+            << message;
+        EXPECT_NE(message.find("The central server 127.0.0.1:" + std::to_string(cluster->port()) +
+                               "/pravolin holds 2 records of this account with numbers that are not finite."),
+                  std::string::npos)
+            << message;
+        EXPECT_NE(message.find("- the test of task 701 in session " + session[0] + ", score not a number"),
+                  std::string::npos)
+            << message;
+        EXPECT_NE(message.find("- the training run (level 0) of task 701 in session " + session[0] +
+                               ", score not finite"),
+                  std::string::npos)
+            << message;
+        EXPECT_EQ(message.find("velk.mdb"), std::string::npos) << message;
+        EXPECT_EQ(second.localCount("Test"), 1);
+        EXPECT_EQ(second.localCount("Training"), 1);
     }
 }
 
