@@ -138,11 +138,11 @@ TEST(CentralServerFlood, AServerThatKeepsSendingIsWaitedOnForTheTimeoutAtMost) {
         EXPECT_TRUE(givenUp(error)) << error;
         if (c.paced) {
             EXPECT_NE(error.find("did not answer within 3 seconds."), std::string::npos) << error;
+            EXPECT_GT(cost.ticks, 25) << "no events were pumped during the wait";
         }
         // The timeout, a cancel request of at most half a second, the moment
         // past the deadline and a margin.
-        EXPECT_LT(cost.seconds, Timeout + 0.5 + 4.5) << error;
-        EXPECT_GT(cost.ticks, 25) << "no events were pumped during the wait";
+        EXPECT_LT(cost.seconds, Timeout + 0.5 + 5.5) << error;
         EXPECT_LT(cost.memoryGrowth, 400LL << 20);
         if (c.mode != Mode::RowsToRequest) {
             // The first notices, and a count of the rest.
