@@ -2,6 +2,8 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -35,7 +37,7 @@ public:
         return std::string(PQgetvalue(r_, row, col), static_cast<std::size_t>(PQgetlength(r_, row, col)));
     }
     std::string text(int row, int col) const {
-        return pv::latinFromUtf8(PQgetvalue(r_, row, col), static_cast<std::size_t>(PQgetlength(r_, row, col)));
+        return CServerLink::FieldText(PQgetvalue(r_, row, col), static_cast<std::size_t>(PQgetlength(r_, row, col)));
     }
     long long integer(int row, int col) const { return std::strtoll(PQgetvalue(r_, row, col), nullptr, 10); }
     double real(int row, int col) const { return std::strtod(PQgetvalue(r_, row, col), nullptr); }
@@ -67,6 +69,9 @@ PGresult* run(const std::unique_ptr<CServerLink>& link, const char* sql, const P
     return link->Exec(sql, params);
 }
 
+// The longest idle time before keepalives that the system takes (TCP_KEEPIDLE).
+constexpr long long MaxKeepAliveIdleSeconds = 32767;
+
 // The Attempts: how many live, and the number of the outermost one.
 int attemptsAlive = 0;
 unsigned long long attemptNumber = 0;
@@ -95,12 +100,13 @@ ServerSettings ServerSettings::FromMachineStore(const std::string& keyPath) {
 
 std::string ServerSettings::Where() const { return pv::format("%s:%d/%s", host.c_str(), port, database.c_str()); }
 
-std::string centralConnectProblem(const ServerSettings& settings, const std::string& serverMessage) {
-    if (serverMessage.find("password authentication failed") != std::string::npos ||
-        serverMessage.find("no password supplied") != std::string::npos)
+std::string centralConnectProblem(const ServerSettings& settings, const CServerLink::Refusal& refusal,
+                                  const std::string& serverMessage) {
+    // invalid_password: also an account that does not exist (the server does
+    // not tell the two apart).
+    if (refusal.sqlState == "28P01" || refusal.neededPassword)
         return "The account name or the password is not correct.";
-    if (serverMessage.find("SSL was required") != std::string::npos ||
-        serverMessage.find("does not support SSL") != std::string::npos)
+    if (refusal.noTls && settings.requireTls)
         return "The central server " + settings.Where() +
                " offers no encrypted connection (TLS), and this computer is set to require one.\n"
                "Nothing was sent to the server.";
@@ -124,9 +130,15 @@ pg_conn* CCentralServer::Connection() const { return conn_->Handle(); }
 std::unique_ptr<CCentralServer> CCentralServer::Connect(const ServerSettings& settings, const std::string& accountId,
                                                         const std::string& password, std::string& error) {
     const std::string port = num(settings.port);
-    const std::string timeout = num(settings.timeoutSeconds);
-    const std::string userTimeout = num(settings.timeoutSeconds * 1000LL);
-    const std::string options = pv::format("-c statement_timeout=%d", settings.timeoutSeconds * 2000);
+    // The timeouts of the socket and of the server's statements follow the
+    // server timeout within the ranges they take: libpq's and the server's
+    // milliseconds are ints, the system's keepalive idle time is at most
+    // 32767 seconds.
+    const long long seconds = std::max(1, settings.timeoutSeconds);
+    const std::string timeout = num(seconds);
+    const std::string userTimeout = num(std::min<long long>(seconds * 1000, INT_MAX));
+    const std::string keepIdle = num(std::min<long long>(seconds, MaxKeepAliveIdleSeconds));
+    const std::string options = "-c statement_timeout=" + num(std::min<long long>(seconds * 2000, INT_MAX));
     const std::string user = u8(accountId);
     std::string pass = password;  // UTF-8 already
     std::vector<std::pair<const char*, std::string>> params = {
@@ -138,7 +150,7 @@ std::unique_ptr<CCentralServer> CCentralServer::Connect(const ServerSettings& se
         {"connect_timeout", timeout},
         {"tcp_user_timeout", userTimeout},
         {"keepalives", "1"},
-        {"keepalives_idle", timeout},
+        {"keepalives_idle", keepIdle},
         {"keepalives_interval", "1"},
         {"keepalives_count", "3"},
         {"client_encoding", "UTF8"},
@@ -158,13 +170,18 @@ std::unique_ptr<CCentralServer> CCentralServer::Connect(const ServerSettings& se
     if (!open) {
         error = server->conn_->LastOutcome() == CServerLink::Outcome::NoAnswer
                     ? server->noAnswer()
-                    : centralConnectProblem(settings, server->conn_->ErrorMessage());
+                    : centralConnectProblem(settings, server->conn_->LastRefusal(), server->conn_->ErrorMessage());
         return nullptr;
     }
     return server;
 }
 
 std::string CCentralServer::noAnswer() const {
+    if (conn_->Overran())
+        return pv::format("The central server %s sent more than %lld MB in one answer, more than this program takes; "
+                          "the answer was not used.\nPlease ask the clinic's administrator to check the server, or "
+                          "work in the Local PC mode.",
+                          settings_.Where().c_str(), CServerLink::MaxAnswerBytes >> 20);
     const int seconds = conn_->TimeoutSeconds();
     return pv::format("The central server %s did not answer within %d %s.\nPlease check the network connection "
                       "or work in the Local PC mode.",
@@ -214,7 +231,7 @@ bool CCentralServer::Usable(std::string& error) {
     if (conn_->LastOutcome() == CServerLink::Outcome::NoAnswer) {
         error = noAnswer();
     } else {
-        error = centralConnectProblem(settings_, conn_->ErrorMessage());
+        error = centralConnectProblem(settings_, conn_->LastRefusal(), conn_->ErrorMessage());
     }
     return false;
 }

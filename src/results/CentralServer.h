@@ -16,9 +16,9 @@
 
 #include "results/LocalAccounts.h"
 #include "results/ResultsStore.h"
+#include "results/ServerLink.h"
 
 struct pg_conn;
-class CServerLink;
 
 // Where the server is: machine settings under the program key.
 struct ServerSettings {
@@ -110,5 +110,7 @@ private:
     ServerSettings settings_;
 };
 
-// The message for a connection that could not be made.
-std::string centralConnectProblem(const ServerSettings& settings, const std::string& serverMessage);
+// The message for a connection that could not be made: told by what libpq's
+// codes say (`refusal`), with libpq's or the server's own text after it.
+std::string centralConnectProblem(const ServerSettings& settings, const CServerLink::Refusal& refusal,
+                                  const std::string& serverMessage);

@@ -1,7 +1,13 @@
 #include "results/ServerLink.h"
 
 #include <libpq-fe.h>
+#include <linux/tcp.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
+
+#include <QLoggingCategory>
+#include <QString>
 
 #include <algorithm>
 #include <atomic>
@@ -27,6 +33,70 @@ long long nowMs() {
 constexpr int PumpStepMs = 10;
 // How long a cancel request may take before it is left to finish alone.
 constexpr int CancelLimitMs = 500;
+// How long a socket that has data is still read once the deadline has passed
+// (an answer that came while an event handler kept the pump busy counts).
+constexpr int LateGraceMs = 200;
+// The server's notices logged in one exchange; the rest are counted.
+constexpr int NoticeLogLimit = 10;
+
+Q_LOGGING_CATEGORY(serverLog, "pravolin.server")
+
+// Control characters in the private-use forms U+E000 + code.
+constexpr char16_t ControlCarrier = 0xE000;
+
+// The bytes the connection's socket has received, -1 when it cannot tell
+// (not TCP).
+long long receivedBytes(int fd) {
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0 ||
+        length < offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received)
+        return -1;
+    return static_cast<long long>(info.tcpi_bytes_received);
+}
+
+bool isStateChar(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); }
+
+// Where the SQLSTATE of a server message stands in libpq's verbose form
+// ("<severity>:  <SQLSTATE>: <text>"): its offset, or npos.
+std::size_t stateAt(const std::string& text) {
+    std::size_t found = std::string::npos;
+    for (std::size_t at = text.find(":  "); at != std::string::npos; at = text.find(":  ", at + 1)) {
+        const std::size_t s = at + 3;
+        if (s + 7 <= text.size() && std::all_of(text.begin() + static_cast<long>(s), text.begin() + static_cast<long>(s + 5), isStateChar) &&
+            text.compare(s + 5, 2, ": ") == 0)
+            found = s;
+    }
+    return found;
+}
+
+// A line of the verbose form that tells where in the server the message was
+// made ("<label>:  <function>, <file>.c:<line>").
+bool isLocationLine(const std::string& line) {
+    const std::size_t at = line.find(":  ");
+    if (at == std::string::npos) return false;
+    const std::string where = line.substr(at + 3);
+    const std::size_t colon = where.rfind(':');
+    if (colon == std::string::npos || colon + 1 >= where.size() || colon < 2 || where.compare(colon - 2, 2, ".c") != 0)
+        return false;
+    return std::all_of(where.begin() + static_cast<long>(colon + 1), where.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The verbose form without the SQLSTATE and the location: the default form.
+std::string withoutCodes(std::string text) {
+    for (std::size_t s = stateAt(text); s != std::string::npos; s = stateAt(text)) text.erase(s, 7);
+    std::string out;
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        std::size_t end = text.find('\n', begin);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(begin, end - begin);
+        if (!isLocationLine(line)) out += text.substr(begin, std::min(end + 1, text.size()) - begin);
+        begin = end + 1;
+    }
+    return out;
+}
 
 // Marks the link as waiting for as long as it lives, then runs `end`.
 template <typename End>
@@ -84,9 +154,31 @@ CServerLink::~CServerLink() {
 
 std::string CServerLink::Text(const char* utf8) { return pv::latinFromUtf8(utf8, utf8 ? std::strlen(utf8) : 0); }
 
+std::string CServerLink::FieldText(const char* utf8, std::size_t bytes) {
+    QString text = QString::fromUtf8(utf8 ? utf8 : "", utf8 ? static_cast<qsizetype>(bytes) : 0);
+    for (QChar& c : text)
+        if (c.unicode() >= ControlCarrier && c.unicode() < ControlCarrier + 0x20)
+            c = QChar(static_cast<char16_t>(c.unicode() - ControlCarrier));
+    return pv::toLatin(text);
+}
+
 std::string CServerLink::ErrorMessage() const {
     if (!conn_) return closing_ ? "the connection was closed" : "out of memory";
-    return pv::trim(Text(PQerrorMessage(conn_)));
+    const char* message = PQerrorMessage(conn_);
+    return pv::trim(openFailed_ ? Text(withoutCodes(message ? message : "").c_str()) : Text(message));
+}
+
+void CServerLink::onNotice(void* link, const char* message) {
+    CServerLink* self = static_cast<CServerLink*>(link);
+    if (self->notices_++ < NoticeLogLimit)
+        qCInfo(serverLog).noquote() << "The central server says:" << QString::fromUtf8(message).trimmed();
+}
+
+void CServerLink::beginExchange(long long receivedBase) {
+    receivedBase_ = receivedBase;
+    lateUntilMs_ = -1;
+    notices_ = 0;
+    overran_ = false;
 }
 
 void CServerLink::Close() {
@@ -95,6 +187,9 @@ void CServerLink::Close() {
 }
 
 void CServerLink::endWait() {
+    if (notices_ > NoticeLogLimit)
+        qCInfo(serverLog) << "The central server sent" << notices_ - NoticeLogLimit << "more notices in one exchange.";
+    notices_ = 0;
     if (closing_ && conn_) {
         PQfinish(conn_);
         conn_ = nullptr;
@@ -106,38 +201,59 @@ bool CServerLink::Ready() const { return conn_ && !givenUp_ && PQstatus(conn_) =
 // Pumps the events, then waits on the socket for at most one step; again
 // until the socket is ready for `events` or the deadline has passed. Returns
 // the ready events, or 0 at the deadline. An answer that came while an event
-// handler kept the pump busy past the deadline still counts.
+// handler kept the pump busy past the deadline still counts: the socket is
+// read for LateGraceMs more at most, however much it still brings. Once the
+// socket has received more than MaxAnswerBytes in the exchange it no longer
+// counts as ready either (0, with overran_ set).
 int CServerLink::awaitSocket(short events, long long deadlineMs) {
     for (;;) {
         pv::pumpEventsButInput();
-        const long long left = deadlineMs - nowMs();
         const int fd = PQsocket(conn_);
         if (fd < 0) return POLLERR;  // libpq reports what happened at its next call
+        if (const long long received = receivedBytes(fd); received >= 0 && received - receivedBase_ > MaxAnswerBytes) {
+            overran_ = true;
+            return 0;
+        }
+        const long long now = nowMs();
+        if (now >= deadlineMs) {
+            if (lateUntilMs_ < 0)
+                lateUntilMs_ = now + LateGraceMs;
+            else if (now >= lateUntilMs_)
+                return 0;
+        }
         pollfd p{fd, events, 0};
-        const int r = ::poll(&p, 1, static_cast<int>(std::clamp<long long>(left, 0, PumpStepMs)));
+        const int r = ::poll(&p, 1, static_cast<int>(std::clamp<long long>(deadlineMs - now, 0, PumpStepMs)));
         if (r > 0) return p.revents ? p.revents : events;
         if (r < 0 && errno != EINTR) return POLLERR;
-        if (left <= 0) return 0;
+        if (now >= deadlineMs) return 0;
     }
 }
 
 bool CServerLink::awaitOpening(bool reopening) {
     const long long deadline = nowMs() + timeoutSeconds_ * 1000LL;
+    beginExchange(0);  // each opening has a socket of its own
+    refusal_ = Refusal{};
+    openFailed_ = false;
+    // The verbose form of the server's messages carries their SQLSTATE.
+    PQsetErrorVerbosity(conn_, PQERRORS_VERBOSE);
     PostgresPollingStatusType state = PGRES_POLLING_WRITING;
     for (;;) {
         if (state == PGRES_POLLING_OK) break;
-        if (state == PGRES_POLLING_FAILED || PQstatus(conn_) == CONNECTION_BAD) {
-            outcome_ = Outcome::Lost;
-            return false;
-        }
+        if (state == PGRES_POLLING_FAILED || PQstatus(conn_) == CONNECTION_BAD) return openingFailed();
         if (!awaitSocket(state == PGRES_POLLING_READING ? POLLIN : POLLOUT, deadline)) {
             givenUp_ = true;
             ++giveUps_;
             outcome_ = Outcome::NoAnswer;
             return false;
         }
+        // The server's one-byte answer to the TLS request, before libpq takes it.
+        if (PQstatus(conn_) == CONNECTION_SSL_STARTUP && !PQsslInUse(conn_)) {
+            char answer = 0;
+            if (::recv(PQsocket(conn_), &answer, 1, MSG_PEEK | MSG_DONTWAIT) == 1) refusal_.noTls = answer == 'N';
+        }
         state = reopening ? PQresetPoll(conn_) : PQconnectPoll(conn_);
     }
+    PQsetErrorVerbosity(conn_, PQERRORS_DEFAULT);
     // Requests are sent without blocking; text travels as UTF-8 whatever the
     // server's default is.
     const char* encoding = PQparameterStatus(conn_, "client_encoding");
@@ -148,6 +264,16 @@ bool CServerLink::awaitOpening(bool reopening) {
     givenUp_ = false;
     outcome_ = Outcome::Answered;
     return true;
+}
+
+bool CServerLink::openingFailed() {
+    openFailed_ = true;
+    const char* message = PQerrorMessage(conn_);
+    const std::string text = message ? message : "";
+    if (const std::size_t at = stateAt(text); at != std::string::npos) refusal_.sqlState = text.substr(at, 5);
+    refusal_.neededPassword = PQconnectionNeedsPassword(conn_) != 0;
+    outcome_ = Outcome::Lost;
+    return false;
 }
 
 bool CServerLink::Open(const std::vector<std::pair<const char*, std::string>>& params) {
@@ -167,11 +293,15 @@ bool CServerLink::Open(const std::vector<std::pair<const char*, std::string>>& p
     values.push_back(nullptr);
     WaitingMark mark(waiting_, [this] { endWait(); });
     givenUp_ = false;
+    refusal_ = Refusal{};
+    openFailed_ = false;
     conn_ = PQconnectStartParams(keys.data(), values.data(), 0);
-    if (!conn_ || PQstatus(conn_) == CONNECTION_BAD) {
+    if (!conn_) {
         outcome_ = Outcome::Lost;
         return false;
     }
+    if (PQstatus(conn_) == CONNECTION_BAD) return openingFailed();
+    PQsetNoticeProcessor(conn_, &CServerLink::onNotice, this);
     return awaitOpening(false);
 }
 
@@ -186,10 +316,7 @@ bool CServerLink::Reopen() {
     }
     WaitingMark mark(waiting_, [this] { endWait(); });
     // Closes the old connection, answered or not, and starts a new one.
-    if (!PQresetStart(conn_)) {
-        outcome_ = Outcome::Lost;
-        return false;
-    }
+    if (!PQresetStart(conn_)) return openingFailed();
     return awaitOpening(true);
 }
 
@@ -197,7 +324,7 @@ void CServerLink::giveUp() {
     givenUp_ = true;
     ++giveUps_;
     outcome_ = Outcome::NoAnswer;
-    cancelRequest(conn_, std::min(CancelLimitMs, timeoutSeconds_ * 1000));
+    cancelRequest(conn_, static_cast<int>(std::min<long long>(CancelLimitMs, timeoutSeconds_ * 1000LL)));
 }
 
 pg_result* CServerLink::Exec(const char* sql, const Params& params) {
@@ -215,8 +342,25 @@ pg_result* CServerLink::Exec(const char* sql, const Params& params) {
     }
     WaitingMark mark(waiting_, [this] { endWait(); });
     const long long deadline = nowMs() + timeoutSeconds_ * 1000LL;
+    beginExchange(std::max(0LL, receivedBytes(PQsocket(conn_))));
+    // A NUL travels in its private-use form: the server's text holds none.
+    std::vector<std::string> carried;
+    carried.reserve(params.size());
     std::vector<const char*> values;
-    for (const auto& p : params) values.push_back(p ? p->c_str() : nullptr);
+    for (const auto& p : params) {
+        if (!p) {
+            values.push_back(nullptr);
+            continue;
+        }
+        std::string& text = carried.emplace_back();
+        for (char c : *p) {
+            if (c == '\0')
+                text += "\xEE\x80\x80";  // U+E000
+            else
+                text += c;
+        }
+        values.push_back(text.c_str());
+    }
     if (!PQsendQueryParams(conn_, sql, static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr, 0)) {
         outcome_ = Outcome::Lost;
         return nullptr;

@@ -9,11 +9,22 @@
 // time has its request cancelled and the connection is given up: nothing more
 // is sent over it until Reopen() has opened it anew.
 //
+// The deadline holds whatever the socket does: a server that keeps sending
+// is followed only a moment past it. One exchange (the opening included)
+// takes at most MaxAnswerBytes from the server over TCP (over a local socket
+// the deadline alone bounds it); a server that sends more is given up as one
+// that does not answer. The server's notices go to the
+// program's log (category "pravolin.server"), a few per exchange.
+//
 // While one exchange waits, a second one (from an event handler run by the
 // pump) is refused at once and leaves the connection alone.
 //
 // libpq's and the server's texts are UTF-8; ErrorMessage() and Text() give
-// them in the program's 8-bit text.
+// them in the program's 8-bit text. Text parameters travel with a NUL as its
+// private-use form U+E000 (PostgreSQL's text holds no NUL), and FieldText()
+// turns the private-use forms U+E000 + code back into control characters, as
+// the record lists do.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
@@ -27,11 +38,24 @@ public:
     // How the last exchange, opening or reopening ended.
     enum class Outcome {
         Answered,  // the server answered (an answer may still be a refusal)
-        NoAnswer,  // no answer within the timeout: given up
+        NoAnswer,  // no answer within the timeout, or more than MaxAnswerBytes: given up
         Lost,      // the connection failed or could not be made
         Busy,      // another exchange was waiting on the connection
     };
     using Params = std::vector<std::optional<std::string>>;  // UTF-8 text, nullopt for null
+
+    // Why the last opening failed, as far as libpq's codes tell (its texts
+    // are in the languages of this computer and of the server).
+    struct Refusal {
+        std::string sqlState;         // the SQLSTATE of the server's FATAL, "" when none came
+        bool neededPassword = false;  // the server asked for a password and none was given
+        bool noTls = false;           // the server answered the TLS request with "no TLS"
+    };
+
+    // The most one exchange takes from the server: room for some hundred
+    // thousand records, far more than the program's largest answer (every
+    // record a tester can read) needs.
+    static constexpr long long MaxAnswerBytes = 128LL << 20;
 
     explicit CServerLink(int timeoutSeconds);
     ~CServerLink();
@@ -57,19 +81,27 @@ public:
     bool GivenUp() const { return givenUp_; }
     // How often the link was given up for want of an answer.
     unsigned long long GiveUps() const { return giveUps_; }
+    // The last give-up was for a server that sent more than MaxAnswerBytes.
+    bool Overran() const { return overran_; }
+    const Refusal& LastRefusal() const { return refusal_; }
     bool Waiting() const { return waiting_; }
     int TimeoutSeconds() const { return timeoutSeconds_; }
     // libpq's message about the connection, trimmed, in 8-bit text.
     std::string ErrorMessage() const;
     // A server or libpq text in 8-bit text.
     static std::string Text(const char* utf8);
+    // A field of a row in 8-bit text, the private-use forms back as control characters.
+    static std::string FieldText(const char* utf8, std::size_t bytes);
     pg_conn* Handle() const { return conn_; }
 
 private:
     bool awaitOpening(bool reopening);
+    bool openingFailed();
+    void beginExchange(long long receivedBase);
     int awaitSocket(short events, long long deadlineMs);
     void giveUp();
     void endWait();
+    static void onNotice(void* link, const char* message);
 
     pg_conn* conn_ = nullptr;
     int timeoutSeconds_;
@@ -78,4 +110,13 @@ private:
     bool givenUp_ = false;
     unsigned long long giveUps_ = 0;
     Outcome outcome_ = Outcome::Lost;
+    bool overran_ = false;
+    Refusal refusal_;
+    bool openFailed_ = false;  // the last opening failed: its message is in the verbose form
+    // The exchange under way: the bytes its socket had received before it,
+    // the end of the moment past the deadline (-1 before the deadline), and
+    // its notices.
+    long long receivedBase_ = 0;
+    long long lateUntilMs_ = -1;
+    int notices_ = 0;
 };

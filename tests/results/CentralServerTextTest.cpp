@@ -4,8 +4,10 @@
 // against a real PostgreSQL cluster of the test's own.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <clocale>
 #include <string>
+#include <thread>
 
 #include "results/CentralServer.h"
 #include "support/PgCluster.h"
@@ -76,4 +78,61 @@ TEST(CentralServerText, TheServersGermanMessageIsShownIn8BitText) {
     // "keine Berechtigung für Schema pravolin"
     EXPECT_NE(error.find("f\xFCr"), std::string::npos) << error;
     EXPECT_TRUE(noUtf8Left(error)) << error;
+}
+
+// The server speaks German from the first message on (its log-in failures
+// included), and so does libpq on this computer: the reason is told by what
+// the messages mean, not by their wording, with the server's own text after
+// it where there is no reason of the program's own.
+TEST(CentralServerText, TheReasonIsToldRightWhateverLanguageTheServerAndThisComputerSpeak) {
+    ScopedLocale ctype(LC_CTYPE, "de_DE.UTF-8");
+    ScopedLocale messages(LC_MESSAGES, "de_DE.UTF-8");
+    if (!ctype.set() || !messages.set()) GTEST_SKIP() << "the German locale is not installed";
+    pvtest::PgCluster cluster;
+    if (!cluster.available()) GTEST_SKIP() << cluster.why();
+    ASSERT_TRUE(cluster.running());
+    ASSERT_TRUE(cluster.addListener("anna", "A", "Anna", "right"));
+    ASSERT_EQ(cluster.superExec("ALTER SYSTEM SET lc_messages TO 'de_DE.UTF-8';"), "");
+    ASSERT_EQ(cluster.superExec("SELECT pg_reload_conf();"), "");
+    // The reload reaches the server a moment later.
+    std::string said;
+    for (int i = 0; i < 200 && said.find("Passwort") == std::string::npos; ++i) {
+        EXPECT_FALSE(cluster.connectAs("anna", "wrong", said));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_NE(said.find("Passwort-Authentifizierung"), std::string::npos) << said;
+
+    struct Case {
+        const char* account;
+        const char* password;
+        bool requireTls;
+        const char* database;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"anna", "wrong", false, "pravolin", "The account name or the password is not correct."},
+        {"nobody", "right", false, "pravolin", "The account name or the password is not correct."},
+        {"anna", "", false, "pravolin", "The account name or the password is not correct."},
+        {"anna", "right", true, "pravolin", "offers no encrypted connection (TLS)"},
+        {"anna", "right", false, "nodb", "cannot be reached."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.account) + "/" + c.password + "/" + c.database);
+        ServerSettings settings = settingsFor(cluster.port());
+        settings.requireTls = c.requireTls;
+        settings.database = c.database;
+        std::string error;
+        EXPECT_FALSE(CCentralServer::Connect(settings, c.account, c.password, error));
+        EXPECT_NE(error.find(c.told), std::string::npos) << error;
+        EXPECT_TRUE(noUtf8Left(error)) << error;
+    }
+    // The server's own text as it would say it: "Datenbank »nodb« existiert
+    // nicht", without the codes the program told the reasons by.
+    ServerSettings settings = settingsFor(cluster.port());
+    settings.database = "nodb";
+    std::string error;
+    EXPECT_FALSE(CCentralServer::Connect(settings, "anna", "right", error));
+    EXPECT_NE(error.find("\xBBnodb\xAB existiert nicht)"), std::string::npos) << error;
+    EXPECT_EQ(error.find("3D000"), std::string::npos) << error;
+    EXPECT_EQ(error.find("postinit.c"), std::string::npos) << error;
 }
