@@ -401,7 +401,8 @@ public:
         int correctChoice = -1;  // the correct choice of the position's token
     };
     // Clears the answer tables of a new run that the trial sequence leaves
-    // (responses, score history, rating sums, attempts, counter values).
+    // (responses, score history, rating sums, attempts, counter values) and
+    // the notes of the run before.
     void ResetRunAnswers();
     // The answer `response` at CurrentTrial, read at counter value
     // `answerCount`: reaction time, response, score, confusion matrix,
