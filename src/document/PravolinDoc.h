@@ -287,10 +287,12 @@ public:
     std::vector<int32_t> ProgressLevels;  // TYPE (tests) or LEVEL (training)
     std::vector<double> ProgressScores;   // CORRECT(%)
     int ProgressCount = 0;
+    // The first and the last run of the progress loaded last (test or
+    // training): -100 and no date while no run is loaded.
     double FirstTestScore = -100.0;
     double LastTestScore = -100.0;
-    ResultDate FirstTestDate;
-    ResultDate LastTestDate;
+    ResultDate FirstTestDate{0.0, false};
+    ResultDate LastTestDate{0.0, false};
     // The level of the task group's last evaluation test.
     int PreviousLevelValid = 0;
     int PreviousLevel = 0;
@@ -300,6 +302,8 @@ public:
     bool LoadTestProgress();
     // False unless logged in or when the read fails; an empty list is true.
     bool LoadTrainingProgress();
+    // The progress data of the records read, oldest first.
+    void TakeProgress(const std::vector<ResultRecord>& records);
     // Progress Charts: the progress over time of the current task (display
     // mode 9) when there is a project, no run, no task list, a log-in and
     // the regular interface, and at least one stored run.
@@ -397,7 +401,8 @@ public:
         int correctChoice = -1;  // the correct choice of the position's token
     };
     // Clears the answer tables of a new run that the trial sequence leaves
-    // (responses, score history, rating sums, attempts, counter values).
+    // (responses, score history, rating sums, attempts, counter values) and
+    // the notes of the run before.
     void ResetRunAnswers();
     // The answer `response` at CurrentTrial, read at counter value
     // `answerCount`: reaction time, response, score, confusion matrix,

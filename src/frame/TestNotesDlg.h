@@ -10,6 +10,9 @@ public:
     int TestIdCode = 0;     // the test's numeric code
     std::string TestNotes;  // the comments
     int GoToTasks = 0;      // 1 when the dialog was closed with "Go TASKs"
+    // 1 once the dialog was shown for the current run: the code and comments
+    // are that run's. A run that asked for none records neither.
+    int Taken = 0;
 
     // The record keeps the code as a 16-bit number: a code must fit it whole.
     static constexpr int MaxTestIdCode = 32767;

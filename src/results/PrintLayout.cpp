@@ -113,15 +113,17 @@ std::vector<PrintItem> layoutProgressPage(const PrintHead& head, const ProgressP
     pg.text(1440, y, PrintFont::Title, PrintBlack, "Testing Summary");
     y -= 2 * T;
     const std::string lines[] = {
-        in.FirstTestDate + " is the first testing date for this module.",
-        in.LastTestDate + " is the last testing date for this module.",
+        in.FirstTestDate.empty() ? std::string() : in.FirstTestDate + " is the first testing date for this module.",
+        in.LastTestDate.empty() ? std::string() : in.LastTestDate + " is the last testing date for this module.",
         formatReal("The recognition score is %5.2f", in.FirstTestScore) + "% in the first time.",
         formatReal("The recognition score is %5.2f", in.LastTestScore) + "% in the last time.",
         formatReal("The recognition performance have improved %5.2f", in.LastTestScore - in.FirstTestScore) +
             "% during this period.",
     };
+    // The lines keep their places when one is left out, so the chart stays
+    // where it is on every page.
     for (const std::string& s : lines) {
-        pg.text(1440, y, PrintFont::Body, PrintBlack, s);
+        if (in.HasSummary && !s.empty()) pg.text(1440, y, PrintFont::Body, PrintBlack, s);
         y -= L;
     }
 

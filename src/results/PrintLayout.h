@@ -56,6 +56,9 @@ struct PrintHead {
 };
 
 struct ProgressPrintInput {
+    // The summary of the first and the last run; without runs it is left
+    // out, and so is a date line whose date is not known (empty).
+    bool HasSummary = false;
     std::string FirstTestDate, LastTestDate;
     double FirstTestScore = 0, LastTestScore = 0;
     std::vector<double> ProgressScores;  // percent correct of each run, oldest first

@@ -27,26 +27,33 @@ void keepScoredRecords(std::vector<ResultRecord>& records) {
 
 }  // namespace
 
-bool CPravolinDoc::LoadTestProgress() {
-    if (!LoggedIn) return false;
-    ProgressCount = 0;
-    std::vector<ResultRecord> records;
-    if (!ResultsDatabase.FetchTestRecords(CurrentSessionId, TestCode, records)) return false;
-    keepScoredRecords(records);
-    FirstTestScore = LastTestScore = -100.0;
+void CPravolinDoc::TakeProgress(const std::vector<ResultRecord>& records) {
     ProgressCount = static_cast<int>(records.size());
-    if (ProgressCount == 0) return false;
     ProgressLevels.assign(records.size(), 0);
     ProgressScores.assign(records.size(), 0.0);
     for (std::size_t i = 0; i < records.size(); ++i) {
         ProgressLevels[i] = records[i].TypeOrLevel;
         ProgressScores[i] = records[i].Correct;
     }
+    // The summary of the first and the last run describes the list just
+    // taken, test or training; without runs there is none.
+    FirstTestScore = LastTestScore = -100.0;
+    FirstTestDate = LastTestDate = ResultDate{0.0, false};
+    if (records.empty()) return;
     FirstTestScore = records.front().Correct;
     FirstTestDate = records.front().Date;
     LastTestScore = records.back().Correct;
     LastTestDate = records.back().Date;
-    return true;
+}
+
+bool CPravolinDoc::LoadTestProgress() {
+    if (!LoggedIn) return false;
+    ProgressCount = 0;
+    std::vector<ResultRecord> records;
+    if (!ResultsDatabase.FetchTestRecords(CurrentSessionId, TestCode, records)) return false;
+    keepScoredRecords(records);
+    TakeProgress(records);
+    return ProgressCount > 0;
 }
 
 bool CPravolinDoc::LoadTrainingProgress() {
@@ -55,13 +62,7 @@ bool CPravolinDoc::LoadTrainingProgress() {
     std::vector<ResultRecord> records;
     if (!ResultsDatabase.FetchTrainingRecords(CurrentSessionId, TestCode, records)) return false;
     keepScoredRecords(records);
-    ProgressCount = static_cast<int>(records.size());
-    ProgressLevels.assign(records.size(), 0);
-    ProgressScores.assign(records.size(), 0.0);
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        ProgressLevels[i] = records[i].TypeOrLevel;
-        ProgressScores[i] = records[i].Correct;
-    }
+    TakeProgress(records);
     return true;
 }
 

@@ -51,6 +51,25 @@ std::string oneLine(const std::string& text) {
     return out;
 }
 
+// The input with every text that is written on one line (names, file
+// names, titles, notes, category and feature names, story texts) made one
+// line. Choice labels keep their line breaks: the matrices write them as "-".
+ResultReportInput oneLineTexts(ResultReportInput in) {
+    for (std::string* s : {&in.CurrentSessionName, &in.CurrentAccountId, &in.SubjectLastName, &in.SubjectFirstName,
+                           &in.ConfigFile, &in.ProjectTitle, &in.TaskListText, &in.StartTimeText, &in.EndTimeText,
+                           &in.NotesText, &in.NoiseFile})
+        *s = oneLine(*s);
+    for (std::string& s : in.FeatureNames) s = oneLine(s);
+    for (std::string& s : in.CategoryNames) s = oneLine(s);
+    for (auto& names : in.FeatureValueNames)
+        for (std::string& s : names) s = oneLine(s);
+    for (auto& names : in.CategoryValueNames)
+        for (std::string& s : names) s = oneLine(s);
+    for (ReportTrial& t : in.trials)
+        for (std::string& s : t.labels) s = oneLine(s);
+    return in;
+}
+
 // A real written as a stream value: six significant digits.
 std::string streamReal(double v) { return real("%g", v); }
 
@@ -63,15 +82,18 @@ int featureCell(const ResultReportInput& in, int f, int r, int c) {
 void header(std::string& out, const ResultReportInput& in, std::time_t now) {
     out += std::string(78, '-') + "\n";
     out += "[SUBJECT_INFORMATION]\n";
-    if (in.ServerMode == 1)
-        out += "Last and First Name:  " + in.SubjectLastName + ", " + in.SubjectFirstName + "\n";
+    // The listener is named in both modes: in local-PC mode the session's file
+    // is shared by every listener who gives the same session name.
+    out += "Last and First Name:  " + in.SubjectLastName + ", " + in.SubjectFirstName + "\n";
     out += "Current Session Name: " + in.CurrentSessionName + "\n";
     out += "Configuration File:   " + in.ConfigFile + "\n";
     out += "Configuration List:   " + in.ProjectTitle + "\n";
     out += "Data Collection Time: " + clockText(now);
     out += "Total Testing Period: " + in.StartTimeText + " - " + in.EndTimeText + "\n";
     out += pv::format("Number of Trials:     %d out of %d finished.\n", in.CurrentTrial, in.TrialCount);
-    out += pv::format("Code and Notes:       %u ", in.NotesCode) + oneLine(in.NotesText) + "\n";
+    out += "Code and Notes:       ";
+    if (in.NotesTaken) out += pv::format("%u ", in.NotesCode) + in.NotesText;
+    out += "\n";
     out += "\n";
 }
 
@@ -367,7 +389,8 @@ std::string toCrLf(const std::string& text) {
     return out;
 }
 
-std::string buildResultReport(const ResultReportInput& in, std::time_t now) {
+std::string buildResultReport(const ResultReportInput& input, std::time_t now) {
+    const ResultReportInput in = oneLineTexts(input);
     std::string out;
     header(out, in, now);
     noiseSection(out, in);
@@ -383,12 +406,13 @@ std::string buildResultReport(const ResultReportInput& in, std::time_t now) {
     return out;
 }
 
-std::string buildResponseList(const ResultReportInput& in, std::time_t now) {
+std::string buildResponseList(const ResultReportInput& input, std::time_t now) {
+    const ResultReportInput in = oneLineTexts(input);
     // Without categories the list shows none, whatever the count says.
     const int categories = in.CategoryOn ? clampCount(in.CategoryCount, MaxCategoryRows) : 0;
     const int choices = clampCount(in.ChoiceCount, MaxChoices);
     std::string out = "\n\n----------------\n";
-    if (in.ServerMode == 1) out += "Account: " + in.SubjectLastName + ", " + in.SubjectFirstName + "\n";
+    out += "Account: " + in.SubjectLastName + ", " + in.SubjectFirstName + "\n";
     out += "Session: " + in.CurrentSessionName + "\n";
     std::string date = clockText(now);
     date.erase(std::remove(date.begin(), date.end(), '\n'), date.end());
@@ -396,10 +420,12 @@ std::string buildResponseList(const ResultReportInput& in, std::time_t now) {
     out += "Configuration: " + in.ConfigFile + "\n";
     out += "Project: " + in.ProjectTitle + "\n";
     out += "Task: " + in.TaskListText + "\n";
-    out += pv::format("Code and Note: %d ", static_cast<int>(in.NotesCode)) + oneLine(in.NotesText) + "\n";
+    out += "Code and Note: ";
+    if (in.NotesTaken) out += pv::format("%d ", static_cast<int>(in.NotesCode)) + in.NotesText;
+    out += "\n";
     out += "\n[CHOICE-LIST]\n";
     out += pv::format("Choice Number: %d\n", in.ChoiceCount);
-    for (int c = 0; c < choices; ++c) out += at(in.ChoiceLabels, c, std::string()) + "\n";
+    for (int c = 0; c < choices; ++c) out += oneLine(at(in.ChoiceLabels, c, std::string())) + "\n";
     out += "\n[CATEGORY-LIST]\n";
     out += pv::format("Category Number: %d\n", categories);
     for (int k = 0; k < categories; ++k) {

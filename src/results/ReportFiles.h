@@ -33,8 +33,11 @@ struct ResultReportInput {
     std::string CurrentSessionName, CurrentAccountId;
     std::string SubjectLastName, SubjectFirstName;
     std::string ConfigFile, ProjectTitle;  // ProjectTitle: the chosen project of the project list
-    std::string TaskListText;              // TASK_LISTS= of the task at the chosen project's position
+    std::string TaskListText;              // TASK_LISTS= of the task opened from the task list
     std::string StartTimeText, EndTimeText;
+    // The notes taken for the run; without notes (NotesTaken 0) the code and
+    // the comments are left empty.
+    int NotesTaken = 0;
     unsigned NotesCode = 0;
     std::string NotesText;
 
@@ -98,6 +101,8 @@ struct ResultReportInput {
 };
 
 // The report, from the 78-hyphen line to the last section, "\n" line ends.
+// Both texts name the listener in either server mode, and every value they
+// write on one line has its line breaks turned into blanks.
 std::string buildResultReport(const ResultReportInput& in, std::time_t now);
 // The response list of a complete run, "\n" line ends.
 std::string buildResponseList(const ResultReportInput& in, std::time_t now);

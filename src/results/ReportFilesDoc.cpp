@@ -24,12 +24,13 @@ pv::ResultReportInput CPravolinDoc::ReportInput() const {
     in.SubjectFirstName = SubjectConfigDlg.SubjectFirstName;
     in.ConfigFile = SubjectConfigDlg.ConfigFile;
     in.ProjectTitle = SubjectConfigDlg.ChosenProjectName();
-    const int project = SubjectConfigDlg.ChosenProject;
-    if (CurrentTaskGroup >= 0 && CurrentTaskGroup < static_cast<int>(TaskGroups.size()) && project >= 0 &&
-        project < pv::MaxTasksPerGroup)
-        in.TaskListText = TaskGroups[static_cast<std::size_t>(CurrentTaskGroup)].TaskCaptions[static_cast<std::size_t>(project)];
+    // The task is the one opened from the task list, whose settings ran.
+    if (CurrentTaskGroup >= 0 && CurrentTaskGroup < std::min<int>(TaskGroupCount, static_cast<int>(TaskGroups.size())) &&
+        CurrentTask >= 0 && CurrentTask < pv::MaxTasksPerGroup)
+        in.TaskListText = TaskGroups[static_cast<std::size_t>(CurrentTaskGroup)].TaskCaptions[static_cast<std::size_t>(CurrentTask)];
     in.StartTimeText = StartTimeText;
     in.EndTimeText = EndTimeText;
+    in.NotesTaken = TestNotesDlg.Taken;
     in.NotesCode = static_cast<unsigned>(TestNotesDlg.TestIdCode);
     in.NotesText = TestNotesDlg.TestNotes;
 

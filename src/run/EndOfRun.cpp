@@ -82,6 +82,7 @@ void runEndOfRun(CPravolinDoc& doc, EndOfRunHost& host) {
             notes.TestIdCode = doc.SubjectConfigDlg.TestIdCode;
             notes.TestNotes.clear();
             notes.GoToTasks = 0;  // each showing asks afresh
+            notes.Taken = 1;      // also when cancelled: the code offered is the run's
             if (host.RunTestNotes(notes)) doc.SubjectConfigDlg.TestIdCode = notes.TestIdCode;
             host.Checkpoint("notes");
         }

@@ -42,6 +42,11 @@ void CPravolinDoc::ResetRunAnswers() {
     ChoiceReplayCounts.fill(0);
     TrialStartCount = 0;
     AnswerCount = 0;
+    // The notes belong to the run they were taken for: a new run has none
+    // until its own notes dialog is answered.
+    TestNotesDlg.TestIdCode = 0;
+    TestNotesDlg.TestNotes.clear();
+    TestNotesDlg.Taken = 0;
 }
 
 CPravolinDoc::AnswerOutcome CPravolinDoc::ScoreAnswer(int response, std::int64_t answerCount,

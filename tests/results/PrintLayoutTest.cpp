@@ -74,19 +74,55 @@ TEST(PrintLayout, ReportByDisplayMode) {
     for (int mode : {0, 1, 3, 5, 99, 123}) EXPECT_EQ(pv::printReportFor(mode), pv::PrintReport::TestResults) << mode;
 }
 
+// The summary tells the first and the last run of the progress printed; a
+// date that is not known has no line, and without runs there is no summary
+// (never a date of day 0 nor a score of -100). The chart keeps its place.
+TEST(PrintLayout, TheSummaryTellsTheFirstAndLastRunOrIsLeftOut) {
+    const std::vector<std::string> all = {
+        "12/01/2026 is the first testing date for this module.",
+        "12/18/2026 is the last testing date for this module.",
+        "The recognition score is 50.00% in the first time.",
+        "The recognition score is 62.50% in the last time.",
+        "The recognition performance have improved 12.50% during this period.",
+    };
+    struct Case {
+        const char* what;
+        bool summary;
+        const char* firstDate;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"two runs", true, "12/01/2026", all},
+        {"first date unknown", true, "", {all[1], all[2], all[3], all[4]}},
+        {"no runs", false, "12/01/2026", {}},
+    };
+    int frameTop = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pv::ProgressPrintInput in;
+        in.HasSummary = c.summary;
+        in.FirstTestDate = c.firstDate;
+        in.LastTestDate = "12/18/2026";
+        in.FirstTestScore = 50;
+        in.LastTestScore = 62.5;
+        if (c.summary) in.ProgressScores = {50, 62.5};
+        const auto items = pv::layoutProgressPage(head(), in, kMeasure);
+        std::vector<std::string> lines;
+        for (const std::string& t : texts(items))
+            if (t.find("testing date") != std::string::npos || t.find("recognition") != std::string::npos) lines.push_back(t);
+        EXPECT_EQ(lines, c.lines);
+        const auto t = texts(items);
+        EXPECT_NE(std::find(t.begin(), t.end(), "Testing Summary"), t.end());
+        for (const PrintItem& it : items)
+            if (it.kind == PrintItem::Frame) {
+                if (frameTop == 0) frameTop = it.y;
+                EXPECT_EQ(it.y, frameTop);
+            }
+    }
+}
+
 TEST(PrintLayout, ProgressChartGridAndNoCurveWithoutRuns) {
     pv::ProgressPrintInput in;
-    in.FirstTestDate = "12/01/2026";
-    in.LastTestDate = "12/18/2026";
-    in.FirstTestScore = 50;
-    in.LastTestScore = 62.5;
     const auto items = pv::layoutProgressPage(head(), in, kMeasure);
-    const auto t = texts(items);
-    EXPECT_NE(std::find(t.begin(), t.end(), "Testing Summary"), t.end());
-    EXPECT_NE(std::find(t.begin(), t.end(), "12/01/2026 is the first testing date for this module."), t.end());
-    EXPECT_NE(std::find(t.begin(), t.end(), "The recognition score is 50.00% in the first time."), t.end());
-    EXPECT_NE(std::find(t.begin(), t.end(), "The recognition performance have improved 12.50% during this period."),
-              t.end());
     const PrintItem* frame = nullptr;
     for (const PrintItem& it : items)
         if (it.kind == PrintItem::Frame) frame = &it;

@@ -46,13 +46,13 @@ struct ProgressFixture : ::testing::Test {
         r.Matrix = "1 0 0 1";
         ASSERT_EQ(doc.ResultsDatabase.StoreTestResult("A1", r), 1);
     }
-    void storeTraining(int32_t session, int32_t task, int16_t level, float score) {
+    void storeTraining(int32_t session, int32_t task, int16_t level, float score, double date = 46000) {
         ResultRecord r;
         r.SessionId = session;
         r.TaskId = task;
         r.TypeOrLevel = level;
         r.Correct = score;
-        r.Date.days = 46000;
+        r.Date.days = date;
         ASSERT_EQ(doc.ResultsDatabase.StoreTrainingResult("A1", r), 1);
     }
 };
@@ -88,18 +88,29 @@ TEST_F(ProgressFixture, TestProgressHoldsTheSessionsRunsOfTheTaskOldestFirst) {
     EXPECT_EQ(doc.LastTestScore, -100.0);
 }
 
+// The first and the last run describe the list loaded last: the training's
+// own runs, none when it has none, never the test loaded before.
 TEST_F(ProgressFixture, TrainingProgressTakesTheLevelsAndAnEmptyListIsNoFailure) {
-    doc.FirstTestScore = 12.0;
     storeTest(doc.CurrentSessionId, 701, 1, 40.0f, 46000.0);
+    ASSERT_TRUE(doc.LoadTestProgress());
+    ASSERT_EQ(doc.FirstTestScore, 40.0);
     EXPECT_TRUE(doc.LoadTrainingProgress());  // no training run yet
     EXPECT_EQ(doc.ProgressCount, 0);
-    storeTraining(doc.CurrentSessionId, 701, 3, 60.0f);
-    storeTraining(doc.CurrentSessionId, 701, 4, 85.0f);
+    EXPECT_EQ(doc.FirstTestScore, -100.0);
+    EXPECT_EQ(doc.LastTestScore, -100.0);
+    EXPECT_FALSE(doc.FirstTestDate.valid);
+    EXPECT_FALSE(doc.LastTestDate.valid);
+    storeTraining(doc.CurrentSessionId, 701, 3, 60.0f, 46003.5);
+    storeTraining(doc.CurrentSessionId, 701, 4, 85.0f, 46004.5);
     ASSERT_TRUE(doc.LoadTrainingProgress());
     EXPECT_EQ(doc.ProgressCount, 2);
     EXPECT_EQ(doc.ProgressLevels, (std::vector<int32_t>{3, 4}));
     EXPECT_EQ(doc.ProgressScores, (std::vector<double>{60.0, 85.0}));
-    EXPECT_EQ(doc.FirstTestScore, 12.0);  // training lists leave the test scores
+    EXPECT_EQ(doc.FirstTestScore, 60.0);
+    EXPECT_EQ(doc.LastTestScore, 85.0);
+    EXPECT_EQ(doc.FirstTestDate.days, 46003.5);
+    EXPECT_TRUE(doc.LastTestDate.valid);
+    EXPECT_EQ(doc.LastTestDate.days, 46004.5);
 }
 
 TEST_F(ProgressFixture, ProgressChartsShowTheScreenOnlyWhenEverythingIsInPlace) {

@@ -55,12 +55,15 @@ protected:
         d.SubjectConfigDlg.ProjectNames[0] = "Vowels";
         d.SubjectConfigDlg.ProjectNames[1] = "Consonants A";
         d.SubjectConfigDlg.ChosenProject = 1;
+        d.TaskGroupCount = 1;
         d.CurrentTaskGroup = 0;
+        d.CurrentTask = 1;  // opened from the task list
         d.TaskGroups[0].TaskCaptions[1] = "Task two";
         d.StartTimeText = "10:00:00";
         d.EndTimeText = "10:05:30";
         d.TestNotesDlg.TestIdCode = 17;
         d.TestNotesDlg.TestNotes = "quiet room";
+        d.TestNotesDlg.Taken = 1;
 
         d.ChoiceCount = 3;
         d.ChoiceLabels[0] = "ba";
@@ -175,6 +178,7 @@ void fillWordTrainingRun(CPravolinDoc& d) {
     d.SubjectConfigDlg.ProjectCount = 1;
     d.SubjectConfigDlg.ProjectNames[0] = "Words";
     d.SubjectConfigDlg.ChosenProject = 0;
+    d.TaskGroupCount = 1;
     d.CurrentTaskGroup = 0;
     d.TaskGroups[0].TaskCaptions[0] = "Words";
     d.StartTimeText = "09:00:00";
@@ -290,15 +294,26 @@ TEST_F(ReportFiles, StoppedRunReportsAnsweredTrialsAndWritesNoResponseList) {
     EXPECT_FALSE(pv::path::exists(folder.file("result/OVELK_ALL.PVR")));
 }
 
-TEST_F(ReportFiles, LocalModeHasNoNameLines) {
-    doc->ServerMode = 0;
-    ASSERT_TRUE(doc->WriteResultReport("S.PVR", FixedTime));
-    ASSERT_TRUE(doc->AppendResponseList("L.PVR", FixedTime));
-    EXPECT_EQ(readFile(folder.file("result/S.PVR")).find("Last and First Name:"), std::string::npos);
-    EXPECT_EQ(readFile(folder.file("result/L.PVR")).find("Account: "), std::string::npos);
-    EXPECT_EQ(doc->SessionResultFileName(), "MORNING.PVR");
-    doc->ServerMode = 1;
-    EXPECT_EQ(doc->SessionResultFileName(), "ACC7_MORNING.PVR");
+// Both modes name the listener in the report and in the response list: in
+// local-PC mode listeners who give the same session name share its file.
+TEST_F(ReportFiles, BothModesNameTheListener) {
+    struct Case {
+        int mode;
+        const char* file;
+    } cases[] = {{0, "MORNING.PVR"}, {1, "ACC7_MORNING.PVR"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        doc->ServerMode = c.mode;
+        EXPECT_EQ(doc->SessionResultFileName(), c.file);
+        const std::string report = "R" + std::to_string(c.mode) + ".PVR", list = "L" + std::to_string(c.mode) + ".PVR";
+        ASSERT_TRUE(doc->WriteResultReport(report, FixedTime));
+        ASSERT_TRUE(doc->AppendResponseList(list, FixedTime));
+        EXPECT_NE(readFile(folder.file("result/" + report))
+                      .find("[SUBJECT_INFORMATION]\r\nLast and First Name:  Smith, Anna\r\nCurrent Session Name: morning\r\n"),
+                  std::string::npos);
+        EXPECT_NE(readFile(folder.file("result/" + list)).find("\r\nAccount: Smith, Anna\r\nSession: morning\r\n"),
+                  std::string::npos);
+    }
 }
 
 TEST_F(ReportFiles, EndOfRunWritesSessionBackupAndCumulativeFiles) {

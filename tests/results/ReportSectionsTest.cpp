@@ -89,12 +89,72 @@ TEST(ReportSections, DataMatrixVariants) {
 // of their code in the report and in the response list.
 TEST(ReportSections, NotesWithLineBreaksStayOnTheirLine) {
     pv::ResultReportInput in = base();
+    in.NotesTaken = 1;
     in.NotesCode = 41;
     in.NotesText = "quiet\nroom\r\nleft ear\rfirst";
     EXPECT_TRUE(has(report(in), "\nCode and Notes:       41 quiet room left ear first\n")) << report(in);
     in.TrialCount = in.CurrentTrial = 1;
     in.trials.resize(1);
     EXPECT_TRUE(has(pv::buildResponseList(in, 0), "\nCode and Note: 41 quiet room left ear first\n"));
+}
+
+// A run that asked for no notes leaves the code and the comments empty.
+TEST(ReportSections, ARunWithoutNotesHasAnEmptyCodeAndNote) {
+    pv::ResultReportInput in = base();
+    in.NotesCode = 7;  // whatever the fields still hold
+    in.NotesText = "from the run before";
+    in.TrialCount = in.CurrentTrial = 1;
+    in.trials.resize(1);
+    EXPECT_TRUE(has(report(in), "\nCode and Notes:       \n")) << report(in);
+    EXPECT_TRUE(has(pv::buildResponseList(in, 0), "\nCode and Note: \n"));
+    EXPECT_FALSE(has(report(in) + pv::buildResponseList(in, 0), "from the run before"));
+}
+
+// Every value written on one line of the report or of the response list
+// stays on it: its line breaks become blanks.
+TEST(ReportSections, ValuesWithLineBreaksStayOnTheirLine) {
+    using In = pv::ResultReportInput;
+    struct Case {
+        std::string In::*field;
+        bool inReport, inList;
+        const char* report;  // the line the report shows
+        const char* list;    // the line the response list shows
+    } cases[] = {
+        {&In::TaskListText, false, true, "", "\nTask: Consonants in quiet\n"},
+        {&In::CurrentSessionName, true, true, "\nCurrent Session Name: Consonants in quiet\n",
+         "\nSession: Consonants in quiet\n"},
+        {&In::ProjectTitle, true, true, "\nConfiguration List:   Consonants in quiet\n", "\nProject: Consonants in quiet\n"},
+        {&In::ConfigFile, true, true, "\nConfiguration File:   Consonants in quiet\n",
+         "\nConfiguration: Consonants in quiet\n"},
+        {&In::SubjectLastName, true, true, "\nLast and First Name:  Consonants in quiet, \n",
+         "\nAccount: Consonants in quiet, \n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        pv::ResultReportInput in = base();
+        in.TrialCount = in.CurrentTrial = 1;
+        in.trials.resize(1);
+        in.*c.field = "Consonants\nin\r\nquiet";
+        if (c.inReport) {
+            EXPECT_TRUE(has(report(in), c.report)) << report(in);
+        }
+        if (c.inList) {
+            EXPECT_TRUE(has(pv::buildResponseList(in, 0), c.list)) << pv::buildResponseList(in, 0);
+        }
+    }
+    // Choice labels, category names and values in the response list, too.
+    pv::ResultReportInput in = base();
+    in.TrialCount = in.CurrentTrial = 1;
+    in.trials.resize(1);
+    in.ChoiceLabels[1] = "C\nC";
+    in.CategoryOn = 1;
+    in.CategoryCount = 1;
+    in.CategoryNames[0] = "Place of\narticulation";
+    in.CategoryValueCount[0] = 1;
+    in.CategoryValueNames[0] = {"front\nvowel"};
+    EXPECT_TRUE(has(pv::buildResponseList(in, 0),
+                    "Choice Number: 3\nL\nC C\nR\n\n[CATEGORY-LIST]\nCategory Number: 1\nPlace of articulation\n1\nfront vowel\n"))
+        << pv::buildResponseList(in, 0);
 }
 
 TEST(ReportSections, FusionMatrixAndMeanRatings) {

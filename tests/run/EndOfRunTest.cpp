@@ -117,6 +117,33 @@ TEST_F(EndOfRun, WithoutTheNotesSwitchNoDialogIsShown) {
     EXPECT_EQ(testRecords(301).size(), 1u);
 }
 
+// The notes belong to the run they were taken for: the next run, which asks
+// for none, records an empty code and no comments anywhere.
+TEST_F(EndOfRun, ARunThatAsksForNoNotesRecordsNoneOfTheRunBefore) {
+    host->notes = [](CTestNotesDlg& n) {
+        n.TestIdCode = 7;
+        n.TestNotes = "loudspeaker moved";
+        return true;
+    };
+    finishRun();
+    doc->SubjectConfigDlg.ShowTestNotes = 0;
+    finishRun();
+    const std::string hyphens(78, '-');
+    const std::string session = resultFile("MORNING.PVR");
+    const std::string all = resultFile("OVELK_ALL.PVR");
+    const std::size_t second = session.find(hyphens, hyphens.size());
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_NE(session.find("Code and Notes:       7 loudspeaker moved\r\n"), std::string::npos);
+    EXPECT_NE(session.find("Code and Notes:       \r\n", second), std::string::npos) << session.substr(second);
+    EXPECT_EQ(all.find("loudspeaker", all.rfind("----------------")), std::string::npos);
+    EXPECT_NE(all.find("Code and Note: \r\n", all.rfind("----------------")), std::string::npos);
+    const auto records = testRecords(301);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].TypeOrLevel, 7);
+    EXPECT_EQ(records[1].TypeOrLevel, 0);
+    EXPECT_EQ(records[1].Notes, "");
+}
+
 TEST_F(EndOfRun, TheThreeResultFilesGetOneRecordEach) {
     finishRun();
     const std::string hyphens(78, '-');

@@ -12,7 +12,8 @@ namespace {
 // A stored date (days since 30 December 1899) in the user's own short form.
 std::string localDate(const ResultDate& date)
 {
-    if (!date.valid || !std::isfinite(date.days) || std::fabs(date.days) > 3.0e6) return std::string();
+    // Day 0 and before are no run's date.
+    if (!date.valid || !std::isfinite(date.days) || date.days < 1.0 || date.days > 3.0e6) return std::string();
     const QDate day = QDate(1899, 12, 30).addDays(static_cast<qint64>(std::floor(date.days)));
     return QLocale::system().toString(day, QLocale::ShortFormat).toStdString();
 }
@@ -23,6 +24,7 @@ pv::ProgressPrintInput CPravolinView::ProgressPrintData() const
 {
     const CPravolinDoc& d = document();
     pv::ProgressPrintInput in;
+    in.HasSummary = d.ProgressCount > 0;
     in.FirstTestDate = localDate(d.FirstTestDate);
     in.LastTestDate = localDate(d.LastTestDate);
     in.FirstTestScore = d.FirstTestScore;

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "document/PravolinDoc.h"
 #include "document/ui/PravolinApp.h"
@@ -23,10 +25,12 @@
 #include "frame/ui/ShadedButton.h"
 #include "frame/ui/TaskBarView.h"
 #include "frame/ui/TestNotesDialog.h"
+#include "platform/CNumbers.h"
 #include "platform/IniStore.h"
 #include "platform/MessageSink.h"
 #include "platform/Path.h"
 #include "results/ui/LogInDialog.h"
+#include "run/EndOfRunSupport.h"
 #include "run/ui/LevelDialogs.h"
 #include "run/ui/PravolinView.h"
 #include "support/PlaybackDevice.h"
@@ -41,14 +45,15 @@ namespace {
 
 // Logs in from the File menu the way the README tells a new user: a new
 // account without a password, Sign In, a new session, OK.
-void logInAsNewUser(CMainFrame& frame, const QString& account, const QString& session) {
+void logInAsNewUser(CMainFrame& frame, const QString& account, const QString& session,
+                    const QString& lastName = "Smith", const QString& firstName = "Ann") {
     bool shown = false;
     whenModal<CLogInDialog>([&](CLogInDialog& dlg) {
         shown = true;
-        whenModal<CNewAccountDialog>([account](CNewAccountDialog& acc) {
+        whenModal<CNewAccountDialog>([account, lastName, firstName](CNewAccountDialog& acc) {
             acc.accountEdit()->setText(account);
-            acc.lastNameEdit()->setText("Smith");
-            acc.firstNameEdit()->setText("Ann");
+            acc.lastNameEdit()->setText(lastName);
+            acc.firstNameEdit()->setText(firstName);
             QTest::mouseClick(acc.okButton(), Qt::LeftButton);
         });
         QTest::mouseClick(dlg.newAccountButton(), Qt::LeftButton);
@@ -396,6 +401,159 @@ TEST(TaskRoad, TheDemoFromItsFirstStart) {
     QTest::mouseClick(road.bar().GroupButton(0), Qt::LeftButton);
     EXPECT_EQ(d.DisplayMode, 0);
     EXPECT_FALSE(road.view().TaskButton(0)->isVisible());
+    for (const std::string& t : sink->texts()) ADD_FAILURE() << t;
+    pv::resetStores();
+}
+
+namespace {
+
+// The records of a result file, each from its separator on.
+std::vector<std::string> recordsOf(const std::string& text, const std::string& separator) {
+    std::vector<std::string> out;
+    for (std::size_t at = text.find(separator); at != std::string::npos;) {
+        const std::size_t next = text.find(separator, at + separator.size());
+        out.push_back(text.substr(at, next == std::string::npos ? std::string::npos : next - at));
+        at = next;
+    }
+    return out;
+}
+
+std::string pdfText(const std::string& pdf) {
+    std::string out;
+    std::unique_ptr<FILE, int (*)(FILE*)> p(popen(("pdftotext -layout '" + pdf + "' -").c_str(), "r"), pclose);
+    if (!p) return out;
+    char buf[4096];
+    for (std::size_t n; (n = fread(buf, 1, sizeof buf, p.get())) > 0;) out.append(buf, n);
+    return out;
+}
+
+}  // namespace
+
+// The demo's test with notes and then its training, by one listener, and the
+// test by a second listener who gave the same session name: each run's
+// report, response list and printed pages carry that run's own notes, task
+// and listener, and nothing of the run before.
+TEST(TaskRoad, EachRunOfTheDemoWritesItsOwnNotesTaskAndListener) {
+    pvtest::TestFolder folder;
+    pv::ScopedRecordingSink sink;
+    pvtest::PlaybackDevice device(pvtest::PlaybackDevice::Kind::File);
+    const fs::path shipped = fs::path(PV_TEST_DATA).parent_path().parent_path() / "resources" / "demo";
+    for (const fs::path& from : {shipped, fs::path(PV_DEMO_DIR)})
+        fs::copy(from, folder.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    pv::resetStores();
+
+    CPravolinApp app;
+    ASSERT_TRUE(app.InitInstance({"pravolin", "demo.PVS"}));
+    CMainFrame& frame = *app.frame();
+    CPravolinDoc& d = *app.document();
+    QApplication::processEvents();
+    Road road(frame);
+    logInAsNewUser(frame, "ann7", "Monday");
+    ASSERT_EQ(d.LoggedIn, 1);
+    ASSERT_EQ(d.ServerMode, 0);
+
+    // The test, with code 7 and a comment of two lines in the notes window.
+    road.pressGroup(0);
+    road.openTask(0);
+    quicken(d);
+    whenModal<CTestNotesDialog>([&road](CTestNotesDialog& dlg) {
+        ++road.notesShown;
+        dlg.codeEdit()->setText("7");
+        dlg.notesEdit()->setPlainText("loudspeaker\nmoved");
+        QTest::mouseClick(dlg.okButton(), Qt::LeftButton);
+    });
+    road.takeTheTaskRight();
+    ASSERT_EQ(road.notesShown, 1);
+    // The test's progress is looked at before the training.
+    ASSERT_TRUE(frame.commands().dispatch(pvcmd::ProgressCharts));
+    ASSERT_EQ(d.DisplayMode, 9);
+
+    // The training, one answer in six wrong; it asks for no notes.
+    road.pressGroup(1);
+    road.openTask(0);
+    ASSERT_EQ(d.WordTraining, 1);
+    quicken(d);
+    pvtest::RecordingLevelDialogs levels;
+    road.view().LevelDialogsOverride = &levels;
+    frame.updateCommandStates();
+    frame.action(CPravolinView::BeginTestId)->trigger();
+    ASSERT_EQ(d.Running, 1);
+    int answered = 0;
+    for (; d.Running && answered < 200; ++answered) {
+        const int token = d.TrialOrder[static_cast<std::size_t>(d.CurrentTrial)];
+        const int answer = d.TokenAnswer[static_cast<std::size_t>(token)];
+        const int click = answered % 6 == 2 ? (answer + 1) % d.ChoiceCount : answer;
+        CSkinButton* b = road.view().ResponseButton(click);
+        ASSERT_NE(b, nullptr) << "trial " << answered;
+        QTest::mouseClick(b, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    ASSERT_EQ(d.Running, 0);
+    EXPECT_EQ(road.notesShown, 1);
+    const double trainingScore = d.RunScore;
+    ASSERT_LT(trainingScore, 100.0);
+
+    // The training's printed progress page tells the training's own runs.
+    ASSERT_TRUE(frame.commands().dispatch(pvcmd::ProgressCharts));
+    ASSERT_EQ(d.DisplayMode, 9);
+    ASSERT_TRUE(road.view().PrintToPdf(folder.file("progress.pdf")));
+    const std::string progressText = pdfText(folder.file("progress.pdf"));
+    const std::string score = pv::format("%5.2f", trainingScore);
+    for (const std::string& line : {"The recognition score is " + score + "% in the first time.",
+                                    "The recognition score is " + score + "% in the last time.",
+                                    std::string(" 0.00% during this period.")})
+        EXPECT_NE(progressText.find(line), std::string::npos) << line << "\n" << progressText;
+    EXPECT_EQ(progressText.find("1899"), std::string::npos) << progressText;
+    EXPECT_EQ(progressText.find("100.00%"), std::string::npos) << progressText;  // the test's score
+    // Its printed results page has no comment of the test.
+    road.view().OnConfusionMatrix();
+    ASSERT_TRUE(road.view().PrintToPdf(folder.file("results.pdf")));
+    const std::string resultsText = pdfText(folder.file("results.pdf"));
+    EXPECT_NE(resultsText.find("Test Comments:"), std::string::npos) << resultsText;
+    EXPECT_EQ(resultsText.find("moved"), std::string::npos) << resultsText;
+
+    // A second listener, of the same session name, takes the test.
+    logInAsNewUser(frame, "bob8", "Monday", "Jones", "Bob");
+    ASSERT_EQ(d.CurrentAccountId, "bob8");
+    road.pressGroup(0);
+    road.openTask(0);
+    quicken(d);
+    whenModal<CTestNotesDialog>([&road](CTestNotesDialog& dlg) {
+        ++road.notesShown;
+        dlg.codeEdit()->setText("12");
+        QTest::mouseClick(dlg.okButton(), Qt::LeftButton);
+    });
+    road.takeTheTaskRight();
+    EXPECT_EQ(road.notesShown, 2);
+
+    const std::vector<std::string> reports = recordsOf(folder.read("result/MONDAY.PVR"), std::string(78, '-') + "\r\n");
+    const std::vector<std::string> lists = recordsOf(folder.read("result/OVELK_ALL.PVR"), "\r\n\r\n----------------\r\n");
+    ASSERT_EQ(reports.size(), 3u);
+    ASSERT_EQ(lists.size(), 3u);
+    EXPECT_EQ(folder.read("result/OVELK_BACKUP.PVR"), folder.read("result/MONDAY.PVR"));
+    struct Case {
+        const char* run;
+        const char* listener;  // "Last, First"
+        const char* notes;     // "<code> <comments>" or empty
+        const char* task;
+    } cases[] = {
+        {"test", "Smith, Ann", "7 loudspeaker moved", "Consonants in quiet"},
+        {"training", "Smith, Ann", "", "Consonant training"},
+        {"second listener's test", "Jones, Bob", "12 ", "Consonants in quiet"},
+    };
+    for (std::size_t i = 0; i < 3; ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.run);
+        const std::string& report = reports[i];
+        const std::string& list = lists[i];
+        EXPECT_NE(report.find(std::string("\r\nLast and First Name:  ") + c.listener + "\r\nCurrent Session Name: Monday\r\n"),
+                  std::string::npos)
+            << report;
+        EXPECT_NE(report.find(std::string("\r\nCode and Notes:       ") + c.notes + "\r\n"), std::string::npos) << report;
+        EXPECT_NE(list.find(std::string("\r\nAccount: ") + c.listener + "\r\nSession: Monday\r\n"), std::string::npos) << list;
+        EXPECT_NE(list.find(std::string("\r\nTask: ") + c.task + "\r\n"), std::string::npos) << list;
+        EXPECT_NE(list.find(std::string("\r\nCode and Note: ") + c.notes + "\r\n"), std::string::npos) << list;
+    }
     for (const std::string& t : sink->texts()) ADD_FAILURE() << t;
     pv::resetStores();
 }
