@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QTimer>
@@ -25,6 +26,7 @@
 #include "platform/MessageSink.h"
 #include "run/ui/PravolinView.h"
 #include "support/TestFolder.h"
+#include "support/WhenModal.h"
 
 namespace fs = std::filesystem;
 
@@ -191,6 +193,52 @@ TEST_F(AppTest, BrokenStatusFileOnTheCommandLineIsReportedAndTheProgramStartsWit
     EXPECT_TRUE(app.frame()->isVisible());
     EXPECT_TRUE(app.recentFiles().empty());
     EXPECT_TRUE(app.statusPath().empty());
+}
+
+// A status file whose configuration file is gone says which file it names,
+// once, whether it is named on the command line or opened from the File menu;
+// the rest of the file still loads.
+TEST_F(AppTest, AStatusFileWhoseConfigurationIsMissingSaysSoOnce) {
+    const std::string config = folder.file("tests/vowels_gone.pv");
+    std::string path;
+    {
+        CPravolinDoc doc;
+        doc.SubjectConfigDlg.ConfigFile = config;
+        doc.TestingBlockDlg.TokensPerBlock = 6;
+        path = folder.file("lost_config.PVS");
+        ASSERT_TRUE(doc.SaveStatusFile(path));
+    }
+    auto saidOnce = [&](const char* how) {
+        int said = 0;
+        for (const std::string& t : sink->texts()) said += t == "Can not open the file " + config;
+        EXPECT_EQ(said, 1) << how;
+        EXPECT_EQ(sink->texts().size(), 1u) << how;
+    };
+    sink->clear();
+    {
+        CPravolinApp app;
+        ASSERT_TRUE(app.InitInstance({"pravolin", QString::fromStdString(path)}));
+        QApplication::processEvents();
+        saidOnce("command line");
+        EXPECT_EQ(app.document()->TestingBlockDlg.TokensPerBlock, 6);
+        EXPECT_EQ(app.document()->ProjectLoaded, 0);
+    }
+    sink->clear();
+    CPravolinApp app;
+    ASSERT_TRUE(app.InitInstance({"pravolin"}));
+    EXPECT_TRUE(sink->entries().empty());
+    bool chosen = false;
+    pvtest::whenModal<QFileDialog>([&](QFileDialog& dlg) {
+        chosen = true;
+        dlg.selectFile(QString::fromStdString(path));
+        QMetaObject::invokeMethod(&dlg, "accept", Qt::QueuedConnection);
+    });
+    app.frame()->action(pvcmd::FileOpen)->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(chosen);
+    saidOnce("File menu");
+    EXPECT_EQ(app.document()->TestingBlockDlg.TokensPerBlock, 6);
+    EXPECT_EQ(app.statusPath(), path);
 }
 
 TEST_F(AppTest, RecentFilesKeepFourNewestFirstAndSurviveARestart) {
