@@ -24,6 +24,7 @@
 #include "frame/ui/TaskBarView.h"
 #include "platform/IniStore.h"
 #include "platform/MessageSink.h"
+#include "platform/RegularFile.h"
 #include "run/ui/PravolinView.h"
 #include "support/TestFolder.h"
 #include "support/WhenModal.h"
@@ -121,6 +122,24 @@ TEST_F(AppTest, ARefusedModuleIsSaidOnceAtStartUp) {
     for (const std::string& t : sink->texts()) said += t.find("\"bad.pvi\"") != std::string::npos;
     EXPECT_EQ(said, 1);
     EXPECT_EQ(app.frame()->taskBar()->ButtonCount(), 1);
+}
+
+// A module is a few kilobytes: one over the limit of the program's lists is
+// not read at all, and the start-up says so once.
+TEST_F(AppTest, AModuleOverTheListLimitIsRefusedOnceAtStartUp) {
+    const std::string header = "[TASK_MODULE]\nMODULE_CODE=4\nMODULE_TITLE=Big\nMODULE_LAYOUT=big.tbm\n"
+                               "[TASK_PREDEFINED]\nTASK_LISTS=a\n";
+    folder.write("big.pvi", header + std::string(static_cast<std::size_t>(pv::MaxParameterBytes), '\n'));
+    CPravolinApp app;
+    ASSERT_TRUE(app.InitInstance({"pravolin"}));
+    QApplication::processEvents();
+    int said = 0;
+    for (const std::string& t : sink->texts())
+        said += t.find("big.pvi is larger than 1024 KB and is not read.") != std::string::npos;
+    EXPECT_EQ(said, 1);
+    EXPECT_EQ(sink->texts().size(), 1u);
+    EXPECT_EQ(app.document()->TaskGroupCount, 0);
+    EXPECT_EQ(app.document()->ModuleTitles[0], "unknown projects");
 }
 
 TEST_F(AppTest, FileAndHelpMenusCarryTheProgramsTexts) {
