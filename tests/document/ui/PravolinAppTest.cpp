@@ -24,6 +24,7 @@
 #include "frame/ui/TaskBarView.h"
 #include "platform/IniStore.h"
 #include "platform/MessageSink.h"
+#include "platform/Path.h"
 #include "platform/RegularFile.h"
 #include "run/ui/PravolinView.h"
 #include "support/TestFolder.h"
@@ -198,6 +199,50 @@ TEST_F(AppTest, StatusFileNamedOnTheCommandLineIsLoadedBeforeTheWindowShows) {
     EXPECT_EQ(app.statusPath(), path);
     ASSERT_EQ(app.recentFiles().size(), 1);
     EXPECT_EQ(app.recentFiles().at(0), path);
+}
+
+// A program folder unpacked from a Windows archive keeps its name in code
+// page 1252 bytes, and a status file named on its command line may too: the
+// program works in that very folder (its settings, its module, the status
+// file, its results) and makes no look-alike folder beside it.
+TEST_F(AppTest, AProgramFolderAndAStatusFileNamedInWindowsBytesAreUsedAsTheyAre) {
+    const std::string programFolder = folder.file("Pr\xfc" "fung");
+    const std::string statusName = "St\xe4rke.PVS";
+    fs::create_directories(programFolder);
+    folder.write("Pr\xfc" "fung/Pravolin.ini", "[Software\\Corvenal Technology\\OVELK]\nServer=0\n");
+    folder.write("Pr\xfc" "fung/clinic.pvi",
+                 "[TASK_MODULE]\nMODULE_CODE=7\nMODULE_TITLE=Clinic\nMODULE_LAYOUT=clinic.tbm\n"
+                 "[TASK_PREDEFINED]\nTASK_TITLE=Vowels\nTASK_LISTS=Vowels in quiet\n");
+    writeStatusFile("Pr\xfc" "fung/" + statusName, 7);
+    sink->clear();
+
+    fs::current_path(programFolder);
+    pv::resetStores();
+    const char* argv[] = {"pravolin", statusName.c_str()};
+    CPravolinApp app;
+    ASSERT_TRUE(app.InitInstance(2, argv));
+    QApplication::processEvents();
+    for (const std::string& t : sink->texts()) ADD_FAILURE() << t;
+
+    CPravolinDoc& d = *app.document();
+    EXPECT_EQ(pv::path::programFolder(), programFolder);
+    EXPECT_EQ(d.ProgramFolder, programFolder);
+    EXPECT_EQ(d.ServerMode, 0);  // the folder's own settings were read
+    EXPECT_EQ(d.TestingBlockDlg.TokensPerBlock, 7);
+    EXPECT_EQ(app.statusPath(), programFolder + "/" + statusName);
+    ASSERT_EQ(d.ModuleCount, 1);
+    EXPECT_EQ(d.ModuleTitles[0], "CLINIC");
+    EXPECT_EQ(d.TaskGroupCount, 1);
+    EXPECT_EQ(app.frame()->taskBar()->ButtonCount(), 2);
+    EXPECT_TRUE(fs::is_directory(programFolder + "/result"));
+    EXPECT_TRUE(fs::is_directory(programFolder + "/users"));
+    // The results go to the folder's database.
+    EXPECT_TRUE(d.ResultsDatabase.StoreTaskDefinition(5, 0, "Vowels", ""));
+    EXPECT_TRUE(fs::exists(programFolder + "/velk.mdb"));
+    // Nothing was made under a name with the replacement character.
+    for (const fs::directory_entry& e : fs::directory_iterator(folder.path()))
+        EXPECT_EQ(e.path().filename().string().find("\xef\xbf\xbd"), std::string::npos) << e.path();
+    fs::current_path(folder.path());
 }
 
 TEST_F(AppTest, BrokenStatusFileOnTheCommandLineIsReportedAndTheProgramStartsWithDefaults) {
