@@ -4,6 +4,8 @@
 
 #include <clocale>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "document/ui/PravolinApp.h"
 #include "platform/MessageSink.h"
@@ -25,14 +27,16 @@ int main(int argc, char** argv)
     // Messages are shown in message boxes. A start with --quit-after-start
     // (a check that the program comes up, with nobody to answer) writes them
     // to stderr instead and takes the first button.
-    const QStringList arguments = QApplication::arguments();
+    // The command line as the system gave it (QApplication has taken its own
+    // options out): a file name need not be UTF-8.
+    const std::vector<std::string> arguments(argv, argv + argc);
     if (!CPravolinApp::parseArguments(arguments).quitAfterStart)
         pv::setMessageSink(std::make_shared<pv::GuiMessageSink>());
 
     int status = 1;
     {
         CPravolinApp pravolin;
-        if (pravolin.InitInstance(arguments))
+        if (pravolin.InitInstance(argc, argv))
             status = app.exec();
     }
     pv::setMessageSink(nullptr);

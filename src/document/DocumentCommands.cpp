@@ -143,6 +143,18 @@ bool CPravolinDoc::SaveModified(const std::function<bool()>& frameworkSaveModifi
     return frameworkSaveModified ? frameworkSaveModified() : true;
 }
 
+bool CPravolinDoc::SaveModifiedBeforeTask() {
+    if (!IsModified()) return true;
+    const int answer = pv::messageBox(TaskReplacesChangesPrompt, pv::MbYesNoCancel | pv::MbIconQuestion);
+    if (answer == pv::IdCancel) return false;
+    if (answer == pv::IdNo) return true;
+    const std::string path = DefaultTaskStatusFile();
+    EnsureFolder(pv::path::folderOf(path));
+    // A file that cannot be written has been told; the settings stay, and
+    // so does the task list.
+    return SaveStatusFile(path);
+}
+
 CPravolinDoc::ResaveCounts CPravolinDoc::ResaveStatusFiles(const std::string& sourceFolder,
                                                           const std::string& targetFolder,
                                                           const ResaveProgress& progress) {

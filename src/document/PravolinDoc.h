@@ -176,6 +176,17 @@ public:
     // file; without a test code the framework's own prompt
     // (`frameworkSaveModified`) decides.
     bool SaveModified(const std::function<bool()>& frameworkSaveModified = {});
+    // Called before a task's own status file replaces the settings; true
+    // when the task may be opened. Settings changed since the last load or
+    // save are first offered, as the close prompt offers them, for the
+    // current task's default status file; Cancel keeps them and the task is
+    // not opened.
+    bool SaveModifiedBeforeTask();
+    static constexpr const char* TaskReplacesChangesPrompt =
+        "The current settings have been changed, and opening this task replaces them with the task's own.\n\n"
+        "Click YES to Save Current Status into a default STATUS file for the current TASK, then open this task.\n\n"
+        "Click No to open this task without saving the current STATUS.\n\n"
+        "Click Cancel to keep the current settings and not open this task.";
     // Loads every status file of `sourceFolder` and stores it in the current
     // format into `targetFolder` (files already there are left alone). A file
     // that cannot be read or written is told, counted and skipped. The

@@ -527,7 +527,14 @@ private:
 // itself are read, so that the selections stored further on apply to it.
 void StatusApplier::projectChosen() {
     CSubjectConfigDlg& subject = doc_.SubjectConfigDlg;
-    if (!subject.ReadProjectList() || !doc_.AlwaysTrue()) return;
+    bool cannotOpen = false;
+    if (!subject.ReadProjectList(&cannotOpen) || !doc_.AlwaysTrue()) {
+        // The file names a configuration that is not there (moved, renamed,
+        // on another machine): the tester learns which one, or the project
+        // selector and Begin would stay empty without a word.
+        if (cannotOpen) pv::messageBox("Can not open the file " + subject.ConfigFile, pv::MbOk | pv::MbIconWarning);
+        return;
+    }
     // An index that names none of the 100 projects leaves the project
     // unchosen: nothing is read, nothing can run, and the rest of the file
     // still loads. The index is kept, so the file saves as it was.

@@ -25,12 +25,16 @@ void CSubjectConfigDlg::SetDefaults() {
     InitialFolder = pv::path::programFolder();
 }
 
-bool CSubjectConfigDlg::ReadProjectList() {
+bool CSubjectConfigDlg::ReadProjectList(bool* cannotOpen) {
+    if (cannotOpen) *cannotOpen = false;
     if (ConfigFile.empty()) return false;
     pv::LineReader reader;
     if (!reader.open(pv::path::resolve(ConfigFile), ProjectListLineLength, pv::MaxConfigurationBytes)) {
         const std::string why = pv::refusalMessage(reader.refusal(), ConfigFile, pv::MaxConfigurationBytes);
-        if (!why.empty()) pv::messageBox(why);
+        if (!why.empty())
+            pv::messageBox(why);
+        else if (cannotOpen)
+            *cannotOpen = true;
         return false;
     }
 

@@ -32,8 +32,10 @@ public:
 
     // Reads the project list of ConfigFile into ProjectCount and ProjectNames.
     // True when exactly the announced number of projects was found. A failure
-    // leaves ProjectCount and ProjectNames as they were.
-    bool ReadProjectList();
+    // leaves ProjectCount and ProjectNames as they were. A file that cannot
+    // be opened is not told here (the caller knows what named it); then
+    // `cannotOpen` is set.
+    bool ReadProjectList(bool* cannotOpen = nullptr);
 
     // The chosen project's name, trimmed; empty when ChosenProject names no
     // project of the list.

@@ -96,39 +96,51 @@ void modulePicturePair(const std::string& value, bool semicolonAllowed, const st
     second = rest.find(".bmp") != std::string::npos ? moduleAbsoluteName(rest, programFolder) : std::string();
 }
 
-TaskModuleHeader readTaskModuleHeader(const std::string& bytes, const std::string& programFolder) {
-    TaskModuleHeader h;
-    const Lines file = splitLines(bytes);
-    bool inHeader = false;
-    for (const std::string& raw : file.lines) {
-        if (raw.find("[TASK_MODULE]") != std::string::npos) {
-            h.countedLines = 0;
-            inHeader = true;
-            continue;
-        }
-        if (!inHeader) continue;
-        const std::string line = toUpperAscii(raw);
-        if (line.find("[TASK_PREDEFINED]") != std::string::npos) {
-            inHeader = false;
-            continue;
-        }
-        std::string v;
-        if (matchKey(line, "MODULE_CODE=", &v)) {
-            h.code = toInt(v);
-            ++h.countedLines;
-        }
-        if (matchKey(line, "MODULE_TITLE=", &v)) {
-            h.title = v;
-            ++h.countedLines;
-        }
-        if (matchKey(line, "MODULE_LAYOUT=", &v)) {
-            h.layout = v;
-            ++h.countedLines;
-        }
-        if (matchKey(line, "MODULE_SYMBOL=", &v)) modulePicturePair(toLowerAscii(v), false, programFolder, h.symbol, h.picture2);
-        if (h.countedLines >= 3) inHeader = false;
+bool TaskModuleHeaderReader::line(std::string raw) {
+    if (raw.find("[TASK_PREDEFINED]") != std::string::npos) return false;  // the groups begin
+    std::replace(raw.begin(), raw.end(), '\t', ' ');
+    TaskModuleHeader& h = header_;
+    if (raw.find("[TASK_MODULE]") != std::string::npos) {
+        h.countedLines = 0;
+        inHeader_ = true;
+        return true;
     }
-    return h;
+    if (!inHeader_) return true;
+    const std::string line = toUpperAscii(raw);
+    if (line.find("[TASK_PREDEFINED]") != std::string::npos) {
+        inHeader_ = false;
+        return true;
+    }
+    std::string v;
+    if (matchKey(line, "MODULE_CODE=", &v)) {
+        h.code = toInt(v);
+        ++h.countedLines;
+    }
+    if (matchKey(line, "MODULE_TITLE=", &v)) {
+        h.title = v;
+        ++h.countedLines;
+    }
+    if (matchKey(line, "MODULE_LAYOUT=", &v)) {
+        h.layout = v;
+        ++h.countedLines;
+    }
+    if (matchKey(line, "MODULE_SYMBOL=", &v)) modulePicturePair(toLowerAscii(v), false, programFolder_, h.symbol, h.picture2);
+    if (h.countedLines >= 3) inHeader_ = false;
+    return true;
+}
+
+TaskModuleHeader readTaskModuleHeader(const std::string& bytes, const std::string& programFolder) {
+    TaskModuleHeaderReader reader(programFolder);
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find('\n', start);
+        if (end == std::string::npos) end = bytes.size();
+        std::string line = bytes.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!reader.line(std::move(line))) break;
+        start = end + 1;
+    }
+    return reader.header();
 }
 
 std::string readTaskModuleGroups(const std::string& bytes, const std::string& fileName,

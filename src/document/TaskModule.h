@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "document/TaskGroup.h"
+#include "platform/RegularFile.h"
 
 namespace pv {
 
-// The largest module file that is read (far above 50 groups of 50 tasks).
-inline constexpr std::size_t MaxModuleFileBytes = 64u * 1024 * 1024;
+// The largest module file that is read: the limit of the program's other
+// lists (a module of 50 groups of 50 tasks is a few hundred kilobytes).
+inline constexpr std::size_t MaxModuleFileBytes = MaxParameterBytes;
 // The longest line of a module file.
 inline constexpr std::size_t MaxModuleLineLength = 1023;
 
@@ -22,6 +24,22 @@ struct TaskModuleHeader {
     std::string symbol;    // first MODULE_SYMBOL= picture (absolute)
     std::string picture2;  // second MODULE_SYMBOL= picture (absolute)
     int countedLines = 0;  // MODULE_CODE=, MODULE_TITLE=, MODULE_LAYOUT= lines of the last header
+};
+
+// Reads the header of a module file line by line, up to the first group:
+// nothing after it belongs to the header, so the lines after it need not
+// even be read.
+class TaskModuleHeaderReader {
+public:
+    explicit TaskModuleHeaderReader(const std::string& programFolder) : programFolder_(programFolder) {}
+    // The next line of the file; false once the first group starts.
+    bool line(std::string raw);
+    const TaskModuleHeader& header() const { return header_; }
+
+private:
+    std::string programFolder_;
+    TaskModuleHeader header_;
+    bool inHeader_ = false;
 };
 
 // The header of a module file; `programFolder` makes picture names absolute.

@@ -44,12 +44,18 @@ bool CPravolinDoc::ListTaskModules() {
 bool CPravolinDoc::ReadModuleHeader(int index) {
     if (index < 0 || index >= pv::MaxModules) return false;
     const auto i = static_cast<std::size_t>(index);
-    std::string bytes;
-    if (!pv::readFileBytes(pv::path::resolve(ModuleFiles[i], ProgramFolder), bytes, pv::MaxModuleFileBytes)) return false;
+    // A module over the limit is not read here either; choosing it says why.
+    pv::LineReader file;
+    if (!file.open(pv::path::resolve(ModuleFiles[i], ProgramFolder), pv::MaxModuleLineLength, pv::MaxModuleFileBytes))
+        return false;
     ModuleCodes[i] = 0;
     ModuleSymbols[i].clear();
     ModulePictures2[i].clear();
-    const pv::TaskModuleHeader h = pv::readTaskModuleHeader(bytes, ProgramFolder);
+    pv::TaskModuleHeaderReader reader(ProgramFolder);
+    std::string line;
+    while (file.readLine(line) && reader.line(line)) {
+    }
+    const pv::TaskModuleHeader& h = reader.header();
     ModuleCodes[i] = h.code;
     ModuleTitles[i] = h.title;
     ModuleTaskBarFiles[i] = h.layout;
@@ -66,8 +72,12 @@ bool CPravolinDoc::LoadCurrentModule() {
 bool CPravolinDoc::ReadTaskModule(const std::string& path) {
     const std::string resolved = pv::path::resolve(path, ProgramFolder);
     std::string bytes;
-    if (!pv::readFileBytes(resolved, bytes, pv::MaxModuleFileBytes)) {
-        sayModuleRefusal("Sorry! I can not open the task module \"" + path + "\". The task module is not loaded.");
+    pv::FileRefusal why = pv::FileRefusal::None;
+    if (!pv::readRegularFile(resolved, pv::MaxModuleFileBytes, bytes, &why)) {
+        const std::string refused = pv::refusalMessage(why, path, pv::MaxModuleFileBytes);
+        sayModuleRefusal(refused.empty() ? "Sorry! I can not open the task module \"" + path +
+                                               "\". The task module is not loaded."
+                                         : refused);
         return false;
     }
     int count = TaskGroupCount;

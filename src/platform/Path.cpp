@@ -114,12 +114,16 @@ std::string resolveAbsolute(const std::string& abs) {
 
 }  // namespace
 
+std::string currentFolder() {
+    std::error_code ec;
+    const fs::path cwd = fs::current_path(ec);
+    return ec ? std::string(".") : withoutTrailingSlash(cwd.native());
+}
+
 const std::string& programFolder() {
     std::lock_guard<std::mutex> lock(folderMutex());
     if (!folderSet) {
-        std::error_code ec;
-        fs::path cwd = fs::current_path(ec);
-        folderStorage() = withoutTrailingSlash(ec ? std::string(".") : cwd.string());
+        folderStorage() = currentFolder();
         folderSet = true;
     }
     return folderStorage();

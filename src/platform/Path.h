@@ -16,6 +16,9 @@ class QString;
 
 namespace pv::path {
 
+// The current folder as the system names it (its bytes, whatever they are).
+std::string currentFolder();
+
 // The program folder: the current folder at start-up, without a trailing "/".
 const std::string& programFolder();
 void setProgramFolder(const std::string& folder);

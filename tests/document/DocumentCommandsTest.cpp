@@ -307,7 +307,10 @@ TEST_F(Resave, FilesAlreadyInTheTargetAreLeftAndBothCountsReported) {
 TEST_F(Resave, ACleanBatchEndsWithItsCountAlone) {
     fs::remove(source + "/broken.pvs");
     doc.ResaveStatusFiles(source, target);
-    EXPECT_EQ(sink->texts(), std::vector<std::string>{"Total Number of PVS Files Processed = 4"});
+    // Each file is loaded as File>Open loads it: the one whose configuration
+    // is not in this program folder says so.
+    EXPECT_EQ(sink->texts(), (std::vector<std::string>{"Can not open the file " + folder.file("test.pv"),
+                                                       "Total Number of PVS Files Processed = 4"}));
 }
 
 TEST_F(Resave, AFolderWithoutStatusFilesIsReported) {

@@ -74,6 +74,28 @@ TEST_F(TaskModules, ListingPutsTheDefaultModuleFirstAndReadsTheHeaders) {
     EXPECT_TRUE(sink->entries().empty()) << sink->texts().front();
 }
 
+// The header is read up to the first group: what follows it, however much
+// and whatever it is, neither costs the listing nor changes the header.
+TEST_F(TaskModules, TheHeaderReadStopsAtTheFirstGroup) {
+    std::string rest = "[TASK_MODULE]\nMODULE_CODE=9\nMODULE_TITLE=Other\nMODULE_LAYOUT=o.tbm\n";
+    for (int i = 0; rest.size() < 900 * 1024; ++i)
+        rest += std::string(static_cast<std::size_t>(1500 + i % 7), static_cast<char>(i % 256)) + "\n";
+    const std::string text = moduleText("Front", 1, 1) + rest;
+    folder.write("a_good.pvi", moduleText("Good", 2, 1));
+    folder.write("b_front.pvi", text);
+    auto doc = makeDoc();
+    ASSERT_EQ(doc->ModuleCount, 2);
+    EXPECT_EQ(doc->ModuleFiles[1], "b_front.pvi");
+    EXPECT_EQ(doc->ModuleTitles[1], "FRONT");
+    EXPECT_EQ(doc->ModuleCodes[1], 5);
+    EXPECT_EQ(doc->ModuleTaskBarFiles[1], "FRONT.TBM");
+    EXPECT_TRUE(sink->texts().empty()) << sink->texts().front();
+
+    const pv::TaskModuleHeader h = pv::readTaskModuleHeader(text, folder.path());
+    EXPECT_EQ(h.title, "FRONT");
+    EXPECT_EQ(h.countedLines, 3);
+}
+
 TEST_F(TaskModules, EveryKeyOfGroupsAndTasks) {
     folder.copyFixture("modules/clinic_vowels.pvi", "clinic_vowels.pvi");
     auto doc = makeDoc();

@@ -1,7 +1,6 @@
 #include "document/ui/PravolinApp.h"
 
 #include <QAbstractEventDispatcher>
-#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -12,6 +11,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <memory>
 
 #include "document/PravolinDoc.h"
@@ -33,19 +33,31 @@ QString fsText(const std::string& s)
     return QFile::decodeName(QByteArray::fromStdString(s));
 }
 
+std::vector<std::string> argumentBytes(const QStringList& arguments)
+{
+    std::vector<std::string> bytes;
+    for (const QString& a : arguments) bytes.push_back(fsBytes(a));
+    return bytes;
+}
+
 }  // namespace
+
+CPravolinApp::Options CPravolinApp::parseArguments(const std::vector<std::string>& arguments)
+{
+    Options o;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& a = arguments[i];
+        if (a == "--quit-after-start")
+            o.quitAfterStart = true;
+        else if (!a.empty() && a[0] != '-' && o.statusFile.empty())
+            o.statusFile = a;
+    }
+    return o;
+}
 
 CPravolinApp::Options CPravolinApp::parseArguments(const QStringList& arguments)
 {
-    Options o;
-    for (int i = 1; i < arguments.size(); ++i) {
-        const QString& a = arguments[i];
-        if (a == "--quit-after-start")
-            o.quitAfterStart = true;
-        else if (!a.startsWith("-") && o.statusFile.empty())
-            o.statusFile = fsBytes(a);
-    }
-    return o;
+    return parseArguments(argumentBytes(arguments));
 }
 
 QString CPravolinApp::mainWindowTitle()
@@ -64,10 +76,20 @@ CPravolinApp::~CPravolinApp()
 
 bool CPravolinApp::InitInstance(const QStringList& arguments)
 {
-    const Options options = parseArguments(arguments);
+    std::vector<const char*> argv;
+    const std::vector<std::string> bytes = argumentBytes(arguments);
+    for (const std::string& a : bytes) argv.push_back(a.c_str());
+    return InitInstance(static_cast<int>(argv.size()), argv.data());
+}
 
-    // The program folder is the folder the program was started in.
-    pv::path::setProgramFolder(fsBytes(QDir::currentPath()));
+bool CPravolinApp::InitInstance(int argc, const char* const* argv)
+{
+    const Options options = parseArguments(std::vector<std::string>(argv, argv + std::max(argc, 0)));
+
+    // The program folder is the folder the program was started in, by the
+    // bytes of its name: Qt's text of it would lose those that are not
+    // UTF-8 (a folder unpacked from a Windows archive).
+    pv::path::setProgramFolder(pv::path::currentFolder());
 
     recent_.load();
 

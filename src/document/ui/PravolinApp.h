@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "document/ui/RecentFileList.h"
 
@@ -28,14 +29,21 @@ public:
         std::string statusFile;         // a status file named on the command line
         bool quitAfterStart = false;    // --quit-after-start: close the window once it is up and idle
     };
-    // Reads the command line (the first entry is the program).
+    // Reads the command line (the first entry is the program). The
+    // arguments are the bytes the system gave: a status file's name is kept
+    // as it is, whether or not it is UTF-8 (a name from a Windows archive).
+    static Options parseArguments(const std::vector<std::string>& arguments);
     static Options parseArguments(const QStringList& arguments);
     static QString mainWindowTitle();
 
     CPravolinApp();
     ~CPravolinApp() override;
 
-    // Start-up; false ends the program.
+    // Start-up with the command line as main() received it; false ends the
+    // program. The program folder is the current folder, also taken as the
+    // system gives it.
+    bool InitInstance(int argc, const char* const* argv);
+    // The same with arguments given as text (their UTF-8 bytes).
     bool InitInstance(const QStringList& arguments);
     // Shows the about box modally.
     void OnAppAbout();

@@ -345,10 +345,16 @@ void CPravolinView::OpenTask(int k)
     if (!gp || k < 0 || k >= pv::MaxTasksPerGroup) return;
     const CTaskGroup group = *gp;  // a loaded status file may not touch the table, but be safe
     const auto i = static_cast<std::size_t>(k);
-    d.CurrentTask = k;
 
-    // 1. The task's own status file.
+    // 1. The task's own status file. Settings changed since they were last
+    // loaded or saved (a new calibration, say) are not replaced unasked: they
+    // may go to the default status file of the task they were made in, or
+    // stay, and then the task is not opened.
     const std::string statusPath = lowerAscii(inProgramFolder(d, group.TaskStatusFiles[i]));
+    const bool loadsStatus =
+        statusPath.find(".pvs") != std::string::npos && pv::path::exists(pv::path::resolve(statusPath));
+    if (loadsStatus && !d.SaveModifiedBeforeTask()) return;
+    d.CurrentTask = k;
     auto applyCode = [&] {
         if (group.TaskTestCodes[i] > 0) {
             d.TestCode = group.TaskTestCodes[i];
@@ -358,7 +364,7 @@ void CPravolinView::OpenTask(int k)
     };
     if (statusPath.find(".pvs") != std::string::npos) {
         d.RelocateConfigOnLoad = 1;
-        if (pv::path::exists(pv::path::resolve(statusPath)) && d.LoadStatusFile(statusPath)) {
+        if (loadsStatus && d.LoadStatusFile(statusPath)) {
             applyCode();
             const std::string title = d.ServerMode == 1 ? d.SubjectConfigDlg.SubjectLastName + ", " + d.SubjectConfigDlg.SubjectFirstName + "(" +
                                                               d.CurrentSessionName + "): " + d.TestName

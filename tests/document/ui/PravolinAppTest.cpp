@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QTimer>
@@ -23,8 +24,11 @@
 #include "frame/ui/TaskBarView.h"
 #include "platform/IniStore.h"
 #include "platform/MessageSink.h"
+#include "platform/Path.h"
+#include "platform/RegularFile.h"
 #include "run/ui/PravolinView.h"
 #include "support/TestFolder.h"
+#include "support/WhenModal.h"
 
 namespace fs = std::filesystem;
 
@@ -121,6 +125,24 @@ TEST_F(AppTest, ARefusedModuleIsSaidOnceAtStartUp) {
     EXPECT_EQ(app.frame()->taskBar()->ButtonCount(), 1);
 }
 
+// A module is a few kilobytes: one over the limit of the program's lists is
+// not read at all, and the start-up says so once.
+TEST_F(AppTest, AModuleOverTheListLimitIsRefusedOnceAtStartUp) {
+    const std::string header = "[TASK_MODULE]\nMODULE_CODE=4\nMODULE_TITLE=Big\nMODULE_LAYOUT=big.tbm\n"
+                               "[TASK_PREDEFINED]\nTASK_LISTS=a\n";
+    folder.write("big.pvi", header + std::string(static_cast<std::size_t>(pv::MaxParameterBytes), '\n'));
+    CPravolinApp app;
+    ASSERT_TRUE(app.InitInstance({"pravolin"}));
+    QApplication::processEvents();
+    int said = 0;
+    for (const std::string& t : sink->texts())
+        said += t.find("big.pvi is larger than 1024 KB and is not read.") != std::string::npos;
+    EXPECT_EQ(said, 1);
+    EXPECT_EQ(sink->texts().size(), 1u);
+    EXPECT_EQ(app.document()->TaskGroupCount, 0);
+    EXPECT_EQ(app.document()->ModuleTitles[0], "unknown projects");
+}
+
 TEST_F(AppTest, FileAndHelpMenusCarryTheProgramsTexts) {
     CPravolinApp app;
     ASSERT_TRUE(app.InitInstance({"pravolin"}));
@@ -179,6 +201,50 @@ TEST_F(AppTest, StatusFileNamedOnTheCommandLineIsLoadedBeforeTheWindowShows) {
     EXPECT_EQ(app.recentFiles().at(0), path);
 }
 
+// A program folder unpacked from a Windows archive keeps its name in code
+// page 1252 bytes, and a status file named on its command line may too: the
+// program works in that very folder (its settings, its module, the status
+// file, its results) and makes no look-alike folder beside it.
+TEST_F(AppTest, AProgramFolderAndAStatusFileNamedInWindowsBytesAreUsedAsTheyAre) {
+    const std::string programFolder = folder.file("Pr\xfc" "fung");
+    const std::string statusName = "St\xe4rke.PVS";
+    fs::create_directories(programFolder);
+    folder.write("Pr\xfc" "fung/Pravolin.ini", "[Software\\Corvenal Technology\\OVELK]\nServer=0\n");
+    folder.write("Pr\xfc" "fung/clinic.pvi",
+                 "[TASK_MODULE]\nMODULE_CODE=7\nMODULE_TITLE=Clinic\nMODULE_LAYOUT=clinic.tbm\n"
+                 "[TASK_PREDEFINED]\nTASK_TITLE=Vowels\nTASK_LISTS=Vowels in quiet\n");
+    writeStatusFile("Pr\xfc" "fung/" + statusName, 7);
+    sink->clear();
+
+    fs::current_path(programFolder);
+    pv::resetStores();
+    const char* argv[] = {"pravolin", statusName.c_str()};
+    CPravolinApp app;
+    ASSERT_TRUE(app.InitInstance(2, argv));
+    QApplication::processEvents();
+    for (const std::string& t : sink->texts()) ADD_FAILURE() << t;
+
+    CPravolinDoc& d = *app.document();
+    EXPECT_EQ(pv::path::programFolder(), programFolder);
+    EXPECT_EQ(d.ProgramFolder, programFolder);
+    EXPECT_EQ(d.ServerMode, 0);  // the folder's own settings were read
+    EXPECT_EQ(d.TestingBlockDlg.TokensPerBlock, 7);
+    EXPECT_EQ(app.statusPath(), programFolder + "/" + statusName);
+    ASSERT_EQ(d.ModuleCount, 1);
+    EXPECT_EQ(d.ModuleTitles[0], "CLINIC");
+    EXPECT_EQ(d.TaskGroupCount, 1);
+    EXPECT_EQ(app.frame()->taskBar()->ButtonCount(), 2);
+    EXPECT_TRUE(fs::is_directory(programFolder + "/result"));
+    EXPECT_TRUE(fs::is_directory(programFolder + "/users"));
+    // The results go to the folder's database.
+    EXPECT_TRUE(d.ResultsDatabase.StoreTaskDefinition(5, 0, "Vowels", ""));
+    EXPECT_TRUE(fs::exists(programFolder + "/velk.mdb"));
+    // Nothing was made under a name with the replacement character.
+    for (const fs::directory_entry& e : fs::directory_iterator(folder.path()))
+        EXPECT_EQ(e.path().filename().string().find("\xef\xbf\xbd"), std::string::npos) << e.path();
+    fs::current_path(folder.path());
+}
+
 TEST_F(AppTest, BrokenStatusFileOnTheCommandLineIsReportedAndTheProgramStartsWithDefaults) {
     const std::string path = folder.copyFixture("invalid/status/cut_in_font.pvs", "cut.PVS");
     const int defaultBlock = CPravolinDoc().TestingBlockDlg.TokensPerBlock;
@@ -191,6 +257,52 @@ TEST_F(AppTest, BrokenStatusFileOnTheCommandLineIsReportedAndTheProgramStartsWit
     EXPECT_TRUE(app.frame()->isVisible());
     EXPECT_TRUE(app.recentFiles().empty());
     EXPECT_TRUE(app.statusPath().empty());
+}
+
+// A status file whose configuration file is gone says which file it names,
+// once, whether it is named on the command line or opened from the File menu;
+// the rest of the file still loads.
+TEST_F(AppTest, AStatusFileWhoseConfigurationIsMissingSaysSoOnce) {
+    const std::string config = folder.file("tests/vowels_gone.pv");
+    std::string path;
+    {
+        CPravolinDoc doc;
+        doc.SubjectConfigDlg.ConfigFile = config;
+        doc.TestingBlockDlg.TokensPerBlock = 6;
+        path = folder.file("lost_config.PVS");
+        ASSERT_TRUE(doc.SaveStatusFile(path));
+    }
+    auto saidOnce = [&](const char* how) {
+        int said = 0;
+        for (const std::string& t : sink->texts()) said += t == "Can not open the file " + config;
+        EXPECT_EQ(said, 1) << how;
+        EXPECT_EQ(sink->texts().size(), 1u) << how;
+    };
+    sink->clear();
+    {
+        CPravolinApp app;
+        ASSERT_TRUE(app.InitInstance({"pravolin", QString::fromStdString(path)}));
+        QApplication::processEvents();
+        saidOnce("command line");
+        EXPECT_EQ(app.document()->TestingBlockDlg.TokensPerBlock, 6);
+        EXPECT_EQ(app.document()->ProjectLoaded, 0);
+    }
+    sink->clear();
+    CPravolinApp app;
+    ASSERT_TRUE(app.InitInstance({"pravolin"}));
+    EXPECT_TRUE(sink->entries().empty());
+    bool chosen = false;
+    pvtest::whenModal<QFileDialog>([&](QFileDialog& dlg) {
+        chosen = true;
+        dlg.selectFile(QString::fromStdString(path));
+        QMetaObject::invokeMethod(&dlg, "accept", Qt::QueuedConnection);
+    });
+    app.frame()->action(pvcmd::FileOpen)->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(chosen);
+    saidOnce("File menu");
+    EXPECT_EQ(app.document()->TestingBlockDlg.TokensPerBlock, 6);
+    EXPECT_EQ(app.statusPath(), path);
 }
 
 TEST_F(AppTest, RecentFilesKeepFourNewestFirstAndSurviveARestart) {
