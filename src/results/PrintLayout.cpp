@@ -93,7 +93,9 @@ void layoutPrintHead(const PrintHead& head, const PrintMeasure& m, std::vector<P
     const int L = m.lineHeight(PrintFont::Body);
     y = -2880;
     pg.text(1440, y, PrintFont::Body, PrintBlack,
-            head.ServerMode == 1
+            // The listener is named in both modes, so pages of two listeners who used one session name
+            // can be told apart; a page with nobody logged in keeps the bare session line.
+            head.ServerMode == 1 || !head.SubjectLastName.empty() || !head.SubjectFirstName.empty()
                 ? head.SubjectLastName + ", " + head.SubjectFirstName + ": " + head.CurrentSessionName
                 : "Session Name: " + head.CurrentSessionName);
     y -= L;

@@ -58,12 +58,21 @@ TEST(PrintLayout, HeadLinesByServerMode) {
     EXPECT_EQ(items[2].text, "Fri Dec 18 15:50:00 2026");
     EXPECT_EQ(items[2].font, PrintFont::Note);
     EXPECT_EQ(items[2].rgb, pv::PrintGrey);
-    h.ServerMode = 1;
-    h.SubjectLastName = "Doe";
-    h.SubjectFirstName = "Jan";
-    items.clear();
-    pv::layoutPrintHead(h, kMeasure, items, y);
-    EXPECT_EQ(items[0].text, "Doe, Jan: morning");
+    struct Case {
+        int mode;
+        const char* last;
+        const char* first;
+        const char* line;
+    };
+    for (const Case& c : {Case{1, "Doe", "Jan", "Doe, Jan: morning"}, Case{0, "Doe", "Jan", "Doe, Jan: morning"},
+                          Case{0, "", "", "Session Name: morning"}}) {
+        h.ServerMode = c.mode;
+        h.SubjectLastName = c.last;
+        h.SubjectFirstName = c.first;
+        items.clear();
+        pv::layoutPrintHead(h, kMeasure, items, y);
+        EXPECT_EQ(items[0].text, c.line) << c.mode << " " << c.last;
+    }
     EXPECT_EQ(pv::printDateText(0).find('\n'), std::string::npos);
 }
 

@@ -75,7 +75,7 @@ TEST_F(PrintPageTest, ResultsPageInThePdfOnOnePageWithItsFrame) {
     const std::string path = pdf("results.pdf");
     EXPECT_TRUE(sink->entries().empty());
     const std::string text = run("pdftotext -layout '" + path + "' -");
-    for (const char* s : {"Session Name: morning", "Consonant Test Result", "Testing Results", "[TEST_COMMENTS]",
+    for (const char* s : {"Vediv, Corve: morning", "Consonant Test Result", "Testing Results", "[TEST_COMMENTS]",
                           "Configuration File: /cons.PV", "Number of Trials: 4", "[RECOGNITION_SCORE]",
                           "Percent Correct: 75.00 %", "[CONFUSION_MATRIX]"})
         EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;

@@ -511,6 +511,8 @@ TEST(TaskRoad, EachRunOfTheDemoWritesItsOwnNotesTaskAndListener) {
     const std::string resultsText = pdfText(folder.file("results.pdf"));
     EXPECT_NE(resultsText.find("Test Comments:"), std::string::npos) << resultsText;
     EXPECT_EQ(resultsText.find("moved"), std::string::npos) << resultsText;
+    for (const std::string& page : {progressText, resultsText})  // each printed page names its listener
+        EXPECT_NE(page.find("Smith, Ann: Monday"), std::string::npos) << page;
 
     // A second listener, of the same session name, takes the test.
     logInAsNewUser(frame, "bob8", "Monday", "Jones", "Bob");
