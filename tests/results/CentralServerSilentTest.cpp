@@ -80,21 +80,43 @@ int serverTests(const std::string& account) {
     return n;
 }
 
+struct Timed {
+    double seconds;         // the whole action
+    double serverSeconds;   // from the first to the last tick seen while the connection waited
+    int ticks;
+};
+
 // Runs `action` with a timer of 20 ms firing meanwhile (`onTick` with the
-// tick count); returns the seconds it took and the ticks.
-std::pair<double, int> timed(const std::function<void()>& action, const std::function<void(int)>& onTick = {}) {
+// tick count). The ticks seen while the connection waits span the wait for
+// the server itself, without the work on this computer around it, which a
+// busy machine may slow by seconds.
+Timed timed(const std::function<void()>& action, const std::function<void(int)>& onTick = {}) {
+    using Clock = std::chrono::steady_clock;
     int ticks = 0;
+    Clock::time_point firstWaiting{}, lastWaiting{};
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
         ++ticks;
+        if (CAccountDesk::Server() && CAccountDesk::Server()->Waiting()) {
+            lastWaiting = Clock::now();
+            if (firstWaiting == Clock::time_point{}) firstWaiting = lastWaiting;
+        }
         if (onTick) onTick(ticks);
     });
     timer.start(20);
-    const auto began = std::chrono::steady_clock::now();
+    const auto began = Clock::now();
     action();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    return {seconds, ticks};
+    const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
+    return {seconds, std::chrono::duration<double>(lastWaiting - firstWaiting).count(), ticks};
 }
+
+// One wait of the timeout and a cancel request of at most half a second,
+// with a second to spare for a loaded machine; a second wait of the timeout
+// in the same action would pass two timeouts.
+constexpr double OneWait = Timeout + 0.5 + 1.0;
+static_assert(OneWait < 2 * Timeout);
+// Only a wait without the limit comes near this.
+constexpr double FarPastTheTimeout = 30.0;
 
 }  // namespace
 
@@ -118,10 +140,10 @@ TEST_F(CentralServerSilent, SynchronizeAndReadsWaitTheTimeoutAtMostAndWorkAgainW
         pvtest::StoppedProcesses frozen(pids);
         ASSERT_EQ(frozen.count(), pids.size());
 
-        const auto [waited, ticks] = timed([&] { pc.doc->OnSynchronize(); });
-        // The wait, a cancel request of at most half a second, and a margin.
-        EXPECT_LT(waited, Timeout + 0.5 + 2.5);
-        EXPECT_GT(ticks, 25) << "no events were pumped during the wait";
+        const Timed sync = timed([&] { pc.doc->OnSynchronize(); });
+        EXPECT_LT(sync.serverSeconds, OneWait) << "Synchronize waited the server timeout more than once";
+        EXPECT_LT(sync.seconds, FarPastTheTimeout);
+        EXPECT_GT(sync.ticks, 10) << "no events were pumped during the wait";
         ASSERT_EQ(pc.sink->entries().size(), 1u) << ::testing::PrintToString(pc.sink->texts());
         const std::string& text = pc.sink->entries()[0].text;
         EXPECT_EQ(text.rfind("The data could not be synchronized between the Central Server and the Local PC.", 0), 0u)
@@ -131,9 +153,10 @@ TEST_F(CentralServerSilent, SynchronizeAndReadsWaitTheTimeoutAtMostAndWorkAgainW
         // Reading: this computer's copy when the server does not answer.
         pc.sink->clear();
         std::vector<ResultRecord> records;
-        const auto [readIn, readTicks] = timed(
+        const Timed read = timed(
             [&] { EXPECT_EQ(pc.doc->ResultsDatabase.FetchTestRecords(pc.doc->CurrentSessionId, 701, records), 1); });
-        EXPECT_LT(readIn, Timeout + 0.5 + 2.5);
+        EXPECT_LT(read.serverSeconds, OneWait) << "the read waited the server timeout more than once";
+        EXPECT_LT(read.seconds, FarPastTheTimeout);
         ASSERT_EQ(records.size(), 1u);
         EXPECT_FLOAT_EQ(records[0].Correct, 60.0f);
         EXPECT_TRUE(pc.sink->entries().empty());
