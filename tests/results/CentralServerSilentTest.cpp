@@ -80,39 +80,44 @@ int serverTests(const std::string& account) {
     return n;
 }
 
-struct Timed {
-    double seconds;         // the whole action
-    double serverSeconds;   // from the first to the last tick seen while the connection waited
-    int ticks;
-};
-
 // Runs `action` with a timer of 20 ms firing meanwhile (`onTick` with the
-// tick count). The ticks seen while the connection waits span the wait for
-// the server itself, without the work on this computer around it, which a
-// busy machine may slow by seconds.
-Timed timed(const std::function<void()>& action, const std::function<void(int)>& onTick = {}) {
-    using Clock = std::chrono::steady_clock;
+// tick count); returns the seconds it took and the ticks.
+std::pair<double, int> timed(const std::function<void()>& action, const std::function<void(int)>& onTick = {}) {
     int ticks = 0;
-    Clock::time_point firstWaiting{}, lastWaiting{};
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
         ++ticks;
-        if (CAccountDesk::Server() && CAccountDesk::Server()->Waiting()) {
-            lastWaiting = Clock::now();
-            if (firstWaiting == Clock::time_point{}) firstWaiting = lastWaiting;
-        }
         if (onTick) onTick(ticks);
     });
     timer.start(20);
-    const auto began = Clock::now();
+    const auto began = std::chrono::steady_clock::now();
     action();
-    const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
-    return {seconds, std::chrono::duration<double>(lastWaiting - firstWaiting).count(), ticks};
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    return {seconds, ticks};
+}
+
+// The same, also timing the wait for the server alone: from the first to the
+// last tick seen while the connection waited, without the work on this
+// computer around it, which a busy machine may slow by seconds.
+struct ServerWait {
+    double seconds;        // the whole action
+    double serverSeconds;  // the wait for the server
+    int ticks;
+};
+ServerWait timedServerWait(const std::function<void()>& action) {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point first{}, last{};
+    const auto [seconds, ticks] = timed(action, [&](int) {
+        if (!CAccountDesk::Server() || !CAccountDesk::Server()->Waiting()) return;
+        last = Clock::now();
+        if (first == Clock::time_point{}) first = last;
+    });
+    return {seconds, std::chrono::duration<double>(last - first).count(), ticks};
 }
 
 // One wait of the timeout and a cancel request of at most half a second,
 // with a second to spare for a loaded machine; a second wait of the timeout
-// in the same action would pass two timeouts.
+// in the same action passes two timeouts.
 constexpr double OneWait = Timeout + 0.5 + 1.0;
 static_assert(OneWait < 2 * Timeout);
 // Only a wait without the limit comes near this.
@@ -140,7 +145,7 @@ TEST_F(CentralServerSilent, SynchronizeAndReadsWaitTheTimeoutAtMostAndWorkAgainW
         pvtest::StoppedProcesses frozen(pids);
         ASSERT_EQ(frozen.count(), pids.size());
 
-        const Timed sync = timed([&] { pc.doc->OnSynchronize(); });
+        const ServerWait sync = timedServerWait([&] { pc.doc->OnSynchronize(); });
         EXPECT_LT(sync.serverSeconds, OneWait) << "Synchronize waited the server timeout more than once";
         EXPECT_LT(sync.seconds, FarPastTheTimeout);
         EXPECT_GT(sync.ticks, 10) << "no events were pumped during the wait";
@@ -153,7 +158,7 @@ TEST_F(CentralServerSilent, SynchronizeAndReadsWaitTheTimeoutAtMostAndWorkAgainW
         // Reading: this computer's copy when the server does not answer.
         pc.sink->clear();
         std::vector<ResultRecord> records;
-        const Timed read = timed(
+        const ServerWait read = timedServerWait(
             [&] { EXPECT_EQ(pc.doc->ResultsDatabase.FetchTestRecords(pc.doc->CurrentSessionId, 701, records), 1); });
         EXPECT_LT(read.serverSeconds, OneWait) << "the read waited the server timeout more than once";
         EXPECT_LT(read.seconds, FarPastTheTimeout);
