@@ -5,7 +5,9 @@
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 "$top/scripts/setup.sh"
-"$top/scripts/build.sh"
+# Only what running needs: the program and the demo folder's material (the
+# tests and benchmarks are built by scripts/test.sh).
+"$top/scripts/build.sh" pravolin demo
 build="${PRAVOLIN_BUILD_DIR:-$top/build}"
 demo="${PRAVOLIN_DEMO_DIR:-$HOME/pravolin-demo}"
 mkdir -p "$demo"

@@ -3,7 +3,7 @@
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 "$top/scripts/setup.sh"
-"$top/scripts/build.sh"
+"$top/scripts/build.sh"  # everything: the tests need the program and the demo folder too
 build="${PRAVOLIN_BUILD_DIR:-$top/build}"
 export QT_QPA_PLATFORM=offscreen
 cd "$build"

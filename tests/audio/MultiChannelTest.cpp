@@ -480,7 +480,7 @@ TEST(MultiChannelEngine, StopDuringPlaybackEndsItAtOnce) {
     Engine e;
     int abort = 0;
     e.asio->AbortFlag = &abort;
-    const std::vector<std::int16_t> x = tone(2 * 44100, 300.0, 6000.0);
+    const std::vector<std::int16_t> x = tone(6 * 44100, 300.0, 6000.0);  // long beside a late timer
     const std::string path = e.token("long.wav", x);
     QTimer::singleShot(300, [&abort] { abort = 1; });
     EXPECT_EQ(e.asio->onPlaySound(path, 4), 0);

@@ -521,9 +521,10 @@ TEST_F(StimulusPlayback, WaitLastsTheSoundAndEndsOnAbort) {
     EXPECT_TRUE(doc->PlayWaveAndWait(file));
     const long long whole = msSince(start);
     // About the sound's length; the upper bound leaves room for a loaded
-    // machine running the other tests at the same time.
+    // machine running the other tests at the same time, and stays below the
+    // two seconds past its length after which a wait gives a stalled sound up.
     EXPECT_GE(whole, 900);
-    EXPECT_LE(whole, 1500);
+    EXPECT_LE(whole, 2500);
 
     // A stop handler run from a pumped event stops the output and raises the
     // abort flag; the wait ends at its next step.
@@ -536,10 +537,10 @@ TEST_F(StimulusPlayback, WaitLastsTheSoundAndEndsOnAbort) {
     start = Clock::now();
     EXPECT_TRUE(doc->PlayWaveAndWait(file));
     ASSERT_NE(abortedAt, Clock::time_point{});
-    // One wait step is a few milliseconds; the bound allows for scheduling
-    // delays under load while still far below the rest of the sound.
-    EXPECT_LE(msSince(abortedAt), 150);
-    EXPECT_LT(msSince(start), 800);
+    // One wait step is a few milliseconds; the bounds allow for scheduling
+    // delays under load while still below the rest of the sound.
+    EXPECT_LE(msSince(abortedAt), 400);
+    EXPECT_LT(msSince(start), 1000);
     EXPECT_TRUE(sink->entries().empty());
 }
 

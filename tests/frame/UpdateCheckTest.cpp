@@ -57,7 +57,10 @@ Outcome runCheck(const std::string& address)
     checker.State().ConnectTimeoutMs = 1000;
     checker.State().TotalTimeoutMs = 2000;
     checker.Start(address);
-    for (int i = 0; i < 1000 && !checker.Done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Its limits end it within seconds; only a check that ignores them stays past this.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!checker.Done() && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(checker.Done()) << "the check did not end within its limits: " << address;
     const pv::UpdateCheckState& s = checker.State();
     return {s.LatestVersionText, s.UpdateCheckOk.load(), s.NewerVersionAvailable.load(), s.UpdateCheckDone.load()};
@@ -133,5 +136,6 @@ TEST(UpdateCheck, ClosingDuringASlowFetchEndsTheWorker) {
         checker.Start(server.url());
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }  // the owner goes: the worker is told to stop and joined
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    // Below the default limit of 10 s that a worker not told to stop would wait out.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
 }

@@ -115,6 +115,33 @@ std::pair<double, int> timed(const std::function<void()>& action, const std::fun
     return {seconds, ticks};
 }
 
+// The same, also timing the wait for the server alone: from the first to the
+// last tick seen while the connection waited, without the work on this
+// computer around it, which a busy machine may slow by seconds.
+struct ServerWait {
+    double seconds;        // the whole action
+    double serverSeconds;  // the wait for the server
+    int ticks;
+};
+ServerWait timedServerWait(const std::function<void()>& action) {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point first{}, last{};
+    const auto [seconds, ticks] = timed(action, [&](int) {
+        if (!CAccountDesk::Server() || !CAccountDesk::Server()->Waiting()) return;
+        last = Clock::now();
+        if (first == Clock::time_point{}) first = last;
+    });
+    return {seconds, std::chrono::duration<double>(last - first).count(), ticks};
+}
+
+// One wait of the timeout and a cancel request of at most half a second,
+// with a second to spare for a loaded machine; a second wait of the timeout
+// in the same action passes two timeouts.
+constexpr double OneWait = Timeout + 0.5 + 1.0;
+static_assert(OneWait < 2 * Timeout);
+// Only a wait without the limit comes near this.
+constexpr double FarPastTheTimeout = 30.0;
+
 }  // namespace
 
 // The listener's own server process stopped, or the whole server (its
@@ -137,10 +164,10 @@ TEST_F(CentralServerSilent, SynchronizeAndReadsWaitTheTimeoutAtMostAndWorkAgainW
         pvtest::StoppedProcesses frozen(pids);
         ASSERT_EQ(frozen.count(), pids.size());
 
-        const auto [waited, ticks] = timed([&] { pc.doc->OnSynchronize(); });
-        // The wait, a cancel request of at most half a second, and a margin.
-        EXPECT_LT(waited, Timeout + 0.5 + 2.5);
-        EXPECT_GT(ticks, 25) << "no events were pumped during the wait";
+        const ServerWait sync = timedServerWait([&] { pc.doc->OnSynchronize(); });
+        EXPECT_LT(sync.serverSeconds, OneWait) << "Synchronize waited the server timeout more than once";
+        EXPECT_LT(sync.seconds, FarPastTheTimeout);
+        EXPECT_GT(sync.ticks, 10) << "no events were pumped during the wait";
         ASSERT_EQ(pc.sink->entries().size(), 1u) << ::testing::PrintToString(pc.sink->texts());
         const std::string& text = pc.sink->entries()[0].text;
         EXPECT_EQ(text.rfind("The data could not be synchronized between the Central Server and the Local PC.", 0), 0u)
@@ -150,9 +177,10 @@ TEST_F(CentralServerSilent, SynchronizeAndReadsWaitTheTimeoutAtMostAndWorkAgainW
         // Reading: this computer's copy when the server does not answer.
         pc.sink->clear();
         std::vector<ResultRecord> records;
-        const auto [readIn, readTicks] = timed(
+        const ServerWait read = timedServerWait(
             [&] { EXPECT_EQ(pc.doc->ResultsDatabase.FetchTestRecords(pc.doc->CurrentSessionId, 701, records), 1); });
-        EXPECT_LT(readIn, Timeout + 0.5 + 2.5);
+        EXPECT_LT(read.serverSeconds, OneWait) << "the read waited the server timeout more than once";
+        EXPECT_LT(read.seconds, FarPastTheTimeout);
         ASSERT_EQ(records.size(), 1u);
         EXPECT_FLOAT_EQ(records[0].Correct, 60.0f);
         EXPECT_TRUE(pc.sink->entries().empty());

@@ -160,7 +160,7 @@ TEST(ControlPanel, EnableStartsTheDeviceAndPlayPutsTheToneOnTheTestChannel) {
         EXPECT_TRUE(d.signalActive());
         EXPECT_FALSE(d.fields().button(1246)->isEnabled());
         EXPECT_TRUE(d.fields().button(1247)->isEnabled());
-        ASSERT_TRUE(pv::waitUntil([&d] { return !d.signalActive(); }, nullptr, 5000));
+        ASSERT_TRUE(pv::waitUntil([&d] { return !d.signalActive(); }, nullptr, 30000));
         EXPECT_TRUE(d.fields().button(1246)->isEnabled());
         EXPECT_FALSE(d.fields().button(1247)->isEnabled());
         // A looped tone runs until Stop.

@@ -80,12 +80,12 @@ TEST_F(UpdateNotifierTest, UnreachableServerShowsNothing) {
 TEST(TaskbarNotifier, AppearsStaysAndGoes) {
     CTaskbarNotifier n;
     n.SetSkin(pv::bitmapResource(498).image(), QColor(0, 255, 0));
-    n.Show("hello", 30, 30, 30);
+    n.Show("hello", 30, 1000, 30);  // shown long enough for a late step of a busy machine to see it
     EXPECT_EQ(n.state(), CTaskbarNotifier::Appearing);
     QElapsedTimer t;
     t.start();
     bool sawShowing = false;
-    while (n.state() != CTaskbarNotifier::Hidden && t.elapsed() < 5000) {
+    while (n.state() != CTaskbarNotifier::Hidden && t.elapsed() < 30000) {
         QApplication::processEvents(QEventLoop::AllEvents, 5);
         sawShowing = sawShowing || n.state() == CTaskbarNotifier::Showing;
     }

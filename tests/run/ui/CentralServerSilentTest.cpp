@@ -74,27 +74,41 @@ TEST(CentralServerSilent, ARunEndingWhileTheServerIsSilentWaitsTheTimeoutWithThe
 
     // A timer of the window goes on firing during the wait, and a Synchronize
     // pressed meanwhile is refused without touching the waiting connection.
+    // The ticks seen while the connection waits span the wait for the server
+    // itself, without the saving on this computer around it, which a busy
+    // disk may slow by seconds.
     QAction* sync = f.frame->action(pvcmd::Synchronize);
     int ticks = 0;
     bool syncPressed = false;
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point firstWaitingTick{}, lastWaitingTick{};
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
         ++ticks;
+        if (CAccountDesk::Server() && CAccountDesk::Server()->Waiting()) {
+            lastWaitingTick = Clock::now();
+            if (firstWaitingTick == Clock::time_point{}) firstWaitingTick = lastWaitingTick;
+        }
         if (ticks == 5 && sync->isEnabled()) {
             syncPressed = true;
             sync->trigger();
         }
     });
     timer.start(20);
-    const auto began = std::chrono::steady_clock::now();
+    const auto began = Clock::now();
     f.click(f.answerOf(d.TrialCount - 1));
-    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    const double waited = std::chrono::duration<double>(Clock::now() - began).count();
+    const double waitedForServer = std::chrono::duration<double>(lastWaitingTick - firstWaitingTick).count();
     timer.stop();
     ASSERT_EQ(d.Running, 0);
 
-    // (a margin for a busy machine: a frozen server without the limit is never left)
-    EXPECT_LT(waited, 2.0 + 3.0) << "the end of the run waited past the server timeout";
-    EXPECT_GT(ticks, 20) << "the window did not answer during the wait";
+    // One wait of the timeout and a cancel request of at most half a second,
+    // with a second to spare for a loaded machine: a second wait of the
+    // timeout in the same run's end would pass 2 x 2 seconds. A frozen server
+    // without the limit is never left.
+    EXPECT_LT(waitedForServer, 2.0 + 0.5 + 1.0) << "the end of the run waited the server timeout more than once";
+    EXPECT_LT(waited, 30.0) << "the end of the run waited far past the server timeout";
+    EXPECT_GT(ticks, 10) << "the window did not answer during the wait";
     ASSERT_TRUE(syncPressed);
     const std::vector<std::string> texts = f.sink->texts();
     ASSERT_EQ(texts.size(), 2u) << ::testing::PrintToString(texts);

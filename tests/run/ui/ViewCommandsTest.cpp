@@ -51,7 +51,7 @@ void oneTurn() {
 bool answerTrial(pvtest::RunFixture& f) {
     const int before = f.doc->CurrentTrial;
     f.click(f.answerOf(before));
-    return QTest::qWaitFor([&] { return f.doc->CurrentTrial == before + 1 && f.view().InputLocked == 0; });
+    return QTest::qWaitFor([&] { return f.doc->CurrentTrial == before + 1 && f.view().InputLocked == 0; }, 30000);
 }
 
 // The columns of the state table, in order.

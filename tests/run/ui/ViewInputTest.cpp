@@ -51,7 +51,7 @@ TEST(ViewStartUp, TheStepsRunInTheirOrderAndOnlyOnce) {
     EXPECT_TRUE(view.InitialUpdateDone());
     // No address: the check ends at once with nothing found and nothing said.
     ASSERT_NE(view.UpdateCheck(), nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&view] { return view.UpdateCheck()->Done(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&view] { return view.UpdateCheck()->Done(); }, 30000));
     EXPECT_EQ(view.UpdateCheck()->State().UpdateCheckOk, 0);
     EXPECT_TRUE(view.UpdateCheckTimerActive());
     view.OnUpdateCheckTimer();
@@ -324,7 +324,7 @@ TEST(ViewMouse, ClosingTheClipWindowHidesItAndGivesTheViewTheKeys) {
     QApplication::setActiveWindow(clip);
     v.clearFocus();
     clip->close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.frame->focusWidget() == &v; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.frame->focusWidget() == &v; }, 30000));
     EXPECT_FALSE(clip->isVisible());
     EXPECT_EQ(v.ClipDialog(), clip);  // kept for the next clip
 }
