@@ -47,6 +47,95 @@ struct PairReplay : RunFixture {
     }
 };
 
+// The longest time a timer of 10 ms went unserved while `during` ran.
+struct GapMeter {
+    QTimer timer;
+    QElapsedTimer clock;
+    qint64 last = -1, longest = 0;
+    int ticks = 0;
+    GapMeter() {
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            const qint64 now = clock.elapsed();
+            if (last >= 0) longest = std::max(longest, now - last);
+            last = now;
+            ++ticks;
+        });
+    }
+    void start() {
+        clock.start();
+        last = -1;
+        timer.start();
+    }
+    void stop() { timer.stop(); }
+};
+
+TEST(PlaybackWait, TimersAreServedWhileAConfusedPairIsReplayed) {
+    PairReplay r;
+    CPravolinView& v = r.view();
+    GapMeter meter;
+    bool measuring = false;
+    v.WaitHook = [&](const char* wait) {
+        if (std::strcmp(wait, "pair-correct") == 0 && !measuring) {
+            measuring = true;
+            meter.start();
+        }
+        if (std::strcmp(wait, "post-feedback") == 0) meter.stop();
+    };
+    v.BeginTest();
+    r.lengthenTokens();
+    r.click(1 - r.correctButton());
+    ASSERT_TRUE(measuring);
+    // Two tokens of two seconds each were replayed; the timer never waited
+    // for a token to end.
+    EXPECT_GT(meter.ticks, 10);
+    EXPECT_LT(meter.longest, 500);
+    EXPECT_EQ(r.doc->CurrentTrial, 1);
+}
+
+// A right answer replays its token under the mark while the answer buttons
+// stay on screen: a click on one of them meanwhile waits until the token has
+// played, and then, arriving while the answer is still being handled, is no
+// answer.
+TEST(PlaybackWait, AClickDuringTheReplayWaitsForTheTokenAndIsNoAnswer) {
+    PairReplay r;
+    CPravolinView& v = r.view();
+    v.BeginTest();
+    r.lengthenTokens();
+    const int right = r.correctButton();
+    const int other = 1 - right;
+    CSkinButton* b = v.ResponseButton(other);
+    ASSERT_NE(b, nullptr);
+    bool tokenPlaying = false, clicked = false, pressedWhilePlaying = false, pressed = false;
+    QObject::connect(b, &QAbstractButton::pressed, [&] {
+        pressed = true;
+        pressedWhilePlaying = tokenPlaying;
+    });
+    v.WaitHook = [&](const char* wait) {
+        if (std::strcmp(wait, "pair-correct") == 0 && !clicked) {
+            clicked = true;
+            tokenPlaying = true;
+            QTimer::singleShot(300, b, [b] { QTest::mouseClick(b, Qt::LeftButton); });
+        }
+        if (std::strcmp(wait, "feedback-gap") == 0) tokenPlaying = false;
+    };
+    r.click(right);
+    ASSERT_TRUE(clicked);
+    EXPECT_TRUE(pressed);
+    EXPECT_FALSE(pressedWhilePlaying) << "the click was taken while the token played";
+    // The answer to the first trial only; the second waits for its own.
+    EXPECT_EQ(r.doc->CurrentTrial, 1);
+    EXPECT_EQ(r.doc->Responses[0], right);
+    EXPECT_EQ(v.InputLocked, 0);
+    EXPECT_EQ(r.doc->Running, 1);
+    // The trial, its token again, the next trial: nothing else was played.
+    const std::vector<int> p = r.played();
+    const int perToken = LongFrames / 2205;
+    ASSERT_EQ(p.size(), static_cast<std::size_t>(1 + 2 * perToken));
+    EXPECT_EQ(p[1], pvtest::markerOfToken(r.tokenAt(0)));
+    EXPECT_EQ(p.back(), pvtest::markerOfToken(r.tokenAt(1)));
+}
+
 // The strip counts the question being answered through the whole replay of
 // its feedback (its clock redrawing it meanwhile), the last one too.
 TEST(PlaybackWait, TheStripNamesTheQuestionBeingAnsweredDuringItsReplay) {
