@@ -17,8 +17,9 @@ namespace pv {
 
 namespace {
 
-// The user's input set aside while a pump holds it, for the next full pump.
-// Each event keeps its receiver; one whose receiver is gone is dropped.
+// The user's input set aside while a pump holds it. When the outermost
+// holding pump returns it goes back to the event queue, in its order, each
+// event to its receiver (one whose receiver is gone is dropped).
 class HeldInput : public QObject {
 public:
     using QObject::QObject;
@@ -83,7 +84,12 @@ void pumpHoldingInput(HeldInput& held) {
         QCoreApplication::instance()->installEventFilter(&held);
     }
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    if (--held.depth == 0) QCoreApplication::instance()->removeEventFilter(&held);
+    if (--held.depth == 0) {
+        QCoreApplication::instance()->removeEventFilter(&held);
+        // Back in the queue, the input waits for whichever loop serves input
+        // next (a holding pump that comes first sets it aside again).
+        held.release();
+    }
 }
 
 }  // namespace
@@ -95,7 +101,6 @@ void pumpEvents() {
         pumpHoldingInput(*held);
         return;
     }
-    if (held->depth == 0) held->release();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 

@@ -7,17 +7,18 @@
 
 namespace pv {
 
-// Dispatches the events waiting in the current thread's event loop, the
-// user's input held by pumpEventsButInput() first. Inside a pump that holds
-// input (a handler it runs pumping again) it holds input as well.
+// Dispatches the events waiting in the current thread's event loop. Inside a
+// pump that holds input (a handler it runs pumping again) it holds input as
+// well.
 void pumpEvents();
 // The same, but the user's input (mouse, wheel, keys, touch) waits until the
 // next full pump: for waits in the middle of an action that a click must not
 // interleave with (the window still paints, timers still fire). Input still
 // in the window system's queue stays there; input that reaches the program
 // meanwhile by another way (from a handler this pump runs) is set aside and
-// delivered, in its order, by the next full pump. A modal window opened by a
-// handler in the meantime runs its own loop and gets its input as usual.
+// goes back to the queue, in its order, for the next full pump or the
+// program's own event loop. A modal window opened by a handler in the
+// meantime runs its own loop and gets its input as usual.
 void pumpEventsButInput();
 
 // Whether a wait serves the user's input as it comes or holds it until the

@@ -42,6 +42,19 @@ TEST(HeldInput, KeysTypedDuringAHoldingPumpArriveAtTheNextFullPump) {
     EXPECT_EQ(edit.text(), QStringLiteral("abcd"));
 }
 
+// After a wait the program returns to its own event loop, which serves the
+// input held meanwhile.
+TEST(HeldInput, HeldInputReachesItsWidgetThroughTheProgramsOwnLoop) {
+    QLineEdit edit;
+    edit.show();
+    QApplication::processEvents();
+    QTimer::singleShot(0, &edit, [&edit] { QTest::keyClicks(&edit, "xy"); });
+    pv::pumpEventsButInput();
+    EXPECT_EQ(edit.text(), QString());
+    QApplication::processEvents();
+    EXPECT_EQ(edit.text(), QStringLiteral("xy"));
+}
+
 TEST(HeldInput, AClickHeldForAWidgetThatIsGoneIsDropped) {
     auto* button = new QPushButton("x");
     button->show();
