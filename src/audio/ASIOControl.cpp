@@ -179,8 +179,9 @@ int CASIOControl::playAndWait(std::vector<float> samples, int columns, std::vect
     const int limit = looped || maxWaitMs > std::numeric_limits<int>::max()
                           ? -1
                           : static_cast<int>(std::max<long long>(maxWaitMs, 0));
+    // Events are pumped meanwhile; the user's input waits until the sound is over.
     const bool done = pv::waitUntil([&out] { return out.finished(); }, [this] { return stillWanted(); }, limit,
-                                    WaitStepMs);
+                                    WaitStepMs, pv::Input::Held);
     if (done) return 1;
     out.stop();
     // Stopped: nothing more sounds. Out of time: the sound had its duration.

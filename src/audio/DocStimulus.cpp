@@ -1,7 +1,8 @@
 // The document's stimulus preparation and playback: every sound the run
 // engine presents is built here through the switched processing steps, each
 // writing a temporary wave file that becomes the source of the next, and is
-// then played through the wave output while events keep being pumped.
+// then played through the wave output while events keep being pumped (the
+// user's input waiting until the sound has ended).
 
 #include <algorithm>
 #include <chrono>
@@ -428,8 +429,10 @@ PlayOutcome playAndWait(CPravolinDoc& doc, std::string path) {
     auto& output = pv::audio::AudioOutput::instance();
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
+    // The window goes on painting and its timers fire while the sound plays;
+    // the listener's clicks and keys wait until it has ended.
     for (;;) {
-        pv::pumpEvents();
+        pv::pumpEventsButInput();
         if (doc.AbortPlayback) break;
         const auto elapsed =
             static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());

@@ -1,23 +1,111 @@
 #include "platform/EventPump.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
+#include <QObject>
+#include <QPointer>
 #include <QThread>
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace pv {
 
-void pumpEvents() {
+namespace {
+
+// The user's input set aside while a pump holds it. When the outermost
+// holding pump returns it goes back to the event queue, in its order, each
+// event to its receiver (one whose receiver is gone is dropped).
+class HeldInput : public QObject {
+public:
+    using QObject::QObject;
+    int depth = 0;      // pumps holding input, nested
+    int loopLevel = 0;  // the event-loop level of the outermost of them
+
+    bool holding() const { return depth > 0 && QThread::currentThread()->loopLevel() == loopLevel; }
+
+    // Hands the held events back to the event queue, in their order.
+    void release() {
+        std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> events;
+        events.swap(events_);
+        for (auto& [receiver, event] : events)
+            if (receiver) QCoreApplication::postEvent(receiver.data(), event.release());
+    }
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        if (!isUserInput(event->type()) || !holding()) return false;
+        events_.emplace_back(receiver, event->clone());
+        return true;
+    }
+
+private:
+    static bool isUserInput(QEvent::Type t) {
+        switch (t) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TouchCancel:
+        case QEvent::TabletPress:
+        case QEvent::TabletMove:
+        case QEvent::TabletRelease:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> events_;
+};
+
+// The application's holder of input, or null off its thread or without one.
+HeldInput* heldInput() {
     QCoreApplication* app = QCoreApplication::instance();
-    if (app && QThread::currentThread() == app->thread()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (!app || QThread::currentThread() != app->thread()) return nullptr;
+    static QPointer<HeldInput> held;
+    if (!held) held = new HeldInput(app);
+    return held.data();
+}
+
+void pumpHoldingInput(HeldInput& held) {
+    if (held.depth++ == 0) {
+        held.loopLevel = QThread::currentThread()->loopLevel();
+        QCoreApplication::instance()->installEventFilter(&held);
+    }
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (--held.depth == 0) {
+        QCoreApplication::instance()->removeEventFilter(&held);
+        // Back in the queue, the input waits for whichever loop serves input
+        // next (a holding pump that comes first sets it aside again).
+        held.release();
+    }
+}
+
+}  // namespace
+
+void pumpEvents() {
+    HeldInput* held = heldInput();
+    if (!held) return;
+    if (held->holding()) {
+        pumpHoldingInput(*held);
+        return;
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 void pumpEventsButInput() {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (app && QThread::currentThread() == app->thread())
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (HeldInput* held = heldInput()) pumpHoldingInput(*held);
 }
 
 RunLife::Token RunLife::begin() {
@@ -56,10 +144,13 @@ bool waitForRun(int ms, const RunLife& life, RunLife::Token token, int stepMs) {
 }
 
 bool waitUntil(const std::function<bool()>& done, const std::function<bool()>& alive, int timeoutMs,
-               int stepMs) {
+               int stepMs, Input input) {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
     for (;;) {
-        pumpEvents();
+        if (input == Input::Held)
+            pumpEventsButInput();
+        else
+            pumpEvents();
         if (done && done()) return true;
         if (alive && !alive()) return false;
         if (timeoutMs >= 0) {

@@ -7,12 +7,23 @@
 
 namespace pv {
 
-// Dispatches the events waiting in the current thread's event loop.
+// Dispatches the events waiting in the current thread's event loop. Inside a
+// pump that holds input (a handler it runs pumping again) it holds input as
+// well.
 void pumpEvents();
-// The same, but the user's input (mouse, keys) waits in the queue until the
+// The same, but the user's input (mouse, wheel, keys, touch) waits until the
 // next full pump: for waits in the middle of an action that a click must not
-// interleave with (the window still paints, timers still fire).
+// interleave with (the window still paints, timers still fire). Input still
+// in the window system's queue stays there; input that reaches the program
+// meanwhile by another way (from a handler this pump runs) is set aside and
+// goes back to the queue, in its order, for the next full pump or the
+// program's own event loop. A modal window opened by a handler in the
+// meantime runs its own loop and gets its input as usual.
 void pumpEventsButInput();
+
+// Whether a wait serves the user's input as it comes or holds it until the
+// wait is over.
+enum class Input { Served, Held };
 
 // A run's life: a generation counter that moves on when a run begins and when
 // it is stopped or paused, so a wait begun in one run never mistakes a later
@@ -43,8 +54,9 @@ bool waitPumping(int ms, const std::function<bool()>& alive, int stepMs = 10);
 bool waitForRun(int ms, const RunLife& life, RunLife::Token token, int stepMs = 10);
 
 // Pumps until `done()` is true, `alive()` is false, or `timeoutMs` passed
-// (negative: no limit). Returns true when done() became true.
+// (negative: no limit). Returns true when done() became true. With
+// Input::Held every pump holds the user's input (pumpEventsButInput).
 bool waitUntil(const std::function<bool()>& done, const std::function<bool()>& alive,
-               int timeoutMs = -1, int stepMs = 2);
+               int timeoutMs = -1, int stepMs = 2, Input input = Input::Served);
 
 }  // namespace pv

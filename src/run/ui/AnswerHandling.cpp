@@ -354,7 +354,7 @@ void CPravolinView::DrawRunStatus() {
     } else {
         int total = d.TrialCount;
         if (d.WordTraining || d.PageTrain.RepeatConfusedPair) total = std::min(d.TrialCount, d.PageTetris.TrialsPerSession);
-        RunStatusTexts[0] = pv::format("Question %d of %d", d.CurrentTrial + 1, total);
+        RunStatusTexts[0] = pv::format("Question %d of %d", StripQuestion + 1, total);
         RunStatusTexts[1] = d.PageTrain.RepeatConfusedPair ? pv::format("Your Score %5.2f", d.RunScore) : std::string();
     }
     const std::int64_t seconds = std::max<std::int64_t>(0, (pv::monotonicMs() - RunStartMs) / 1000);

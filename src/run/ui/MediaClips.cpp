@@ -106,7 +106,11 @@ int CPravolinView::PlayMediaClip(const std::string& path) {
         }
     }
     if (!d.PageShow.AudioOnly) dlg->show();
-    if (dlg->PlayClip(path) > 0) pv::waitUntil([dlg] { return !dlg || dlg->ClipIdle == 1; }, nullptr);
+    // In a run the listener's clicks and keys wait until the clip is over,
+    // as they do while a sound plays.
+    if (dlg->PlayClip(path) > 0)
+        pv::waitUntil([dlg] { return !dlg || dlg->ClipIdle == 1; }, nullptr, -1, 2,
+                      d.Running ? pv::Input::Held : pv::Input::Served);
     setFocus();
     return 1;
 }

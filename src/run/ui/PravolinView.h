@@ -259,6 +259,10 @@ public:
     // The framed strip near the bottom of the view: question, score, time.
     void DrawRunStatus();
     std::array<std::string, 3> RunStatusTexts;
+    // The trial position the strip counts: the trial presented last, so the
+    // strip goes on naming the question being answered through its feedback
+    // until the next one is presented.
+    int StripQuestion = 0;
 
     // The feedback replay (FeedbackReplay.cpp). The two feedback buttons
     // 8888 ("Correct Answer") and 8889 ("Your Choice") are made for a run

@@ -191,6 +191,7 @@ void CPravolinView::OnPreviewTokens() {
     for (int i = 0; i < std::min(d.TrialCount, pv::MaxTokens); ++i) {
         if (!runAlive(token)) break;
         d.CurrentTrial = i;
+        StripQuestion = i;
         setProgress(d.TrialCount, i + 1);
         if (d.WordTraining) {
             BuildChoiceSet();

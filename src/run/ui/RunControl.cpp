@@ -197,6 +197,7 @@ void CPravolinView::OnBeginTest() {
     if (d.SubsetListsOn && d.PageShow.AdaptiveSubset) d.ChoiceOffered.fill(1);
     if (d.PageTetris.AdaptiveTraining) d.ApplyLevelSettings();
     if (!d.BuildTrialSequence()) return;
+    StripQuestion = d.CurrentTrial;
     if (d.TrialCount < 1) {
         pv::messageBox(kNoTrialSelected);
         return;

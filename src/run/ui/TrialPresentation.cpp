@@ -130,6 +130,7 @@ int CPravolinView::PresentTrial() {
     if (t < 0 || t >= pv::MaxTokens) return 0;
     // Answers wait until the trial has been presented.
     InputLocked = 1;
+    StripQuestion = pos;
 
     if (d.LocalizationTest && d.SpeakerLocation == 2 && d.PageTrain.ShowCorrectAnswer) {
         showSpeakerCaption();
