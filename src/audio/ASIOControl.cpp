@@ -181,7 +181,7 @@ int CASIOControl::playAndWait(std::vector<float> samples, int columns, std::vect
                           : static_cast<int>(std::max<long long>(maxWaitMs, 0));
     // Events are pumped meanwhile; the user's input waits until the sound is over.
     const bool done = pv::waitUntil([&out] { return out.finished(); }, [this] { return stillWanted(); }, limit,
-                                    WaitStepMs, pv::Input::Held);
+                                    WaitStepMs, pv::Input::HeldButStop);
     if (done) return 1;
     out.stop();
     // Stopped: nothing more sounds. Out of time: the sound had its duration.

@@ -23,8 +23,10 @@ namespace {
 class HeldInput : public QObject {
 public:
     using QObject::QObject;
-    int depth = 0;      // pumps holding input, nested
-    int loopLevel = 0;  // the event-loop level of the outermost of them
+    int depth = 0;             // pumps holding input, nested
+    int loopLevel = 0;         // the event-loop level of the outermost of them
+    bool servingStop = false;  // the innermost of them serves the run's Stop and Pause
+    std::function<bool(QObject*)> served;
 
     bool holding() const { return depth > 0 && QThread::currentThread()->loopLevel() == loopLevel; }
 
@@ -37,8 +39,20 @@ public:
     }
 
 protected:
+    // Input is held where it reaches a widget: the window that takes it from
+    // the window system first hands it on (to the widget under the mouse or
+    // with the focus), so grabs and focus stay right when it comes back.
     bool eventFilter(QObject* receiver, QEvent* event) override {
-        if (!isUserInput(event->type()) || !holding()) return false;
+        if (!holding() || !receiver->isWidgetType()) return false;
+        const bool shortcut = event->type() == QEvent::ShortcutOverride;
+        if (!shortcut && !isUserInput(event->type())) return false;
+        if (servingStop && served && served(receiver)) return false;
+        if (shortcut) {
+            // Claimed for the widget, so no shortcut fires now; the key itself
+            // is held and tries the shortcuts again when it comes back.
+            event->accept();
+            return true;
+        }
         events_.emplace_back(receiver, event->clone());
         return true;
     }
@@ -60,6 +74,7 @@ private:
         case QEvent::TabletPress:
         case QEvent::TabletMove:
         case QEvent::TabletRelease:
+        case QEvent::ContextMenu:
             return true;
         default:
             return false;
@@ -78,12 +93,17 @@ HeldInput* heldInput() {
     return held.data();
 }
 
-void pumpHoldingInput(HeldInput& held) {
+void pumpHoldingInput(HeldInput& held, bool servingStop) {
     if (held.depth++ == 0) {
         held.loopLevel = QThread::currentThread()->loopLevel();
         QCoreApplication::instance()->installEventFilter(&held);
     }
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    const bool outerServing = held.servingStop;
+    held.servingStop = servingStop;
+    // The window system's input is taken in as well: the filter holds it at
+    // its widget, unless it is for the Stop or Pause that this wait serves.
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    held.servingStop = outerServing;
     if (--held.depth == 0) {
         QCoreApplication::instance()->removeEventFilter(&held);
         // Back in the queue, the input waits for whichever loop serves input
@@ -98,14 +118,22 @@ void pumpEvents() {
     HeldInput* held = heldInput();
     if (!held) return;
     if (held->holding()) {
-        pumpHoldingInput(*held);
+        pumpHoldingInput(*held, held->servingStop);
         return;
     }
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-void pumpEventsButInput() {
-    if (HeldInput* held = heldInput()) pumpHoldingInput(*held);
+void pumpEventsButInput(Input held) {
+    if (held == Input::Served) {
+        pumpEvents();
+        return;
+    }
+    if (HeldInput* h = heldInput()) pumpHoldingInput(*h, held == Input::HeldButStop);
+}
+
+void setServedWhileHeld(std::function<bool(QObject* receiver)> served) {
+    if (HeldInput* h = heldInput()) h->served = std::move(served);
 }
 
 RunLife::Token RunLife::begin() {
@@ -147,10 +175,7 @@ bool waitUntil(const std::function<bool()>& done, const std::function<bool()>& a
                int stepMs, Input input) {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
     for (;;) {
-        if (input == Input::Held)
-            pumpEventsButInput();
-        else
-            pumpEvents();
+        pumpEventsButInput(input);
         if (done && done()) return true;
         if (alive && !alive()) return false;
         if (timeoutMs >= 0) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 
+class QObject;
+
 namespace pv {
 
 // Dispatches the events waiting in the current thread's event loop. Inside a
@@ -19,11 +21,18 @@ void pumpEvents();
 // goes back to the queue, in its order, for the next full pump or the
 // program's own event loop. A modal window opened by a handler in the
 // meantime runs its own loop and gets its input as usual.
-void pumpEventsButInput();
-
 // Whether a wait serves the user's input as it comes or holds it until the
-// wait is over.
-enum class Input { Served, Held };
+// wait is over; HeldButStop holds it too but serves the run's own Stop and
+// Pause at once (see setServedWhileHeld), so that a sound that plays can
+// still be stopped.
+enum class Input { Served, Held, HeldButStop };
+
+void pumpEventsButInput(Input held = Input::Held);
+
+// Names the controls whose input a HeldButStop wait serves at once (the run's
+// Stop and Pause): a test on the widget that would receive a click or key.
+// One test for the program; null: none.
+void setServedWhileHeld(std::function<bool(QObject* receiver)> served);
 
 // A run's life: a generation counter that moves on when a run begins and when
 // it is stopped or paused, so a wait begun in one run never mistakes a later
@@ -55,7 +64,8 @@ bool waitForRun(int ms, const RunLife& life, RunLife::Token token, int stepMs = 
 
 // Pumps until `done()` is true, `alive()` is false, or `timeoutMs` passed
 // (negative: no limit). Returns true when done() became true. With
-// Input::Held every pump holds the user's input (pumpEventsButInput).
+// Input::Held or HeldButStop every pump holds the user's input
+// (pumpEventsButInput).
 bool waitUntil(const std::function<bool()>& done, const std::function<bool()>& alive,
                int timeoutMs = -1, int stepMs = 2, Input input = Input::Served);
 

@@ -9,6 +9,8 @@
 #include <QCloseEvent>
 #include <QResizeEvent>
 #include <QStatusBar>
+#include <QPointer>
+#include <QToolBar>
 
 #include <algorithm>
 
@@ -18,6 +20,7 @@
 #include "frame/ui/ShowHtmlView.h"
 #include "frame/ui/TaskBarView.h"
 #include "run/ui/PravolinView.h"
+#include "platform/EventPump.h"
 #include "platform/Path.h"
 
 CMainFrame::CMainFrame(CPravolinDoc& doc, QWidget* parent) : QMainWindow(parent), doc_(doc)
@@ -102,6 +105,18 @@ CMainFrame::CMainFrame(CPravolinDoc& doc, QWidget* parent) : QMainWindow(parent)
     bind(makeAdvancedMenu(), CPravolinView::SelectBlockId, "Select &Block", QKeySequence(Qt::CTRL | Qt::Key_F9));
     addResultScreenCommands();
     fillToolBar();
+    // While a sound of a run plays the listener's clicks and keys wait until
+    // it is over, but the toolbar's Stop and Pause act at once, as they stop
+    // the sound itself.
+    pv::setServedWhileHeld([frame = QPointer<CMainFrame>(this)](QObject* receiver) {
+        if (!frame) return false;
+        for (int id : {CPravolinView::StopTestId, CPravolinView::PauseTestId}) {
+            QAction* a = frame->action(id);
+            QWidget* button = a ? frame->toolBar_->widgetForAction(a) : nullptr;
+            if (button && receiver == button) return true;
+        }
+        return false;
+    });
     followViewRunBar();
     htmlView_ = new CShowHtmlView(doc_, inner_);
     outer_->addWidget(taskBar_);
@@ -124,6 +139,7 @@ CMainFrame::CMainFrame(CPravolinDoc& doc, QWidget* parent) : QMainWindow(parent)
 
 CMainFrame::~CMainFrame()
 {
+    pv::setServedWhileHeld(nullptr);
     removeAccountPicker();
     if (doc_.ViewHost() == this)
         doc_.SetViewHost(nullptr);

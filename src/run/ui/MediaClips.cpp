@@ -110,7 +110,7 @@ int CPravolinView::PlayMediaClip(const std::string& path) {
     // as they do while a sound plays.
     if (dlg->PlayClip(path) > 0)
         pv::waitUntil([dlg] { return !dlg || dlg->ClipIdle == 1; }, nullptr, -1, 2,
-                      d.Running ? pv::Input::Held : pv::Input::Served);
+                      d.Running ? pv::Input::HeldButStop : pv::Input::Served);
     setFocus();
     return 1;
 }

@@ -4,7 +4,9 @@
 // no answer. The status strip meanwhile names the question being answered.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QElapsedTimer>
+#include <QToolBar>
 #include <QTimer>
 #include <algorithm>
 #include <cstring>
@@ -135,6 +137,57 @@ TEST(PlaybackWait, AClickDuringTheReplayWaitsForTheTokenAndIsNoAnswer) {
     EXPECT_EQ(p[1], pvtest::markerOfToken(r.tokenAt(0)));
     EXPECT_EQ(p.back(), pvtest::markerOfToken(r.tokenAt(1)));
 }
+
+// The toolbar's Stop and Pause are not held with the listener's input: a click
+// on one while a replayed token plays acts at once and cuts the token short.
+struct RunCommandDuringReplay {
+    const char* name;
+    int id;
+    int paused;  // what the run is left as
+};
+
+class StopDuringReplay : public ::testing::TestWithParam<RunCommandDuringReplay> {};
+
+TEST_P(StopDuringReplay, ActsWhileTheTokenPlays) {
+    const RunCommandDuringReplay c = GetParam();
+    PairReplay r;
+    CPravolinView& v = r.view();
+    v.BeginTest();
+    r.lengthenTokens();
+    QAction* action = r.frame->action(c.id);
+    ASSERT_NE(action, nullptr);
+    QWidget* button = r.frame->ToolBar()->widgetForAction(action);
+    ASSERT_NE(button, nullptr);
+    bool tokenPlaying = false, clicked = false, actedWhilePlaying = false, acted = false;
+    QObject::connect(action, &QAction::triggered, [&] {
+        acted = true;
+        actedWhilePlaying = tokenPlaying;
+    });
+    v.WaitHook = [&](const char* wait) {
+        if (std::strcmp(wait, "pair-correct") == 0 && !clicked) {
+            clicked = true;
+            tokenPlaying = true;
+            r.frame->updateCommandStates();
+            QTimer::singleShot(300, button, [button] { QTest::mouseClick(button, Qt::LeftButton); });
+        } else {
+            tokenPlaying = false;
+        }
+    };
+    r.click(1 - r.correctButton());
+    ASSERT_TRUE(clicked);
+    EXPECT_TRUE(acted);
+    EXPECT_TRUE(actedWhilePlaying) << "the click waited for the token to end";
+    EXPECT_EQ(r.doc->Running, c.paused);
+    EXPECT_EQ(r.doc->Paused, c.paused);
+    // Of the two tokens of two seconds each, far less than one played.
+    const std::vector<int> p = r.played();
+    EXPECT_LT(p.size(), static_cast<std::size_t>(1 + LongFrames / 2205));
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, StopDuringReplay,
+                         ::testing::Values(RunCommandDuringReplay{"Stop", CPravolinView::StopTestId, 0},
+                                           RunCommandDuringReplay{"Pause", CPravolinView::PauseTestId, 1}),
+                         [](const ::testing::TestParamInfo<RunCommandDuringReplay>& i) { return i.param.name; });
 
 // The strip counts the question being answered through the whole replay of
 // its feedback (its clock redrawing it meanwhile), the last one too.
