@@ -15,21 +15,31 @@ struct Lines {
     bool binary = false;         // the file holds a NUL byte
 };
 
-// Lines of the file with tabs as blanks and a trailing "\r" dropped.
-Lines splitLines(const std::string& bytes) {
-    Lines out;
+// Hands each line of the bytes, a trailing "\r" dropped, to `take` until it
+// returns false.
+template <class Take>
+void eachLine(const std::string& bytes, Take take) {
     std::size_t start = 0;
     while (start < bytes.size()) {
         std::size_t end = bytes.find('\n', start);
         if (end == std::string::npos) end = bytes.size();
         std::string line = bytes.substr(start, end - start);
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!take(std::move(line))) return;
+        start = end + 1;
+    }
+}
+
+// Lines of the file with tabs as blanks and a trailing "\r" dropped.
+Lines splitLines(const std::string& bytes) {
+    Lines out;
+    eachLine(bytes, [&out](std::string line) {
         if (line.find('\0') != std::string::npos) out.binary = true;
         if (line.size() > MaxModuleLineLength && out.longLine == 0) out.longLine = static_cast<int>(out.lines.size()) + 1;
         std::replace(line.begin(), line.end(), '\t', ' ');
         out.lines.push_back(std::move(line));
-        start = end + 1;
-    }
+        return true;
+    });
     return out;
 }
 
@@ -131,15 +141,7 @@ bool TaskModuleHeaderReader::line(std::string raw) {
 
 TaskModuleHeader readTaskModuleHeader(const std::string& bytes, const std::string& programFolder) {
     TaskModuleHeaderReader reader(programFolder);
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t end = bytes.find('\n', start);
-        if (end == std::string::npos) end = bytes.size();
-        std::string line = bytes.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!reader.line(std::move(line))) break;
-        start = end + 1;
-    }
+    eachLine(bytes, [&reader](std::string line) { return reader.line(std::move(line)); });
     return reader.header();
 }
 

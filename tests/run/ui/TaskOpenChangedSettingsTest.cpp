@@ -24,6 +24,7 @@
 #include "platform/IniStore.h"
 #include "platform/MessageSink.h"
 #include "run/ui/PravolinView.h"
+#include "support/DemoFolder.h"
 #include "support/TestFolder.h"
 #include "support/WhenModal.h"
 
@@ -64,9 +65,7 @@ protected:
     pv::ScopedRecordingSink sink;
 
     void SetUp() override {
-        const fs::path shipped = fs::path(PV_TEST_DATA).parent_path().parent_path() / "resources" / "demo";
-        for (const fs::path& from : {shipped, fs::path(PV_DEMO_DIR)})
-            fs::copy(from, folder.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        pvtest::copyDemoFolder(folder);
         pv::resetStores();
     }
     void TearDown() override { pv::resetStores(); }

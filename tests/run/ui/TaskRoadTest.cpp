@@ -35,6 +35,7 @@
 #include "run/ui/PravolinView.h"
 #include "support/PlaybackDevice.h"
 #include "support/ReferenceResampler.h"
+#include "support/DemoFolder.h"
 #include "support/TestFolder.h"
 #include "support/WhenModal.h"
 
@@ -321,8 +322,7 @@ TEST(TaskRoad, AModuleOfTheTestersOwnFromAFreshStart) {
 TEST(TaskRoad, TheDemoModuleEndingInAGroupToComeShowsItsGroupsOnTheTaskBar) {
     pvtest::TestFolder folder;
     pv::ScopedRecordingSink sink;
-    for (const fs::path& from : {fs::path(PV_TEST_DATA).parent_path().parent_path() / "resources" / "demo", fs::path(PV_DEMO_DIR)})
-        fs::copy(from, folder.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    pvtest::copyDemoFolder(folder);
     std::ofstream(folder.file("Corvenal_Predefined_Tasks.pvi"), std::ios::app)
         << "\n[TASK_PREDEFINED]\nTASK_TITLE=Coming soon\n";
     pv::resetStores();
@@ -343,9 +343,7 @@ TEST(TaskRoad, TheDemoFromItsFirstStart) {
     pv::ScopedRecordingSink sink;
     // A card that plays in real time, as a listener's does.
     pvtest::PlaybackDevice device(pvtest::PlaybackDevice::Card{44100});
-    const fs::path shipped = fs::path(PV_TEST_DATA).parent_path().parent_path() / "resources" / "demo";
-    for (const fs::path& from : {shipped, fs::path(PV_DEMO_DIR)})
-        fs::copy(from, folder.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    pvtest::copyDemoFolder(folder);
     pv::resetStores();
 
     CPravolinApp app;
@@ -437,9 +435,7 @@ TEST(TaskRoad, EachRunOfTheDemoWritesItsOwnNotesTaskAndListener) {
     pvtest::TestFolder folder;
     pv::ScopedRecordingSink sink;
     pvtest::PlaybackDevice device(pvtest::PlaybackDevice::Kind::File);
-    const fs::path shipped = fs::path(PV_TEST_DATA).parent_path().parent_path() / "resources" / "demo";
-    for (const fs::path& from : {shipped, fs::path(PV_DEMO_DIR)})
-        fs::copy(from, folder.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    pvtest::copyDemoFolder(folder);
     pv::resetStores();
 
     CPravolinApp app;
