@@ -77,11 +77,8 @@ CREATE TABLE IF NOT EXISTS pravolin.test (
     stdev     real NOT NULL DEFAULT 0,
     date      double precision,          -- days since 30 December 1899
     notes     text NOT NULL DEFAULT '',
-    CONSTRAINT test_account_uid UNIQUE (accountid, uid),
-    -- Every number is finite (NaN is above every other number here).
-    CONSTRAINT test_numbers_finite CHECK (correct > '-Infinity' AND correct < 'Infinity' AND snr > '-Infinity'
-        AND snr < 'Infinity' AND stdev > '-Infinity' AND stdev < 'Infinity' AND date > '-Infinity'
-        AND date < 'Infinity')
+    -- Its numbers are all finite: test_numbers_finite, below.
+    CONSTRAINT test_account_uid UNIQUE (accountid, uid)
 );
 
 CREATE TABLE IF NOT EXISTS pravolin.training (
@@ -95,9 +92,8 @@ CREATE TABLE IF NOT EXISTS pravolin.training (
     time      smallint NOT NULL DEFAULT 0,
     module    smallint NOT NULL DEFAULT 0,
     date      double precision,
-    CONSTRAINT training_account_uid UNIQUE (accountid, uid),
-    CONSTRAINT training_numbers_finite CHECK (correct > '-Infinity' AND correct < 'Infinity'
-        AND date > '-Infinity' AND date < 'Infinity')
+    -- Its numbers are all finite: training_numbers_finite, below.
+    CONSTRAINT training_account_uid UNIQUE (accountid, uid)
 );
 
 CREATE INDEX IF NOT EXISTS test_by_session ON pravolin.test (sessionid, taskid);
@@ -142,6 +138,9 @@ BEGIN
         EXECUTE format('ALTER TABLE %s ADD CONSTRAINT %I FOREIGN KEY (sessionid) REFERENCES pravolin.session'
                        ' ON UPDATE CASCADE', fk.tab, fk.conname);
     END LOOP;
+    -- Every number of a record is finite (NaN is above every other number
+    -- here). Added unvalidated, so that rows of earlier days stay; on a new
+    -- server it is validated at once below.
     IF NOT EXISTS (SELECT FROM pg_constraint WHERE conname = 'test_numbers_finite'
                    AND conrelid = 'pravolin.test'::regclass) THEN
         ALTER TABLE pravolin.test ADD CONSTRAINT test_numbers_finite CHECK (correct > '-Infinity'

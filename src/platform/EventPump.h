@@ -13,20 +13,21 @@ namespace pv {
 // pump that holds input (a handler it runs pumping again) it holds input as
 // well.
 void pumpEvents();
-// The same, but the user's input (mouse, wheel, keys, touch) waits until the
-// next full pump: for waits in the middle of an action that a click must not
-// interleave with (the window still paints, timers still fire). Input still
-// in the window system's queue stays there; input that reaches the program
-// meanwhile by another way (from a handler this pump runs) is set aside and
-// goes back to the queue, in its order, for the next full pump or the
-// program's own event loop. A modal window opened by a handler in the
-// meantime runs its own loop and gets its input as usual.
+
 // Whether a wait serves the user's input as it comes or holds it until the
 // wait is over; HeldButStop holds it too but serves the run's own Stop and
 // Pause at once (see setServedWhileHeld), so that a sound that plays can
 // still be stopped.
 enum class Input { Served, Held, HeldButStop };
 
+// The same as pumpEvents, but with Held (or HeldButStop) the user's input
+// (mouse, wheel, keys, touch) waits until the next full pump: for waits in
+// the middle of an action that a click must not interleave with (the window
+// still paints, timers still fire). The input is set aside where it reaches
+// its widget, and goes back to the queue, in its order, when the outermost
+// holding pump returns, for the next full pump or the program's own event
+// loop. A modal window opened by a handler in the meantime runs its own loop
+// and gets its input as usual.
 void pumpEventsButInput(Input held = Input::Held);
 
 // Names the controls whose input a HeldButStop wait serves at once (the run's

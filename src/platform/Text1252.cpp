@@ -71,4 +71,19 @@ bool isUtf8(const std::string& s) {
     return !decode.hasError();
 }
 
+namespace {
+constexpr char16_t ControlCarrier = 0xE000;
+}  // namespace
+
+std::string carriedControl(unsigned char c) {
+    return {static_cast<char>(0xEE), static_cast<char>(0x80), static_cast<char>(0x80 | (c & 0x1F))};
+}
+
+QString controlsBack(QString s) {
+    for (QChar& c : s)
+        if (c.unicode() >= ControlCarrier && c.unicode() < ControlCarrier + 0x20)
+            c = QChar(static_cast<char16_t>(c.unicode() - ControlCarrier));
+    return s;
+}
+
 }  // namespace pv

@@ -14,4 +14,10 @@ bool isUtf8(const std::string& s);               // the bytes are well-formed UT
 // 8-bit text that may hold a name picked here (UTF-8) or one from a file
 // written on Windows: UTF-8 when well-formed, else Windows-1252.
 QString fromEightBit(const std::string& s);
+// Control characters where a text may hold none (XML 1.0, PostgreSQL's text)
+// travel as the private-use characters U+E000 + code, which no 8-bit text of
+// the program holds: the UTF-8 bytes that carry `c` (below 0x20), and a text
+// with such characters turned back.
+std::string carriedControl(unsigned char c);
+QString controlsBack(QString s);
 }  // namespace pv

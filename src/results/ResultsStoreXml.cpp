@@ -84,24 +84,11 @@ std::string escape(const std::string& s) {
                 // not even as references: they travel as the private-use
                 // characters U+E000 + c, which no 8-bit text of the program
                 // holds, and come back in OpenRecordsetFromXml.
-                const unsigned c = static_cast<unsigned char>(ch);
-                out += static_cast<char>(0xEE);
-                out += static_cast<char>(0x80);
-                out += static_cast<char>(0x80 | c);
+                out += pv::carriedControl(static_cast<unsigned char>(ch));
             }
         }
     }
     return out;
-}
-
-constexpr char16_t ControlCarrier = 0xE000;
-
-// The control characters carried as private-use characters, back.
-QString controlsBack(QString s) {
-    for (QChar& c : s)
-        if (c.unicode() >= ControlCarrier && c.unicode() < ControlCarrier + 0x20)
-            c = QChar(static_cast<char16_t>(c.unicode() - ControlCarrier));
-    return s;
 }
 
 std::string upperAscii(std::string s) {
@@ -259,7 +246,7 @@ std::unique_ptr<XmlRecordset> OpenRecordsetFromXml(const std::string& xml) {
                 for (const auto& a : r.attributes()) {
                     auto it = byAttribute.find(a.qualifiedName().toString());
                     if (it == byAttribute.end()) continue;
-                    std::string v = pv::toLatin(controlsBack(a.value().toString()));
+                    std::string v = pv::toLatin(pv::controlsBack(a.value().toString()));
                     if (types[it->second] == XmlFieldType::Date) {
                         double days = 0.0;
                         if (!dateFromXml(v, days)) return nullptr;

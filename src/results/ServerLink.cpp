@@ -41,9 +41,6 @@ constexpr int NoticeLogLimit = 10;
 
 Q_LOGGING_CATEGORY(serverLog, "pravolin.server")
 
-// Control characters in the private-use forms U+E000 + code.
-constexpr char16_t ControlCarrier = 0xE000;
-
 // The bytes the connection's socket has received, -1 when it cannot tell
 // (not TCP).
 long long receivedBytes(int fd) {
@@ -155,11 +152,7 @@ CServerLink::~CServerLink() {
 std::string CServerLink::Text(const char* utf8) { return pv::latinFromUtf8(utf8, utf8 ? std::strlen(utf8) : 0); }
 
 std::string CServerLink::FieldText(const char* utf8, std::size_t bytes) {
-    QString text = QString::fromUtf8(utf8 ? utf8 : "", utf8 ? static_cast<qsizetype>(bytes) : 0);
-    for (QChar& c : text)
-        if (c.unicode() >= ControlCarrier && c.unicode() < ControlCarrier + 0x20)
-            c = QChar(static_cast<char16_t>(c.unicode() - ControlCarrier));
-    return pv::toLatin(text);
+    return pv::toLatin(pv::controlsBack(QString::fromUtf8(utf8 ? utf8 : "", utf8 ? static_cast<qsizetype>(bytes) : 0)));
 }
 
 std::string CServerLink::ErrorMessage() const {
@@ -232,8 +225,6 @@ int CServerLink::awaitSocket(short events, long long deadlineMs) {
 bool CServerLink::awaitOpening(bool reopening) {
     const long long deadline = nowMs() + timeoutSeconds_ * 1000LL;
     beginExchange(0);  // each opening has a socket of its own
-    refusal_ = Refusal{};
-    openFailed_ = false;
     // The verbose form of the server's messages carries their SQLSTATE.
     PQsetErrorVerbosity(conn_, PQERRORS_VERBOSE);
     PostgresPollingStatusType state = PGRES_POLLING_WRITING;
@@ -316,6 +307,8 @@ bool CServerLink::Reopen() {
     }
     WaitingMark mark(waiting_, [this] { endWait(); });
     // Closes the old connection, answered or not, and starts a new one.
+    refusal_ = Refusal{};
+    openFailed_ = false;
     if (!PQresetStart(conn_)) return openingFailed();
     return awaitOpening(true);
 }
@@ -355,7 +348,7 @@ pg_result* CServerLink::Exec(const char* sql, const Params& params) {
         std::string& text = carried.emplace_back();
         for (char c : *p) {
             if (c == '\0')
-                text += "\xEE\x80\x80";  // U+E000
+                text += pv::carriedControl(0);
             else
                 text += c;
         }

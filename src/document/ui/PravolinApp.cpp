@@ -76,15 +76,17 @@ CPravolinApp::~CPravolinApp()
 
 bool CPravolinApp::InitInstance(const QStringList& arguments)
 {
-    std::vector<const char*> argv;
-    const std::vector<std::string> bytes = argumentBytes(arguments);
-    for (const std::string& a : bytes) argv.push_back(a.c_str());
-    return InitInstance(static_cast<int>(argv.size()), argv.data());
+    return start(argumentBytes(arguments));
 }
 
 bool CPravolinApp::InitInstance(int argc, const char* const* argv)
 {
-    const Options options = parseArguments(std::vector<std::string>(argv, argv + std::max(argc, 0)));
+    return start(std::vector<std::string>(argv, argv + std::max(argc, 0)));
+}
+
+bool CPravolinApp::start(const std::vector<std::string>& arguments)
+{
+    const Options options = parseArguments(arguments);
 
     // The program folder is the folder the program was started in, by the
     // bytes of its name: Qt's text of it would lose those that are not

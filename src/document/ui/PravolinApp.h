@@ -73,6 +73,8 @@ public:
     bool SaveModified();
 
 private:
+    // Start-up with the command line's bytes (the first entry is the program).
+    bool start(const std::vector<std::string>& arguments);
     void registerCommands();
     // Closes the window once it is shown on the screen and the event loop
     // has nothing left to do.
