@@ -7,4 +7,5 @@ top="$(cd "$(dirname "$0")/.." && pwd)"
 build="${PRAVOLIN_BUILD_DIR:-$top/build}"
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
-ctest --output-on-failure -j "$(nproc)" --timeout 600
+# PRAVOLIN_BUILD_JOBS sets how many tests run at once too (build.sh has checked it).
+ctest --output-on-failure -j "${PRAVOLIN_BUILD_JOBS:-$(nproc)}" --timeout 600
