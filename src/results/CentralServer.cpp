@@ -312,20 +312,23 @@ bool CCentralServer::StoreRecord(const StoredRecord& s, std::string& error) {
         Result r(test ? run(conn_,
                             "INSERT INTO pravolin.test(uid, sessionid, taskid, matrix, type, correct, time, module,"
                             " program, snr, stdev, date, notes) VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11,"
-                            " $12, $13) ON CONFLICT DO NOTHING RETURNING id;",
+                            " $12, $13) ON CONFLICT (accountid, uid) DO NOTHING RETURNING id;",
                             {s.uid, num(x.SessionId), num(x.TaskId), u8(x.Matrix), num(x.TypeOrLevel),
                              real32(x.Correct), num(x.Time), num(x.Module), num(x.Program), real32(x.Snr),
                              real32(x.Stdev), date(x.Date), u8(x.Notes)})
                       : run(conn_,
                             "INSERT INTO pravolin.training(uid, sessionid, taskid, level, correct, time, module, date)"
-                            " VALUES($1, $2, $3, $4, $5, $6, $7, $8) ON CONFLICT DO NOTHING RETURNING id;",
+                            " VALUES($1, $2, $3, $4, $5, $6, $7, $8) ON CONFLICT (accountid, uid) DO NOTHING"
+                            " RETURNING id;",
                             {s.uid, num(x.SessionId), num(x.TaskId), num(x.TypeOrLevel), real32(x.Correct),
                              num(x.Time), num(x.Module), date(x.Date)}));
-        if (!r.ok()) {
+        // Only the record's own key (this account's) reads as "there already";
+        // any other key that conflicts is another's row, told below.
+        if (!r.ok() && r.state() != "23505") {
             error = failure("the results of the run");
             return false;
         }
-        if (r.rows() == 1) return true;
+        if (r.ok() && r.rows() == 1) return true;
     }
     // Nothing was added: stored only when the key is this account's own.
     Result held(run(conn_,
