@@ -30,7 +30,8 @@ fi
 # program queued behind it meanwhile are not failed. When a lock is still
 # held after a few tries, the listener and tester connections that have kept
 # a transaction open for more than 2 s are ended (the program keeps none open
-# that long), saying whose they were, and the set-up goes on.
+# that long), and their transactions prepared for a two-phase commit more than
+# 2 s ago are rolled back, saying whose they were, and the set-up goes on.
 messages="$(mktemp)"
 trap 'rm -f "$messages"' EXIT
 end_holders() {
@@ -47,6 +48,19 @@ SELECT pg_catalog.format('server-setup.sh: ended the connection of %s (process %
                          ' transaction open since %s and held up the set-up.', h.usename, h.pid,
                          pg_catalog.date_trunc('second', h.xact_start))
   FROM holders h WHERE pg_catalog.pg_terminate_backend(h.pid);
+-- A transaction prepared for a two-phase commit (where the server allows
+-- them) holds its locks without a connection: it is rolled back.
+CREATE TEMPORARY VIEW held_prepared AS
+    SELECT p.gid, p.owner, p.prepared
+      FROM pg_catalog.pg_prepared_xacts p JOIN pg_catalog.pg_roles r ON r.rolname = p.owner
+     WHERE p.database = :'db' AND NOT r.rolsuper AND p.prepared < pg_catalog.now() - interval '2 seconds'
+       AND EXISTS (SELECT FROM pg_catalog.pg_roles g WHERE g.rolname IN ('pravolin_listener', 'pravolin_tester')
+                   AND pg_catalog.pg_has_role(r.oid, g.oid, 'MEMBER'));
+SELECT pg_catalog.format('server-setup.sh: rolled back the transaction %L that %s had prepared at %s and that'
+                         ' held up the set-up.', h.gid, h.owner, pg_catalog.date_trunc('second', h.prepared))
+  FROM pg_temp.held_prepared h;
+SELECT pg_catalog.format('ROLLBACK PREPARED %L', h.gid) FROM pg_temp.held_prepared h
+\gexec
 SQL
 }
 tries=20
@@ -61,7 +75,7 @@ for try in $(seq 1 "$tries"); do
     cat "$messages" >&2
     exit 1
   fi
-  [ "$try" -lt 3 ] || end_holders >&2
+  [ "$try" -lt 3 ] || end_holders >&2 || true
   sleep 0.5
 done
 cat "$messages" >&2

@@ -332,12 +332,25 @@ TEST_F(CentralServerListenerSql, AListenerSetsNoIdsAndAnotherListenersSynchroniz
 }
 
 // A listener keeps a transaction open with locks that the set-up needs (and
-// lifts its own time limit for that): the set-up ends that connection after a
-// few seconds, says so and finishes, and another listener's reads and saves
-// meanwhile all succeed.
+// lifts its own time limit for that), and prepares another for a two-phase
+// commit where the server allows that: the set-up ends the connection and
+// rolls back the prepared transaction after a few seconds, says so and
+// finishes, and another listener's reads and saves meanwhile all succeed.
 TEST_F(CentralServerListenerSql, TheSetUpEndsAListenersOpenTransactionThatHoldsItUpAndBlocksNobodyMeanwhile) {
+    ASSERT_EQ(cluster->superExec("ALTER SYSTEM SET max_prepared_transactions = 4;"), "");
+    ASSERT_TRUE(cluster->stop());
+    ASSERT_TRUE(cluster->start());
     ASSERT_TRUE(cluster->addListener("piet", "P", "Piet", "pw"));
     ASSERT_TRUE(cluster->addListener("quin", "Q", "Quin", "pw"));
+    {
+        Connection prepared("piet", "pw");
+        ASSERT_TRUE(prepared.c) << prepared.error;
+        for (const char* sql : {"BEGIN;", "INSERT INTO pravolin.session(name) VALUES ('prepared');",
+                                "SELECT count(*) FROM pravolin.training;", "PREPARE TRANSACTION 'piet''s';"}) {
+            const std::vector<std::string> r = prepared(sql);
+            ASSERT_FALSE(refused(r)) << sql << ": " << r[0];
+        }
+    }
     Connection piet("piet", "pw");
     ASSERT_TRUE(piet.c) << piet.error;
     for (const char* sql : {"SET idle_in_transaction_session_timeout = 0;", "BEGIN;",
@@ -379,6 +392,9 @@ TEST_F(CentralServerListenerSql, TheSetUpEndsAListenersOpenTransactionThatHoldsI
     EXPECT_EQ(status, 0) << messages;
     EXPECT_LT(seconds, 30.0);  // about 4 s; without end before
     EXPECT_NE(messages.find("ended the connection of piet"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("rolled back the transaction 'piet''s' that piet had prepared"), std::string::npos)
+        << messages;
+    EXPECT_EQ(superValue("SELECT count(*) FROM pg_prepared_xacts;"), "0");
     EXPECT_GT(rounds, 0);
     EXPECT_TRUE(failures.empty()) << failures.size() << " failed, the first: " << failures.front();
     EXPECT_TRUE(refused(piet("SELECT 1;")));  // that connection is gone
