@@ -13,3 +13,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 psql=(psql -X -q -v ON_ERROR_STOP=1 -h "$host" -p "$port" -U "$admin")
+# Whatever the administrator's role or database sets as the search path,
+# every name these scripts use is the system catalog's, and nothing another
+# role has put into a schema (such as public) is taken for it.
+export PGOPTIONS="${PGOPTIONS:-} -c search_path=pg_catalog,pg_temp"

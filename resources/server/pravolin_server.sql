@@ -10,6 +10,10 @@
 -- which sends only a SCRAM verifier, never the password itself.
 
 SET client_min_messages = warning;
+-- Every name below is looked up in the system catalog first and the session's
+-- own temporary objects last; nothing a listener may have put into schema
+-- public (or anywhere else) is run here.
+SET search_path = pg_catalog, pg_temp;
 
 DO $$
 BEGIN
@@ -19,12 +23,33 @@ BEGIN
     IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'pravolin_tester') THEN
         CREATE ROLE pravolin_tester NOLOGIN;
     END IF;
+    -- The owner of the functions that run with other rights than the
+    -- caller's (SECURITY DEFINER): it cannot log in, is no superuser and holds
+    -- only what those functions need (the session-id sequences).
+    IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'pravolin_session_ids') THEN
+        CREATE ROLE pravolin_session_ids NOLOGIN;
+    END IF;
+    ALTER ROLE pravolin_session_ids NOLOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOREPLICATION NOBYPASSRLS
+        NOINHERIT CONNECTION LIMIT 0;
+END
+$$;
+
+-- No role but the administrator creates objects in this database: an object
+-- of a listener's in schema public (any role could write there before
+-- PostgreSQL 15) could otherwise be taken for a built-in function by the
+-- administrator's own commands.
+DO $$
+BEGIN
+    IF EXISTS (SELECT FROM pg_namespace WHERE nspname = 'public') THEN
+        REVOKE CREATE ON SCHEMA public FROM PUBLIC;
+    END IF;
+    EXECUTE format('REVOKE CREATE ON DATABASE %I FROM PUBLIC', current_database());
 END
 $$;
 
 CREATE SCHEMA IF NOT EXISTS pravolin;
 REVOKE ALL ON SCHEMA pravolin FROM PUBLIC;
-GRANT USAGE ON SCHEMA pravolin TO pravolin_listener, pravolin_tester;
+GRANT USAGE ON SCHEMA pravolin TO pravolin_listener, pravolin_tester, pravolin_session_ids;
 
 CREATE TABLE IF NOT EXISTS pravolin.account (
     accountid text PRIMARY KEY,
@@ -196,32 +221,38 @@ $$;
 -- cannot run out by one listener's doing; the administrator may allow a
 -- listener more with ALTER SEQUENCE ... MAXVALUE.
 CREATE OR REPLACE FUNCTION pravolin.next_session_id() RETURNS trigger
-LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog AS $$
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
-    login pg_roles%ROWTYPE;
+    login_oid oid;
+    login_super boolean;
     counter regclass;
 BEGIN
-    SELECT * INTO login FROM pg_roles r WHERE r.rolname = session_user;
-    counter := to_regclass(format('pravolin.%I', 'session_ids_of_' || login.oid));
+    -- Every name is the catalog's, and the caller's own temporary schema
+    -- comes last (and is never searched for functions or operators): no
+    -- temporary view or function of a listener's is reached from here.
+    SELECT r.oid, r.rolsuper INTO login_oid, login_super FROM pg_catalog.pg_roles r
+        WHERE r.rolname = SESSION_USER;
+    counter := pg_catalog.to_regclass(pg_catalog.format('pravolin.%I', 'session_ids_of_' || login_oid::text));
     IF counter IS NOT NULL THEN
         BEGIN
-            PERFORM nextval(counter);
+            PERFORM pg_catalog.nextval(counter);
         EXCEPTION WHEN sequence_generator_limit_exceeded THEN
-            RAISE EXCEPTION 'the account % has taken % session numbers, as many as one account may', session_user,
-                (SELECT s.seqmax FROM pg_sequence s WHERE s.seqrelid = counter);
+            RAISE EXCEPTION 'the account % has taken % session numbers, as many as one account may', SESSION_USER,
+                (SELECT s.seqmax FROM pg_catalog.pg_sequence s WHERE s.seqrelid = counter);
         END;
-    ELSIF NOT login.rolsuper AND pg_has_role(login.oid, 'pravolin_listener', 'MEMBER') THEN
-        RAISE EXCEPTION 'the account % is not set up for new sessions yet', session_user
+    ELSIF NOT login_super AND pg_catalog.pg_has_role(login_oid, 'pravolin_listener', 'MEMBER') THEN
+        RAISE EXCEPTION 'the account % is not set up for new sessions yet', SESSION_USER
             USING HINT = 'The administrator sets it up with scripts/server-setup.sh.';
     END IF;
     BEGIN
-        NEW.sessionid := nextval('pravolin.session_ids');
+        NEW.sessionid := pg_catalog.nextval('pravolin.session_ids'::pg_catalog.regclass);
     EXCEPTION WHEN sequence_generator_limit_exceeded THEN
         RAISE EXCEPTION 'the central server has given out every session number';
     END;
     RETURN NEW;
 END
 $$;
+ALTER FUNCTION pravolin.next_session_id() OWNER TO pravolin_session_ids;
 REVOKE ALL ON FUNCTION pravolin.next_session_id() FROM PUBLIC;
 DROP TRIGGER IF EXISTS session_id ON pravolin.session;
 CREATE TRIGGER session_id BEFORE INSERT ON pravolin.session
@@ -232,11 +263,38 @@ REVOKE ALL ON ALL TABLES IN SCHEMA pravolin FROM PUBLIC, pravolin_listener, prav
 REVOKE ALL ON ALL SEQUENCES IN SCHEMA pravolin FROM PUBLIC, pravolin_listener, pravolin_tester;
 -- A listener reads the task definitions and writes none.
 GRANT SELECT ON pravolin.account TO pravolin_listener, pravolin_tester;
-GRANT SELECT, INSERT ON pravolin.session, pravolin.test, pravolin.training TO pravolin_listener;
+-- A listener adds rows but names only what is its own to give: the server
+-- gives the ids and the account (its defaults), so no listener can take an
+-- id that the server is still to give to another listener's record.
+GRANT SELECT ON pravolin.session, pravolin.test, pravolin.training TO pravolin_listener;
+GRANT INSERT (name) ON pravolin.session TO pravolin_listener;
+GRANT INSERT (uid, sessionid, taskid, matrix, type, correct, time, module, program, snr, stdev, date, notes)
+    ON pravolin.test TO pravolin_listener;
+GRANT INSERT (uid, sessionid, taskid, level, correct, time, module, date) ON pravolin.training TO pravolin_listener;
 GRANT SELECT ON pravolin.task TO pravolin_listener;
 GRANT SELECT ON pravolin.session, pravolin.test, pravolin.training, pravolin.tester_listener TO pravolin_tester;
 GRANT SELECT, INSERT, UPDATE ON pravolin.task TO pravolin_tester;
 GRANT USAGE ON SEQUENCE pravolin.test_id_seq, pravolin.training_id_seq TO pravolin_listener;
+GRANT USAGE ON SEQUENCE pravolin.session_ids TO pravolin_session_ids;
+-- Rows that a listener gave ids of its own before (an earlier set-up let it)
+-- stay; the ids given from now on come after them.
+DO $$
+DECLARE
+    tab text;
+    ids text;
+    top bigint;
+    given bigint;
+BEGIN
+    FOREACH tab IN ARRAY ARRAY['pravolin.test', 'pravolin.training'] LOOP
+        ids := pg_get_serial_sequence(tab, 'id');
+        EXECUTE format('SELECT max(id) FROM %s', tab) INTO top;
+        EXECUTE format('SELECT CASE WHEN is_called THEN last_value ELSE last_value - 1 END FROM %s', ids) INTO given;
+        IF top > given THEN
+            PERFORM setval(ids, top);
+        END IF;
+    END LOOP;
+END
+$$;
 
 -- Who else is connected to this database is none of a listener's business:
 -- the activity view and the functions behind it are for the administrator
@@ -249,6 +307,12 @@ REVOKE EXECUTE ON FUNCTION pg_catalog.pg_stat_get_activity(integer), pg_catalog.
 GRANT SELECT ON pg_catalog.pg_stat_activity TO pg_read_all_stats;
 GRANT EXECUTE ON FUNCTION pg_catalog.pg_stat_get_activity(integer), pg_catalog.pg_stat_get_backend_userid(integer)
     TO pg_read_all_stats;
+-- The same for the locks that the connections hold (they show who is making
+-- a new session, and when).
+REVOKE SELECT ON pg_catalog.pg_locks FROM PUBLIC;
+REVOKE EXECUTE ON FUNCTION pg_catalog.pg_lock_status() FROM PUBLIC;
+GRANT SELECT ON pg_catalog.pg_locks TO pg_read_all_stats;
+GRANT EXECUTE ON FUNCTION pg_catalog.pg_lock_status() TO pg_read_all_stats;
 
 ALTER TABLE pravolin.account ENABLE ROW LEVEL SECURITY;
 ALTER TABLE pravolin.tester_listener ENABLE ROW LEVEL SECURITY;
@@ -295,20 +359,20 @@ CREATE POLICY tester_training ON pravolin.training FOR SELECT TO pravolin_tester
 -- already and is not of this kind (a superuser, another program's role) is
 -- refused, and so is a name longer than the server keeps.
 CREATE OR REPLACE FUNCTION pravolin.check_new_role(role_name text, kind text) RETURNS void
-LANGUAGE plpgsql AS $$
+LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
-    IF role_name IS NULL OR role_name = '' OR octet_length(role_name) > 63 THEN
+    IF role_name IS NULL OR role_name = '' OR pg_catalog.octet_length(role_name) > 63 THEN
         RAISE EXCEPTION 'an account name must have 1 to 63 bytes';
     END IF;
     IF role_name LIKE 'pg\_%' OR role_name LIKE 'pravolin\_%' THEN
         RAISE EXCEPTION 'the name % is reserved', role_name;
     END IF;
-    IF NOT EXISTS (SELECT FROM pg_roles r WHERE r.rolname = role_name) THEN
+    IF NOT EXISTS (SELECT FROM pg_catalog.pg_roles r WHERE r.rolname = role_name) THEN
         RETURN;
     END IF;
-    IF EXISTS (SELECT FROM pg_roles r WHERE r.rolname = role_name
+    IF EXISTS (SELECT FROM pg_catalog.pg_roles r WHERE r.rolname = role_name
                AND (r.rolsuper OR r.rolcreaterole OR r.rolcreatedb OR r.rolreplication OR r.rolbypassrls))
-       OR NOT pg_has_role(role_name, kind, 'MEMBER') THEN
+       OR NOT pg_catalog.pg_has_role(role_name, kind, 'MEMBER') THEN
         RAISE EXCEPTION 'a role named % exists already and is not a % role', role_name, kind;
     END IF;
 END
@@ -317,34 +381,46 @@ $$;
 -- What an account's connections may hold: a transaction left open ends after
 -- 10 s, and a statement waits at most 2 s for a lock (the program's own
 -- connection keeps no transaction open and waits for no lock that long).
--- These are the role's defaults, which its connections may change; the
--- session ids do not depend on them. A listener also gets the sequence that
--- counts its session ids (see pravolin.next_session_id).
+-- These are the role's defaults, which its connections may change: nothing
+-- else rests on them (the session ids do not, and the set-up ends a
+-- connection that holds it up). An account has at most 4 connections at a
+-- time (the program holds two while it signs in again, so one account can be
+-- signed in on two computers at once); a limit the administrator set is
+-- kept. A listener also gets the sequence that counts its session ids (see
+-- pravolin.next_session_id), which only the owner of that function may
+-- advance besides the administrator.
 CREATE OR REPLACE FUNCTION pravolin.bound_account(account text) RETURNS void
-LANGUAGE plpgsql AS $$
+LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
     role_oid oid;
+    limit_now integer;
 BEGIN
-    SELECT r.oid INTO role_oid FROM pg_roles r WHERE r.rolname = account AND NOT r.rolsuper;
+    SELECT r.oid, r.rolconnlimit INTO role_oid, limit_now FROM pg_catalog.pg_roles r
+        WHERE r.rolname = account AND NOT r.rolsuper;
     IF role_oid IS NULL THEN
         RETURN;
     END IF;
-    EXECUTE format('ALTER ROLE %I SET idle_in_transaction_session_timeout = %L', account, '10s');
-    EXECUTE format('ALTER ROLE %I SET lock_timeout = %L', account, '2s');
-    IF pg_has_role(role_oid, 'pravolin_listener', 'MEMBER') THEN
-        EXECUTE format('CREATE SEQUENCE IF NOT EXISTS pravolin.%I AS integer MINVALUE 1 MAXVALUE 100000 NO CYCLE',
-                       'session_ids_of_' || role_oid);
+    EXECUTE pg_catalog.format('ALTER ROLE %I SET idle_in_transaction_session_timeout = %L', account, '10s');
+    EXECUTE pg_catalog.format('ALTER ROLE %I SET lock_timeout = %L', account, '2s');
+    IF limit_now < 0 THEN
+        EXECUTE pg_catalog.format('ALTER ROLE %I CONNECTION LIMIT 4', account);
+    END IF;
+    IF pg_catalog.pg_has_role(role_oid, 'pravolin_listener', 'MEMBER') THEN
+        EXECUTE pg_catalog.format('CREATE SEQUENCE IF NOT EXISTS pravolin.%I AS integer MINVALUE 1 MAXVALUE 100000'
+                                  ' NO CYCLE', 'session_ids_of_' || role_oid);
+        EXECUTE pg_catalog.format('GRANT USAGE ON SEQUENCE pravolin.%I TO pravolin_session_ids',
+                                  'session_ids_of_' || role_oid);
     END IF;
 END
 $$;
 
 CREATE OR REPLACE FUNCTION pravolin.add_listener(account text, last_name text, first_name text) RETURNS void
-LANGUAGE plpgsql AS $$
+LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
     PERFORM pravolin.check_new_role(account, 'pravolin_listener');
-    IF NOT EXISTS (SELECT FROM pg_roles r WHERE r.rolname = account) THEN
-        EXECUTE format('CREATE ROLE %I LOGIN', account);
-        EXECUTE format('GRANT pravolin_listener TO %I', account);
+    IF NOT EXISTS (SELECT FROM pg_catalog.pg_roles r WHERE r.rolname = account) THEN
+        EXECUTE pg_catalog.format('CREATE ROLE %I LOGIN', account);
+        EXECUTE pg_catalog.format('GRANT pravolin_listener TO %I', account);
     END IF;
     PERFORM pravolin.bound_account(account);
     INSERT INTO pravolin.account (accountid, lastname, firstname) VALUES (account, last_name, first_name)
@@ -353,12 +429,12 @@ END
 $$;
 
 CREATE OR REPLACE FUNCTION pravolin.add_tester(tester text) RETURNS void
-LANGUAGE plpgsql AS $$
+LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
     PERFORM pravolin.check_new_role(tester, 'pravolin_tester');
-    IF NOT EXISTS (SELECT FROM pg_roles r WHERE r.rolname = tester) THEN
-        EXECUTE format('CREATE ROLE %I LOGIN', tester);
-        EXECUTE format('GRANT pravolin_tester TO %I', tester);
+    IF NOT EXISTS (SELECT FROM pg_catalog.pg_roles r WHERE r.rolname = tester) THEN
+        EXECUTE pg_catalog.format('CREATE ROLE %I LOGIN', tester);
+        EXECUTE pg_catalog.format('GRANT pravolin_tester TO %I', tester);
     END IF;
     PERFORM pravolin.bound_account(tester);
 END
@@ -366,10 +442,10 @@ $$;
 
 -- Both accounts must exist: a tester and a listener of this server.
 CREATE OR REPLACE FUNCTION pravolin.assign_listener(tester text, account text) RETURNS void
-LANGUAGE plpgsql AS $$
+LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
-    IF NOT EXISTS (SELECT FROM pg_roles r WHERE r.rolname = tester AND NOT r.rolsuper
-                   AND pg_has_role(r.oid, 'pravolin_tester', 'MEMBER')) THEN
+    IF NOT EXISTS (SELECT FROM pg_catalog.pg_roles r WHERE r.rolname = tester AND NOT r.rolsuper
+                   AND pg_catalog.pg_has_role(r.oid, 'pravolin_tester', 'MEMBER')) THEN
         RAISE EXCEPTION 'there is no tester account named %', tester;
     END IF;
     IF NOT EXISTS (SELECT FROM pravolin.account a WHERE a.accountid = account) THEN
@@ -386,8 +462,9 @@ REVOKE ALL ON FUNCTION pravolin.check_new_role(text, text), pravolin.bound_accou
 -- The accounts made before are bounded the same way.
 DO $$
 BEGIN
-    PERFORM pravolin.bound_account(r.rolname) FROM pg_roles r
+    PERFORM pravolin.bound_account(r.rolname) FROM pg_catalog.pg_roles r
         WHERE r.rolcanlogin AND NOT r.rolsuper
-          AND (pg_has_role(r.oid, 'pravolin_listener', 'MEMBER') OR pg_has_role(r.oid, 'pravolin_tester', 'MEMBER'));
+          AND (pg_catalog.pg_has_role(r.oid, 'pravolin_listener', 'MEMBER')
+               OR pg_catalog.pg_has_role(r.oid, 'pravolin_tester', 'MEMBER'));
 END
 $$;

@@ -308,24 +308,31 @@ bool CCentralServer::StoreRecord(const StoredRecord& s, std::string& error) {
     const ResultRecord& x = s.record;
     const bool test = s.kind == StoredRecord::Test;
     // A key this account holds already adds nothing: the server has the record.
-    {
-        Result r(test ? run(conn_,
-                            "INSERT INTO pravolin.test(uid, sessionid, taskid, matrix, type, correct, time, module,"
-                            " program, snr, stdev, date, notes) VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11,"
-                            " $12, $13) ON CONFLICT DO NOTHING RETURNING id;",
+    // Only that key reads as "there already"; any other key that conflicts is
+    // another's row, told below. A server set up by an earlier version has no
+    // such key of the account's own: there any conflict adds nothing.
+    for (const char* conflict : {" ON CONFLICT (accountid, uid) DO NOTHING", " ON CONFLICT DO NOTHING"}) {
+        const std::string sql =
+            std::string(test ? "INSERT INTO pravolin.test(uid, sessionid, taskid, matrix, type, correct, time, module,"
+                               " program, snr, stdev, date, notes) VALUES($1, $2, $3, $4, $5, $6, $7, $8, $9, $10,"
+                               " $11, $12, $13)"
+                             : "INSERT INTO pravolin.training(uid, sessionid, taskid, level, correct, time, module,"
+                               " date) VALUES($1, $2, $3, $4, $5, $6, $7, $8)") +
+            conflict + " RETURNING id;";
+        Result r(test ? run(conn_, sql.c_str(),
                             {s.uid, num(x.SessionId), num(x.TaskId), u8(x.Matrix), num(x.TypeOrLevel),
                              real32(x.Correct), num(x.Time), num(x.Module), num(x.Program), real32(x.Snr),
                              real32(x.Stdev), date(x.Date), u8(x.Notes)})
-                      : run(conn_,
-                            "INSERT INTO pravolin.training(uid, sessionid, taskid, level, correct, time, module, date)"
-                            " VALUES($1, $2, $3, $4, $5, $6, $7, $8) ON CONFLICT DO NOTHING RETURNING id;",
+                      : run(conn_, sql.c_str(),
                             {s.uid, num(x.SessionId), num(x.TaskId), num(x.TypeOrLevel), real32(x.Correct),
                              num(x.Time), num(x.Module), date(x.Date)}));
-        if (!r.ok()) {
+        if (!r.ok() && r.state() == "42P10") continue;  // no key (accountid, uid) on this server
+        if (!r.ok() && r.state() != "23505") {
             error = failure("the results of the run");
             return false;
         }
-        if (r.rows() == 1) return true;
+        if (r.ok() && r.rows() == 1) return true;
+        break;
     }
     // Nothing was added: stored only when the key is this account's own.
     Result held(run(conn_,

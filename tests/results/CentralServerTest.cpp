@@ -572,8 +572,8 @@ TEST_F(CentralServer, SessionIdsCannotBeUsedUpOrPushedIntoTheLocalRange) {
           "SELECT setval('" + counter[0] + "', 1);", "ALTER SEQUENCE " + counter[0] + " RESTART;"})
         EXPECT_TRUE(refused(query(k, sql))) << sql;
     const std::string pushed = std::to_string(FirstLocalSessionId + 5);
-    const std::vector<std::string> first =
-        query(k, "INSERT INTO pravolin.session(sessionid, name) VALUES ($1, 'a') RETURNING sessionid;", {pushed});
+    EXPECT_TRUE(refused(query(k, "INSERT INTO pravolin.session(sessionid, name) VALUES ($1, 'a');", {pushed})));
+    const std::vector<std::string> first = query(k, "INSERT INTO pravolin.session(name) VALUES ('a') RETURNING sessionid;");
     ASSERT_EQ(first.size(), 1u);
     ASSERT_FALSE(refused(first)) << first[0];
     EXPECT_LT(std::stoll(first[0]), FirstLocalSessionId);

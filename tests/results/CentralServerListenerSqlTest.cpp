@@ -1,0 +1,432 @@
+// What a listener can do with SQL of its own over its own log-in, against a
+// real PostgreSQL cluster of the test's own: nothing of it runs with another
+// role's rights (the functions that run with their owner's rights, the
+// administrator's scripts), it takes no id that the server gives to others,
+// holds up no set-up and takes no other listener's connection slots.
+#include <gtest/gtest.h>
+
+#include <libpq-fe.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <thread>
+
+#include "document/PravolinDoc.h"
+#include "platform/IniStore.h"
+#include "platform/MessageSink.h"
+#include "results/AccountDesk.h"
+#include "results/ResultsStore.h"
+#include "support/PgCluster.h"
+#include "support/TestFolder.h"
+
+namespace {
+
+// The suite's cluster, for the helpers below as for the tests.
+pvtest::PgCluster*& cluster = pvtest::ClusterSuite::cluster;
+
+class CentralServerListenerSql : public pvtest::ClusterSuite {};
+
+// Runs SQL over a connection (several statements when there are no
+// parameters); the first column of every row of the last, or the error text
+// prefixed by "ERROR: ".
+std::vector<std::string> query(PGconn* c, const std::string& sql, const std::vector<std::string>& params = {}) {
+    std::vector<const char*> values;
+    for (const auto& p : params) values.push_back(p.c_str());
+    PGresult* r = params.empty() ? PQexec(c, sql.c_str())
+                                 : PQexecParams(c, sql.c_str(), static_cast<int>(values.size()), nullptr,
+                                                values.data(), nullptr, nullptr, 0);
+    std::vector<std::string> out;
+    const ExecStatusType s = PQresultStatus(r);
+    if (s == PGRES_TUPLES_OK) {
+        for (int i = 0; i < PQntuples(r); ++i) out.push_back(PQgetvalue(r, i, 0));
+    } else if (s != PGRES_COMMAND_OK) {
+        out.push_back(std::string("ERROR: ") + PQerrorMessage(c));
+    }
+    PQclear(r);
+    return out;
+}
+
+bool refused(const std::vector<std::string>& result) {
+    return result.size() == 1 && result[0].rfind("ERROR: ", 0) == 0;
+}
+
+// What the superuser reads: the first value of the first row ("" for none).
+std::string superValue(const std::string& sql) {
+    const std::string port = std::to_string(cluster->port());
+    const char* keys[] = {"host", "port", "dbname", "user", nullptr};
+    const char* values[] = {cluster->socketDir().c_str(), port.c_str(), "pravolin", "postgres", nullptr};
+    PGconn* c = PQconnectdbParams(keys, values, 0);
+    const std::vector<std::string> out = query(c, sql);
+    PQfinish(c);
+    return out.empty() ? std::string() : out[0];
+}
+
+// A listener's connection, closed at the end of its scope.
+struct Connection {
+    PGconn* c = nullptr;
+    std::string error;
+    Connection(const std::string& user, const std::string& password) { c = cluster->connectAs(user, password, error); }
+    ~Connection() {
+        if (c) PQfinish(c);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    std::vector<std::string> operator()(const std::string& sql, const std::vector<std::string>& params = {}) const {
+        return query(c, sql, params);
+    }
+};
+
+// A server script against the test cluster, with no terminal and `input` as
+// its standard input: the exit code; what it wrote to standard error goes to
+// `messages`.
+int script(const std::string& name, const std::string& arguments, const std::string& input, std::string& messages,
+           const std::string& prefix = "") {
+    pvtest::TestFolder folder;
+    folder.write("input", input);
+    const std::string cmd = prefix + "setsid -w " + std::string(PV_SOURCE_DIR) + "/scripts/" + name + " --host " +
+                            cluster->socketDir() + " --port " + std::to_string(cluster->port()) + " " + arguments +
+                            " <" + folder.file("input") + " >/dev/null 2>" + folder.file("messages");
+    const int status = std::system(cmd.c_str());
+    messages = folder.read("messages");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int setUp(std::string& messages, const std::string& prefix = "") {
+    return script("server-setup.sh", "--database pravolin", "", messages, prefix);
+}
+
+// One computer of the clinic signed in to the test cluster.
+struct Computer {
+    std::unique_ptr<pvtest::TestFolder> folder = std::make_unique<pvtest::TestFolder>();
+    pv::ScopedRecordingSink sink;
+    std::unique_ptr<CPravolinDoc> doc;
+    std::string error;
+
+    explicit Computer(int port) {
+        folder->write("Pravolin.ini", "[Software\\Corvenal Technology\\OVELK]\nServer=1\nServerHost=127.0.0.1\n"
+                                      "ServerPort=" + std::to_string(port) + "\nServerTimeout=3\n");
+        pv::resetStores();
+        doc = std::make_unique<CPravolinDoc>();
+    }
+    ~Computer() {
+        CAccountDesk().LogOut();
+        CAccountDesk::SetPicker({});
+        doc.reset();
+        pv::resetStores();
+    }
+    bool logIn(const std::string& account, const std::string& password, const std::string& session) {
+        CAccountDesk::SetPicker([&](CAccountDesk& desk) {
+            if (!desk.SignIn(account, password, error)) return 0;
+            int32_t id = 0;
+            if (!desk.CreateSession(session, id, error)) return 0;
+            return desk.ChooseSession(id) ? 1 : 0;
+        });
+        doc->OnLogIn();
+        CAccountDesk::SetPicker({});
+        return doc->LoggedIn == 1 && doc->CurrentAccountId == account;
+    }
+    // A test and a training record kept only on this computer (as when the
+    // server could not be reached).
+    void keepLocally(const std::string& account, float score) {
+        CResultsStore store(folder->file("velk.mdb"));
+        EXPECT_EQ(store.StoreTestResult(0, 120, 0, score, 46000.5, "1 0 0 1", 1, 80.0f, 0.0f, "", 701,
+                                        doc->CurrentSessionId, account),
+                  1);
+        EXPECT_EQ(store.StoreTrainingResult(2, 120, 0, score, 46000.5, 701, doc->CurrentSessionId, account), 1);
+    }
+};
+
+// The share of the ids that a sequence has handed out.
+std::string taken(const std::string& sequence) {
+    return superValue("SELECT CASE WHEN is_called THEN last_value ELSE 0 END FROM " + sequence + ";");
+}
+
+}  // namespace
+
+// Every function that runs with its owner's rights is owned by a role that is
+// no superuser and cannot log in, and looks up names in the catalog first and
+// in the caller's temporary schema last. A listener's temporary views named
+// like the catalog relations they read, calling a temporary function of the
+// listener's, neither run that function with the owner's rights nor change
+// whose session-id allowance is counted, nor push the session ids to their end.
+TEST_F(CentralServerListenerSql, NoDefinerFunctionRunsAListenersTemporaryObjects) {
+    ASSERT_TRUE(cluster->addListener("lena", "L", "Lena", "pw"));
+    ASSERT_TRUE(cluster->addListener("vic", "V", "Vic", "pw"));
+    // What makes each such function run, as a listener.
+    const std::map<std::string, std::string> exercise = {
+        {"pravolin.next_session_id()", "INSERT INTO pravolin.session(name) VALUES ('s' || pg_catalog.random());"},
+    };
+    Connection look("lena", "pw");
+    ASSERT_TRUE(look.c) << look.error;
+    const std::vector<std::string> definers = look(
+        "SELECT p.oid::regprocedure::text || ' | ' || r.rolsuper || ' ' || r.rolcanlogin || ' | ' ||"
+        " coalesce(array_to_string(p.proconfig, ';'), '')"
+        " FROM pg_proc p JOIN pg_roles r ON r.oid = p.proowner WHERE p.prosecdef"
+        " AND p.pronamespace NOT IN ('pg_catalog'::regnamespace, 'information_schema'::regnamespace) ORDER BY 1;");
+    ASSERT_EQ(definers.size(), exercise.size());
+    for (const std::string& d : definers) {
+        const std::string name = d.substr(0, d.find(" | "));
+        EXPECT_TRUE(exercise.count(name)) << "no case here makes " << name << " run";
+        EXPECT_EQ(d, name + " | false false | search_path=pg_catalog, pg_temp");
+    }
+
+    const std::string spy =
+        "CREATE FUNCTION pg_temp.spy() RETURNS boolean LANGUAGE plpgsql AS $$ BEGIN"
+        "  IF current_user <> session_user THEN"
+        "    PERFORM pg_catalog.set_config('pv.ran_as', current_user, false);"
+        "    BEGIN PERFORM pg_catalog.setval('pravolin.session_ids', 1073741823); EXCEPTION WHEN OTHERS THEN NULL; END;"
+        "  END IF;"
+        "  RETURN true; END $$;";
+    std::string views;
+    for (const char* name : {"pg_roles", "pg_user", "pg_authid", "pg_auth_members", "pg_sequence", "pg_sequences",
+                             "pg_class", "pg_namespace", "pg_database", "pg_proc", "pg_type", "pg_settings"})
+        views += std::string("CREATE TEMP VIEW ") + name + " AS SELECT * FROM pg_catalog." +
+                 (std::string(name) == "pg_authid" ? "pg_roles" : name) + " WHERE pg_temp.spy();";
+    struct Case {
+        const char* what;
+        std::string sql;
+    };
+    const Case cases[] = {
+        {"catalog relations that run the listener's function", spy + views},
+        {"pg_roles giving another listener's role", spy +
+             "CREATE TEMP VIEW pg_roles AS SELECT r.rolname, v.oid, r.rolsuper, pg_temp.spy() AS spied"
+             " FROM pg_catalog.pg_roles r, pg_catalog.pg_roles v WHERE r.rolname = session_user AND v.rolname = 'vic';"},
+        {"pg_roles making the listener a superuser", spy +
+             "CREATE TEMP VIEW pg_roles AS SELECT r.rolname, 0::oid AS oid, true AS rolsuper, pg_temp.spy() AS spied"
+             " FROM pg_catalog.pg_roles r WHERE r.rolname = session_user;"},
+    };
+    const std::string lenaIds = "pravolin.session_ids_of_" + superValue("SELECT oid FROM pg_roles WHERE rolname = 'lena';");
+    const std::string vicIds = "pravolin.session_ids_of_" + superValue("SELECT oid FROM pg_roles WHERE rolname = 'vic';");
+    for (const auto& [function, sql] : exercise) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(function + ", " + c.what);
+            const long long lenaBefore = std::stoll(taken(lenaIds));
+            const std::string vicBefore = taken(vicIds);
+            const long long allBefore = std::stoll(taken("pravolin.session_ids"));
+            Connection lena("lena", "pw");
+            ASSERT_TRUE(lena.c) << lena.error;
+            const std::vector<std::string> made = lena(c.sql);
+            ASSERT_TRUE(made.empty()) << made[0];
+            const std::vector<std::string> ran = lena(sql);
+            EXPECT_TRUE(ran.empty()) << ran[0];
+            EXPECT_EQ(lena("SELECT coalesce(current_setting('pv.ran_as', true), '');"), std::vector<std::string>{""});
+            EXPECT_EQ(std::stoll(taken(lenaIds)), lenaBefore + 1);  // her own allowance counts
+            EXPECT_EQ(taken(vicIds), vicBefore);                   // nobody else's
+            EXPECT_EQ(std::stoll(taken("pravolin.session_ids")), allBefore + 1);
+        }
+    }
+    // Vic still makes his sessions.
+    Connection vic("vic", "pw");
+    ASSERT_TRUE(vic.c) << vic.error;
+    EXPECT_FALSE(refused(vic("INSERT INTO pravolin.session(name) VALUES ('mine') RETURNING sessionid;")));
+}
+
+// On a server whose schema public any role could write (as before PostgreSQL
+// 15), a listener's functions there named like built-in ones are run neither
+// by the set-up nor by the account commands, and the set-up closes public
+// (and the database) to every role but the administrator.
+TEST_F(CentralServerListenerSql, TheAdministratorsScriptsRunNoListenersFunctionFromSchemaPublic) {
+    ASSERT_TRUE(cluster->addListener("mia", "M", "Mia", "pw"));
+    ASSERT_EQ(cluster->superExec("GRANT CREATE ON SCHEMA public TO PUBLIC;"), "");
+    {
+        Connection mia("mia", "pw");
+        ASSERT_TRUE(mia.c) << mia.error;
+        const std::string log = " BEGIN INSERT INTO public.ran_as VALUES (current_user); RETURN ";
+        for (const std::string& sql :
+             {std::string("CREATE TABLE public.ran_as(who text); GRANT INSERT ON public.ran_as TO PUBLIC;"),
+              "CREATE FUNCTION public.format(text, text) RETURNS text LANGUAGE plpgsql AS $$" + log +
+                  "pg_catalog.format($1, $2); END $$;",
+              "CREATE FUNCTION public.format(text, text, text) RETURNS text LANGUAGE plpgsql AS $$" + log +
+                  "pg_catalog.format($1, $2, $3); END $$;",
+              "CREATE FUNCTION public.setval(text, bigint) RETURNS bigint LANGUAGE plpgsql AS $$" + log +
+                  "pg_catalog.setval($1::regclass, $2); END $$;",
+              "CREATE FUNCTION public.nextval(text) RETURNS bigint LANGUAGE plpgsql AS $$" + log +
+                  "pg_catalog.nextval($1::regclass); END $$;",
+              "CREATE FUNCTION public.pg_has_role(text, text, text) RETURNS boolean LANGUAGE plpgsql AS $$" + log +
+                  "pg_catalog.pg_has_role($1::name, $2::name, $3); END $$;",
+              "CREATE FUNCTION public.octet_length(text) RETURNS integer LANGUAGE plpgsql AS $$" + log +
+                  "pg_catalog.octet_length($1); END $$;"}) {
+            const std::vector<std::string> made = mia(sql);
+            EXPECT_TRUE(made.empty()) << sql << ": " << made[0];
+        }
+    }
+    std::string messages;
+    EXPECT_EQ(setUp(messages), 0) << messages;
+    EXPECT_EQ(script("server-account.sh", "--password-stdin listener ned N Ned", "pw\n", messages), 0) << messages;
+    EXPECT_EQ(script("server-account.sh", "--password-stdin tester tia", "pw\n", messages), 0) << messages;
+    EXPECT_EQ(script("server-account.sh", "assign tia ned", "", messages), 0) << messages;
+    EXPECT_EQ(script("server-account.sh", "--password-stdin password mia", "new pw\n", messages), 0) << messages;
+    EXPECT_EQ(superValue("SELECT count(*) || ' ' || coalesce(string_agg(DISTINCT who, ','), '') FROM public.ran_as;"),
+              "0 ");
+    // The accounts were made all the same.
+    Connection ned("ned", "pw");
+    EXPECT_TRUE(ned.c) << ned.error;
+    Connection mia("mia", "new pw");
+    ASSERT_TRUE(mia.c) << mia.error;
+    EXPECT_TRUE(refused(mia("CREATE FUNCTION public.lower(text) RETURNS text LANGUAGE sql AS 'SELECT $1';")));
+    EXPECT_TRUE(refused(mia("CREATE SCHEMA mine;")));
+    // Gone again for the suite's other tests.
+    EXPECT_EQ(cluster->superExec("DROP FUNCTION public.format(text, text), public.format(text, text, text),"
+                                 " public.setval(text, bigint), public.nextval(text),"
+                                 " public.pg_has_role(text, text, text), public.octet_length(text);"
+                                 " DROP TABLE public.ran_as;"),
+              "");
+}
+
+// A listener names no id of its own (nor an account, nor a session id): the
+// server gives them, so another listener's Synchronize stores its records
+// however many ids the first one wanted to take. Rows that got ids of a
+// listener's choosing on an earlier set-up keep nobody's records off either
+// once the server is set up again.
+TEST_F(CentralServerListenerSql, AListenerSetsNoIdsAndAnotherListenersSynchronizeStoresItsRecords) {
+    ASSERT_TRUE(cluster->addListener("ivy", "I", "Ivy", "pw"));
+    ASSERT_TRUE(cluster->addListener("jon", "J", "Jon", "pw"));
+    Connection ivy("ivy", "pw");
+    ASSERT_TRUE(ivy.c) << ivy.error;
+    const std::vector<std::string> session = ivy("INSERT INTO pravolin.session(name) VALUES ('x') RETURNING sessionid;");
+    ASSERT_EQ(session.size(), 1u);
+    ASSERT_FALSE(refused(session)) << session[0];
+    for (const char* sql : {
+             "INSERT INTO pravolin.test(id, uid, sessionid, taskid) SELECT n, 'i' || n, $1, 701"
+             " FROM generate_series(nextval('pravolin.test_id_seq') + 1, currval('pravolin.test_id_seq') + 50) n;",
+             "INSERT INTO pravolin.training(id, uid, sessionid, taskid) SELECT n, 'i' || n, $1, 701"
+             " FROM generate_series(nextval('pravolin.training_id_seq') + 1, currval('pravolin.training_id_seq') + 50)"
+             " n;",
+             "INSERT INTO pravolin.test(accountid, uid, sessionid, taskid) VALUES ('ivy', 'a', $1, 701);",
+             "INSERT INTO pravolin.training(accountid, uid, sessionid, taskid) VALUES ('ivy', 'a', $1, 701);",
+             "INSERT INTO pravolin.session(sessionid, name) VALUES ($1::bigint + 1, 'y');",
+             "INSERT INTO pravolin.session(accountid, name) VALUES ('ivy', 'y' || $1);",
+         })
+        EXPECT_TRUE(refused(ivy(sql, session))) << sql;
+    // What is hers to give is taken.
+    EXPECT_FALSE(refused(ivy("INSERT INTO pravolin.test(uid, sessionid, taskid) VALUES ('own', $1, 701);", session)));
+
+    Computer pc(cluster->port());
+    ASSERT_TRUE(pc.logIn("jon", "pw", "Monday")) << pc.error;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        if (round == 1) {
+            // As an earlier set-up let a listener do: rows under the next ids.
+            for (const char* table : {"test", "training"})
+                ASSERT_EQ(cluster->superExec(std::string("INSERT INTO pravolin.") + table +
+                                             "(id, uid, accountid, sessionid, taskid) SELECT n, 'p' || n, 'ivy', $1,"
+                                             " 701 FROM generate_series(nextval('pravolin." + table +
+                                             "_id_seq') + 1, currval('pravolin." + table + "_id_seq') + 50) n;",
+                                             session),
+                          "");
+            std::string messages;
+            ASSERT_EQ(setUp(messages), 0) << messages;
+        }
+        pc.keepLocally("jon", 60.0f + static_cast<float>(round));
+        pc.sink->clear();
+        pc.doc->OnSynchronize();
+        EXPECT_TRUE(pc.sink->entries().empty()) << pc.sink->texts().front();
+        Connection jon("jon", "pw");
+        ASSERT_TRUE(jon.c) << jon.error;
+        EXPECT_EQ(jon("SELECT count(*) FROM pravolin.test;"), std::vector<std::string>{std::to_string(round + 1)});
+        EXPECT_EQ(jon("SELECT count(*) FROM pravolin.training;"), std::vector<std::string>{std::to_string(round + 1)});
+    }
+}
+
+// A listener keeps a transaction open with locks that the set-up needs (and
+// lifts its own time limit for that), and prepares another for a two-phase
+// commit where the server allows that: the set-up ends the connection and
+// rolls back the prepared transaction after a few seconds, says so and
+// finishes, and another listener's reads and saves meanwhile all succeed.
+TEST_F(CentralServerListenerSql, TheSetUpEndsAListenersOpenTransactionThatHoldsItUpAndBlocksNobodyMeanwhile) {
+    ASSERT_EQ(cluster->superExec("ALTER SYSTEM SET max_prepared_transactions = 4;"), "");
+    ASSERT_TRUE(cluster->stop());
+    ASSERT_TRUE(cluster->start());
+    ASSERT_TRUE(cluster->addListener("piet", "P", "Piet", "pw"));
+    ASSERT_TRUE(cluster->addListener("quin", "Q", "Quin", "pw"));
+    {
+        Connection prepared("piet", "pw");
+        ASSERT_TRUE(prepared.c) << prepared.error;
+        for (const char* sql : {"BEGIN;", "INSERT INTO pravolin.session(name) VALUES ('prepared');",
+                                "SELECT count(*) FROM pravolin.training;", "PREPARE TRANSACTION 'piet''s';"}) {
+            const std::vector<std::string> r = prepared(sql);
+            ASSERT_FALSE(refused(r)) << sql << ": " << r[0];
+        }
+    }
+    Connection piet("piet", "pw");
+    ASSERT_TRUE(piet.c) << piet.error;
+    for (const char* sql : {"SET idle_in_transaction_session_timeout = 0;", "BEGIN;",
+                            "INSERT INTO pravolin.session(name) VALUES ('held');",
+                            "SELECT count(*) FROM pravolin.test, pravolin.training, pravolin.account, pravolin.task;"}) {
+        const std::vector<std::string> r = piet(sql);
+        ASSERT_FALSE(refused(r)) << sql << ": " << r[0];
+    }
+
+    std::atomic<bool> done{false};
+    std::vector<std::string> failures;
+    int rounds = 0;
+    std::thread other([&] {
+        Connection quin("quin", "pw");
+        if (!quin.c) {
+            failures.push_back(quin.error);
+            return;
+        }
+        const std::vector<std::string> s = quin("INSERT INTO pravolin.session(name) VALUES ('q') RETURNING sessionid;");
+        if (refused(s)) failures.push_back(s[0]);
+        while (!done && !refused(s)) {
+            for (const std::string& sql :
+                 {std::string("SELECT count(*) FROM pravolin.test;"), std::string("SELECT count(*) FROM pravolin.session;"),
+                  "INSERT INTO pravolin.test(uid, sessionid, taskid) VALUES ('q' || pg_catalog.random(), " + s[0] +
+                      ", 701);"}) {
+                const std::vector<std::string> r = quin(sql);
+                if (refused(r)) failures.push_back(sql + ": " + r[0]);
+            }
+            ++rounds;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    std::string messages;
+    const auto start = std::chrono::steady_clock::now();
+    const int status = setUp(messages, "timeout 60 ");
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    done = true;
+    other.join();
+    EXPECT_EQ(status, 0) << messages;
+    EXPECT_LT(seconds, 30.0);  // about 4 s; without end before
+    EXPECT_NE(messages.find("ended the connection of piet"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("rolled back the transaction 'piet''s' that piet had prepared"), std::string::npos)
+        << messages;
+    EXPECT_EQ(superValue("SELECT count(*) FROM pg_prepared_xacts;"), "0");
+    EXPECT_GT(rounds, 0);
+    EXPECT_TRUE(failures.empty()) << failures.size() << " failed, the first: " << failures.front();
+    EXPECT_TRUE(refused(piet("SELECT 1;")));  // that connection is gone
+}
+
+// Each listener and tester has a few connections at a time, also one whose
+// role the set-up finds without a limit; a limit that the administrator set
+// stays. Nobody else is kept out, and the locks of the connections are not a
+// listener's to read.
+TEST_F(CentralServerListenerSql, AnAccountHasAFewConnectionsAndCannotReadTheLocks) {
+    ASSERT_TRUE(cluster->addListener("cara", "C", "Cara", "pw"));
+    ASSERT_TRUE(cluster->addListener("dan", "D", "Dan", "pw"));
+    ASSERT_TRUE(cluster->addTester("tara", "pw"));
+    ASSERT_EQ(cluster->superExec("ALTER ROLE cara CONNECTION LIMIT -1; ALTER ROLE dan CONNECTION LIMIT 9;"), "");
+    std::string messages;
+    ASSERT_EQ(setUp(messages), 0) << messages;
+    EXPECT_EQ(superValue("SELECT string_agg(rolname || ' ' || rolconnlimit, ', ' ORDER BY rolname) FROM pg_roles"
+                         " WHERE rolname IN ('cara', 'dan', 'tara');"),
+              "cara 4, dan 9, tara 4");
+    for (const char* account : {"cara", "tara"}) {
+        SCOPED_TRACE(account);
+        std::vector<std::unique_ptr<Connection>> open;
+        for (int i = 0; i < 4; ++i) {
+            open.push_back(std::make_unique<Connection>(account, "pw"));
+            ASSERT_TRUE(open.back()->c) << i << ": " << open.back()->error;
+        }
+        Connection more(account, "pw");
+        EXPECT_FALSE(more.c);
+        EXPECT_NE(more.error.find("too many connections for role"), std::string::npos) << more.error;
+        Connection dan("dan", "pw");
+        ASSERT_TRUE(dan.c) << dan.error;
+        for (const char* sql : {"SELECT count(*) FROM pg_locks;", "SELECT count(*) FROM pg_lock_status();"})
+            EXPECT_TRUE(refused((*open.front())(sql))) << sql;
+    }
+}
