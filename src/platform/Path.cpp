@@ -1,9 +1,13 @@
 #include "platform/Path.h"
 
+#include <QByteArray>
 #include <QString>
+#include <QUrl>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -248,6 +252,77 @@ std::string mapFallback(const std::string& windowsPath) {
             return tempFolder() + "/" + parts[2];
     }
     return resolve(windowsPath);
+}
+
+OpenedFile::~OpenedFile() { close(); }
+
+OpenedFile::OpenedFile(OpenedFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+
+OpenedFile& OpenedFile::operator=(OpenedFile&& other) noexcept {
+    if (this != &other) {
+        close();
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+OpenedFile OpenedFile::forReading(const std::string& resolvedPath) {
+    if (resolvedPath.empty()) return {};
+    // Non-blocking, so that a pipe without a writer is refused at once.
+    const int fd = ::open(resolvedPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return {};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return {};
+    }
+    return OpenedFile(fd);
+}
+
+OpenedFile OpenedFile::forWriting(const std::string& resolvedPath) {
+    if (resolvedPath.empty()) return {};
+    const int fd = ::open(resolvedPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    return fd < 0 ? OpenedFile() : OpenedFile(fd);
+}
+
+QString OpenedFile::qtName() const {
+    return fd_ < 0 ? QString() : QStringLiteral("/proc/self/fd/%1").arg(fd_);
+}
+
+QUrl OpenedFile::qtUrl() const { return fd_ < 0 ? QUrl() : QUrl::fromLocalFile(qtName()); }
+
+void OpenedFile::close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+QUrl fileUrl(const std::string& resolvedPath, const std::string& fragment) {
+    QByteArray encoded = "file://" + QByteArray::fromStdString(resolvedPath).toPercentEncoding("/");
+    if (!fragment.empty()) encoded += "#" + QByteArray::fromStdString(fragment).toPercentEncoding();
+    return QUrl::fromEncoded(encoded, QUrl::StrictMode);
+}
+
+std::string pathOf(const QUrl& url) {
+    if (!url.isLocalFile()) return std::string();
+    // Fully encoded, every byte that is not ASCII is "%xx" again, whether the
+    // URL holds it undecoded (not UTF-8) or as a character.
+    std::string path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+    const QString host = url.host(QUrl::FullyEncoded);
+    if (!host.isEmpty()) path = "//" + host.toStdString() + path;
+    return path;
+}
+
+std::string pathOfFileAddress(const std::string& address) {
+    // Bytes a URL cannot hold as written are percent-encoded first, so the
+    // URL keeps them; "%" itself stays, as the address's own escapes.
+    QByteArray encoded;
+    for (const char c : address) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x80 || b <= 0x20 || b == 0x7F) encoded += "%" + QByteArray::number(b, 16).rightJustified(2, '0').toUpper();
+        else encoded += c;
+    }
+    return pathOf(QUrl::fromEncoded(encoded, QUrl::TolerantMode));
 }
 
 }  // namespace pv::path

@@ -13,6 +13,7 @@
 #include <string>
 
 class QString;
+class QUrl;
 
 namespace pv::path {
 
@@ -76,5 +77,48 @@ std::string tempFolder();
 // Maps a Windows fall-back location ("C:\_x.wav", "C:\windows\temp\x.wav",
 // "C:\winnt\temp\x.wav") into tempFolder(); any other path is resolved normally.
 std::string mapFallback(const std::string& windowsPath);
+
+// Handing files to Qt. Qt names a file by text, and a path's bytes need not
+// be text: a folder unpacked from a Windows archive keeps its code page 1252
+// bytes, which no decoding gives back. So no path reaches Qt as text. A file
+// is read here and Qt is given its data; or it is opened here by its bytes and
+// Qt is given the opened file's name below /proc/self/fd (ASCII, naming that
+// very file while it stays open here); a page's address is a file URL whose
+// bytes are percent-encoded, read back to the same bytes by pathOf().
+class OpenedFile {
+public:
+    OpenedFile() = default;
+    ~OpenedFile();
+    OpenedFile(OpenedFile&& other) noexcept;
+    OpenedFile& operator=(OpenedFile&& other) noexcept;
+    OpenedFile(const OpenedFile&) = delete;
+    OpenedFile& operator=(const OpenedFile&) = delete;
+
+    // A regular file, opened for reading (a folder, a device or a pipe is not opened).
+    static OpenedFile forReading(const std::string& resolvedPath);
+    // A file created, or emptied when it exists, for writing.
+    static OpenedFile forWriting(const std::string& resolvedPath);
+
+    bool isOpen() const { return fd_ >= 0; }
+    // The name by which Qt opens this same file ("/proc/self/fd/<n>").
+    QString qtName() const;
+    // The same as a "file:" URL.
+    QUrl qtUrl() const;
+    void close();
+
+private:
+    explicit OpenedFile(int fd) : fd_(fd) {}
+    int fd_ = -1;
+};
+
+// The "file:" URL of a path, its bytes beyond ASCII (and any other byte a URL
+// cannot hold) percent-encoded; `fragment` (bytes too) is added after "#".
+QUrl fileUrl(const std::string& resolvedPath, const std::string& fragment = std::string());
+// The path of a local file URL, byte for byte as fileUrl() was given it (a URL
+// Qt made from text gives its UTF-8 bytes); empty for any other URL.
+std::string pathOf(const QUrl& url);
+// The path a "file:" address names as it is written in a file (its bytes kept,
+// "%xx" decoded); empty when it names none.
+std::string pathOfFileAddress(const std::string& address);
 
 }  // namespace pv::path

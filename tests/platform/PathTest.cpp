@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QString>
+#include <QUrl>
 
 #include <cstdlib>
 #include <string>
@@ -181,6 +183,63 @@ TEST(Path, StoredPathsAreShownByTheirNameAndKeptUntilEdited) {
     EXPECT_EQ(path::toStored(name), utf8);
     EXPECT_EQ(path::toStored(name, cp1252), utf8);
     EXPECT_EQ(path::toStored(QString()), "");
+}
+
+}  // namespace
+
+namespace {
+
+// Files handed to Qt: a file URL and an opened file keep a path's bytes,
+// whether they are UTF-8 or code page 1252, through Qt's own URL and file
+// handling (a relative link resolved against a page, a file opened by name).
+TEST(Path, FilesReachQtWithTheirPathsBytesKept) {
+    pvtest::TestFolder folder;
+    struct Case {
+        const char* folder;  // below the test folder
+        const char* name;
+    };
+    const Case cases[] = {
+        {"Pr\xfc" "fung", "St\xe4rke #1.htm"},
+        {"Pr\xc3\xbc" "fung", "a%20b.htm"},
+        {"plain", "page.htm"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const std::string dir = folder.path() + "/" + c.folder;
+        const std::string page = folder.write(std::string(c.folder) + "/" + c.name, std::string("page of ") + c.folder);
+        const std::string picture = folder.write(std::string(c.folder) + "/pictures/b.bmp", "picture");
+
+        const QUrl url = path::fileUrl(page, "top");
+        ASSERT_TRUE(url.isValid()) << url.toString().toStdString();
+        EXPECT_EQ(path::pathOf(url), page);
+        EXPECT_EQ(url.fragment().toStdString(), "top");
+        // A page's relative link, resolved by Qt.
+        EXPECT_EQ(path::pathOf(url.resolved(QUrl("pictures/b.bmp"))), picture);
+        // An address as a file writes it: bytes as they are, "%20" decoded.
+        EXPECT_EQ(path::pathOfFileAddress("file://" + dir + "/pictures/b.bmp"), picture);
+        EXPECT_EQ(path::pathOfFileAddress("file://" + dir + "/pictures/b%2Ebmp"), picture);
+
+        // Qt opens an opened file by its name.
+        path::OpenedFile opened = path::OpenedFile::forReading(page);
+        ASSERT_TRUE(opened.isOpen());
+        QFile qt(opened.qtName());
+        ASSERT_TRUE(qt.open(QIODevice::ReadOnly));
+        EXPECT_EQ(qt.readAll().toStdString(), std::string("page of ") + c.folder);
+        // And writes one: the file here gets the bytes.
+        const std::string written = dir + "/out.pdf.part";
+        {
+            path::OpenedFile out = path::OpenedFile::forWriting(written);
+            ASSERT_TRUE(out.isOpen());
+            QFile w(out.qtName());
+            ASSERT_TRUE(w.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            EXPECT_EQ(w.write("pdf", 3), 3);
+        }
+        EXPECT_EQ(folder.read(std::string(c.folder) + "/out.pdf.part"), "pdf");
+    }
+    // A folder, or nothing, is not opened for reading.
+    EXPECT_FALSE(path::OpenedFile::forReading(folder.path()).isOpen());
+    EXPECT_FALSE(path::OpenedFile::forReading(folder.file("missing")).isOpen());
+    EXPECT_EQ(path::pathOf(QUrl("https://example.org/x")), "");
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
-#include <QDir>
-#include <QFile>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -398,7 +396,7 @@ void CASIOControlDialog::onBrowse(int button) {
     };
     for (const Target& t : targets) {
         if (t.button != button) continue;
-        const QString path = chooser_(this, {t.title, t.initial, t.filter, QDir::currentPath(), false});
+        const QString path = chooser_(this, {t.title, t.initial, t.filter, pv::path::shown(pv::path::currentFolder()), false});
         if (path.isEmpty()) return;
         fields_.setText(t.field, path);
         if (t.field == 1268) {

@@ -1,6 +1,5 @@
 #include "audio/ui/CalibrationPage.h"
 
-#include <QFile>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>

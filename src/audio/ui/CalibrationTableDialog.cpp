@@ -1,8 +1,6 @@
 #include "audio/ui/CalibrationTableDialog.h"
 
 #include <QDialogButtonBox>
-#include <QDir>
-#include <QFile>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -91,7 +89,7 @@ void CCalibrationTableDialog::accept() {
 }
 
 void CCalibrationTableDialog::onLoad() {
-    const QString path = chooser_(this, {"Load ASIO Reference Table", "*.ref", RefFilter, QDir::currentPath(), false});
+    const QString path = chooser_(this, {"Load ASIO Reference Table", "*.ref", RefFilter, pv::path::shown(pv::path::currentFolder()), false});
     if (path.isEmpty()) return;
     CASIOCalibrationTable loaded = table_;
     if (loaded.LoadTable(pv::path::toStored(path))) showRecords(loaded);
@@ -99,7 +97,7 @@ void CCalibrationTableDialog::onLoad() {
 
 void CCalibrationTableDialog::onSave() {
     if (!takeRecords(table_)) return;
-    const QString path = chooser_(this, {"Save ASIO Reference Table", "*.ref", RefFilter, QDir::currentPath(), true});
+    const QString path = chooser_(this, {"Save ASIO Reference Table", "*.ref", RefFilter, pv::path::shown(pv::path::currentFolder()), true});
     if (path.isEmpty()) return;
     table_.SaveTable(pv::path::toStored(path));
 }

@@ -1,9 +1,10 @@
 #include "document/ui/FolderPairDlg.h"
 
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QFormLayout>
 #include <QLineEdit>
+
+#include "platform/Path.h"
 
 CFolderPairDlg::CFolderPairDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle("Dialog");
@@ -21,7 +22,7 @@ CFolderPairDlg::CFolderPairDlg(QWidget* parent) : QDialog(parent) {
 }
 
 void CFolderPairDlg::accept() {
-    SourceFolder = QFile::encodeName(source_->text().trimmed()).toStdString();
-    TargetFolder = QFile::encodeName(target_->text().trimmed()).toStdString();
+    SourceFolder = pv::path::toStored(source_->text().trimmed());
+    TargetFolder = pv::path::toStored(target_->text().trimmed());
     QDialog::accept();
 }

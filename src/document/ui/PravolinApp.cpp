@@ -1,9 +1,7 @@
 #include "document/ui/PravolinApp.h"
 
 #include <QAbstractEventDispatcher>
-#include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -25,12 +23,12 @@ namespace {
 
 std::string fsBytes(const QString& s)
 {
-    return QFile::encodeName(s).toStdString();
+    return pv::path::toStored(s);
 }
 
 QString fsText(const std::string& s)
 {
-    return QFile::decodeName(QByteArray::fromStdString(s));
+    return pv::path::shown(s);
 }
 
 std::vector<std::string> argumentBytes(const QStringList& arguments)
@@ -219,9 +217,10 @@ bool CPravolinApp::OnFileSaveAs()
     QString name = QFileDialog::getSaveFileName(frame_.get(), "Save Status File As", start, StatusFilter);
     if (name.isEmpty())
         return false;
-    if (QFileInfo(name).suffix().isEmpty())
-        name += StatusExtension;
-    return saveStatusFile(fsBytes(name));
+    std::string path = fsBytes(name);
+    if (pv::path::extension(path).size() <= 1)
+        path += StatusExtension;
+    return saveStatusFile(path);
 }
 
 QPrinter& CPravolinApp::printer() { return pv::programPrinter(); }

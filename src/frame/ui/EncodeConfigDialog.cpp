@@ -1,7 +1,6 @@
 #include "frame/ui/EncodeConfigDialog.h"
 
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>

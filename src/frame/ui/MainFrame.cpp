@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QTimer>
 #include <QAction>
-#include <QFile>
 #include <QMenuBar>
 #include <QCloseEvent>
 #include <QResizeEvent>

@@ -53,7 +53,7 @@ std::string pageOf(int context) {
 std::string CMainFrame::WinHelp(unsigned data, unsigned command) {
     const int context = command == pvhelp::Context ? pvhelp::contextOf(data) : -1;
     const std::string page = pvhelp::pageOf(context);
-    CShowHtmlView::openExternal(QUrl::fromLocalFile(QString::fromStdString(page)));
+    CShowHtmlView::openExternal(pv::path::fileUrl(page));
     return page;
 }
 
@@ -135,7 +135,7 @@ void CMainFrame::registerFrameCommands() {
         if (doc_.SelectedModule < 0 || doc_.SelectedModule >= doc_.ModuleCount) return;
         const std::string file = pv::path::resolve(doc_.ModuleFiles[static_cast<std::size_t>(doc_.SelectedModule)],
                                                    doc_.ProgramFolder);
-        CShowHtmlView::openExternal(QUrl::fromLocalFile(QString::fromStdString(file)));
+        CShowHtmlView::openExternal(pv::path::fileUrl(file));
     }, [this](pv::CommandState& s) { s.enabled = doc_.ModuleCount > 0; });
     t.addRange(CPravolinDoc::ModuleMenuFirst, CPravolinDoc::ModuleMenuLast,
                [this](int id) {

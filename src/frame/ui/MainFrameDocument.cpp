@@ -4,7 +4,6 @@
 // window (Ctrl+Shift+Alt+F6) and the batch re-save of status files
 // (Ctrl+Shift+Alt+A).
 #include <QAction>
-#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressDialog>

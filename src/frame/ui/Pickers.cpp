@@ -1,7 +1,6 @@
 #include "frame/ui/Pickers.h"
 
 #include <QColorDialog>
-#include <QFile>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QStringList>

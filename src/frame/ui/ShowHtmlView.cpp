@@ -1,12 +1,12 @@
 #include "frame/ui/ShowHtmlView.h"
 
 #include <QDesktopServices>
-#include <QFileInfo>
 #include <QResizeEvent>
 
 #include "document/PravolinDoc.h"
 #include "frame/WebPageAddresses.h"
 #include "platform/Path.h"
+#include "platform/RegularFile.h"
 #include "platform/Text1252.h"
 
 namespace {
@@ -71,25 +71,34 @@ void CShowHtmlView::Navigate(const std::string& address)
         return;
     }
     std::string local = address;
-    if (local.rfind("file://", 0) == 0) local = QUrl(shown).toLocalFile().toStdString();
+    if (local.rfind("file://", 0) == 0) local = pv::path::pathOfFileAddress(local);
     const std::size_t anchor = local.find('#');
     const std::string fragment = anchor == std::string::npos ? std::string() : local.substr(anchor + 1);
     if (anchor != std::string::npos) local.resize(anchor);
     const std::string resolved = pv::path::resolve(local, doc_.ProgramFolder);
-    if (local.empty() || !QFileInfo(QString::fromStdString(resolved)).isFile()) {
-        showNote(tr("This page is not there"), shown);
+    if (local.empty() || !pv::path::OpenedFile::forReading(resolved).isOpen()) {
+        showNote(tr("This page is not there"), pv::path::shown(address));
         return;
     }
-    QUrl url = QUrl::fromLocalFile(QString::fromStdString(resolved));
-    if (!fragment.empty()) url.setFragment(QString::fromStdString(fragment));
-    setSource(url);
+    // The page and its pictures are read by loadResource, by their bytes.
+    setSource(pv::path::fileUrl(resolved, fragment));
+}
+
+QVariant CShowHtmlView::loadResource(int type, const QUrl& name)
+{
+    const QUrl url = name.isRelative() ? source().resolved(name) : name;
+    if (!url.isLocalFile()) return QTextBrowser::loadResource(type, name);
+    std::string bytes;
+    // Pages and their pictures are small; anything larger is not one of them.
+    if (!pv::readRegularFile(pv::path::pathOf(url), pv::MaxArchiveBytes, bytes)) return QByteArray();
+    return QByteArray::fromStdString(bytes);
 }
 
 void CShowHtmlView::followLink(const QUrl& link)
 {
     const QUrl url = link.isRelative() ? source().resolved(link) : link;
     if (url.isLocalFile())
-        Navigate(url.toLocalFile().toStdString() + (url.hasFragment() ? "#" + url.fragment().toStdString() : ""));
+        Navigate(pv::path::pathOf(url) + (url.hasFragment() ? "#" + url.fragment().toStdString() : ""));
     else
         Navigate(url.toString().toStdString());
 }

@@ -38,6 +38,8 @@ protected:
     // A resize of the pane (sent by the frame's re-layout too) navigates
     // when a page is pending.
     bool event(QEvent* event) override;
+    // Local pages and their pictures, read by the bytes of their paths.
+    QVariant loadResource(int type, const QUrl& name) override;
 
 private:
     void followLink(const QUrl& url);

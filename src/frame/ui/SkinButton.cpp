@@ -103,8 +103,8 @@ void CSkinButton::ResetToDefaults() {
 // ---- images ---------------------------------------------------------------
 
 int CSkinButton::SetIconsById(int hotId, int normalId) {
-    const QPixmap hot(QString::fromStdString(pv::bitmapResourcePath(hotId)));
-    const QPixmap normal = normalId ? QPixmap(QString::fromStdString(pv::bitmapResourcePath(normalId))) : QPixmap();
+    const QPixmap hot = QPixmap::fromImage(pv::bitmapResource(hotId).image());
+    const QPixmap normal = normalId ? QPixmap::fromImage(pv::bitmapResource(normalId).image()) : QPixmap();
     return SetIcons(hot, normal);
 }
 

@@ -24,6 +24,20 @@ bool settled(const QMediaPlayer& p) {
            s == QMediaPlayer::LoadedMedia || s == QMediaPlayer::BufferedMedia || s == QMediaPlayer::EndOfMedia;
 }
 
+// The clip file a player reads, closed with the player.
+class ClipFile : public QObject {
+public:
+    ClipFile(pv::path::OpenedFile opened, QObject* player) : QObject(player), file(std::move(opened)) {
+        setObjectName(Name);
+    }
+    static constexpr const char* Name = "ClipFile";
+    pv::path::OpenedFile file;
+};
+
+QObject* clipFileOf(QMediaPlayer* player) {
+    return player->findChild<QObject*>(ClipFile::Name, Qt::FindDirectChildrenOnly);
+}
+
 }  // namespace
 
 CVideoClipDlg::CVideoClipDlg(CPravolinView* owner)
@@ -58,20 +72,28 @@ void CVideoClipDlg::buildGraph() {
 }
 
 bool CVideoClipDlg::openClip(QMediaPlayer* player, const std::string& path) {
-    const std::string resolved = pv::path::resolve(path);
-    if (!pv::path::exists(resolved) || pv::path::isDirectory(resolved)) {
+    // The clip is opened here by its path's bytes; the player reads that
+    // opened file, which stays open as long as the player lives.
+    pv::path::OpenedFile file = pv::path::OpenedFile::forReading(pv::path::resolve(path));
+    if (!file.isOpen()) {
         std::string text = MsgCannotPlay;
         text.replace(text.find("%s"), 2, path);
         pv::messageBox(text + "\nThe file does not exist.");
         return false;
     }
-    player->setSource(QUrl::fromLocalFile(QString::fromLocal8Bit(resolved.c_str())));
+    // The file of the clip before is closed only once the player has left it,
+    // so its name never stands for another file while the player may use it.
+    QObject* before = clipFileOf(player);
+    auto* clip = new ClipFile(std::move(file), player);
+    player->setSource(clip->file.qtUrl());
+    delete before;
     const bool done = pv::waitUntil([player] { return settled(*player); }, nullptr, OpenTimeoutMs);
     if (done && player->error() == QMediaPlayer::NoError && player->mediaStatus() != QMediaPlayer::InvalidMedia)
         return true;
     std::string reason = done ? player->errorString().toStdString() : std::string("The clip did not open in time.");
     if (reason.empty()) reason = "The clip's format is not supported.";
     player->setSource(QUrl());
+    delete clipFileOf(player);
     std::string text = MsgCannotPlay;
     text.replace(text.find("%s"), 2, path);
     pv::messageBox(text + "\n" + reason);

@@ -1,7 +1,6 @@
 #include "platform/ui/Picture.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QImageReader>
 #include <QPainter>
 #include <algorithm>
@@ -9,6 +8,7 @@
 
 #include "platform/CNumbers.h"
 #include "platform/Path.h"
+#include "platform/RegularFile.h"
 
 namespace pv {
 
@@ -199,11 +199,14 @@ bool Picture::load(const std::string& storedPath, int type, std::string* error) 
     const char* format = formatOf(type);
     if (!format) return setError(error, "unknown picture type"), false;
     const std::string resolved = pv::path::resolve(storedPath);
-    QFile file(QString::fromStdString(resolved));
-    // Pictures are small; a file past 64 MB is not one of ours.
-    if (!file.open(QIODevice::ReadOnly)) return setError(error, "cannot open " + resolved), false;
-    if (file.size() > 64 * 1024 * 1024) return setError(error, "picture file too large"), false;
-    const QByteArray bytes = file.readAll();
+    // Read by its bytes: a name need not be text. Pictures are small; a file
+    // past 64 MB is not one of ours.
+    std::string data;
+    FileRefusal why = FileRefusal::None;
+    if (!readRegularFile(resolved, MaxArchiveBytes, data, &why))
+        return setError(error, why == FileRefusal::TooLarge ? std::string("picture file too large") : "cannot open " + resolved),
+               false;
+    const QByteArray bytes = QByteArray::fromStdString(data);
     if (!isComplete(bytes, type, error)) return false;
     QBuffer buffer;
     buffer.setData(bytes);

@@ -1,7 +1,6 @@
 // The main view's printed page: the frame pictures and the report of the
 // display mode, on the printer, into a PDF file or in the print preview.
 #include <QDateTime>
-#include <QDir>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -149,19 +148,29 @@ void CPravolinView::OnPrintPreview()
 
 bool CPravolinView::PrintToPdf(const std::string& path)
 {
+    // Written under a temporary name and renamed when complete, both by the
+    // path's bytes; Qt writes into the file opened here.
     const std::string temp = path + ".part";
     {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromLocal8Bit(temp.c_str()));
-        printer.setPageLayout(pv::programPrinter().pageLayout());
-        QPainter painter;
-        if (!painter.begin(&printer)) {
+        pv::path::OpenedFile file = pv::path::OpenedFile::forWriting(temp);
+        bool written = file.isOpen();
+        if (written) {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(file.qtName());
+            printer.setPageLayout(pv::programPrinter().pageLayout());
+            QPainter painter;
+            written = painter.begin(&printer);
+            if (written) {
+                PrintPage(painter, printer);
+                written = painter.end();
+            }
+        }
+        if (!written) {
+            if (file.isOpen()) std::remove(temp.c_str());
             pv::messageBox("Sorry! The results page could not be written to the following file: \n" + path);
             return false;
         }
-        PrintPage(painter, printer);
-        painter.end();
     }
     if (std::rename(temp.c_str(), path.c_str()) != 0) {
         std::remove(temp.c_str());
@@ -185,7 +194,7 @@ void CPravolinView::PrintResultsAutomatically()
     const std::string name =
         base + "_" + QDateTime::currentDateTime().toString("yyyyMMdd_HHmmss").toStdString() + ".pdf";
     const std::string path = pv::resultFilePath(name);
-    QDir().mkpath(QString::fromLocal8Bit(pv::path::folderOf(path).c_str()));
+    pv::path::ensureFolder(pv::path::folderOf(path));
     if (PrintToPdf(path))
         pv::messageBox("No printer is installed: the results page was written to the following file: \n" + path);
 }

@@ -10,11 +10,14 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,16 +26,20 @@
 #include "document/ui/PravolinApp.h"
 #include "frame/ui/MainFrame.h"
 #include "frame/ui/ShadedButton.h"
+#include "frame/ui/ShowHtmlView.h"
 #include "frame/ui/TaskBarView.h"
 #include "frame/ui/TestNotesDialog.h"
+#include "frame/ui/VideoClipDlg.h"
 #include "platform/CNumbers.h"
 #include "platform/IniStore.h"
 #include "platform/MessageSink.h"
 #include "platform/Path.h"
 #include "results/ui/LogInDialog.h"
+#include "results/ui/ProgramPrinter.h"
 #include "run/EndOfRunSupport.h"
 #include "run/ui/LevelDialogs.h"
 #include "run/ui/PravolinView.h"
+#include "support/PixelProbe.h"
 #include "support/PlaybackDevice.h"
 #include "support/ReferenceResampler.h"
 #include "support/DemoFolder.h"
@@ -121,14 +128,16 @@ public:
 
     // Begin Test from the toolbar's action, then every trial answered right
     // by a click on its response button, or, when `keys` names the key of
-    // each choice, every other trial by its key.
-    void takeTheTaskRight(const std::string& keys = std::string()) {
+    // each choice, every other trial by its key. `whenBegun` looks at the
+    // screen before the first answer.
+    void takeTheTaskRight(const std::string& keys = std::string(), const std::function<void()>& whenBegun = {}) {
         QAction* begin = frame_.action(CPravolinView::BeginTestId);
         ASSERT_NE(begin, nullptr);
         frame_.updateCommandStates();
         ASSERT_TRUE(begin->isEnabled());
         begin->trigger();
         ASSERT_EQ(d_.Running, 1);
+        if (whenBegun) whenBegun();
         const int trials = d_.TrialCount;
         ASSERT_GT(trials, 0);
         for (int p = 0; p < trials && d_.Running; ++p) {
@@ -554,4 +563,136 @@ TEST(TaskRoad, EachRunOfTheDemoWritesItsOwnNotesTaskAndListener) {
     }
     for (const std::string& t : sink->texts()) ADD_FAILURE() << t;
     pv::resetStores();
+}
+
+namespace {
+
+// The colour most pixels of a picture have.
+QRgb mostCommonColour(const QImage& picture) {
+    std::map<QRgb, int> counts;
+    const QImage img = picture.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) ++counts[img.pixel(x, y)];
+    QRgb best = 0;
+    int most = -1;
+    for (const auto& [colour, n] : counts)
+        if (n > most) best = colour, most = n;
+    return best;
+}
+
+}  // namespace
+
+// A program folder unpacked from a Windows archive keeps its name in code
+// page 1252 bytes ("Pr\xfc" "fung", no UTF-8 text). Every file that Qt shows,
+// reads or writes there is that folder's own: the answer buttons' pictures,
+// the help page and its picture, the results page that goes into a PDF in
+// result/ when no printer is installed, a media clip. Nothing is made under a
+// look-alike name, and no half-written file is left.
+TEST(TaskRoad, TheDemoInAFolderNamedInWindowsBytesShowsReadsAndWritesItsOwnFiles) {
+    const std::string demo = PV_DEMO_DIR;
+    const QRgb answerFill = mostCommonColour(QImage(QString::fromStdString(demo + "/pictures/b.bmp")));
+    const QRgb answerHotFill = mostCommonColour(QImage(QString::fromStdString(demo + "/pictures/b_hot.bmp")));
+    struct FileCall {
+        const char* what;
+        std::function<void(CPravolinApp&, const std::string& programFolder, pv::RecordingSink& sink)> check;
+    };
+    const std::vector<FileCall> calls = {
+        {"the answer buttons' pictures",
+         [&](CPravolinApp& app, const std::string&, pv::RecordingSink&) {
+             Road road(*app.frame());
+             logInAsNewUser(*app.frame(), "ann7", "Monday");
+             road.pressGroup(0);
+             road.openTask(0);
+             quicken(*app.document());
+             road.answerTheNotes();
+             bool probed = false;
+             road.takeTheTaskRight(std::string(), [&] {
+                 CSkinButton* b = road.view().ResponseButton(0);  // "b"
+                 ASSERT_NE(b, nullptr);
+                 ASSERT_TRUE(b->isVisible());
+                 probed = true;
+                 EXPECT_TRUE(b->hasBitmaps());
+                 const QImage shot = pvtest::shot(*b);
+                 const int filled = pvtest::countNear(shot, answerFill) + pvtest::countNear(shot, answerHotFill);
+                 EXPECT_GT(filled, shot.width() * shot.height() / 4) << shot.width() << "x" << shot.height();
+             });
+             EXPECT_TRUE(probed);
+         }},
+        {"the help page and its picture",
+         [&](CPravolinApp& app, const std::string& programFolder, pv::RecordingSink&) {
+             std::ofstream(programFolder + "/help/consonant_test.htm", std::ios::app)
+                 << "<p><img src=\"../pictures/b.bmp\"></p>\n";
+             Road road(*app.frame());
+             road.pressGroup(0);
+             QApplication::processEvents();
+             CShowHtmlView& pane = *app.frame()->htmlView();
+             EXPECT_NE(pane.CurrentAddress().find("consonant_test.htm"), std::string::npos) << pane.CurrentAddress();
+             const QString text = pane.toPlainText();
+             EXPECT_TRUE(text.contains("Six consonants between two vowels")) << text.toStdString();
+             EXPECT_FALSE(text.contains("This page is not there")) << text.toStdString();
+             pane.verticalScrollBar()->setValue(pane.verticalScrollBar()->maximum());
+             QApplication::processEvents();
+             EXPECT_GT(pvtest::countNear(pvtest::shot(*pane.viewport()), answerFill), 200);
+         }},
+        {"the results page printed without a printer",
+         [&](CPravolinApp& app, const std::string& programFolder, pv::RecordingSink& sink) {
+             ASSERT_FALSE(pv::printerInstalled());
+             CPravolinDoc& d = *app.document();
+             Road road(*app.frame());
+             logInAsNewUser(*app.frame(), "ann7", "Monday");
+             road.pressGroup(0);
+             road.openTask(0);
+             quicken(d);
+             d.PageShow.AutoPrint = 1;
+             road.answerTheNotes();
+             road.takeTheTaskRight();
+             std::vector<std::string> pdfs;
+             for (const fs::directory_entry& e : fs::directory_iterator(programFolder + "/result")) {
+                 const std::string name = e.path().filename().string();
+                 EXPECT_EQ(name.find(".part"), std::string::npos) << name;
+                 if (pv::path::extension(name) == ".pdf") pdfs.push_back(e.path().string());
+             }
+             ASSERT_EQ(pdfs.size(), 1u);
+             EXPECT_NE(pdfText(pdfs[0]).find("Smith, Ann: Monday"), std::string::npos);
+             const std::string said = "No printer is installed: the results page was written to the following file: \n" + pdfs[0];
+             ASSERT_EQ(sink.texts(), std::vector<std::string>{said});
+             sink.clear();
+         }},
+        {"a media clip",
+         [&](CPravolinApp& app, const std::string&, pv::RecordingSink&) {
+             CMainFrame& frame = *app.frame();
+             QTest::keyClick(&frame, Qt::Key_T, Qt::ControlModifier);  // the test clip, clips/test_clip.avi
+             CVideoClipDlg* dlg = frame.view()->ClipDialog();
+             ASSERT_NE(dlg, nullptr);
+             // Played to its end, at the size of its video.
+             EXPECT_EQ(dlg->ClipIdle, 1);
+             EXPECT_EQ(dlg->GraphState, 3);
+             EXPECT_EQ(dlg->size(), QSize(160 + 10, 120 + 31));
+         }},
+    };
+    for (const FileCall& call : calls) {
+        SCOPED_TRACE(call.what);
+        pvtest::TestFolder folder;
+        pv::ScopedRecordingSink sink;
+        pvtest::PlaybackDevice device(pvtest::PlaybackDevice::Kind::File);
+        const std::string programFolder = folder.file("Pr\xfc" "fung");
+        pvtest::copyDemoFolder(programFolder);
+        fs::current_path(programFolder);
+        pv::resetStores();
+        {
+            const char* argv[] = {"pravolin", "demo.PVS"};
+            CPravolinApp app;
+            ASSERT_TRUE(app.InitInstance(2, argv));
+            QApplication::processEvents();
+            ASSERT_EQ(app.document()->ProgramFolder, programFolder);
+            call.check(app, programFolder, *sink);
+            QApplication::processEvents();
+        }
+        for (const std::string& t : sink->texts()) ADD_FAILURE() << t;
+        // Nothing was made under a name with the replacement character.
+        for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder.path()))
+            EXPECT_EQ(e.path().string().find("\xef\xbf\xbd"), std::string::npos) << e.path();
+        fs::current_path(folder.path());
+        pv::resetStores();
+    }
 }
