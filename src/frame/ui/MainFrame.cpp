@@ -127,6 +127,20 @@ CMainFrame::CMainFrame(CPravolinDoc& doc, QWidget* parent) : QMainWindow(parent)
     inner_->setStretchFactor(0, 1);
     outer_->setSizes({100, 900});
     inner_->setSizes({640, 160});
+    // The bar between the main view and the HTML pane, dragged by hand: the
+    // main view keeps its minimum, and its new share stays through later
+    // resizes of the window.
+    connect(inner_, &QSplitter::splitterMoved, this, [this] {
+        if (doc_.Running) return;
+        const QList<int> s = inner_->sizes();
+        if (s.size() < 2 || s[0] + s[1] <= 0) return;
+        const int H = s[0] + s[1];
+        if (s[0] < std::min(MainViewMinimumHeight, H)) {
+            const int row0 = std::min(MainViewMinimumHeight, H);
+            inner_->setSizes({row0, H - row0});
+        }
+        doc_.MainRowPercent = std::clamp((inner_->sizes()[0] * 100 + H / 2) / H, 0, 100);
+    });
     setCentralWidget(outer_);
     splittersReady_ = true;
     doc_.SetViewHost(this);
@@ -257,8 +271,10 @@ void CMainFrame::layoutPanes()
     const int columnWidth = fitTaskBarColumn(W, H);
     outer_->setSizes({columnWidth, W - columnWidth});
     outer_->SetLock(bar.TaskBarAutoLayout != 0);
-    const int row0 = H * doc_.MainRowPercent / 100;
-    inner_->setSizes({row0, H - row0});
+    // The two rows share the column less the bar between them.
+    const int rows = std::max(0, H - inner_->handleWidth());
+    const int row0 = std::min(std::max(rows * doc_.MainRowPercent / 100, MainViewMinimumHeight), rows);
+    inner_->setSizes({row0, rows - row0});
     inner_->SetLock(false);
 }
 

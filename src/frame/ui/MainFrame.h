@@ -167,8 +167,12 @@ public:
     // Recomputes every bound item's enabled and checked state.
     void updateCommandStates();
     // Sizes the panes from the document: the task-bar column, and the main
-    // view's share of the right column (all of it during a run).
+    // view's share of the right column (all of it during a run). Outside a
+    // run the main view keeps at least MainViewMinimumHeight (or the whole
+    // column when it is lower), however small its share.
     void layoutPanes();
+    // The logo of the main screen (120 pixels high) with room around it.
+    static constexpr int MainViewMinimumHeight = 160;
 
     // --- project bar ---
     // The toolbar (empty until buttons are added), the rebar holding the

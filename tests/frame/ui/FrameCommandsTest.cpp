@@ -173,7 +173,8 @@ TEST_F(FrameCommands, TheHtmlPaneShowsLocalPagesAndHandsWebAddressesOn) {
     EXPECT_TRUE(opened.urls.empty());
 
     // A web page command: the address goes to the browser, the pane says so
-    // and gets all but 2 % of the right column, also after a resize.
+    // and gets the right column but the main view's minimum, also after a
+    // resize.
     doc->DisplayMode = 123;
     frame->commands().dispatch(pvcmd::CheckForUpdate);
     ASSERT_EQ(opened.urls.size(), 1u);
@@ -182,10 +183,10 @@ TEST_F(FrameCommands, TheHtmlPaneShowsLocalPagesAndHandsWebAddressesOn) {
     EXPECT_EQ(doc->CurrentPage, doc->WebPages.Update);
     EXPECT_EQ(doc->DisplayMode, 0);
     EXPECT_EQ(doc->MainRowPercent, 2);
-    EXPECT_NEAR(mainShare(), 0.02, 0.01);
+    EXPECT_EQ(frame->InnerSplitter()->sizes()[0], CMainFrame::MainViewMinimumHeight);
     frame->resize(900, 700);
     QApplication::processEvents();
-    EXPECT_NEAR(mainShare(), 0.02, 0.01);
+    EXPECT_EQ(frame->InnerSplitter()->sizes()[0], CMainFrame::MainViewMinimumHeight);
 
     // The local pages of the Help menu stay in the pane.
     frame->commands().dispatch(pvcmd::HowToModifyTest);
