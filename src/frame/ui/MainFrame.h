@@ -148,7 +148,8 @@ public:
     void OnEscape();
 
     // A help request: `command` one of pvhelp's, `data` the help id of a
-    // context request. Opens our help page for it; returns the page.
+    // context request. Shows our help page for it in the HTML pane; returns
+    // the page.
     std::string WinHelp(unsigned data, unsigned command);
     // The help id of the active window (a dialog's own, else 0).
     unsigned activeHelpId() const;
