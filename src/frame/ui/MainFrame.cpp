@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QMenuBar>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QResizeEvent>
 #include <QStatusBar>
 #include <QPointer>
@@ -21,6 +22,7 @@
 #include "frame/ui/TaskBarView.h"
 #include "run/ui/PravolinView.h"
 #include "platform/EventPump.h"
+#include "platform/MessageSink.h"
 #include "platform/Path.h"
 
 CMainFrame::CMainFrame(CPravolinDoc& doc, QWidget* parent) : QMainWindow(parent), doc_(doc)
@@ -305,6 +307,17 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         return;
     }
     QMainWindow::closeEvent(event);
+}
+
+void CMainFrame::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F2 && event->modifiers() == Qt::NoModifier && !event->isAutoRepeat() &&
+        doc_.Running == 0 && doc_.LoggedIn == 0) {
+        event->accept();
+        pv::messageBox(LogInFirstText, pv::MbOk | pv::MbIconInformation);
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void CMainFrame::resizeEvent(QResizeEvent* event)

@@ -221,9 +221,17 @@ public:
     void SetStatusPaneText(int pane, const std::string& text) override;
     // --- end project bar ---
 
+    // What F2 says while Begin Test waits for a listener's log-in.
+    static constexpr const char* LogInFirstText =
+        "A listener must log in before a test can begin: choose File > Log In and/or Select Session (the "
+        "first button of the toolbar), then Begin Test (F2).";
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // F2 comes here only while Begin Test is disabled (an enabled Begin Test
+    // takes it as its shortcut); before a log-in it says so.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QAction* bindKey(int id, const QKeySequence& shortcut);
