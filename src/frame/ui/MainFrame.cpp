@@ -273,9 +273,12 @@ void CMainFrame::layoutPanes()
     const int columnWidth = fitTaskBarColumn(W, H);
     outer_->setSizes({columnWidth, W - columnWidth});
     outer_->SetLock(bar.TaskBarAutoLayout != 0);
-    // The two rows share the column less the bar between them.
+    // The two rows share the column less the bar between them. A column
+    // lower than the main view's minimum (a window not laid out yet) keeps
+    // the share, so that both rows keep some height.
     const int rows = std::max(0, H - inner_->handleWidth());
-    const int row0 = std::min(std::max(rows * doc_.MainRowPercent / 100, MainViewMinimumHeight), rows);
+    int row0 = rows * doc_.MainRowPercent / 100;
+    if (rows > MainViewMinimumHeight) row0 = std::clamp(row0, MainViewMinimumHeight, rows);
     inner_->setSizes({row0, rows - row0});
     inner_->SetLock(false);
 }

@@ -169,8 +169,8 @@ public:
     void updateCommandStates();
     // Sizes the panes from the document: the task-bar column, and the main
     // view's share of the right column (all of it during a run). Outside a
-    // run the main view keeps at least MainViewMinimumHeight (or the whole
-    // column when it is lower), however small its share.
+    // run the main view keeps at least MainViewMinimumHeight, however small
+    // its share, in a column higher than that.
     void layoutPanes();
     // The logo of the main screen (120 pixels high) with room around it.
     static constexpr int MainViewMinimumHeight = 160;
