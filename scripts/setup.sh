@@ -19,6 +19,7 @@ PACKAGES=(
   clang  # the filter cascades checked under its undefined-behaviour sanitizer
   locales-all  # a comma-decimal locale (de_DE) for the locale-independence test of numbers
   xvfb x11-apps xdotool  # running the program on a virtual screen, clicking it and taking a picture of it
+  xdg-utils  # xdg-open, the desktop's launcher: web pages go to the browser, a module file to the text editor
 )
 
 missing=()

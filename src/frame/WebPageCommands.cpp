@@ -1,5 +1,6 @@
 // The web-page commands of the Help and Module menus: the page is shown in
-// the HTML pane, which gets almost the whole right column.
+// the HTML pane, which gets the right column but the main view's minimum
+// height (the frame keeps that minimum).
 #include "document/PravolinDoc.h"
 
 void CPravolinDoc::ShowWebPage(const std::string& page) {

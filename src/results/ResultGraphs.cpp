@@ -3,6 +3,7 @@
 #include "results/ResultGraphs.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "document/PravolinDoc.h"
 #include "platform/CNumbers.h"
@@ -51,6 +52,55 @@ private:
 
 bool rmsScale(const CPravolinDoc& d) { return d.LocalizationTest && d.SpeakerLocation != 2; }
 
+// The axis of trial (or run) numbers 1 to `count` across `W` pixels. It
+// starts at number 1 and ends at `last`; labels step evenly by `step` from
+// 1 to `last`, and a number's point and its label share one x.
+struct CountAxis {
+    int last = 2;
+    int step = 1;
+    int x(int left, int W, int number) const {
+        return left + static_cast<int>(static_cast<long long>(number - 1) * W / (last - 1));
+    }
+};
+
+// The labels end at the last number when an even step gives a readable
+// scale (at least 4 steps unless there are fewer numbers, as close to 10
+// steps as the width allows); otherwise a round step (1, 2, 5, 10, 20, ...)
+// takes the axis on to the first label past the last number.
+CountAxis countAxis(int count, int W, const Plot& p) {
+    const int digit = std::max(1, p.width(GraphFont::Info, "0"));
+    const auto fits = [&](int steps, int last) {
+        const int pitch = p.width(GraphFont::Info, format("%d", last)) + 2 * digit;
+        return steps <= W / pitch;
+    };
+    const int span = count - 1;
+    int best = 0;
+    for (int steps = 1; steps <= std::min(span, MaxTokens); ++steps) {
+        if (span % steps != 0 || !fits(steps, count) || (steps < 4 && steps < span)) continue;
+        if (best == 0 || std::abs(steps - 10) < std::abs(best - 10) ||
+            (std::abs(steps - 10) == std::abs(best - 10) && steps > best))
+            best = steps;
+    }
+    if (best > 0) return CountAxis{count, span / best};
+    for (int round = 1; round <= 10000000; round *= 10)
+        for (int step : {round, 2 * round, 5 * round}) {
+            const int steps = std::max(1, (span + step - 1) / step);
+            if (steps <= 10 && fits(steps, 1 + steps * step)) return CountAxis{1 + steps * step, step};
+        }
+    return CountAxis{std::max(2, count), std::max(1, span)};  // too narrow for any label but the ends
+}
+
+// The labels of the count axis under the frame, with a dotted line at each
+// one inside it.
+void drawCountAxis(Plot& p, const CountAxis& a, int left, int top, int right, int bottom) {
+    const int W = right - left;
+    for (int number = 1; number <= a.last; number += a.step) {
+        const int x = a.x(left, W, number);
+        if (number > 1 && number < a.last) p.dotted(x, top, x, bottom);
+        p.under(x, bottom, format("%d", number));
+    }
+}
+
 }  // namespace
 
 GraphDrawing scoresOverTrialsDrawing(const CPravolinDoc& d, int clientWidth, int clientHeight, const GraphMetrics& m) {
@@ -76,19 +126,14 @@ GraphDrawing scoresOverTrialsDrawing(const CPravolinDoc& d, int clientWidth, int
         p.dotted(left, y, right, y);
         p.leftOf(left, y, format("%d", 100 - 10 * k));
     }
-    for (int k = 1; k <= 9; ++k) {
-        const int x = left + k * W / 10;
-        p.dotted(x, top, x, bottom);
-        p.under(x, bottom, format("%d", t < 10 ? k : t * k / 10));
-    }
-    p.under(left, bottom, "0");
-    p.under(right, bottom, t < 10 ? std::string("10") : format("%d", t));
+    const CountAxis axis = countAxis(t, W, p);
+    drawCountAxis(p, axis, left, top, right, bottom);
 
     if (t > 0) {
-        const double step = t < 10 ? W * 0.1 : static_cast<double>(W) / t;
+        // The score after trial i + 1, at that trial's number.
         GraphLine curve{{}, ScreenBlue, 2, false, {}};
         for (int i = 0; i < t; ++i) {
-            const int x = left + static_cast<int>(i * step);
+            const int x = axis.x(left, W, i + 1);
             const int y = bottom - static_cast<int>(H * d.ScoreHistory[static_cast<std::size_t>(i)] * 0.01);
             curve.points.push_back({x, y});
             curve.markers.push_back(GraphMarker{x, y, false, ScreenRed, true, 0});
@@ -144,39 +189,36 @@ GraphDrawing scoresOverTimeDrawing(const CPravolinDoc& d, int clientWidth, int c
     p.leftOf(left, top, "100");
     p.leftOf(left, bottom, "0");
     const int L = d.LevelTableRows;
-    // Levels are drawn on a scale of q x 10; at least one level per tenth.
+    // Levels 1 to q x 10 + 1 from the bottom to the top, q levels a tenth
+    // (at least one); a level's point and its label share one y. With noise
+    // the labels give the signal-to-noise ratio of each level's row, 18 dB
+    // less 2 dB a row.
     const int q = std::max(1, static_cast<int>(L * 0.1 + 0.99));
+    auto levelLabel = [noise](int level) { return format("%d", noise ? 18 - 2 * (level - 1) : level); };
     if (second) {
-        p.rightOf(right, top, format("%d", noise ? (10 - L) * 2 : q * 10 + 1));
-        p.rightOf(right, bottom, noise ? "18" : "1");
+        p.rightOf(right, top, levelLabel(q * 10 + 1));
+        p.rightOf(right, bottom, levelLabel(1));
     }
     for (int k = 1; k <= 9; ++k) {
         const int y = top + k * H / 10;
         p.dotted(left, y, right, y);
         p.leftOf(left, y, format("%d", 100 - 10 * k));
-        if (second) p.rightOf(right, y, format("%d", noise ? 20 + 2 * ((L - 1) * k / 10 - L) : q * (10 - k) + 1));
+        if (second) p.rightOf(right, y, levelLabel(q * (10 - k) + 1));
     }
     const int c = std::clamp(d.ProgressCount, 0, static_cast<int>(std::min(d.ProgressScores.size(), d.ProgressLevels.size())));
-    const int mm = static_cast<int>(c * 0.1 + 0.99);
-    for (int k = 1; k <= 9; ++k) {
-        const int x = left + k * W / 10;
-        p.dotted(x, top, x, bottom);
-        p.under(x, bottom, format("%d", c < 10 ? k + 1 : mm * k + 1));
-    }
-    p.under(left, bottom, "1");
-    p.under(right, bottom, c < 10 ? std::string("11") : format("%d", mm * 10 + 1));
+    const CountAxis axis = countAxis(c, W, p);
+    drawCountAxis(p, axis, left, top, right, bottom);
 
-    const double step = c == 0 ? W : c < 10 ? W * 0.1 : static_cast<double>(W) / (mm * 10);
     GraphLine scores{{}, ScreenBlue, 2, false, {}};
     GraphLine levels{{}, ScreenRed, 2, false, {}};
     for (int i = 0; i < c; ++i) {
         const auto ii = static_cast<std::size_t>(i);
-        const int x = left + static_cast<int>(i * step);
+        const int x = axis.x(left, W, i + 1);
         const int y = bottom - static_cast<int>(H * d.ProgressScores[ii] * 0.01);
         scores.points.push_back({x, y});
         scores.markers.push_back(GraphMarker{x, y, false, ScreenRed, false, ScreenRed});
         if (second) {
-            const int ly = bottom - d.ProgressLevels[ii] * H / (q * 10);
+            const int ly = bottom - static_cast<int>((d.ProgressLevels[ii] - 1LL) * H / (q * 10));
             levels.points.push_back({x, ly});
             levels.markers.push_back(GraphMarker{x, ly, true, ScreenBlue, false, ScreenBlue});
         }

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "document/PravolinDoc.h"
 #include "platform/MessageSink.h"
@@ -182,23 +184,24 @@ TEST(ScoresOverTrialsScreen, FrameTitlesGridAndTheCurveAfterFiveTrials) {
     EXPECT_EQ(*findText(g, "100"), (GraphText{65, 90, "100", ScreenBlack, GraphFont::Info}));
     EXPECT_EQ(*findText(g, "90"), (GraphText{75, 140, "90", ScreenBlack, GraphFont::Info}));
     EXPECT_EQ(*findText(g, "0"), (GraphText{85, 590, "0", ScreenBlack, GraphFont::Info}));
-    EXPECT_EQ(xLabels(g), (std::vector<std::string>{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
+    EXPECT_EQ(xLabels(g), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
     int dotted = 0;
     for (const pv::GraphLine& l : g.lines) dotted += l.dotted;
-    EXPECT_EQ(dotted, 18);
-    // Points at tenths of the width; 120 % plots above the frame.
+    EXPECT_EQ(dotted, 9 + 3);  // the tenths across, a line at each inner trial label
+    // Trial n at its label, from the left edge to the right; 120 % plots
+    // above the frame.
     const pv::GraphLine& c = curve(g, ScreenBlue);
     EXPECT_EQ(c.width, 2);
-    const std::vector<std::array<int, 2>> points = {{100, 600}, {188, 350}, {276, 267}, {364, 225}, {452, 0}};
+    const std::vector<std::array<int, 2>> points = {{100, 600}, {320, 350}, {540, 267}, {760, 225}, {980, 0}};
     EXPECT_EQ(c.points, points);
     ASSERT_EQ(c.markers.size(), 5u);
-    EXPECT_EQ(c.markers[1].x, 188);
+    EXPECT_EQ(c.markers[1].x, 320);
     EXPECT_EQ(c.markers[1].pen, ScreenRed);
     EXPECT_TRUE(c.markers[1].filledWithFace);
     EXPECT_FALSE(findText(g, "Total Trials:"));  // the summary only in word training
 }
 
-TEST(ScoresOverTrialsScreen, FortyTrialsLabelTheirCountAndStepByTheWidthOverIt) {
+TEST(ScoresOverTrialsScreen, FortyTrialsAreLabelledInThreesFromTheFirstToTheLast) {
     Doc d;
     d->CurrentTrial = 40;
     d->LocalizationTest = 1;
@@ -208,8 +211,9 @@ TEST(ScoresOverTrialsScreen, FortyTrialsLabelTheirCountAndStepByTheWidthOverIt) 
     d->CorrectCount = 30;
     d->RunScore = 12.345;
     const pv::GraphDrawing g = pv::scoresOverTrialsDrawing(*d, 1000, 700, graphPitch());
-    EXPECT_EQ(xLabels(g), (std::vector<std::string>{"0", "4", "8", "12", "16", "20", "24", "28", "32", "36", "40"}));
-    EXPECT_EQ(curve(g, ScreenBlue).points.at(1)[0], 100 + 22);  // 880 / 40
+    EXPECT_EQ(xLabels(g), (std::vector<std::string>{"1", "4", "7", "10", "13", "16", "19", "22", "25", "28", "31", "34",
+                                                    "37", "40"}));
+    EXPECT_EQ(curve(g, ScreenBlue).points.at(1)[0], 100 + 880 / 39);
     EXPECT_EQ(curve(g, ScreenBlue).points.size(), 40u);
     EXPECT_TRUE(findText(g, "RMS Error: (degree)"));
     // The summary in blue: labels at 120, values at 140 + "Percent Correct:".
@@ -221,7 +225,7 @@ TEST(ScoresOverTrialsScreen, FortyTrialsLabelTheirCountAndStepByTheWidthOverIt) 
 
 // Client 1000 x 700 without the second axis: W = 860, H = 500, frame
 // (100, 120) - (960, 620).
-TEST(ScoresOverTimeScreen, ThreeStoredRunsAtTenthsWithTheListenersLine) {
+TEST(ScoresOverTimeScreen, ThreeStoredRunsAcrossTheFrameWithTheListenersLine) {
     Doc d;
     d->ProgressCount = 3;
     d->ProgressScores = {40.0, 55.5, 70.0};
@@ -245,9 +249,9 @@ TEST(ScoresOverTimeScreen, ThreeStoredRunsAtTenthsWithTheListenersLine) {
         ASSERT_TRUE(found) << t.text;
         EXPECT_EQ(*found, t);
     }
-    EXPECT_EQ(xLabels(g), (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"}));
+    EXPECT_EQ(xLabels(g), (std::vector<std::string>{"1", "2", "3"}));
     const pv::GraphLine& s = curve(g, ScreenBlue);
-    EXPECT_EQ(s.points, (std::vector<std::array<int, 2>>{{100, 420}, {186, 343}, {272, 270}}));
+    EXPECT_EQ(s.points, (std::vector<std::array<int, 2>>{{100, 420}, {530, 343}, {960, 270}}));
     ASSERT_EQ(s.markers.size(), 3u);
     EXPECT_FALSE(s.markers[0].filledWithFace);
     EXPECT_EQ(s.markers[0].fill, ScreenRed);
@@ -255,7 +259,7 @@ TEST(ScoresOverTimeScreen, ThreeStoredRunsAtTenthsWithTheListenersLine) {
     EXPECT_FALSE(findText(g, "Adaptive Levels"));
 }
 
-TEST(ScoresOverTimeScreen, TwentyFiveRunsStepByThirtiethsAndTheSecondAxisShowsLevelsOrNoise) {
+TEST(ScoresOverTimeScreen, TwentyFiveRunsAreLabelledInTwosAndTheSecondAxisShowsLevelsOrNoise) {
     Doc d;
     d->ProgressCount = 25;
     d->ProgressScores.assign(25, 50.0);
@@ -266,10 +270,11 @@ TEST(ScoresOverTimeScreen, TwentyFiveRunsStepByThirtiethsAndTheSecondAxisShowsLe
     // Second axis: W = 800, H = 500, frame (100, 120) - (900, 620).
     pv::GraphDrawing g = pv::scoresOverTimeDrawing(*d, 1000, 700, graphPitch());
     EXPECT_EQ(g.right, 900);
-    EXPECT_EQ(xLabels(g), (std::vector<std::string>{"1", "4", "7", "10", "13", "16", "19", "22", "25", "28", "31"}));
+    EXPECT_EQ(xLabels(g), (std::vector<std::string>{"1", "3", "5", "7", "9", "11", "13", "15", "17", "19", "21", "23",
+                                                    "25"}));
     const pv::GraphLine& s = curve(g, ScreenBlue);
-    EXPECT_EQ(s.points.at(1)[0], 100 + 26);  // 800 / 30, cut
-    EXPECT_EQ(s.points.at(3)[0], 100 + 80);
+    EXPECT_EQ(s.points.at(1)[0], 100 + 800 / 24);  // cut
+    EXPECT_EQ(s.points.at(3)[0], 100 + 100);
     EXPECT_TRUE(findText(g, "Recognition Scores and Levels Over Times"));
     const GraphText* axis = findText(g, "Adaptive Levels");
     ASSERT_TRUE(axis);
@@ -281,7 +286,7 @@ TEST(ScoresOverTimeScreen, TwentyFiveRunsStepByThirtiethsAndTheSecondAxisShowsLe
     EXPECT_EQ(right, (std::vector<std::string>{"21", "1", "19", "17", "15", "13", "11", "9", "7", "5", "3"}));
     const pv::GraphLine& levels = curve(g, ScreenRed);
     ASSERT_EQ(levels.points.size(), 25u);
-    EXPECT_EQ(levels.points[5][1], 620 - 5 * 500 / 20);
+    EXPECT_EQ(levels.points[5][1], 620 - 4 * 500 / 20);  // level 5 at the label 5
     EXPECT_TRUE(levels.markers.at(0).square);
     EXPECT_EQ(levels.markers.at(0).fill, ScreenBlue);
 
@@ -292,8 +297,8 @@ TEST(ScoresOverTimeScreen, TwentyFiveRunsStepByThirtiethsAndTheSecondAxisShowsLe
     right.clear();
     for (const GraphText& t : g.texts)
         if (t.x == 905) right.push_back(t.text);
-    // (10 - 12) x 2 at the top, 18 at the bottom, 20 + 2 x ((11k / 10) - 12) between.
-    EXPECT_EQ(right, (std::vector<std::string>{"-4", "18", "-2", "0", "2", "4", "6", "8", "10", "12", "14"}));
+    // The same levels as signal-to-noise ratios: level 1 at 18 dB, 2 dB less a level.
+    EXPECT_EQ(right, (std::vector<std::string>{"-22", "18", "-18", "-14", "-10", "-6", "-2", "2", "6", "10", "14"}));
 }
 
 TEST(ScoresOverTimeScreen, NoStoredRunDrawsTheFrameAndScalesOnly) {
@@ -303,5 +308,111 @@ TEST(ScoresOverTimeScreen, NoStoredRunDrawsTheFrameAndScalesOnly) {
     d->LevelTableRows = 0;  // no level table: the scale still has a step
     const pv::GraphDrawing g = pv::scoresOverTimeDrawing(*d, 1000, 700, graphPitch());
     EXPECT_TRUE(curve(g, ScreenBlue).points.empty());
-    EXPECT_EQ(xLabels(g).back(), "11");
+    EXPECT_EQ(xLabels(g), (std::vector<std::string>{"1", "2"}));
+}
+
+namespace {
+
+// The scale labels under the frame as (number, the x of its middle), left to right.
+std::vector<std::pair<int, int>> xLabelCentres(const pv::GraphDrawing& g) {
+    std::vector<std::pair<int, int>> out;
+    for (const GraphText& t : g.texts)
+        if (t.font == GraphFont::Info && t.y == g.bottom + 5)
+            out.push_back({std::stoi(t.text), t.x + static_cast<int>(t.text.size()) * 10 / 2});
+    std::sort(out.begin(), out.end(), [](auto a, auto b) { return a.second < b.second; });
+    return out;
+}
+
+// Whole numbers from the first to the last label in one even step, the
+// first at the left edge and the last at the right; each point sits at the
+// x its number has on that scale, so a labelled number's point is under its
+// label.
+void expectCountScale(const pv::GraphDrawing& g, const pv::GraphLine& points, int count, int first, int last,
+                      int step) {
+    const std::vector<std::pair<int, int>> labels = xLabelCentres(g);
+    ASSERT_GE(labels.size(), 2u) << count;
+    EXPECT_EQ(labels.front(), std::make_pair(first, g.left)) << count;
+    EXPECT_EQ(labels.back(), std::make_pair(last, g.right)) << count;
+    const int W = g.right - g.left;
+    for (std::size_t k = 0; k < labels.size(); ++k) {
+        EXPECT_EQ(labels[k].first, first + static_cast<int>(k) * step) << count;
+        EXPECT_EQ(labels[k].second, g.left + (labels[k].first - 1) * W / (last - 1)) << count;
+    }
+    ASSERT_EQ(points.points.size(), static_cast<std::size_t>(count));
+    for (int n = 1; n <= count; ++n) {
+        EXPECT_EQ(points.points[ix(n - 1)][0], g.left + (n - 1) * W / (last - 1)) << count << " trial " << n;
+        for (const auto& [number, x] : labels)
+            if (number == n) {
+                EXPECT_EQ(points.points[ix(n - 1)][0], x) << count << " trial " << n;
+            }
+    }
+}
+
+struct CountCase {
+    int count;
+    int last;  // the number at the right end
+    int step;
+};
+
+// Frame widths 880 (trials) and 860 (runs); labels need their width and
+// two digits between them: 100 is 50 pixels, so at most 17 steps.
+const CountCase countCases[] = {
+    {1, 2, 1},     // one trial: the scale runs on to the next
+    {2, 2, 1},     {12, 12, 1}, {13, 13, 1},
+    {25, 25, 2},   // 12 steps of 2 are nearer 10 than 24 of 1 or 8 of 3
+    {41, 41, 4},   {100, 100, 9},
+    {60, 61, 10},  // 59 steps of 1 do not fit: round steps past the last
+};
+
+}  // namespace
+
+TEST(ScoresOverTrialsScreen, EachTrialSitsAtItsOwnLabelAndTheLabelsStepEvenly) {
+    for (const CountCase& c : countCases) {
+        Doc d;
+        d->CurrentTrial = c.count;
+        for (int i = 0; i < c.count; ++i) d->ScoreHistory[ix(i)] = 10.0 * (i % 11);
+        const pv::GraphDrawing g = pv::scoresOverTrialsDrawing(*d, 1000, 700, graphPitch());
+        expectCountScale(g, curve(g, ScreenBlue), c.count, 1, c.last, c.step);
+    }
+}
+
+TEST(ScoresOverTimeScreen, EachRunSitsAtItsOwnLabelAndEachLevelAtItsLevelsLabel) {
+    for (const CountCase& c : countCases) {
+        Doc d;
+        d->ProgressCount = c.count;
+        d->ProgressScores.assign(ix(c.count), 50.0);
+        d->ProgressLevels.assign(ix(c.count), 1);
+        const pv::GraphDrawing g = pv::scoresOverTimeDrawing(*d, 1000, 700, graphPitch());
+        expectCountScale(g, curve(g, ScreenBlue), c.count, 1, c.last, c.step);
+    }
+    // The second axis: a level-n training sits on the line of the label of
+    // level n, with levels and with noise (level 1: 18 dB, 2 dB less a level).
+    for (int rows : {5, 10, 12, 30}) {
+        for (bool noise : {false, true}) {
+            Doc d;
+            d->PageTetris.AdaptiveTraining = 1;
+            d->PageNoise.NoiseEnabled = noise ? 1 : 0;
+            d->LevelTableRows = rows;
+            d->ProgressCount = rows;
+            d->ProgressScores.assign(ix(rows), 50.0);
+            d->ProgressLevels.clear();
+            for (int level = 1; level <= rows; ++level) d->ProgressLevels.push_back(level);
+            const pv::GraphDrawing g = pv::scoresOverTimeDrawing(*d, 1000, 700, graphPitch());
+            std::map<std::string, int> lineOf;  // right-hand label -> the y of its line
+            for (const GraphText& t : g.texts)
+                if (t.x == g.right + 5) lineOf[t.text] = t.y + 10;
+            ASSERT_EQ(lineOf.size(), 11u) << rows;
+            EXPECT_EQ(lineOf.at(noise ? "18" : "1"), g.bottom) << rows;
+            const pv::GraphLine& levels = curve(g, ScreenRed);
+            ASSERT_EQ(levels.points.size(), ix(rows));
+            int labelled = 0;
+            for (int level = 1; level <= rows; ++level) {
+                const std::string label = std::to_string(noise ? 18 - 2 * (level - 1) : level);
+                if (!lineOf.count(label)) continue;
+                ++labelled;
+                EXPECT_EQ(levels.points[ix(level - 1)][1], lineOf.at(label)) << rows << " level " << level;
+            }
+            EXPECT_GE(labelled, std::min(rows, 3)) << rows;
+        }
+    }
 }

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QMenuBar>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QResizeEvent>
 #include <QStatusBar>
 #include <QPointer>
@@ -20,6 +21,7 @@
 #include "frame/ui/TaskBarView.h"
 #include "run/ui/PravolinView.h"
 #include "platform/EventPump.h"
+#include "platform/MessageSink.h"
 #include "platform/Path.h"
 
 CMainFrame::CMainFrame(CPravolinDoc& doc, QWidget* parent) : QMainWindow(parent), doc_(doc)
@@ -126,6 +128,20 @@ CMainFrame::CMainFrame(CPravolinDoc& doc, QWidget* parent) : QMainWindow(parent)
     inner_->setStretchFactor(0, 1);
     outer_->setSizes({100, 900});
     inner_->setSizes({640, 160});
+    // The bar between the main view and the HTML pane, dragged by hand: the
+    // main view keeps its minimum, and its new share stays through later
+    // resizes of the window.
+    connect(inner_, &QSplitter::splitterMoved, this, [this] {
+        if (doc_.Running) return;
+        const QList<int> s = inner_->sizes();
+        if (s.size() < 2 || s[0] + s[1] <= 0) return;
+        const int H = s[0] + s[1];
+        if (s[0] < std::min(MainViewMinimumHeight, H)) {
+            const int row0 = std::min(MainViewMinimumHeight, H);
+            inner_->setSizes({row0, H - row0});
+        }
+        doc_.MainRowPercent = std::clamp((inner_->sizes()[0] * 100 + H / 2) / H, 0, 100);
+    });
     setCentralWidget(outer_);
     splittersReady_ = true;
     doc_.SetViewHost(this);
@@ -256,8 +272,13 @@ void CMainFrame::layoutPanes()
     const int columnWidth = fitTaskBarColumn(W, H);
     outer_->setSizes({columnWidth, W - columnWidth});
     outer_->SetLock(bar.TaskBarAutoLayout != 0);
-    const int row0 = H * doc_.MainRowPercent / 100;
-    inner_->setSizes({row0, H - row0});
+    // The two rows share the column less the bar between them. A column
+    // lower than the main view's minimum (a window not laid out yet) keeps
+    // the share, so that both rows keep some height.
+    const int rows = std::max(0, H - inner_->handleWidth());
+    int row0 = rows * doc_.MainRowPercent / 100;
+    if (rows > MainViewMinimumHeight) row0 = std::clamp(row0, MainViewMinimumHeight, rows);
+    inner_->setSizes({row0, rows - row0});
     inner_->SetLock(false);
 }
 
@@ -288,6 +309,17 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         return;
     }
     QMainWindow::closeEvent(event);
+}
+
+void CMainFrame::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F2 && event->modifiers() == Qt::NoModifier && !event->isAutoRepeat() &&
+        doc_.Running == 0 && doc_.LoggedIn == 0) {
+        event->accept();
+        pv::messageBox(LogInFirstText, pv::MbOk | pv::MbIconInformation);
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void CMainFrame::resizeEvent(QResizeEvent* event)

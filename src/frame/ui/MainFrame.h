@@ -148,7 +148,8 @@ public:
     void OnEscape();
 
     // A help request: `command` one of pvhelp's, `data` the help id of a
-    // context request. Opens our help page for it; returns the page.
+    // context request. Shows our help page for it in the HTML pane; returns
+    // the page.
     std::string WinHelp(unsigned data, unsigned command);
     // The help id of the active window (a dialog's own, else 0).
     unsigned activeHelpId() const;
@@ -167,8 +168,12 @@ public:
     // Recomputes every bound item's enabled and checked state.
     void updateCommandStates();
     // Sizes the panes from the document: the task-bar column, and the main
-    // view's share of the right column (all of it during a run).
+    // view's share of the right column (all of it during a run). Outside a
+    // run the main view keeps at least MainViewMinimumHeight, however small
+    // its share, in a column higher than that.
     void layoutPanes();
+    // The logo of the main screen (120 pixels high) with room around it.
+    static constexpr int MainViewMinimumHeight = 160;
 
     // --- project bar ---
     // The toolbar (empty until buttons are added), the rebar holding the
@@ -216,9 +221,17 @@ public:
     void SetStatusPaneText(int pane, const std::string& text) override;
     // --- end project bar ---
 
+    // What F2 says while Begin Test waits for a listener's log-in.
+    static constexpr const char* LogInFirstText =
+        "A listener must log in before a test can begin: choose File > Log In and/or Select Session (the "
+        "first button of the toolbar), then Begin Test (F2).";
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // F2 comes here only while Begin Test is disabled (an enabled Begin Test
+    // takes it as its shortcut); before a log-in it says so.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QAction* bindKey(int id, const QKeySequence& shortcut);

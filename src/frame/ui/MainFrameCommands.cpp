@@ -16,6 +16,7 @@
 #include "frame/ui/ShowHtmlView.h"
 #include "frame/ui/TaskBarView.h"
 #include "platform/CNumbers.h"
+#include "platform/DesktopLauncher.h"
 #include "platform/Path.h"
 #include "platform/Text1252.h"
 #include "run/ui/PravolinView.h"
@@ -53,7 +54,16 @@ std::string pageOf(int context) {
 std::string CMainFrame::WinHelp(unsigned data, unsigned command) {
     const int context = command == pvhelp::Context ? pvhelp::contextOf(data) : -1;
     const std::string page = pvhelp::pageOf(context);
-    CShowHtmlView::openExternal(pv::path::fileUrl(page));
+    // Our help pages are shown in our own pane, which needs no program of the
+    // desktop; outside a run the pane gets the room of a web page. During a
+    // run the pane stays closed and shows the page after the run.
+    doc_.HtmlPage = page;
+    doc_.HtmlNavigatePending = 1;
+    if (!doc_.Running) {
+        doc_.MainRowPercent = 2;
+        layoutPanes();
+    }
+    doc_.RefreshPane(1, 1, 1);
     return page;
 }
 
@@ -135,7 +145,8 @@ void CMainFrame::registerFrameCommands() {
         if (doc_.SelectedModule < 0 || doc_.SelectedModule >= doc_.ModuleCount) return;
         const std::string file = pv::path::resolve(doc_.ModuleFiles[static_cast<std::size_t>(doc_.SelectedModule)],
                                                    doc_.ProgramFolder);
-        CShowHtmlView::openExternal(pv::path::fileUrl(file));
+        if (!CShowHtmlView::openExternal(pv::path::fileUrl(file)))
+            pv::sayNotOpened("The module file could not be opened in a text editor", file);
     }, [this](pv::CommandState& s) { s.enabled = doc_.ModuleCount > 0; });
     t.addRange(CPravolinDoc::ModuleMenuFirst, CPravolinDoc::ModuleMenuLast,
                [this](int id) {

@@ -5,6 +5,7 @@
 
 #include "document/PravolinDoc.h"
 #include "frame/WebPageAddresses.h"
+#include "platform/DesktopLauncher.h"
 #include "platform/Path.h"
 #include "platform/RegularFile.h"
 #include "platform/Text1252.h"
@@ -53,9 +54,11 @@ bool CShowHtmlView::event(QEvent* event)
     return handled;
 }
 
-void CShowHtmlView::showNote(const QString& title, const QString& text)
+void CShowHtmlView::showNote(const QString& title, const QString& text, const QString& why)
 {
-    setHtml(QString("<html><body><h3>%1</h3><p>%2</p></body></html>").arg(title.toHtmlEscaped(), text.toHtmlEscaped()));
+    QString body = QString("<h3>%1</h3><p>%2</p>").arg(title.toHtmlEscaped(), text.toHtmlEscaped());
+    if (!why.isEmpty()) body += QString("<p>%1</p>").arg(why.toHtmlEscaped());
+    setHtml("<html><body>" + body + "</body></html>");
 }
 
 void CShowHtmlView::Navigate(const std::string& address)
@@ -67,7 +70,9 @@ void CShowHtmlView::Navigate(const std::string& address)
         if (url.isValid() && opener()(url))
             showNote(tr("The page opens in your web browser"), shown);
         else
-            showNote(tr("The page could not be handed to a web browser"), shown);
+            showNote(tr("The page could not be handed to a web browser"), shown,
+                     url.isValid() ? pv::fromLatin("It could not be opened: " + pv::launcherFailure() + ".")
+                                   : tr("This is not a web address that can be opened."));
         return;
     }
     std::string local = address;

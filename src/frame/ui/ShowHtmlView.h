@@ -43,7 +43,8 @@ protected:
 
 private:
     void followLink(const QUrl& url);
-    void showNote(const QString& title, const QString& text);
+    // A note in the pane: a title, the address and why, when there is a why.
+    void showNote(const QString& title, const QString& text, const QString& why = {});
 
     CPravolinDoc& doc_;
     std::string address_;

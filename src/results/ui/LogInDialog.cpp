@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "platform/DesktopLauncher.h"
 #include "platform/MessageSink.h"
 #include "platform/Text1252.h"
 #include "results/AccountDesk.h"
@@ -121,8 +122,9 @@ CLogInDialog::CLogInDialog(CAccountDesk& desk, QWidget* parent) : QDialog(parent
     connect(newSession_, &QPushButton::clicked, this, &CLogInDialog::OnNewSession);
     connect(sessionName_, &QLineEdit::returnPressed, this, &CLogInDialog::OnNewSession);
     connect(help_, &QPushButton::clicked, this, [] {
-        if (!CAccountDesk::HelpAddress().empty())
-            QDesktopServices::openUrl(QUrl(QString::fromStdString(CAccountDesk::HelpAddress())));
+        const std::string address = CAccountDesk::HelpAddress();
+        if (!address.empty() && !QDesktopServices::openUrl(QUrl(QString::fromStdString(address))))
+            pv::sayNotOpened("The help page could not be opened in a web browser", address);
     });
     connect(sessions_, &QListWidget::currentRowChanged, this, [this] { updateButtons(); });
     connect(sessions_, &QListWidget::itemDoubleClicked, this, [this] { accept(); });

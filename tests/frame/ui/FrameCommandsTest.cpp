@@ -23,6 +23,7 @@
 #include "platform/CNumbers.h"
 #include "platform/IniStore.h"
 #include "platform/MessageSink.h"
+#include "support/DesktopLauncher.h"
 #include "support/TestFolder.h"
 
 namespace {
@@ -173,7 +174,8 @@ TEST_F(FrameCommands, TheHtmlPaneShowsLocalPagesAndHandsWebAddressesOn) {
     EXPECT_TRUE(opened.urls.empty());
 
     // A web page command: the address goes to the browser, the pane says so
-    // and gets all but 2 % of the right column, also after a resize.
+    // and gets the right column but the main view's minimum, also after a
+    // resize.
     doc->DisplayMode = 123;
     frame->commands().dispatch(pvcmd::CheckForUpdate);
     ASSERT_EQ(opened.urls.size(), 1u);
@@ -182,10 +184,10 @@ TEST_F(FrameCommands, TheHtmlPaneShowsLocalPagesAndHandsWebAddressesOn) {
     EXPECT_EQ(doc->CurrentPage, doc->WebPages.Update);
     EXPECT_EQ(doc->DisplayMode, 0);
     EXPECT_EQ(doc->MainRowPercent, 2);
-    EXPECT_NEAR(mainShare(), 0.02, 0.01);
+    EXPECT_EQ(frame->InnerSplitter()->sizes()[0], CMainFrame::MainViewMinimumHeight);
     frame->resize(900, 700);
     QApplication::processEvents();
-    EXPECT_NEAR(mainShare(), 0.02, 0.01);
+    EXPECT_EQ(frame->InnerSplitter()->sizes()[0], CMainFrame::MainViewMinimumHeight);
 
     // The local pages of the Help menu stay in the pane.
     frame->commands().dispatch(pvcmd::HowToModifyTest);
@@ -213,9 +215,9 @@ TEST_F(FrameCommands, HelpRequestsOpenOurPageOfTheirContext) {
     for (const Case& c : cases) {
         const std::string page = frame->WinHelp(c.data, c.command);
         EXPECT_EQ(std::filesystem::path(page).filename().string(), c.page) << c.data;
-        ASSERT_FALSE(opened.urls.empty());
-        EXPECT_EQ(opened.urls.back().toLocalFile().toStdString(), page);
+        EXPECT_EQ(frame->htmlView()->CurrentAddress(), page) << c.data;
     }
+    EXPECT_TRUE(opened.urls.empty());  // our own pages need no program of the desktop
     // Every help id of the map has its page.
     for (unsigned id : {57600u, 57601u, 57603u, 57635u, 57634u, 57637u, 57607u, 57664u, 57609u, 149u, 208u, 171u,
                         174u, 172u, 175u, 178u, 207u, 176u, 177u, 304u, 132u, 100u, 313u, 382u, 130u, 150u, 307u,
@@ -225,7 +227,53 @@ TEST_F(FrameCommands, HelpRequestsOpenOurPageOfTheirContext) {
         EXPECT_TRUE(std::filesystem::exists(pvhelp::pageOf(context))) << id;
     }
     // F1 in the main window: the contents.
+    frame->htmlView()->Navigate(doc->WebPages.Usage);
     QTest::keyClick(frame.get(), Qt::Key_F1);
-    EXPECT_EQ(std::filesystem::path(opened.urls.back().toLocalFile().toStdString()).filename(), "index.htm");
+    EXPECT_EQ(std::filesystem::path(frame->htmlView()->CurrentAddress()).filename(), "index.htm");
+    EXPECT_TRUE(frame->htmlView()->toPlainText().contains("Pravolin Help"));
+}
+
+// Without a program of the desktop that takes files and addresses (no
+// xdg-open, or one that the offscreen display cannot use): Help Topics and
+// F1 show our contents in our own pane; the module file and the web pages
+// say what could not be opened and why.
+TEST_F(FrameCommands, WithoutALauncherHelpStaysInThePaneAndTheOthersSayWhatWasNotOpened) {
+    folder.write("a_consonants.pvi", moduleText("Consonants", 2, 3));
+    start();
+    CShowHtmlView::setExternalOpener(nullptr);  // the desktop's own
+    CShowHtmlView* pane = frame->htmlView();
+    struct Case {
+        bool installed;
+        std::string why;
+    };
+    const Case cases[] = {
+        {false, "the desktop's launcher xdg-open is not installed (Debian package xdg-utils)"},
+        {true, "the desktop's launcher refused it"},
+    };
+    for (const Case& c : cases) {
+        pvtest::LauncherOnPath launcher(folder.path(), c.installed);
+        sink->clear();
+        pane->Navigate(doc->WebPages.Usage);
+        frame->action(pvcmd::HelpFinder)->trigger();
+        EXPECT_EQ(pane->CurrentAddress(), pvhelp::pageOf(0)) << c.installed;
+        EXPECT_TRUE(pane->toPlainText().contains("Pravolin Help")) << c.installed;
+        EXPECT_GT(frame->InnerSplitter()->sizes()[1], frame->InnerSplitter()->sizes()[0]);  // room to read
+        pane->Navigate(doc->WebPages.Usage);
+        QTest::keyClick(frame.get(), Qt::Key_F1);
+        EXPECT_TRUE(pane->toPlainText().contains("Pravolin Help")) << c.installed;
+        EXPECT_TRUE(sink->entries().empty()) << c.installed;
+
+        frame->action(pvcmd::OpenModuleInNotepad)->trigger();
+        ASSERT_EQ(sink->entries().size(), 1u) << c.installed;
+        EXPECT_EQ(sink->entries()[0].text, "The module file could not be opened in a text editor: " + c.why + ".\n\n" +
+                                               folder.file("a_consonants.pvi"));
+
+        frame->action(pvcmd::CheckForUpdate)->trigger();
+        const QString note = pane->toPlainText();
+        EXPECT_TRUE(note.contains("The page could not be handed to a web browser")) << c.installed;
+        EXPECT_TRUE(note.contains(QString::fromStdString(doc->WebPages.Update))) << c.installed;
+        EXPECT_TRUE(note.contains(QString::fromStdString(c.why))) << c.installed;
+        EXPECT_EQ(sink->entries().size(), 1u);
+    }
 }
 

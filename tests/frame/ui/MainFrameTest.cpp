@@ -6,11 +6,15 @@
 #include <QMouseEvent>
 #include <QSplitterHandle>
 #include <QToolBar>
+#include <QUrl>
 #include <set>
 
 #include "document/PravolinDoc.h"
 #include "frame/ui/LockSplitterWnd.h"
 #include "frame/ui/MainFrame.h"
+#include "frame/ui/ShowHtmlView.h"
+#include "platform/ui/Picture.h"
+#include "run/MainScreenLayout.h"
 #include "platform/MessageSink.h"
 #include "support/PixelProbe.h"
 #include "support/TestFolder.h"
@@ -59,12 +63,65 @@ protected:
 }  // namespace
 
 TEST_F(FrameTest, MainViewTakesItsShareOfTheRightColumn) {
-    for (int percent : {80, 90, 2, 100}) {
+    for (int percent : {80, 90, 100}) {
         doc.MainRowPercent = percent;
         frame.layoutPanes();
         EXPECT_NEAR(mainShare(), percent / 100.0, 0.02) << percent;
         EXPECT_FALSE(frame.InnerSplitter()->isLocked());
     }
+    // A small share leaves the main view its minimum.
+    doc.MainRowPercent = 2;
+    frame.layoutPanes();
+    EXPECT_EQ(frame.InnerSplitter()->sizes()[0], CMainFrame::MainViewMinimumHeight);
+}
+
+// The web pages of the Help and Module menus give the HTML pane the room,
+// but the main view keeps a height that shows the main screen's logo whole;
+// the bar between them can be dragged, and a dragged split stays when the
+// window is resized.
+TEST_F(FrameTest, WebPagesLeaveTheMainViewUsableAndTheirPaneCanBeResized) {
+    CShowHtmlView::setExternalOpener([](const QUrl&) { return true; });
+    const int logo = pv::bitmapResource(pv::LogoBitmapId).height();
+    ASSERT_GT(logo, 0);
+    auto item = [](QMenu* menu, int id) -> QAction* {
+        for (QAction* a : menu->actions())
+            if (a->data().toInt() == id) return a;
+        return nullptr;
+    };
+    CLockSplitterWnd* inner = frame.InnerSplitter();
+    const std::pair<QMenu*, int> commands[] = {{frame.helpMenu(), pvcmd::HowToUse},
+                                               {frame.helpMenu(), pvcmd::CheckForUpdate},
+                                               {frame.moduleMenu(), pvcmd::CheckAdditionalModules}};
+    for (const auto& [menu, id] : commands) {
+        doc.MainRowPercent = 80;
+        frame.layoutPanes();
+        QAction* a = item(menu, id);
+        ASSERT_TRUE(a) << id;
+        a->trigger();
+        QApplication::processEvents();
+        const QList<int> s = inner->sizes();
+        EXPECT_GE(s[0], logo + 20) << id;  // the logo with room above and below
+        EXPECT_GT(s[1], 2 * s[0]) << id;   // and the page has the most of the column
+        EXPECT_FALSE(inner->isLocked()) << id;
+    }
+
+    // Dragged down, the pane is smaller; the window resized, the split stays.
+    dragBar(inner, 150);
+    const QList<int> dragged = inner->sizes();
+    EXPECT_NEAR(dragged[0], CMainFrame::MainViewMinimumHeight + 150, 10);
+    const double share = double(dragged[0]) / (dragged[0] + dragged[1]);
+    frame.resize(1000, 700);
+    QApplication::processEvents();
+    EXPECT_NEAR(mainShare(), share, 0.02);
+    // Dragged up past its minimum, the main view keeps the minimum.
+    dragBar(inner, -600);
+    EXPECT_EQ(inner->sizes()[0], CMainFrame::MainViewMinimumHeight);
+    const double least = mainShare();
+    frame.resize(1000, 800);
+    QApplication::processEvents();
+    EXPECT_GE(inner->sizes()[0], CMainFrame::MainViewMinimumHeight);
+    EXPECT_NEAR(mainShare(), least, 0.02);
+    CShowHtmlView::setExternalOpener(nullptr);
 }
 
 TEST_F(FrameTest, DuringARunTheHtmlPaneIsClosedAndItsBarCannotBeDragged) {

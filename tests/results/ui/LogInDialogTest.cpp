@@ -22,6 +22,7 @@
 #include "platform/MessageSink.h"
 #include "results/AccountDesk.h"
 #include "results/ui/LogInDialog.h"
+#include "support/DesktopLauncher.h"
 #include "support/TestFolder.h"
 #include "support/WhenModal.h"
 
@@ -186,4 +187,21 @@ TEST(LogInDialog, CentralModeNamesTheServerAndReportsAnUnreachableOne) {
     QTest::mouseClick(dlg.signInButton(), Qt::LeftButton);
     EXPECT_TRUE(f.sink->contains("The central server 127.0.0.1:1/pravolin cannot be reached."));
     EXPECT_FALSE(dlg.okButton()->isEnabled());
+}
+
+// The dialog's Help button hands its page to the desktop; when nothing takes
+// it (no xdg-open here, and the offscreen display opens nothing) it says so.
+TEST(LogInDialog, HelpWithoutALauncherSaysWhichPageCouldNotBeOpened) {
+    FrameFixture f(0);
+    pvtest::LauncherOnPath launcher(f.folder.path(), false);
+    ASSERT_FALSE(CAccountDesk::HelpAddress().empty());
+    CLogInDialog dlg(f.doc->AccountDesk, f.frame.get());
+    dlg.show();
+    auto* help = dlg.findChild<QPushButton*>("HelpButton");
+    ASSERT_TRUE(help);
+    f.sink->clear();
+    QTest::mouseClick(help, Qt::LeftButton);
+    EXPECT_EQ(f.sink->texts(), std::vector<std::string>{"The help page could not be opened in a web browser: the desktop's "
+                                                        "launcher xdg-open is not installed (Debian package xdg-utils).\n\n" +
+                                                        CAccountDesk::HelpAddress()});
 }
