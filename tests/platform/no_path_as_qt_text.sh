@@ -31,7 +31,7 @@ src/run/ui/PrintPages.cpp|setOutputFileName(file.qtName())
 src/run/ui/MediaClips.cpp|#include <QProcess>
 src/run/ui/MediaClips.cpp|QProcess::startDetached(QString::fromLatin1(vp::ProgramName), QStringList())
 src/results/ui/LogInDialog.cpp|#include <QDesktopServices>
-src/results/ui/LogInDialog.cpp|QDesktopServices::openUrl(QUrl(QString::fromStdString(CAccountDesk::HelpAddress())))
+src/results/ui/LogInDialog.cpp|QDesktopServices::openUrl(QUrl(QString::fromStdString(address)))
 src/results/ui/LogInDialog.cpp|pv::fromLatin(ServerSettings::FromMachineStore(CAccountDesk::KeyPath()).Where())
 '
 
