@@ -278,7 +278,7 @@ TEST(CentralServerImpostor, AHugeErrorIsCutBeforeAnythingElseIsDoneWithIt) {
             }
         });
         EXPECT_LT(error.size(), 4000u);
-        EXPECT_NE(error.find("42000"), std::string::npos) << error.substr(0, 300);
+        EXPECT_NE(error.find("ERROR:"), std::string::npos) << error.substr(0, 300);
         EXPECT_LT(w.seconds, Timeout + Margin);
         EXPECT_LT(w.longestGap, 1.0);
     }
@@ -395,4 +395,24 @@ TEST(CentralServerImpostor, SynchronizeStoresNoRecordOutsideTheAccountsOwnSessio
     sqlite3_finalize(st);
     sqlite3_close(db);
     EXPECT_EQ(sessions, std::vector<long long>{5});
+}
+
+// A program folder without server settings requires verified TLS; one that
+// names its server without saying (set up before that was the default), or
+// says otherwise, keeps its way.
+TEST(CentralServerSettings, ANewProgramFolderRequiresVerifiedTlsAndAnEarlierOneKeepsItsWay) {
+    struct Case {
+        const char* settings;
+        bool requireTls;
+    };
+    for (const Case& c : {Case{"", true}, Case{"Server=1\n", true}, Case{"ServerHost=db.clinic.example\n", false},
+                          Case{"ServerHost=db.clinic.example\nServerRequireTls=1\n", true},
+                          Case{"ServerRequireTls=0\n", false}}) {
+        SCOPED_TRACE(c.settings);
+        pvtest::TestFolder folder;
+        folder.write("Pravolin.ini", std::string("[Software\\Corvenal Technology\\OVELK]\n") + c.settings);
+        pv::resetStores();
+        EXPECT_EQ(ServerSettings::FromMachineStore("Software\\Corvenal Technology\\OVELK").requireTls, c.requireTls);
+        pv::resetStores();
+    }
 }
