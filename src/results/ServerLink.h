@@ -16,6 +16,13 @@
 // that does not answer. The server's notices go to the
 // program's log (category "pravolin.server"), a few per exchange.
 //
+// The opening (and each reopening) runs on a thread of its own, so that
+// work libpq does without returning (a SCRAM key derivation of as many
+// rounds as the server asks for) never holds up the window; past the
+// deadline it is given up and left to end by itself (see CServerOpening,
+// which also keeps the password from a server that has not proven itself).
+// The server's texts are cut to MaxServerText bytes before they are used.
+//
 // While one exchange waits, a second one (from an event handler run by the
 // pump) is refused at once and leaves the connection alone.
 //
