@@ -7,7 +7,10 @@
 // and frees everything it has: it owns all it uses and keeps no reference to
 // the link that started it.
 //
-// The password reaches only a server that proves itself:
+// The password goes out only for SCRAM, and over TLS once the server has
+// agreed to it (without verified TLS a server that is not the clinic's still
+// takes part in the SCRAM exchange, but gets neither the password nor a hash
+// that stands for it):
 //   - Every opening asks for TLS first and never retries without it once the
 //     server has said yes (libpq's "prefer" would, after a failed handshake).
 //     Over TLS, libpq takes SCRAM with channel binding only: it answers no
