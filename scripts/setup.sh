@@ -12,6 +12,7 @@ PACKAGES=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav gstreamer1.0-alsa gstreamer1.0-tools
   libsqlite3-dev sqlite3 libcurl4-openssl-dev libpq-dev libsodium-dev
   postgresql  # the central server: its client, and initdb/pg_ctl for the tests' temporary clusters
+  openssl  # certificates for the TLS of the tests' temporary clusters
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-liberation2 fonts-comic-neue
   python3 python3-numpy python3-scipy

@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 #include "platform/CNumbers.h"
@@ -15,12 +18,17 @@
 #include "results/ResultsSqlite.h"
 #include "results/ResultsStoreXml.h"
 #include "results/ServerLink.h"
+#include "results/ServerOpening.h"
 #include "results/StoredRecordColumns.h"
 
 namespace {
 
 using Params = std::vector<std::optional<std::string>>;  // UTF-8 text, nullopt for null
 
+// A server's answer, read with every value checked: a value that is not
+// there (a row or column the answer lacks), a NULL where the program's
+// columns hold none, or a number that does not parse or is out of its range
+// reads as 0 or "" and marks the answer malformed, to be refused as a whole.
 class Result {
 public:
     explicit Result(PGresult* r) : r_(r) {}
@@ -31,19 +39,50 @@ public:
         const ExecStatusType s = PQresultStatus(r_);
         return r_ && (s == PGRES_TUPLES_OK || s == PGRES_COMMAND_OK);
     }
-    int rows() const { return PQntuples(r_); }
-    bool isNull(int row, int col) const { return PQgetisnull(r_, row, col) != 0; }
+    // A good answer of `columns` columns; any other marks it malformed.
+    bool shaped(int columns) const {
+        if (!ok()) return false;
+        if (PQnfields(r_) != columns) bad_ = true;
+        return !bad_;
+    }
+    bool malformed() const { return bad_; }
+    int rows() const { return r_ ? PQntuples(r_) : 0; }
+    bool isNull(int row, int col) const { return !present(row, col) || PQgetisnull(r_, row, col) != 0; }
     std::string raw(int row, int col) const {
+        if (!value(row, col)) return std::string();
         return std::string(PQgetvalue(r_, row, col), static_cast<std::size_t>(PQgetlength(r_, row, col)));
     }
     std::string text(int row, int col) const {
+        if (!value(row, col)) return std::string();
         return CServerLink::FieldText(PQgetvalue(r_, row, col), static_cast<std::size_t>(PQgetlength(r_, row, col)));
     }
-    long long integer(int row, int col) const { return std::strtoll(PQgetvalue(r_, row, col), nullptr, 10); }
-    double real(int row, int col) const { return std::strtod(PQgetvalue(r_, row, col), nullptr); }
+    long long integer(int row, int col, long long low = INT32_MIN, long long high = INT32_MAX) const {
+        if (!value(row, col)) return 0;
+        const char* v = PQgetvalue(r_, row, col);
+        char* end = nullptr;
+        errno = 0;
+        const long long n = std::strtoll(v, &end, 10);
+        if (end == v || *end != '\0' || errno == ERANGE || n < low || n > high) {
+            bad_ = true;
+            return 0;
+        }
+        return n;
+    }
+    // The server's form of a real: digits, exponent, NaN, Infinity.
+    double real(int row, int col) const {
+        if (!value(row, col)) return 0;
+        const char* v = PQgetvalue(r_, row, col);
+        char* end = nullptr;
+        const double x = std::strtod(v, &end);
+        if (end == v || *end != '\0') {
+            bad_ = true;
+            return 0;
+        }
+        return x;
+    }
     std::string state() const {
         const char* s = r_ ? PQresultErrorField(r_, PG_DIAG_SQLSTATE) : nullptr;
-        return s ? s : "";
+        return s ? std::string(s, ::strnlen(s, 5)) : "";
     }
     std::string message() const {
         const char* m = r_ ? PQresultErrorField(r_, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
@@ -51,17 +90,43 @@ public:
     }
 
 private:
+    bool present(int row, int col) const {
+        if (r_ && row >= 0 && row < PQntuples(r_) && col >= 0 && col < PQnfields(r_)) return true;
+        bad_ = true;
+        return false;
+    }
+    // A value that is there and not NULL.
+    bool value(int row, int col) const {
+        if (!present(row, col)) return false;
+        if (PQgetisnull(r_, row, col) == 0) return true;
+        bad_ = true;
+        return false;
+    }
+
     PGresult* r_;
+    mutable bool bad_ = false;
 };
 
-// One row of a result, read by column.
+// The ranges of the integer columns of a listing, by column.
+struct IntegerRange {
+    long long low, high;
+};
+constexpr IntegerRange Int16Range{INT16_MIN, INT16_MAX};
+constexpr IntegerRange Int32Range{INT32_MIN, INT32_MAX};
+
+// One row of a result, read by column, each integer within its column's range.
 struct ResultRow {
     const Result& result;
     int row;
+    const std::vector<IntegerRange>& ranges;  // by column; Int32Range past its end
     bool isNull(int c) const { return result.isNull(row, c); }
     std::string raw(int c) const { return result.raw(row, c); }
     std::string text(int c) const { return result.text(row, c); }
-    long long integer(int c) const { return result.integer(row, c); }
+    long long integer(int c) const {
+        const IntegerRange range = static_cast<std::size_t>(c) < ranges.size() ? ranges[static_cast<std::size_t>(c)]
+                                                                              : Int32Range;
+        return result.integer(row, c, range.low, range.high);
+    }
     double real(int c) const { return result.real(row, c); }
 };
 
@@ -92,6 +157,10 @@ ServerSettings ServerSettings::FromMachineStore(const std::string& keyPath) {
     if (auto v = ini.value(keyPath, "ServerHost"); v && !v->empty()) s.host = *v;
     if (auto v = ini.value(keyPath, "ServerPort")) s.port = pv::toInt(*v);
     if (auto v = ini.value(keyPath, "ServerDatabase"); v && !v->empty()) s.database = *v;
+    // Verified TLS unless set otherwise; a program folder that names its
+    // server without this key was set up before TLS was the default and
+    // keeps TLS when the server offers it.
+    s.requireTls = !ini.value(keyPath, "ServerHost").has_value();
     if (auto v = ini.value(keyPath, "ServerRequireTls")) s.requireTls = pv::toInt(*v) != 0;
     if (auto v = ini.value(keyPath, "ServerRootCertificate")) s.rootCertificate = *v;
     if (auto v = ini.value(keyPath, "ServerTimeout")) s.timeoutSeconds = std::max(1, pv::toInt(*v));
@@ -102,15 +171,40 @@ std::string ServerSettings::Where() const { return pv::format("%s:%d/%s", host.c
 
 std::string centralConnectProblem(const ServerSettings& settings, const CServerLink::Refusal& refusal,
                                   const std::string& serverMessage) {
+    const std::string where = settings.Where();
+    const std::string ask = "\nPlease ask the clinic's administrator to check the server, or work in the Local PC mode.";
+    // Refused here before the password went out: told as what the server asked for.
+    if (refusal.refusedRequest != 0) {
+        const std::string form = refusal.refusedRequest == 3   ? "in clear text"
+                                 : refusal.refusedRequest == 5 ? "as an MD5 hash"
+                                                               : pv::format("by a method (%d) other than SCRAM",
+                                                                            refusal.refusedRequest);
+        return "The central server " + where + " asked for the password " + form +
+               ", a form that this program does not send to a server that has not proven to be the clinic's.\n"
+               "The password was not sent." + ask;
+    }
+    if (refusal.scramIterations > 0)
+        return pv::format("The central server %s asked for %lld rounds of password key derivation, more than this "
+                          "program takes (at most %lld).\nThe password was not sent.",
+                          where.c_str(), refusal.scramIterations, CServerOpening::MaxScramIterations) +
+               ask;
+    if (refusal.tlsFailed)
+        return "The central server " + where + " agreed to an encrypted connection (TLS), but the encryption could "
+               "not be set up.\nThe password was not sent; this program does not try again without encryption." +
+               ask + "\n\n(" + pv::trim(serverMessage) + ")";
+    if (refusal.unproven)
+        return "The central server " + where + " has not proven to be the clinic's server: it asked for the password "
+               "in a form that this program does not send, or broke off the log-in." + ask + "\n\n(" +
+               pv::trim(serverMessage) + ")";
     // invalid_password: also an account that does not exist (the server does
     // not tell the two apart).
     if (refusal.sqlState == "28P01" || refusal.neededPassword)
         return "The account name or the password is not correct.";
     if (refusal.noTls && settings.requireTls)
-        return "The central server " + settings.Where() +
+        return "The central server " + where +
                " offers no encrypted connection (TLS), and this computer is set to require one.\n"
                "Nothing was sent to the server.";
-    return "The central server " + settings.Where() + " cannot be reached.\nPlease check the network connection "
+    return "The central server " + where + " cannot be reached.\nPlease check the network connection "
            "or work in the Local PC mode.\n\n(" + pv::trim(serverMessage) + ")";
 }
 
@@ -141,7 +235,7 @@ std::unique_ptr<CCentralServer> CCentralServer::Connect(const ServerSettings& se
     const std::string options = "-c statement_timeout=" + num(std::min<long long>(seconds * 2000, INT_MAX));
     const std::string user = u8(accountId);
     std::string pass = password;  // UTF-8 already
-    std::vector<std::pair<const char*, std::string>> params = {
+    std::vector<std::pair<std::string, std::string>> params = {
         {"host", settings.host},
         {"port", port},
         {"dbname", settings.database},
@@ -156,17 +250,17 @@ std::unique_ptr<CCentralServer> CCentralServer::Connect(const ServerSettings& se
         {"client_encoding", "UTF8"},
         {"application_name", "Pravolin"},
         {"options", options},
-        {"sslmode", settings.requireTls ? "verify-full" : "prefer"},
     };
     if (!settings.rootCertificate.empty()) params.push_back({"sslrootcert", settings.rootCertificate});
     std::unique_ptr<CCentralServer> server(new CCentralServer);
     server->conn_ = std::make_unique<CServerLink>(settings.timeoutSeconds);
     server->accountId_ = accountId;
     server->settings_ = settings;
-    const bool open = server->conn_->Open(params);
+    const bool open = server->conn_->Open(
+        params, settings.requireTls ? CServerLink::Guard::VerifiedTls : CServerLink::Guard::TlsWhenOffered);
     pv::wipe(pass);
     for (auto& [key, value] : params)
-        if (std::string(key) == "password") pv::wipe(value);
+        if (key == "password") pv::wipe(value);
     if (!open) {
         error = server->conn_->LastOutcome() == CServerLink::Outcome::NoAnswer
                     ? server->noAnswer()
@@ -186,6 +280,13 @@ std::string CCentralServer::noAnswer() const {
     return pv::format("The central server %s did not answer within %d %s.\nPlease check the network connection "
                       "or work in the Local PC mode.",
                       settings_.Where().c_str(), seconds, seconds == 1 ? "second" : "seconds");
+}
+
+std::string CCentralServer::malformed(const std::string& what) const {
+    return "The central server " + settings_.Where() + " sent " + what +
+           " in a form that a Pravolin server does not send (missing columns, empty values or numbers that are not "
+           "numbers).\nThe answer was not used. Please ask the clinic's administrator to check the server, or work "
+           "in the Local PC mode.";
 }
 
 std::string CCentralServer::busy() const {
@@ -251,8 +352,14 @@ bool CCentralServer::ReadAccount(std::string& lastName, std::string& firstName, 
         error = "This account is not a listener account of the central server.";
         return false;
     }
-    lastName = r.text(0, 0);
-    firstName = r.text(0, 1);
+    if (r.shaped(2)) {
+        lastName = r.text(0, 0);
+        firstName = r.text(0, 1);
+    }
+    if (r.malformed()) {
+        error = malformed("the account's names");
+        return false;
+    }
     return true;
 }
 
@@ -276,16 +383,35 @@ bool CCentralServer::reachable(std::string& error) { return conn_->Ready() || Us
 
 bool CCentralServer::Sessions(std::vector<SessionInfo>& out, std::string& error) {
     if (!reachable(error)) return false;
-    Result r(run(conn_, "SELECT sessionid, name FROM pravolin.session WHERE accountid = current_user ORDER BY sessionid;",
-                 {}));
+    const std::string sql = pv::format("SELECT sessionid, name FROM pravolin.session WHERE accountid = current_user "
+                                       "ORDER BY sessionid LIMIT %d;",
+                                       MaxSessions + 1);
+    Result r(run(conn_, sql.c_str(), {}));
     if (!r.ok()) {
         error = failure("listing the sessions");
         return false;
     }
+    if (!r.shaped(2)) {
+        error = malformed("the list of sessions");
+        return false;
+    }
+    if (r.rows() > MaxSessions) {
+        error = pv::format("The central server %s listed more than %d sessions for this account, more than it gives "
+                           "one account.\nThe list was not used. Please ask the clinic's administrator to check the "
+                           "server, or work in the Local PC mode.",
+                           settings_.Where().c_str(), MaxSessions);
+        return false;
+    }
     std::vector<SessionInfo> sessions;
+    sessions.reserve(static_cast<std::size_t>(r.rows()));
     for (int i = 0; i < r.rows(); ++i) {
         SessionInfo s{0, r.text(i, 1)};
-        if (!centralSessionId(r.integer(i, 0), s.name, s.id, error)) return false;
+        const long long raw = r.integer(i, 0, LLONG_MIN, LLONG_MAX);
+        if (r.malformed()) {
+            error = malformed("the list of sessions");
+            return false;
+        }
+        if (!centralSessionId(raw, s.name, s.id, error)) return false;
         sessions.push_back(std::move(s));
     }
     out.insert(out.end(), sessions.begin(), sessions.end());
@@ -301,7 +427,12 @@ bool CCentralServer::CreateSession(const std::string& name, int32_t& id, std::st
         error = r.state() == "23505" ? "This account has a session of that name already." : failure("the new session");
         return false;
     }
-    return centralSessionId(r.integer(0, 0), name, id, error);
+    const long long raw = r.shaped(1) ? r.integer(0, 0, LLONG_MIN, LLONG_MAX) : 0;
+    if (r.malformed()) {
+        error = malformed("the new session");
+        return false;
+    }
+    return centralSessionId(raw, name, id, error);
 }
 
 bool CCentralServer::StoreRecord(const StoredRecord& s, std::string& error) {
@@ -355,17 +486,20 @@ bool CCentralServer::ListRecords(std::vector<StoredRecord>& out, std::string& er
     struct Listing {
         int kind;
         const char* sql;
+        int columns;
+        std::vector<IntegerRange> ranges;
         void (*read)(const ResultRow&, int, ResultRecord&);
     };
+    const IntegerRange I16 = Int16Range, I32 = Int32Range;
     const Listing listings[] = {
         {StoredRecord::Test,
          "SELECT uid, accountid, sessionid, taskid, matrix, type, correct, time, module, program, snr, stdev,"
          " date, notes FROM pravolin.test ORDER BY id;",
-         &pv::readTestColumns<ResultRow>},
+         14, {I32, I32, I32, I32, I32, I16, I32, I16, I16, I16}, &pv::readTestColumns<ResultRow>},
         {StoredRecord::Training,
          "SELECT uid, accountid, sessionid, taskid, level, correct, time, module, date FROM pravolin.training"
          " ORDER BY id;",
-         &pv::readTrainingColumns<ResultRow>},
+         9, {I32, I32, I32, I32, I16, I32, I16, I16}, &pv::readTrainingColumns<ResultRow>},
     };
     for (const Listing& l : listings) {
         Result r(run(conn_, l.sql, {}));
@@ -373,13 +507,21 @@ bool CCentralServer::ListRecords(std::vector<StoredRecord>& out, std::string& er
             error = failure("listing the results");
             return false;
         }
+        if (!r.shaped(l.columns)) {
+            error = malformed("the list of results");
+            return false;
+        }
         for (int i = 0; i < r.rows(); ++i) {
-            const ResultRow row{r, i};
+            const ResultRow row{r, i, l.ranges};
             StoredRecord s;
             s.kind = l.kind;
             s.uid = row.raw(0);
             s.accountId = row.text(1);
             l.read(row, 2, s.record);
+            if (r.malformed()) {
+                error = malformed("the list of results");
+                return false;
+            }
             out.push_back(std::move(s));
         }
     }
@@ -392,9 +534,20 @@ bool CCentralServer::ListTaskDefinitions(std::vector<TaskDefinition>& out, std::
         error = failure("listing the task definitions");
         return false;
     }
+    if (!r.shaped(4)) {
+        error = malformed("the list of task definitions");
+        return false;
+    }
+    std::vector<TaskDefinition> tasks;
     for (int i = 0; i < r.rows(); ++i)
-        out.push_back(TaskDefinition{static_cast<int32_t>(r.integer(i, 0)), static_cast<int16_t>(r.integer(i, 1)),
-                                     r.text(i, 2), r.text(i, 3)});
+        tasks.push_back(TaskDefinition{static_cast<int32_t>(r.integer(i, 0)),
+                                       static_cast<int16_t>(r.integer(i, 1, INT16_MIN, INT16_MAX)), r.text(i, 2),
+                                       r.text(i, 3)});
+    if (r.malformed()) {
+        error = malformed("the list of task definitions");
+        return false;
+    }
+    out.insert(out.end(), tasks.begin(), tasks.end());
     return true;
 }
 
@@ -407,7 +560,7 @@ int CCentralServer::FetchRecordsXml(int kind, int32_t sessionId, int32_t taskId,
                              " WHERE sessionid = $1 AND taskid = $2 ORDER BY id;";
     const std::vector<pv::XmlColumn>& columns = test ? pv::TestRecordColumns() : pv::TrainingRecordColumns();
     Result r(run(conn_, sql, {num(sessionId), num(taskId)}));
-    if (!r.ok()) return 0;
+    if (!r.shaped(static_cast<int>(columns.size()))) return 0;
     std::vector<std::vector<std::optional<std::string>>> rows;
     for (int i = 0; i < r.rows(); ++i) {
         std::vector<std::optional<std::string>> row(columns.size());
@@ -415,8 +568,8 @@ int CCentralServer::FetchRecordsXml(int kind, int32_t sessionId, int32_t taskId,
             const int col = static_cast<int>(c);
             if (r.isNull(i, col)) continue;
             switch (columns[c].type) {
-            case XmlFieldType::Int32:
-            case XmlFieldType::Int16: row[c] = num(r.integer(i, col)); break;
+            case XmlFieldType::Int32: row[c] = num(r.integer(i, col)); break;
+            case XmlFieldType::Int16: row[c] = num(r.integer(i, col, INT16_MIN, INT16_MAX)); break;
             case XmlFieldType::Float:
                 // A score that is no number stays one, for the readers of scores to pass over.
                 if (columns[c].name == "CORRECT(%)" && !std::isfinite(r.real(i, col)))
@@ -430,6 +583,7 @@ int CCentralServer::FetchRecordsXml(int kind, int32_t sessionId, int32_t taskId,
         }
         rows.push_back(std::move(row));
     }
+    if (r.malformed()) return 0;
     xml = pv::writeRecordsetXml(columns, rows);
     return 1;
 }
@@ -437,8 +591,11 @@ int CCentralServer::FetchRecordsXml(int kind, int32_t sessionId, int32_t taskId,
 int CCentralServer::FetchMatrixTexts(int32_t sessionId, int32_t code, std::vector<std::string>& texts) {
     Result r(run(conn_, "SELECT matrix FROM pravolin.test WHERE sessionid = $1 AND taskid = $2 ORDER BY id;",
                  {num(sessionId), num(code)}));
-    if (!r.ok()) return 0;
-    for (int i = 0; i < r.rows(); ++i) texts.push_back(r.raw(i, 0));
+    if (!r.shaped(1)) return 0;
+    std::vector<std::string> read;
+    for (int i = 0; i < r.rows(); ++i) read.push_back(r.raw(i, 0));
+    if (r.malformed()) return 0;
+    texts.insert(texts.end(), read.begin(), read.end());
     return 1;
 }
 
@@ -446,7 +603,9 @@ int CCentralServer::FetchTestLevel(int32_t sessionId, int32_t evaluationCode, do
     Result r(run(conn_,
                  "SELECT correct FROM pravolin.test WHERE sessionid = $1 AND taskid = $2 ORDER BY id DESC LIMIT 1;",
                  {num(sessionId), num(evaluationCode)}));
-    if (!r.ok() || r.rows() != 1) return 0;
-    level = r.real(0, 0);
+    if (!r.shaped(1) || r.rows() != 1) return 0;
+    const double read = r.real(0, 0);
+    if (r.malformed()) return 0;
+    level = read;
     return 1;
 }

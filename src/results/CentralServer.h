@@ -25,13 +25,16 @@ struct ServerSettings {
     std::string host = "localhost";
     int port = 5432;
     std::string database = "pravolin";
-    bool requireTls = false;        // refuse a server that offers no TLS (and check its certificate)
+    bool requireTls = false;        // refuse a server that offers no TLS (and check its certificate); without
+                                    // it, TLS is used when the server offers it and only SCRAM is answered
     std::string rootCertificate;    // the certificate authority that signed the server's certificate
     int timeoutSeconds = 5;         // the longest wait for the server: connecting, and every exchange
 
     // "ServerHost", "ServerPort", "ServerDatabase", "ServerRequireTls",
     // "ServerRootCertificate" and "ServerTimeout" under `keyPath` in the
-    // machine store; missing values keep the defaults above.
+    // machine store; missing values keep the defaults above, but for
+    // ServerRequireTls: 1 unless the store names the host (a folder set up
+    // when TLS was not the default keeps its way).
     static ServerSettings FromMachineStore(const std::string& keyPath);
     std::string Where() const;  // "host:port/database", for messages
 };
@@ -73,8 +76,10 @@ public:
 
     bool ReadAccount(std::string& lastName, std::string& firstName, std::string& error);
     // The account's sessions; a session id the program could not keep apart
-    // from those of the Local PC mode is refused with a message.
+    // from those of the Local PC mode is refused with a message, and so is a
+    // list longer than MaxSessions (the server gives one account no more ids).
     bool Sessions(std::vector<SessionInfo>& out, std::string& error);
+    static constexpr int MaxSessions = 100000;
     bool CreateSession(const std::string& name, int32_t& id, std::string& error);
 
     // Stores a record of the signed-in account under its key; a key the
@@ -101,6 +106,7 @@ private:
     bool reachable(std::string& error);
     std::string noAnswer() const;
     std::string busy() const;
+    std::string malformed(const std::string& what) const;
 
     std::unique_ptr<CServerLink> conn_;
     // The Attempt last seen by Usable(), and how often the link had been given up when it began.

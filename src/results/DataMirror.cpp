@@ -90,9 +90,16 @@ bool CDataMirror::Mirror(const std::string& accountId, MirrorCounts& counts, std
     const std::string database = CResultsDatabase::DatabasePath();
     std::vector<SessionInfo> sessions;
     if (!server->Sessions(sessions, error)) return false;
+    // A record of the server is stored here only under one of the account's
+    // own central sessions: any other session id (one of the Local PC mode,
+    // or another account's) would put it into someone else's data.
+    std::set<int32_t> ownSessions;
     CLocalAccounts accounts(database);
-    for (const SessionInfo& s : sessions)
-        if (!accounts.PutCentralSession(accountId, s, error)) return false;
+    for (const SessionInfo& s : sessions) {
+        bool heldElsewhere = false;
+        if (!accounts.PutCentralSession(accountId, s, error, &heldElsewhere)) return false;
+        if (!heldElsewhere) ownSessions.insert(s.id);
+    }
 
     std::vector<StoredRecord> local, remote;
     std::vector<TaskDefinition> localTasks, remoteTasks;
@@ -116,15 +123,17 @@ bool CDataMirror::Mirror(const std::string& accountId, MirrorCounts& counts, std
     // The server's records that this computer lacks; one whose numbers are
     // not all finite is passed over (the server keeps it as it is).
     std::vector<const StoredRecord*> toReceive;
-    std::vector<std::string> notReceived;
+    std::vector<std::string> notReceived, notOwnSession;
     for (const StoredRecord& r : remote) {
         if (r.accountId != accountId || localKeys.count(r.uid)) continue;
-        if (finiteNumbers(r))
+        if (!ownSessions.count(r.record.SessionId))
+            notOwnSession.push_back(recordText(r));
+        else if (finiteNumbers(r))
             toReceive.push_back(&r);
         else
             notReceived.push_back(recordText(r));
     }
-    counts.notReceived = static_cast<int>(notReceived.size());
+    counts.notReceived = static_cast<int>(notReceived.size() + notOwnSession.size());
 
     // To the server: every record it lacks. One it refuses stays here and is
     // named; the others still go. A lost connection ends the sending.
@@ -172,13 +181,24 @@ bool CDataMirror::Mirror(const std::string& accountId, MirrorCounts& counts, std
     }
     std::vector<std::string> problems;
     if (!notSent.empty()) problems.push_back(notSentText(notSent, toSend));
-    if (!notReceived.empty())
+    if (!notReceived.empty()) {
+        const int n = static_cast<int>(notReceived.size());
         problems.push_back(pv::format("The central server %s holds %d %s of this account with numbers that are not "
                                       "finite. This computer cannot keep %s; the other records were copied.",
-                                      server->Settings().Where().c_str(), counts.notReceived,
-                                      counts.notReceived == 1 ? "record" : "records",
-                                      counts.notReceived == 1 ? "it" : "them") +
+                                      server->Settings().Where().c_str(), n, n == 1 ? "record" : "records",
+                                      n == 1 ? "it" : "them") +
                            listText(notReceived));
+    }
+    if (!notOwnSession.empty()) {
+        const int n = static_cast<int>(notOwnSession.size());
+        problems.push_back(pv::format("The central server %s listed %d %s of this account under a session that is "
+                                      "not one of this account's sessions on the server (a session of the Local PC "
+                                      "mode or of another account). %s not copied to this computer; the other records "
+                                      "were.",
+                                      server->Settings().Where().c_str(), n, n == 1 ? "record" : "records",
+                                      n == 1 ? "It was" : "They were") +
+                           listText(notOwnSession));
+    }
     if (problems.empty()) return true;
     error = problems[0];
     for (std::size_t i = 1; i < problems.size(); ++i) error += "\n\n" + problems[i];

@@ -12,7 +12,8 @@ struct MirrorCounts {
     int sent = 0;      // records sent to the server
     int received = 0;  // records copied to this computer
     int notSent = 0;   // records the server did not take (they stay here)
-    int notReceived = 0;  // records of the server passed over: numbers that are not finite
+    int notReceived = 0;  // records of the server passed over: numbers that are not finite, or a session
+                          // that is not one of the account's own central sessions
 };
 
 class CDataMirror {

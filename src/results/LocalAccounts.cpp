@@ -146,7 +146,8 @@ bool CLocalAccounts::CreateSession(const std::string& accountId, const std::stri
     return true;
 }
 
-bool CLocalAccounts::PutCentralSession(const std::string& accountId, const SessionInfo& session, std::string& error) {
+bool CLocalAccounts::PutCentralSession(const std::string& accountId, const SessionInfo& session, std::string& error,
+                                      bool* heldElsewhere) {
     CResultsStore store(path_);
     sqlite3* db = openDatabase(store, error);
     if (!db) return false;
@@ -157,5 +158,8 @@ bool CLocalAccounts::PutCentralSession(const std::string& accountId, const Sessi
     st.bind(1, static_cast<long long>(session.id));
     st.bindText(2, accountId);
     st.bindText(3, session.name);
-    return st.step() == SQLITE_DONE ? true : sqlFailed(db, error);
+    if (st.step() != SQLITE_DONE) return sqlFailed(db, error);
+    // Nothing changed: the id is another account's here, or a Local PC session.
+    if (heldElsewhere) *heldElsewhere = sqlite3_changes(db) == 0;
+    return true;
 }

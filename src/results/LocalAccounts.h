@@ -38,7 +38,10 @@ public:
     bool Sessions(const std::string& accountId, bool central, std::vector<SessionInfo>& out, std::string& error);
     bool CreateSession(const std::string& accountId, const std::string& name, int32_t& id, std::string& error);
     // Keeps a copy of a central-server session under its own id.
-    bool PutCentralSession(const std::string& accountId, const SessionInfo& session, std::string& error);
+    // `heldElsewhere` (when given) tells that this computer holds the id for
+    // another account or a Local PC session, which are left as they are.
+    bool PutCentralSession(const std::string& accountId, const SessionInfo& session, std::string& error,
+                           bool* heldElsewhere = nullptr);
 
 private:
     std::string path_;

@@ -20,6 +20,8 @@
 #include "platform/EventPump.h"
 #include "platform/Text1252.h"
 #include "platform/TextLines.h"
+#include "results/PasswordHash.h"
+#include "results/ServerOpening.h"
 
 namespace {
 
@@ -41,29 +43,20 @@ constexpr int NoticeLogLimit = 10;
 
 Q_LOGGING_CATEGORY(serverLog, "pravolin.server")
 
-// The bytes the connection's socket has received, -1 when it cannot tell
-// (not TCP).
-long long receivedBytes(int fd) {
-    tcp_info info{};
-    socklen_t length = sizeof info;
-    if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0 ||
-        length < offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received)
-        return -1;
-    return static_cast<long long>(info.tcpi_bytes_received);
-}
-
 bool isStateChar(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); }
 
+bool isStateAt(const std::string& text, std::size_t s) {
+    return s + 7 <= text.size() &&
+           std::all_of(text.begin() + static_cast<long>(s), text.begin() + static_cast<long>(s + 5), isStateChar) &&
+           text.compare(s + 5, 2, ": ") == 0;
+}
+
 // Where the SQLSTATE of a server message stands in libpq's verbose form
-// ("<severity>:  <SQLSTATE>: <text>"): its offset, or npos.
+// ("<severity>:  <SQLSTATE>: <text>"): the offset of the last one, or npos.
 std::size_t stateAt(const std::string& text) {
     std::size_t found = std::string::npos;
-    for (std::size_t at = text.find(":  "); at != std::string::npos; at = text.find(":  ", at + 1)) {
-        const std::size_t s = at + 3;
-        if (s + 7 <= text.size() && std::all_of(text.begin() + static_cast<long>(s), text.begin() + static_cast<long>(s + 5), isStateChar) &&
-            text.compare(s + 5, 2, ": ") == 0)
-            found = s;
-    }
+    for (std::size_t at = text.find(":  "); at != std::string::npos; at = text.find(":  ", at + 1))
+        if (isStateAt(text, at + 3)) found = at + 3;
     return found;
 }
 
@@ -81,15 +74,27 @@ bool isLocationLine(const std::string& line) {
 }
 
 // The verbose form without the SQLSTATE and the location: the default form.
-std::string withoutCodes(std::string text) {
-    for (std::size_t s = stateAt(text); s != std::string::npos; s = stateAt(text)) text.erase(s, 7);
+// One pass: every SQLSTATE after a ":  " goes (and one that its removal
+// brings there).
+std::string withoutCodes(const std::string& verbose) {
+    std::string text;
+    text.reserve(verbose.size());
+    for (std::size_t i = 0; i < verbose.size();) {
+        if (verbose.compare(i, 3, ":  ") == 0) {
+            text += ":  ";
+            i += 3;
+            while (isStateAt(verbose, i)) i += 7;
+            continue;
+        }
+        text += verbose[i++];
+    }
     std::string out;
     std::size_t begin = 0;
     while (begin < text.size()) {
         std::size_t end = text.find('\n', begin);
         if (end == std::string::npos) end = text.size();
-        const std::string line = text.substr(begin, end - begin);
-        if (!isLocationLine(line)) out += text.substr(begin, std::min(end + 1, text.size()) - begin);
+        if (!isLocationLine(text.substr(begin, end - begin)))
+            out.append(text, begin, std::min(end + 1, text.size()) - begin);
         begin = end + 1;
     }
     return out;
@@ -147,9 +152,34 @@ CServerLink::CServerLink(int timeoutSeconds) : timeoutSeconds_(std::max(1, timeo
 
 CServerLink::~CServerLink() {
     if (conn_) PQfinish(conn_);
+    for (auto& [key, value] : params_)
+        if (key == "password") pv::wipe(value);
 }
 
-std::string CServerLink::Text(const char* utf8) { return pv::latinFromUtf8(utf8, utf8 ? std::strlen(utf8) : 0); }
+long long CServerLink::ReceivedBytes(int fd) {
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0 ||
+        length < offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received)
+        return -1;
+    return static_cast<long long>(info.tcpi_bytes_received);
+}
+
+std::string CServerLink::CutText(const char* utf8) {
+    if (!utf8) return std::string();
+    std::size_t bytes = ::strnlen(utf8, MaxServerText + 1);
+    if (bytes > MaxServerText) {
+        bytes = MaxServerText;
+        // Not in the middle of a character: back to the start of the one cut.
+        while (bytes > 0 && (static_cast<unsigned char>(utf8[bytes]) & 0xC0) == 0x80) --bytes;
+    }
+    return std::string(utf8, bytes);
+}
+
+std::string CServerLink::Text(const char* utf8) {
+    const std::string cut = CutText(utf8);
+    return pv::latinFromUtf8(cut.data(), cut.size());
+}
 
 std::string CServerLink::FieldText(const char* utf8, std::size_t bytes) {
     return pv::toLatin(pv::controlsBack(QString::fromUtf8(utf8 ? utf8 : "", utf8 ? static_cast<qsizetype>(bytes) : 0)));
@@ -157,14 +187,14 @@ std::string CServerLink::FieldText(const char* utf8, std::size_t bytes) {
 
 std::string CServerLink::ErrorMessage() const {
     if (!conn_) return closing_ ? "the connection was closed" : "out of memory";
-    const char* message = PQerrorMessage(conn_);
-    return pv::trim(openFailed_ ? Text(withoutCodes(message ? message : "").c_str()) : Text(message));
+    const std::string message = CutText(PQerrorMessage(conn_));
+    return pv::trim(Text(openFailed_ ? withoutCodes(message).c_str() : message.c_str()));
 }
 
 void CServerLink::onNotice(void* link, const char* message) {
     CServerLink* self = static_cast<CServerLink*>(link);
     if (self->notices_++ < NoticeLogLimit)
-        qCInfo(serverLog).noquote() << "The central server says:" << QString::fromUtf8(message).trimmed();
+        qCInfo(serverLog).noquote() << "The central server says:" << QString::fromStdString(CutText(message)).trimmed();
 }
 
 void CServerLink::beginExchange(long long receivedBase) {
@@ -203,7 +233,7 @@ int CServerLink::awaitSocket(short events, long long deadlineMs) {
         pv::pumpEventsButInput();
         const int fd = PQsocket(conn_);
         if (fd < 0) return POLLERR;  // libpq reports what happened at its next call
-        if (const long long received = receivedBytes(fd); received >= 0 && received - receivedBase_ > MaxAnswerBytes) {
+        if (const long long received = CServerLink::ReceivedBytes(fd); received >= 0 && received - receivedBase_ > MaxAnswerBytes) {
             overran_ = true;
             return 0;
         }
@@ -222,27 +252,67 @@ int CServerLink::awaitSocket(short events, long long deadlineMs) {
     }
 }
 
-bool CServerLink::awaitOpening(bool reopening) {
+// The opening runs on a thread of its own (see CServerOpening) while the
+// events are pumped here; past the deadline and a moment's grace the opening
+// is given up and left to end by itself.
+bool CServerLink::open() {
     const long long deadline = nowMs() + timeoutSeconds_ * 1000LL;
-    beginExchange(0);  // each opening has a socket of its own
-    // The verbose form of the server's messages carries their SQLSTATE.
-    PQsetErrorVerbosity(conn_, PQERRORS_VERBOSE);
-    PostgresPollingStatusType state = PGRES_POLLING_WRITING;
-    for (;;) {
-        if (state == PGRES_POLLING_OK) break;
-        if (state == PGRES_POLLING_FAILED || PQstatus(conn_) == CONNECTION_BAD) return openingFailed();
-        if (!awaitSocket(state == PGRES_POLLING_READING ? POLLIN : POLLOUT, deadline)) {
-            givenUp_ = true;
-            ++giveUps_;
-            outcome_ = Outcome::NoAnswer;
-            return false;
+    WaitingMark mark(waiting_, [this] { endWait(); });
+    if (conn_) PQfinish(conn_);
+    conn_ = nullptr;
+    givenUp_ = false;
+    refusal_ = Refusal{};
+    openFailed_ = false;
+    overran_ = false;
+    auto opening = std::make_shared<CServerOpening>(params_, guard_, deadline, MaxAnswerBytes);
+    bool finished = false;
+    try {
+        std::thread worker([opening] {
+            opening->Run();
+            opening->Finish();
+        });
+        while (!opening->Finished() && nowMs() < deadline + LateGraceMs) {
+            pv::pumpEventsButInput();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-        // The server's one-byte answer to the TLS request, before libpq takes it.
-        if (PQstatus(conn_) == CONNECTION_SSL_STARTUP && !PQsslInUse(conn_)) {
-            char answer = 0;
-            if (::recv(PQsocket(conn_), &answer, 1, MSG_PEEK | MSG_DONTWAIT) == 1) refusal_.noTls = answer == 'N';
-        }
-        state = reopening ? PQresetPoll(conn_) : PQconnectPoll(conn_);
+        finished = opening->Abandon();
+        if (finished)
+            worker.join();
+        else
+            worker.detach();
+    } catch (const std::system_error&) {
+        // No thread: the opening runs here, bounded by its deadline but for libpq's own work.
+        opening->Run();
+        opening->Finish();
+        finished = true;
+    }
+    int count = 0;
+    const std::vector<std::string> notices = opening->TakeNotices(count);
+    for (const std::string& n : notices)
+        qCInfo(serverLog).noquote() << "The central server says:" << QString::fromStdString(n).trimmed();
+    if (count > CServerOpening::NoticeLimit)
+        qCInfo(serverLog) << "The central server sent" << count - CServerOpening::NoticeLimit
+                          << "more notices in one exchange.";
+    if (!finished) {
+        givenUp_ = true;
+        ++giveUps_;
+        outcome_ = Outcome::NoAnswer;
+        return false;
+    }
+    conn_ = opening->conn;
+    opening->conn = nullptr;
+    refusal_ = opening->refusal;
+    overran_ = opening->overran;
+    if (conn_) PQsetNoticeProcessor(conn_, &CServerLink::onNotice, this);
+    if (opening->outcome == Outcome::NoAnswer) {
+        givenUp_ = true;
+        ++giveUps_;
+        outcome_ = Outcome::NoAnswer;
+        return false;
+    }
+    if (opening->outcome != Outcome::Answered || !conn_) {
+        openingFailed();
+        return false;
     }
     PQsetErrorVerbosity(conn_, PQERRORS_DEFAULT);
     // Requests are sent without blocking; text travels as UTF-8 whatever the
@@ -252,48 +322,33 @@ bool CServerLink::awaitOpening(bool reopening) {
         outcome_ = Outcome::Lost;
         return false;
     }
-    givenUp_ = false;
     outcome_ = Outcome::Answered;
     return true;
 }
 
-bool CServerLink::openingFailed() {
+void CServerLink::openingFailed() {
     openFailed_ = true;
-    const char* message = PQerrorMessage(conn_);
-    const std::string text = message ? message : "";
+    outcome_ = Outcome::Lost;
+    if (!conn_) return;
+    const std::string text = CutText(PQerrorMessage(conn_));
     if (const std::size_t at = stateAt(text); at != std::string::npos) refusal_.sqlState = text.substr(at, 5);
     refusal_.neededPassword = PQconnectionNeedsPassword(conn_) != 0;
-    outcome_ = Outcome::Lost;
-    return false;
+    // Broken off in the authentication with no error of the server's: libpq
+    // refused what the server asked for, or the server did not prove itself.
+    if (refusal_.inAuthentication && refusal_.sqlState.empty() && !refusal_.neededPassword) refusal_.unproven = true;
 }
 
-bool CServerLink::Open(const std::vector<std::pair<const char*, std::string>>& params) {
+bool CServerLink::Open(const std::vector<std::pair<std::string, std::string>>& params, Guard guard) {
     if (waiting_) {
         outcome_ = Outcome::Busy;
         return false;
     }
-    if (conn_) PQfinish(conn_);
-    conn_ = nullptr;
+    for (auto& [key, value] : params_)
+        if (key == "password") pv::wipe(value);
+    params_ = params;
+    guard_ = guard;
     closing_ = false;
-    std::vector<const char*> keys, values;
-    for (const auto& [k, v] : params) {
-        keys.push_back(k);
-        values.push_back(v.c_str());
-    }
-    keys.push_back(nullptr);
-    values.push_back(nullptr);
-    WaitingMark mark(waiting_, [this] { endWait(); });
-    givenUp_ = false;
-    refusal_ = Refusal{};
-    openFailed_ = false;
-    conn_ = PQconnectStartParams(keys.data(), values.data(), 0);
-    if (!conn_) {
-        outcome_ = Outcome::Lost;
-        return false;
-    }
-    if (PQstatus(conn_) == CONNECTION_BAD) return openingFailed();
-    PQsetNoticeProcessor(conn_, &CServerLink::onNotice, this);
-    return awaitOpening(false);
+    return open();
 }
 
 bool CServerLink::Reopen() {
@@ -301,16 +356,12 @@ bool CServerLink::Reopen() {
         outcome_ = Outcome::Busy;
         return false;
     }
-    if (!conn_) {
+    if (params_.empty() || closing_) {
         outcome_ = Outcome::Lost;
         return false;
     }
-    WaitingMark mark(waiting_, [this] { endWait(); });
-    // Closes the old connection, answered or not, and starts a new one.
-    refusal_ = Refusal{};
-    openFailed_ = false;
-    if (!PQresetStart(conn_)) return openingFailed();
-    return awaitOpening(true);
+    // Closes the old connection, answered or not, and opens a new one.
+    return open();
 }
 
 void CServerLink::giveUp() {
@@ -335,7 +386,7 @@ pg_result* CServerLink::Exec(const char* sql, const Params& params) {
     }
     WaitingMark mark(waiting_, [this] { endWait(); });
     const long long deadline = nowMs() + timeoutSeconds_ * 1000LL;
-    beginExchange(std::max(0LL, receivedBytes(PQsocket(conn_))));
+    beginExchange(std::max(0LL, CServerLink::ReceivedBytes(PQsocket(conn_))));
     // A NUL travels in its private-use form: the server's text holds none.
     std::vector<std::string> carried;
     carried.reserve(params.size());

@@ -16,6 +16,13 @@
 // that does not answer. The server's notices go to the
 // program's log (category "pravolin.server"), a few per exchange.
 //
+// The opening (and each reopening) runs on a thread of its own, so that
+// work libpq does without returning (a SCRAM key derivation of as many
+// rounds as the server asks for) never holds up the window; past the
+// deadline it is given up and left to end by itself (see CServerOpening,
+// which also keeps the password from a server that has not proven itself).
+// The server's texts are cut to MaxServerText bytes before they are used.
+//
 // While one exchange waits, a second one (from an event handler run by the
 // pump) is refused at once and leaves the connection alone.
 //
@@ -50,7 +57,18 @@ public:
         std::string sqlState;         // the SQLSTATE of the server's FATAL, "" when none came
         bool neededPassword = false;  // the server asked for a password and none was given
         bool noTls = false;           // the server answered the TLS request with "no TLS"
+        bool tlsFailed = false;       // the server agreed to TLS and the handshake failed (not tried without it)
+        int refusedRequest = 0;       // an authentication request that is not SCRAM (3: clear text, 5: MD5, ...): not answered
+        long long scramIterations = 0;  // a SCRAM iteration count past the bound: not answered
+        bool unproven = false;        // the log-in broke off in the authentication without the server's error
+                                      // (a request libpq does not answer over TLS, a server failing its own proof,
+                                      // an answer that is not PostgreSQL's)
+        bool inAuthentication = false;  // the opening failed in the authentication exchange
     };
+
+    // The most of a server's text (a message, a notice) that is used: the
+    // rest is cut off before anything else is done with it.
+    static constexpr std::size_t MaxServerText = 2000;
 
     // The most one exchange takes from the server: room for some hundred
     // thousand records, far more than the program's largest answer (every
@@ -62,8 +80,12 @@ public:
     CServerLink(const CServerLink&) = delete;
     CServerLink& operator=(const CServerLink&) = delete;
 
-    // Opens the connection with these libpq keywords and values.
-    bool Open(const std::vector<std::pair<const char*, std::string>>& params);
+    // How the password is guarded at the opening (see CServerOpening).
+    enum class Guard { VerifiedTls, TlsWhenOffered };
+    // Opens the connection with these libpq keywords and values (the TLS
+    // ones are the guard's). The opening runs on a thread of its own and is
+    // waited for with the events pumped, until the timeout at most.
+    bool Open(const std::vector<std::pair<std::string, std::string>>& params, Guard guard);
     // Opens it anew with the same parameters (after a loss or no answer).
     bool Reopen();
     // Sends one parameterised statement and waits for its whole result:
@@ -88,15 +110,19 @@ public:
     int TimeoutSeconds() const { return timeoutSeconds_; }
     // libpq's message about the connection, trimmed, in 8-bit text.
     std::string ErrorMessage() const;
-    // A server or libpq text in 8-bit text.
+    // A server or libpq text in 8-bit text, cut to MaxServerText bytes.
     static std::string Text(const char* utf8);
+    // The first MaxServerText bytes of a UTF-8 text (null: ""), not cutting a character.
+    static std::string CutText(const char* utf8);
+    // The bytes a TCP socket has received, -1 when it cannot tell (not TCP).
+    static long long ReceivedBytes(int fd);
     // A field of a row in 8-bit text, the private-use forms back as control characters.
     static std::string FieldText(const char* utf8, std::size_t bytes);
     pg_conn* Handle() const { return conn_; }
 
 private:
-    bool awaitOpening(bool reopening);
-    bool openingFailed();
+    bool open();
+    void openingFailed();
     void beginExchange(long long receivedBase);
     int awaitSocket(short events, long long deadlineMs);
     void giveUp();
@@ -104,6 +130,8 @@ private:
     static void onNotice(void* link, const char* message);
 
     pg_conn* conn_ = nullptr;
+    std::vector<std::pair<std::string, std::string>> params_;  // of the last Open, the password among them
+    Guard guard_ = Guard::VerifiedTls;
     int timeoutSeconds_;
     bool waiting_ = false;
     bool closing_ = false;

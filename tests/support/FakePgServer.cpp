@@ -98,10 +98,36 @@ std::uint32_t int32At(const char* p) {
     return ntohl(n);
 }
 
+std::vector<char> errorResponse(const char* severity, const char* code, const std::string& text) {
+    std::vector<char> body;
+    for (const auto& [field, value] : {std::pair<char, std::string>{'S', severity}, {'V', severity}, {'C', code},
+                                       {'M', text}}) {
+        body.push_back(field);
+        putText(body, value);
+    }
+    body.push_back('\0');
+    return message('E', body);
+}
+
+std::vector<char> authRequest(std::uint32_t code, const std::string& data = {}) {
+    std::vector<char> body;
+    putInt32(body, code);
+    body.insert(body.end(), data.begin(), data.end());
+    return message('R', body);
+}
+
+void append(std::vector<char>& out, const std::vector<char>& m) { out.insert(out.end(), m.begin(), m.end()); }
+
 }  // namespace
 
 FakePgServer::FakePgServer(Mode mode, bool paced, double floodSeconds, std::size_t floodBytes)
     : mode_(mode), paced_(paced), floodSeconds_(floodSeconds), floodBytes_(floodBytes) {
+    listen();
+}
+
+FakePgServer::FakePgServer(Script script) : script_(std::move(script)) { listen(); }
+
+void FakePgServer::listen() {
     listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -127,9 +153,14 @@ void FakePgServer::serve() {
         const int client = ::accept(listener_, nullptr, nullptr);
         if (client < 0) continue;
         std::lock_guard<std::mutex> lock(mutex_);
+        ++connections_;
         talks_.emplace_back([this, client] {
-            talk(client);
+            if (script_)
+                follow(client);
+            else
+                talk(client);
             ::close(client);
+            ++closed_;
         });
     }
 }
@@ -232,6 +263,173 @@ void FakePgServer::talk(int client) {
     putText(body, "0123456789");
     body.pop_back();  // a field has no terminating NUL
     flood(client, message('D', body));
+}
+
+std::string FakePgServer::received() {
+    std::lock_guard<std::mutex> lock(receivedMutex_);
+    return received_;
+}
+
+bool FakePgServer::readIn(int client, char* out, std::size_t n) {
+    if (!readExactly(client, out, n, stop_)) return false;
+    std::lock_guard<std::mutex> lock(receivedMutex_);
+    received_.append(out, n);
+    return true;
+}
+
+void FakePgServer::follow(int client) {
+    const Script& script = *script_;
+    // One message of the client: its type and body.
+    auto next = [&](char& type, std::vector<char>& body) {
+        char head[5];
+        if (!readIn(client, head, 5)) return false;
+        const std::uint32_t length = int32At(head + 1);
+        if (length < 4 || length > (1u << 24)) return false;
+        type = head[0];
+        body.assign(length - 4, '\0');
+        return readIn(client, body.data(), body.size());
+    };
+    // The startup packet, after any TLS or GSS request.
+    for (;;) {
+        char head[8];
+        if (!readIn(client, head, 8)) return;
+        const std::uint32_t length = int32At(head);
+        const std::uint32_t code = int32At(head + 4);
+        if (length < 8 || length > 10000) return;
+        std::vector<char> rest(length - 8);
+        if (!readIn(client, rest.data(), rest.size())) return;
+        if (code == CancelRequest) return;
+        if (code == SslRequest && script.tls == Script::Tls::YesThenNone) {
+            // Yes, and then something that is no TLS handshake at all.
+            sendAll(client, {'S'}, stop_);
+            const std::string junk = "HTTP/1.1 400 Bad Request\r\n\r\n";
+            sendAll(client, std::vector<char>(junk.begin(), junk.end()), stop_);
+            return;
+        }
+        if (code == SslRequest || code == GssRequest) {
+            if (!sendAll(client, {'N'}, stop_)) return;
+            continue;
+        }
+        break;
+    }
+    char type = 0;
+    std::vector<char> body;
+    switch (script.auth) {
+    case Script::Auth::None: break;
+    case Script::Auth::ClearText:
+    case Script::Auth::Md5:
+        if (!sendAll(client, script.auth == Script::Auth::ClearText ? authRequest(3) : authRequest(5, "salt"), stop_))
+            return;
+        if (!next(type, body)) return;
+        sendAll(client, errorResponse("FATAL", "28P01", "password authentication failed for user"), stop_);
+        return;
+    case Script::Auth::Scram: {
+        if (!sendAll(client, authRequest(10, std::string("SCRAM-SHA-256\0\0", 15)), stop_)) return;
+        if (!next(type, body)) return;
+        // The client's nonce, from "n,,n=,r=<nonce>".
+        const std::string first(body.begin(), body.end());
+        const std::size_t at = first.find("r=");
+        if (at == std::string::npos) return;
+        std::string nonce = first.substr(at + 2);
+        nonce = nonce.substr(0, nonce.find_first_of(std::string(",\0", 2)));
+        const std::string serverFirst = "r=" + nonce + "fakeservernonce,s=QSXCR+Q6sek8bf92,i=" +
+                                        std::to_string(script.scramIterations);
+        if (!sendAll(client, authRequest(11, serverFirst), stop_)) return;
+        // The client's proof, and then nothing more: the client is left waiting.
+        if (!next(type, body)) return;
+        while (next(type, body)) {
+        }
+        return;
+    }
+    }
+    std::vector<char> welcome = authRequest(0);
+    if (!script.logInError.empty()) {
+        append(welcome, errorResponse("FATAL", "08P01", script.logInError));
+        sendAll(client, welcome, stop_);
+        return;
+    }
+    for (const auto& [name, value] : {std::pair<std::string, std::string>{"client_encoding", "UTF8"},
+                                      {"server_encoding", "UTF8"},
+                                      {"server_version", "15.0"},
+                                      {"standard_conforming_strings", "on"},
+                                      {"integer_datetimes", "on"},
+                                      {"DateStyle", "ISO, MDY"}})
+        append(welcome, parameterStatus(name, value));
+    std::vector<char> key;
+    putInt32(key, 4242);
+    putInt32(key, 1234);
+    append(welcome, message('K', key));
+    append(welcome, message('Z', {'I'}));
+    if (!sendAll(client, welcome, stop_)) return;
+    // Each request up to its Sync, then its answer.
+    for (;;) {
+        std::string sql;
+        for (;;) {
+            if (!next(type, body)) return;
+            if (type == 'X') return;
+            if (type == 'P') {
+                // The statement's name, then its text.
+                const std::size_t name = std::string(body.begin(), body.end()).find('\0');
+                if (name != std::string::npos) sql = std::string(body.data() + name + 1);
+            }
+            if (type == 'S') break;
+        }
+        const Answer* answer = nullptr;
+        for (const auto& [piece, a] : script.answers)
+            if (sql.find(piece) != std::string::npos) {
+                answer = &a;
+                break;
+            }
+        std::vector<char> out = message('1', {});
+        append(out, message('2', {}));
+        if (!answer) {
+            append(out, message('n', {}));
+            std::vector<char> done;
+            putText(done, "SELECT 0");
+            append(out, message('C', done));
+        } else if (!answer->error.empty()) {
+            append(out, errorResponse("ERROR", "42000", answer->error));
+        } else {
+            std::vector<char> description;
+            putInt16(description, static_cast<std::uint16_t>(answer->columns.size()));
+            for (const std::string& c : answer->columns) {
+                putText(description, c);
+                putInt32(description, 0);
+                putInt16(description, 0);
+                putInt32(description, 25);  // text
+                putInt16(description, static_cast<std::uint16_t>(-1));
+                putInt32(description, static_cast<std::uint32_t>(-1));
+                putInt16(description, 0);
+            }
+            append(out, message('T', description));
+            auto putRow = [&](const Row& row) {
+                std::vector<char> data;
+                putInt16(data, static_cast<std::uint16_t>(row.size()));
+                for (const auto& v : row) {
+                    if (!v) {
+                        putInt32(data, static_cast<std::uint32_t>(-1));
+                        continue;
+                    }
+                    putInt32(data, static_cast<std::uint32_t>(v->size()));
+                    data.insert(data.end(), v->begin(), v->end());
+                }
+                append(out, message('D', data));
+            };
+            for (const Row& row : answer->rows) putRow(row);
+            for (std::size_t i = 0; i < answer->madeRows; ++i) {
+                putRow(answer->make(i));
+                if (out.size() >= (std::size_t(64) << 10)) {
+                    if (!sendAll(client, out, stop_)) return;
+                    out.clear();
+                }
+            }
+            std::vector<char> done;
+            putText(done, "SELECT " + std::to_string(answer->rows.size() + answer->madeRows));
+            append(out, message('C', done));
+        }
+        append(out, message('Z', {'I'}));
+        if (!sendAll(client, out, stop_)) return;
+    }
 }
 
 }  // namespace pvtest

@@ -10,11 +10,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -191,6 +193,73 @@ std::string PgCluster::superExec(const std::string& sql, const std::vector<std::
     }
     PQfinish(c);
     return error;
+}
+
+bool PgCluster::enableTls(std::string& root, std::string& otherRoot) {
+    const std::string tls = dir_ + "/tls";
+    std::string out;
+    auto openssl = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), "/usr/bin/openssl");
+        if (run(args, &out)) return true;
+        ADD_FAILURE() << "openssl failed:\n" << out;
+        return false;
+    };
+    if (!run({"/bin/mkdir", "-p", tls}, &out)) return false;
+    {
+        std::ofstream ext(tls + "/ext.cnf");
+        ext << "subjectAltName=DNS:localhost,IP:127.0.0.1\n";
+    }
+    for (const char* ca : {"ca", "other"})
+        if (!openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", tls + "/" + ca + ".key", "-out",
+                      tls + "/" + ca + ".pem", "-days", "2", "-subj", std::string("/CN=Test authority ") + ca}))
+            return false;
+    if (!openssl({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", tls + "/server.key", "-out", tls + "/server.csr",
+                  "-subj", "/CN=localhost"}) ||
+        !openssl({"x509", "-req", "-in", tls + "/server.csr", "-CA", tls + "/ca.pem", "-CAkey", tls + "/ca.key",
+                  "-CAcreateserial", "-out", tls + "/server.pem", "-days", "2", "-extfile", tls + "/ext.cnf"}) ||
+        !run({"/bin/chmod", "600", tls + "/server.key"}, &out))
+        return false;
+    for (const std::string& sql : {"ALTER SYSTEM SET ssl_cert_file = '" + tls + "/server.pem';",
+                                   "ALTER SYSTEM SET ssl_key_file = '" + tls + "/server.key';",
+                                   std::string("ALTER SYSTEM SET ssl = on;"), std::string("SELECT pg_reload_conf();")}) {
+        PGconn* c = superConnect("postgres");
+        PGresult* r = PQexec(c, sql.c_str());
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+        if (!ok) ADD_FAILURE() << PQerrorMessage(c);
+        PQclear(r);
+        PQfinish(c);
+        if (!ok) return false;
+    }
+    root = tls + "/ca.pem";
+    otherRoot = tls + "/other.pem";
+    // The reload reaches the server a moment later.
+    const std::string port = std::to_string(port_);
+    for (int i = 0; i < 200; ++i) {
+        const char* keys[] = {"host", "port", "dbname", "user", "sslmode", nullptr};
+        const char* values[] = {"127.0.0.1", port.c_str(), "pravolin", "nobody", "require", nullptr};
+        PGconn* c = PQconnectdbParams(keys, values, 0);
+        // Refused for the user, but only once TLS was set up.
+        const bool tlsUp = std::string(PQerrorMessage(c)).find("SSL") == std::string::npos;
+        PQfinish(c);
+        if (tlsUp) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ADD_FAILURE() << "the server did not take TLS up:\n" << readFile(dir_ + "/log");
+    return false;
+}
+
+bool PgCluster::addHbaLine(const std::string& line) {
+    const std::string path = dir_ + "/data/pg_hba.conf";
+    const std::string rest = readFile(path);
+    {
+        std::ofstream hba(path, std::ios::trunc);
+        hba << line << "\n" << rest;
+        if (!hba) {
+            ADD_FAILURE() << "cannot write " << path;
+            return false;
+        }
+    }
+    return superExec("SELECT pg_reload_conf();").empty();
 }
 
 bool PgCluster::setPassword(const std::string& role, const std::string& password) {

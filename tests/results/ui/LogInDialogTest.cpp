@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
 
 #include "document/PravolinDoc.h"
@@ -21,8 +23,10 @@
 #include "platform/IniStore.h"
 #include "platform/MessageSink.h"
 #include "results/AccountDesk.h"
+#include "results/CentralServer.h"
 #include "results/ui/LogInDialog.h"
 #include "support/DesktopLauncher.h"
+#include "support/FakePgServer.h"
 #include "support/TestFolder.h"
 #include "support/WhenModal.h"
 
@@ -204,4 +208,67 @@ TEST(LogInDialog, HelpWithoutALauncherSaysWhichPageCouldNotBeOpened) {
     EXPECT_EQ(f.sink->texts(), std::vector<std::string>{"The help page could not be opened in a web browser: the desktop's "
                                                         "launcher xdg-open is not installed (Debian package xdg-utils).\n\n" +
                                                         CAccountDesk::HelpAddress()});
+}
+
+// Sign In against a server whose session list has no columns, or 1,000,000
+// rows: a message, no session in the list, the window answering meanwhile
+// (its timers served) and done within the timeout; as many sessions as a
+// server gives one account are listed.
+TEST(LogInDialog, SignInToAServerWithAMalformedOrEndlessSessionListIsToldAndTheWindowAnswers) {
+    using Fake = pvtest::FakePgServer;
+    struct Case {
+        const char* what;
+        Fake::Answer sessions;
+        const char* told;  // nullptr: listed
+    };
+    auto numbered = [](std::size_t rows) {
+        return Fake::Answer{{"sessionid", "name"}, {}, rows, [](std::size_t i) {
+                                return Fake::Row{std::to_string(i + 1), "Session " + std::to_string(i + 1)};
+                            }, {}};
+    };
+    const Case cases[] = {
+        {"no columns", Fake::Answer{{}, {{}}, 0, {}, {}}, "sent the list of sessions in a form"},
+        {"a million sessions", numbered(1000000), "listed more than 100000 sessions"},
+        {"as many as an account has", numbered(CCentralServer::MaxSessions), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fake::Script script;
+        script.answers = {{"FROM pravolin.account", Fake::Answer{{"lastname", "firstname"}, {{"Doe", "Ann"}}, 0, {}, {}}},
+                          {"FROM pravolin.session", c.sessions}};
+        Fake fake(script);
+        FrameFixture f(1);
+        pv::machineStore().setString("Software\\Corvenal Technology\\OVELK", "ServerHost", "127.0.0.1");
+        pv::machineStore().setString("Software\\Corvenal Technology\\OVELK", "ServerPort", std::to_string(fake.port()));
+        pv::machineStore().setString("Software\\Corvenal Technology\\OVELK", "ServerTimeout", "3");
+        CLogInDialog dlg(f.doc->AccountDesk, f.frame.get());
+        dlg.show();
+        dlg.accountBox()->setEditText("ann");
+        dlg.passwordEdit()->setText("pw");
+        using Clock = std::chrono::steady_clock;
+        Clock::time_point last = Clock::now();
+        const Clock::time_point began = last;
+        double longestGap = 0;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            longestGap = std::max(longestGap, std::chrono::duration<double>(Clock::now() - last).count());
+            last = Clock::now();
+        });
+        timer.start(20);
+        QTest::mouseClick(dlg.signInButton(), Qt::LeftButton);
+        timer.stop();
+        const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
+        if (c.told) {
+            EXPECT_EQ(f.sink->entries().size(), 1u);
+            EXPECT_TRUE(!f.sink->entries().empty() && f.sink->entries()[0].text.find(c.told) != std::string::npos)
+                << (f.sink->entries().empty() ? std::string() : f.sink->entries()[0].text);
+            EXPECT_EQ(dlg.sessionList()->count(), 0);
+            EXPECT_LT(longestGap, 1.0);
+            EXPECT_LT(seconds, 3 + 3.0);
+        } else {
+            EXPECT_TRUE(f.sink->entries().empty());
+            EXPECT_EQ(dlg.sessionList()->count(), CCentralServer::MaxSessions);
+        }
+        CAccountDesk().LogOut();
+    }
 }
