@@ -325,6 +325,20 @@ TEST_F(TaskStatusFiles, SaveAndSaveAsWithTheTrainingOpenGoToItsOwnStatusFile) {
     EXPECT_NE(refusal.find("\"Consonant Training\""), std::string::npos) << refusal;
     EXPECT_EQ(bytesOf(testFile), testBytes);
 
+    // Nor does File > Open load the test's file over the training: its runs
+    // would be filed under the training.
+    sink->clear();
+    pvtest::whenModal<QFileDialog>([&](QFileDialog& dlg) {
+        dlg.selectFile(QString::fromStdString(testFile));
+        QMetaObject::invokeMethod(&dlg, "accept", Qt::QueuedConnection);
+    });
+    frame.action(pvcmd::FileOpen)->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(sink->texts().size(), 1u);
+    EXPECT_NE(sink->texts()[0].find("\"Consonant Test\""), std::string::npos) << sink->texts()[0];
+    EXPECT_NE(sink->texts()[0].find("\"Consonant Training\""), std::string::npos) << sink->texts()[0];
+    EXPECT_EQ(d.ProjectTitle, "Consonant Training");
+
     // "Consonants in quiet" is still the test.
     sink->clear();
     QTest::mouseClick(frame.taskBar()->GroupButton(1), Qt::LeftButton);
