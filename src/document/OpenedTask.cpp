@@ -72,6 +72,14 @@ bool CPravolinDoc::ReadStatusProject(const std::string& path, StatusProject& pro
 
 std::string CPravolinDoc::TaskProjectRefusal(const std::string& path, bool writing) const {
     if (!TaskOpened) return std::string();
+    // A task that runs the projects of its configuration one after another
+    // moves on to the next project after each run: any project of that
+    // configuration is the task's.
+    const bool anyProject = SubjectConfigDlg.RunAllProjects != 0;
+    auto sameProject = [&](StatusProject a) {
+        if (anyProject) a.project = OpenedTaskProject.project;
+        return a.same(OpenedTaskProject);
+    };
     std::string task = OpenedTaskEntry(&CTaskGroup::TaskCaptions);
     std::replace(task.begin(), task.end(), '\n', ' ');
     task = pv::trim(task);
@@ -79,7 +87,7 @@ std::string CPravolinDoc::TaskProjectRefusal(const std::string& path, bool writi
     const std::string file = pv::path::fileName(path);
     if (writing) {
         const StatusProject settings = CurrentProject();
-        if (!settings.same(OpenedTaskProject))
+        if (!sameProject(settings))
             return pv::format("The current settings hold the project %s, not the project %s of %s, so they are "
                               "not saved into the status file %s.",
                               settings.shown().c_str(), OpenedTaskProject.shown().c_str(), taskShown.c_str(),
@@ -88,7 +96,7 @@ std::string CPravolinDoc::TaskProjectRefusal(const std::string& path, bool writi
     }
     StatusProject held;
     if (!ReadStatusProject(path, held)) return std::string();  // the load or the save says what is wrong
-    if (held.same(OpenedTaskProject)) return std::string();
+    if (sameProject(held)) return std::string();
     if (writing)
         return pv::format("The status file %s holds the project %s, not the project %s of %s. It is not "
                           "overwritten: choose the task's own status file or a new name.",

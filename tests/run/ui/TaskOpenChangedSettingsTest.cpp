@@ -349,6 +349,28 @@ TEST_F(TaskStatusFiles, SaveAndSaveAsWithTheTrainingOpenGoToItsOwnStatusFile) {
     EXPECT_TRUE(sink->texts().empty()) << sink->texts().front();
 }
 
+// A task that runs the projects of its configuration one after another
+// moves on to the next project after each run: while it is open, every
+// project of that configuration is its own; otherwise only the one it holds.
+TEST_F(TaskStatusFiles, ATaskRunningEveryProjectOwnsEachProjectOfItsConfiguration) {
+    CPravolinDoc d;
+    d.RelocateConfigOnLoad = 1;
+    ASSERT_TRUE(d.LoadStatusFile(folder.file("demo.PVS")));
+    d.SetOpenedTask(0, 0, folder.file("demo.PVS"));
+    ASSERT_EQ(d.SubjectConfigDlg.ChosenProject, 0);
+    for (const bool runAll : {false, true}) {
+        SCOPED_TRACE(runAll);
+        d.SubjectConfigDlg.RunAllProjects = runAll ? 1 : 0;
+        d.SubjectConfigDlg.ChosenProject = 1;  // where the end of a run moved on to
+        EXPECT_EQ(d.TaskProjectRefusal(folder.file("demo.PVS"), true).empty(), runAll);
+        d.SubjectConfigDlg.ChosenProject = 0;
+        EXPECT_EQ(d.TaskProjectRefusal(folder.file("demo_training.PVS"), false).empty(), runAll);
+        EXPECT_EQ(d.TaskProjectRefusal(folder.file("demo_training.PVS"), true).empty(), runAll);
+        EXPECT_TRUE(d.TaskProjectRefusal(folder.file("demo.PVS"), true).empty());
+    }
+    EXPECT_TRUE(sink->texts().empty());
+}
+
 struct OpenPath {
     const char* name;
     bool recent;  // the recent-file list, else File > Open
