@@ -23,7 +23,8 @@ std::string CPravolinDoc::StatusProject::shown() const {
 }
 
 std::string CPravolinDoc::OpenedTaskEntry(CTaskGroup::Texts CTaskGroup::*entry) const {
-    if (OpenedTaskGroup < 0 || OpenedTaskGroup >= static_cast<int>(TaskGroups.size()) || CurrentTask < 0 || CurrentTask >= pv::MaxTasksPerGroup)
+    if (OpenedTaskGroup < 0 || OpenedTaskGroup >= static_cast<int>(TaskGroups.size()) || CurrentTask < 0 ||
+        CurrentTask >= pv::MaxTasksPerGroup)
         return std::string();
     return (TaskGroups[static_cast<std::size_t>(OpenedTaskGroup)].*entry)[static_cast<std::size_t>(CurrentTask)];
 }
