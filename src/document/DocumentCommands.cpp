@@ -98,18 +98,19 @@ void CPravolinDoc::OnTrainingMode() {
 
 bool CPravolinDoc::TrainingModeEnabled() const { return ProjectLoaded && LoggedIn; }
 
-std::string CPravolinDoc::DefaultTaskStatusFile() const {
+std::string CPravolinDoc::DefaultTaskStatusFile(int group, int task) const {
+    // The task is the one the settings were made in (the task that is open),
+    // not the group whose list the task-list screen happens to show.
     std::string taskFile;
-    if (CurrentTaskGroup >= 0 && CurrentTaskGroup < pv::MaxTaskGroups && CurrentTask >= 0 &&
-        CurrentTask < pv::MaxTasksPerGroup)
-        taskFile = TaskGroups[at(CurrentTaskGroup)].TaskStatusFiles[at(CurrentTask)];
+    if (group >= 0 && group < pv::MaxTaskGroups && task >= 0 && task < pv::MaxTasksPerGroup)
+        taskFile = TaskGroups[at(group)].TaskStatusFiles[at(task)];
     const std::string& last = SubjectConfigDlg.SubjectLastName;
     const std::string& first = SubjectConfigDlg.SubjectFirstName;
     std::string name;
     if (taskFile.find(".PVS") == std::string::npos) {
         const int module = SelectedModule >= 0 && SelectedModule < pv::MaxModules ? ModuleCodes[at(SelectedModule)] : 0;
         name = pv::toUpperAscii(last + "_" + first) +
-               pv::format("_MODULE%d_GROUP%d_CODE%d_STATUS.PVS", module, CurrentTaskGroup, TestCode);
+               pv::format("_MODULE%d_GROUP%d_CODE%d_STATUS.PVS", module, group, TestCode);
     } else {
         // The task's own name may carry a folder; only its file name is used,
         // so the file always lands in the status folder.
@@ -143,15 +144,15 @@ bool CPravolinDoc::SaveModified(const std::function<bool()>& frameworkSaveModifi
     return frameworkSaveModified ? frameworkSaveModified() : true;
 }
 
-bool CPravolinDoc::SaveModifiedBeforeTask() {
+bool CPravolinDoc::SaveModifiedBeforeReplace(const std::string& prompt, int group, int task) {
     if (!IsModified()) return true;
-    const int answer = pv::messageBox(TaskReplacesChangesPrompt, pv::MbYesNoCancel | pv::MbIconQuestion);
+    const int answer = pv::messageBox(prompt, pv::MbYesNoCancel | pv::MbIconQuestion);
     if (answer == pv::IdCancel) return false;
     if (answer == pv::IdNo) return true;
-    const std::string path = DefaultTaskStatusFile();
+    const std::string path = DefaultTaskStatusFile(group, task);
     EnsureFolder(pv::path::folderOf(path));
     // A file that cannot be written has been told; the settings stay, and
-    // so does the task list.
+    // nothing replaces them.
     return SaveStatusFile(path);
 }
 

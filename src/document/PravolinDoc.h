@@ -102,8 +102,36 @@ public:
     std::array<std::string, pv::MaxModules> ModuleSymbols;
     std::array<std::string, pv::MaxModules> ModulePictures2;
     int TaskGroupCount = 0;
+    // The group whose task list the task-list screen shows (or last showed):
+    // browsing the task bar moves it.
     int CurrentTaskGroup = 0;
-    int CurrentTask = 0;
+    // The task that is open: the one whose settings are in force, which the
+    // reports, the printed page, the level steps and the default status
+    // files name. It changes only when a task is opened from the task list
+    // (or another module is read), never by browsing another group's list.
+    // The first group's first task after a module is read.
+    int OpenedTaskGroup = 0;
+    int CurrentTask = 0;  // the open task's index in OpenedTaskGroup
+    // Whether a task has been opened from the task list since the module was
+    // read, the status file of its own that it loaded (empty when it has
+    // none; File > Save writes there until another file is opened or saved)
+    // and the project its settings hold.
+    struct StatusProject {
+        std::string configFile;  // as the settings name it
+        int project = -1;        // index in that file's project list
+        std::string name;        // the project's name there (empty when unknown)
+        bool same(const StatusProject& other) const;
+        // "Consonant Test" (the name), or "project 2 of demo.PV" when unknown.
+        std::string shown() const;
+    };
+    bool TaskOpened = false;
+    std::string OpenedTaskStatusFile;
+    StatusProject OpenedTaskProject;
+    // An entry of the open task's record ("" when the indices name no task).
+    std::string OpenedTaskEntry(CTaskGroup::Texts CTaskGroup::*entry) const;
+    // Records task `task` of group `group` as the task that is open, with the
+    // project of the settings now in force.
+    void SetOpenedTask(int group, int task, const std::string& ownStatusFile);
     // Picture measurements of the task bar.
     int LargestPictureHeight = 80;
     int LargestPictureWidth = 150;
@@ -168,9 +196,10 @@ public:
     // sets the four feedback switches to its new value.
     void OnTrainingMode();
     bool TrainingModeEnabled() const;
-    // The status file the close prompt writes for the current task, in the
-    // program folder's "status" folder.
-    std::string DefaultTaskStatusFile() const;
+    // The status file the close prompt writes for the task that is open (or
+    // task `task` of group `group`), in the program folder's "status" folder.
+    std::string DefaultTaskStatusFile() const { return DefaultTaskStatusFile(OpenedTaskGroup, CurrentTask); }
+    std::string DefaultTaskStatusFile(int group, int task) const;
     // Called before the program ends; true when it may. A running test asks
     // first; modified settings are offered for the task's default status
     // file; without a test code the framework's own prompt
@@ -179,9 +208,31 @@ public:
     // Called before a task's own status file replaces the settings; true
     // when the task may be opened. Settings changed since the last load or
     // save are first offered, as the close prompt offers them, for the
-    // current task's default status file; Cancel keeps them and the task is
-    // not opened.
-    bool SaveModifiedBeforeTask();
+    // default status file of the task that is open (the one they were made
+    // in); Cancel keeps them and the task is not opened.
+    bool SaveModifiedBeforeTask() { return SaveModifiedBeforeReplace(TaskReplacesChangesPrompt); }
+    // The same question for every path that replaces changed settings (a
+    // task's status file, a file opened from the File menu, a listener's
+    // saved training state): `prompt` says what replaces them. Yes writes
+    // them into the default status file of task `task` of group `group`
+    // (the task that is open unless given): true when written; No: true;
+    // Cancel: false. Settings not changed: true, nothing asked.
+    bool SaveModifiedBeforeReplace(const std::string& prompt) {
+        return SaveModifiedBeforeReplace(prompt, OpenedTaskGroup, CurrentTask);
+    }
+    bool SaveModifiedBeforeReplace(const std::string& prompt, int group, int task);
+    static constexpr const char* FileReplacesChangesPrompt =
+        "The current settings have been changed, and loading the status file %s replaces them.\n\n"
+        "Click YES to Save Current Status into a default STATUS file for the current TASK, then load the file.\n\n"
+        "Click No to load the file without saving the current STATUS.\n\n"
+        "Click Cancel to keep the current settings and not load the file.";
+    static constexpr const char* SavedTrainingReplacesChangesPrompt =
+        "The current settings have been changed, and the previous training replaces them with the state saved "
+        "for this listener.\n\n"
+        "Click YES to Save Current Status into a default STATUS file for the current TASK, then continue the "
+        "previous training.\n\n"
+        "Click No to continue the previous training without saving the current STATUS.\n\n"
+        "Click Cancel to keep the current settings and start a new training.";
     static constexpr const char* TaskReplacesChangesPrompt =
         "The current settings have been changed, and opening this task replaces them with the task's own.\n\n"
         "Click YES to Save Current Status into a default STATUS file for the current TASK, then open this task.\n\n"
@@ -365,8 +416,23 @@ public:
     // checked first, so a file that cannot be read, is truncated or holds a
     // value out of range is refused with a message and changes nothing.
     bool LoadStatusFile(const std::string& path);
+    // The same for a listener's saved training state: it brings the
+    // listener's progress (level, choice sets, blocks and the rest of the
+    // record), but the computer's calibration and mixer volumes stay as they
+    // are (see CalibrationFields).
+    bool LoadListenerState(const std::string& path);
     // Writes the status file through a temporary file and a rename.
     bool SaveStatusFile(const std::string& path);
+    // The project of the settings in force.
+    StatusProject CurrentProject() const;
+    // The project a status file holds, read from the head of its record
+    // without loading it; false when the file cannot be read.
+    bool ReadStatusProject(const std::string& path, StatusProject& project) const;
+    // With a task open: the message that refuses `path` (to be loaded, or
+    // written with the settings in force) because it holds another project
+    // than the task's, or when the settings to be written hold another;
+    // empty when the file may be used. `writing` says which.
+    std::string TaskProjectRefusal(const std::string& path, bool writing) const;
     // The status record: stored into a writer, or decoded from a reader,
     // checked and applied (false, and nothing changed, when it cannot be).
     // Nothing happens while SerializeEnabled is 0.
@@ -501,5 +567,7 @@ private:
 
     DocViewHost* viewHost_ = nullptr;
     bool modified_ = false;
+    bool keepCalibration_ = false;  // a load keeps the calibration in force (LoadListenerState)
     std::string moduleRefusalSaid_;  // the module refusal said last, until a module loads
+    std::string readModule_;         // the module file the group table was read from
 };

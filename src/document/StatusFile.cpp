@@ -548,6 +548,28 @@ void StatusApplier::projectChosen() {
         host->ShowProjectSelector(subject.ProjectNameList(), subject.ChosenProject);
 }
 
+// The computer's calibration in the record: the sound calibration page, the
+// presentation levels with the mixer volumes, and the loudspeakers' recorded
+// and target levels. A listener's saved training state carries them too (the
+// record is one), but they belong to the machine, as the task's status file
+// and the calibration sheet set them.
+struct CalibrationFields {
+    CPageCalibration calibration;
+    CPageVolume volume;
+    double targetLevel = 0.0;
+    double recordedLevel = 0.0;
+
+    static CalibrationFields of(const CPravolinDoc& d) {
+        return {d.PageCalibration, d.PageVolume, d.ASIOControl.TargetLevel, d.ASIOControl.RecordedLevel};
+    }
+    void restore(CPravolinDoc& d) const {
+        d.PageCalibration = calibration;
+        d.PageVolume = volume;
+        d.ASIOControl.TargetLevel = targetLevel;
+        d.ASIOControl.RecordedLevel = recordedLevel;
+    }
+};
+
 }  // namespace
 
 void CPravolinDoc::Serialize(pv::ArchiveWriter& archive) {
@@ -591,9 +613,11 @@ bool CPravolinDoc::Serialize(pv::ArchiveReader& archive, const std::string& name
         }
     }
 
+    const CalibrationFields calibration = CalibrationFields::of(*this);
     StatusApplier applier(archive, *this);
     visitStatusRecord(applier, *this);
     RelocateConfigOnLoad = 0;
+    if (keepCalibration_) calibration.restore(*this);
 
     PageFont.RebuildFontLabels();
     if (MasterVolume && MasterVolume->IsAvailable())
@@ -636,6 +660,13 @@ bool CPravolinDoc::LoadStatusFile(const std::string& path) {
     if (!Serialize(reader, path)) return false;
     SetModifiedFlag(false);
     return true;
+}
+
+bool CPravolinDoc::LoadListenerState(const std::string& path) {
+    keepCalibration_ = true;
+    const bool loaded = LoadStatusFile(path);
+    keepCalibration_ = false;
+    return loaded;
 }
 
 bool CPravolinDoc::SaveStatusFile(const std::string& path) {

@@ -89,7 +89,17 @@ bool CPravolinDoc::ReadTaskModule(const std::string& path) {
     moduleRefusalSaid_.clear();
     TaskGroupCount = count;
     CurrentTaskGroup = 0;
-    CurrentTask = 0;
+    // The same module read again (a log-in reads it) keeps the task that is
+    // open: its settings are still in force and its runs are still its own.
+    // Another module has other tasks: none of them is open.
+    if (resolved != readModule_) {
+        OpenedTaskGroup = 0;
+        CurrentTask = 0;
+        TaskOpened = false;
+        OpenedTaskStatusFile.clear();
+        OpenedTaskProject = StatusProject();
+    }
+    readModule_ = resolved;
     // The first group's layout becomes the task-list screen's.
     CopyGroupLayout(0);
     return true;

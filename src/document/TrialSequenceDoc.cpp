@@ -37,6 +37,22 @@ bool CPravolinDoc::BuildTrialSequence() {
     settings.ChoiceOffered = &ChoiceOffered;
     settings.CategorySelected = &SelectSoundsDlg.CategorySelected;
 
+    // The tables of a new run, and no run's times: a result screen or a
+    // printed page shows the figures of a run with its own period, never the
+    // period of an earlier run over the empty tables of none.
+    auto clearRunTables = [this] {
+        StartTimeText.clear();
+        EndTimeText.clear();
+        CorrectCount = 0;
+        RunScore = 0.0;
+        for (auto& row : ConfusionMatrix) row.fill(0);
+        for (auto& matrix : FeatureMatrices)
+            for (auto& row : matrix) row.fill(0);
+        for (auto& row : CategoryTrialCounts) row.fill(0);
+        for (auto& row : CategoryCorrectCounts) row.fill(0);
+        FeatureCorrectPercent.fill(0.0);
+        FeatureInfoPercent.fill(0.0);
+    };
     long long requested = 0;
     if (pv::buildTrialOrder(*this, settings, pv::programRandom(), TrialOrder, TrialCount, &requested) !=
         pv::TrialSequenceResult::Built) {
@@ -47,19 +63,11 @@ bool CPravolinDoc::BuildTrialSequence() {
             pv::messageBox(pv::format("The current number of trials: %lld is out of predefined range [0 %d]",
                                       requested, pv::MaxTokens));
         TrialCount = 0;
+        clearRunTables();
         return false;
     }
 
-    // The tables of a new run.
-    CorrectCount = 0;
-    RunScore = 0.0;
-    for (auto& row : ConfusionMatrix) row.fill(0);
-    for (auto& matrix : FeatureMatrices)
-        for (auto& row : matrix) row.fill(0);
-    for (auto& row : CategoryTrialCounts) row.fill(0);
-    for (auto& row : CategoryCorrectCounts) row.fill(0);
-    FeatureCorrectPercent.fill(0.0);
-    FeatureInfoPercent.fill(0.0);
+    clearRunTables();
     for (int i = 0; i < TrialCount; ++i) {
         ReactionTimes[at(i)] = 0;
         RepeatCounts[at(i)] = 0;

@@ -121,11 +121,8 @@ std::string scoreCommentPage(const std::vector<std::string>& lines, bool levels,
 }  // namespace pv
 
 void CPravolinDoc::ShowScoreComment(double value) {
-    if (CurrentTaskGroup < 0 || CurrentTaskGroup >= pv::MaxTaskGroups || CurrentTask < 0 ||
-        CurrentTask >= pv::MaxTasksPerGroup)
-        return;
-    const std::string& mapping =
-        TaskGroups[static_cast<std::size_t>(CurrentTaskGroup)].TaskCommentFiles[static_cast<std::size_t>(CurrentTask)];
+    // The comments of the task that ran.
+    const std::string mapping = OpenedTaskEntry(&CTaskGroup::TaskCommentFiles);
     if (mapping.empty()) return;
     std::vector<std::string> lines;
     pv::FileRefusal why = pv::FileRefusal::None;

@@ -24,10 +24,9 @@ pv::ResultReportInput CPravolinDoc::ReportInput() const {
     in.SubjectFirstName = SubjectConfigDlg.SubjectFirstName;
     in.ConfigFile = SubjectConfigDlg.ConfigFile;
     in.ProjectTitle = SubjectConfigDlg.ChosenProjectName();
-    // The task is the one opened from the task list, whose settings ran.
-    if (CurrentTaskGroup >= 0 && CurrentTaskGroup < std::min<int>(TaskGroupCount, static_cast<int>(TaskGroups.size())) &&
-        CurrentTask >= 0 && CurrentTask < pv::MaxTasksPerGroup)
-        in.TaskListText = TaskGroups[static_cast<std::size_t>(CurrentTaskGroup)].TaskCaptions[static_cast<std::size_t>(CurrentTask)];
+    // The task is the one opened from the task list, whose settings ran,
+    // whatever group's list was looked at since.
+    if (OpenedTaskGroup < TaskGroupCount) in.TaskListText = OpenedTaskEntry(&CTaskGroup::TaskCaptions);
     in.StartTimeText = StartTimeText;
     in.EndTimeText = EndTimeText;
     in.NotesTaken = TestNotesDlg.Taken;

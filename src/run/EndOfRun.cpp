@@ -104,7 +104,7 @@ void runEndOfRun(CPravolinDoc& doc, EndOfRunHost& host) {
     // The task list is opened once, after the run has been saved, so that it
     // shows the levels with this run. The request stays until the notes
     // dialog is shown again.
-    if (!doc.WordTraining && doc.TestNotesDlg.GoToTasks) host.OpenTaskGroup(doc.CurrentTaskGroup);
+    if (!doc.WordTraining && doc.TestNotesDlg.GoToTasks) host.OpenTaskGroup(doc.OpenedTaskGroup);
 
     host.ResetProgress();
 

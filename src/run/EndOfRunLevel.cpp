@@ -58,19 +58,16 @@ LevelDecision changeTrainingLevel(CPravolinDoc& doc, LevelDialogs& dialogs) {
 }
 
 std::string taskStatusFileName(const CPravolinDoc& doc) {
-    // The task module's BACKUP_STATUS= name of the task (kept upper-cased).
-    std::string taskFile;
-    if (doc.CurrentTaskGroup >= 0 && doc.CurrentTaskGroup < static_cast<int>(doc.TaskGroups.size()) &&
-        doc.CurrentTask >= 0 && doc.CurrentTask < MaxTasksPerGroup)
-        taskFile = doc.TaskGroups[static_cast<std::size_t>(doc.CurrentTaskGroup)]
-                       .TaskBackupNames[static_cast<std::size_t>(doc.CurrentTask)];
+    // The task module's BACKUP_STATUS= name of the task that is open (kept
+    // upper-cased), whatever group's list was looked at since it was opened.
+    const std::string taskFile = doc.OpenedTaskEntry(&CTaskGroup::TaskBackupNames);
     const std::string person = safeFileNamePart(doc.CurrentAccountId) + "_" + safeFileNamePart(doc.CurrentSessionName);
     if (taskFile.find(".PVS") != std::string::npos) return person + "_" + safeFileNamePart(taskFile);
     const int module = doc.SelectedModule >= 0 && doc.SelectedModule < MaxModules
                            ? doc.ModuleCodes[static_cast<std::size_t>(doc.SelectedModule)]
                            : 0;
     return toUpperAscii(person) +
-           format("_MODULE%d_GROUP%d_CODE%d_STATUS.PVS", module, doc.CurrentTaskGroup, doc.TestCode);
+           format("_MODULE%d_GROUP%d_CODE%d_STATUS.PVS", module, doc.OpenedTaskGroup, doc.TestCode);
 }
 
 std::string taskStatusFilePath(const CPravolinDoc& doc) {

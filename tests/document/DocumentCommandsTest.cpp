@@ -154,7 +154,7 @@ protected:
         doc.TestCode = 12;
         doc.ModuleCodes[0] = 3;
         doc.SelectedModule = 0;
-        doc.CurrentTaskGroup = 2;
+        doc.OpenedTaskGroup = 2;  // the task that is open
         doc.CurrentTask = 0;
         doc.TaskGroups[2].TaskStatusFiles[0] = "";
     }

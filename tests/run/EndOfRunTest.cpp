@@ -252,7 +252,7 @@ TEST_F(EndOfRun, LeftRightLocalizationKeepsThePercentCorrect) {
 }
 
 TEST_F(EndOfRun, GoTasksOpensTheTaskListAfterTheSaveAndAgainAfterLaterRuns) {
-    doc->CurrentTaskGroup = 4;
+    doc->OpenedTaskGroup = 4;  // the group of the task that ran
     host->notes = [](CTestNotesDlg& n) {
         n.GoToTasks = 1;
         return true;

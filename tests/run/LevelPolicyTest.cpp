@@ -108,7 +108,7 @@ protected:
         d.CurrentSessionName = "morning";
         d.SelectedModule = 1;
         d.ModuleCodes[1] = 12;
-        d.CurrentTaskGroup = 3;
+        d.OpenedTaskGroup = 3;  // the task that is open
         d.CurrentTask = 0;
         sink->clear();
     }

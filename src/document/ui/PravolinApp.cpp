@@ -16,6 +16,7 @@
 #include "document/ui/AboutDlg.h"
 #include "frame/ui/MainFrame.h"
 #include "results/ui/ProgramPrinter.h"
+#include "platform/CNumbers.h"
 #include "platform/MessageSink.h"
 #include "platform/Path.h"
 
@@ -162,6 +163,9 @@ void CPravolinApp::OnAppAbout()
 void CPravolinApp::rememberFile(const std::string& path)
 {
     statusPath_ = path;
+    // The file opened or saved last is the one Save writes, also when a
+    // task's own status file was loaded before.
+    doc_->OpenedTaskStatusFile.clear();
     recent_.add(path);
     recent_.save();
     frame_->setRecentFiles(recent_.files());
@@ -176,12 +180,36 @@ bool CPravolinApp::openStatusFile(const std::string& path)
     return true;
 }
 
+bool CPravolinApp::openStatusFileAsked(const std::string& path)
+{
+    const std::string resolved = pv::path::resolve(path);
+    // With a task open, a file of another project would run under the
+    // task's name: it is refused before anything is asked or changed.
+    if (const std::string refusal = doc_->TaskProjectRefusal(resolved, false); !refusal.empty()) {
+        pv::messageBox(refusal, pv::MbOk | pv::MbIconWarning);
+        return false;
+    }
+    const std::string prompt = pv::format(CPravolinDoc::FileReplacesChangesPrompt, pv::path::fileName(path).c_str());
+    if (!doc_->SaveModifiedBeforeReplace(prompt))
+        return false;
+    return openStatusFile(resolved);
+}
+
 bool CPravolinApp::saveStatusFile(const std::string& path)
 {
+    if (const std::string refusal = doc_->TaskProjectRefusal(path, true); !refusal.empty()) {
+        pv::messageBox(refusal, pv::MbOk | pv::MbIconWarning);
+        return false;
+    }
     if (!doc_->SaveStatusFile(path))
         return false;
     rememberFile(path);
     return true;
+}
+
+std::string CPravolinApp::currentStatusFile() const
+{
+    return doc_->OpenedTaskStatusFile.empty() ? statusPath_ : doc_->OpenedTaskStatusFile;
 }
 
 void CPravolinApp::OnFileOpen()
@@ -190,20 +218,22 @@ void CPravolinApp::OnFileOpen()
                                               : fsText(pv::path::folderOf(statusPath_));
     const QString name = QFileDialog::getOpenFileName(frame_.get(), "Load Status File", start, StatusFilter);
     if (!name.isEmpty())
-        openStatusFile(fsBytes(name));
+        openStatusFileAsked(fsBytes(name));
 }
 
 bool CPravolinApp::OnFileSave()
 {
-    if (statusPath_.empty())
+    const std::string file = currentStatusFile();
+    if (file.empty())
         return OnFileSaveAs();
-    return saveStatusFile(statusPath_);
+    return saveStatusFile(file);
 }
 
 bool CPravolinApp::SaveModified()
 {
     return doc_->SaveModified([this] {
-        const std::string title = statusPath_.empty() ? std::string("Untitled") : pv::path::fileName(statusPath_);
+        const std::string file = currentStatusFile();
+        const std::string title = file.empty() ? std::string("Untitled") : pv::path::fileName(file);
         const int answer = pv::messageBox("Save changes to " + title + "?", pv::MbYesNoCancel | pv::MbIconWarning);
         if (answer == pv::IdCancel) return false;
         if (answer == pv::IdNo) return true;
@@ -213,7 +243,9 @@ bool CPravolinApp::SaveModified()
 
 bool CPravolinApp::OnFileSaveAs()
 {
-    const QString start = statusPath_.empty() ? fsText(pv::path::programFolder()) : fsText(statusPath_);
+    // The file Save would write is proposed: with a task open, its own.
+    const std::string file = currentStatusFile();
+    const QString start = file.empty() ? fsText(pv::path::programFolder()) : fsText(file);
     QString name = QFileDialog::getSaveFileName(frame_.get(), "Save Status File As", start, StatusFilter);
     if (name.isEmpty())
         return false;
@@ -245,5 +277,5 @@ void CPravolinApp::OnOpenRecentFile(int index)
         frame_->setRecentFiles(recent_.files());
         return;
     }
-    openStatusFile(path);
+    openStatusFileAsked(path);
 }

@@ -58,8 +58,18 @@ public:
     // Loads a status file into the document; on success it becomes the
     // current status file and heads the recent-file list.
     bool openStatusFile(const std::string& path);
-    // Saves the document's status to a file, likewise.
+    // The same from the File menu or the recent-file list: with a task open
+    // a file of another project is refused, and changed settings are offered
+    // for the task's default status file first (Cancel keeps them).
+    bool openStatusFileAsked(const std::string& path);
+    // Saves the document's status to a file, likewise. With a task open, a
+    // file of another project than the task's is not overwritten, nor are
+    // settings of another project saved: refused with a message.
     bool saveStatusFile(const std::string& path);
+    // The file Save writes: the own status file of the task opened last,
+    // unless a file was opened or saved from the File menu since; else the
+    // file opened or saved last.
+    std::string currentStatusFile() const;
 
     // File menu commands.
     void OnFileOpen();

@@ -26,9 +26,7 @@ pv::PrintHead printHead(const CPravolinDoc& d)
     h.SubjectLastName = d.SubjectConfigDlg.SubjectLastName;
     h.SubjectFirstName = d.SubjectConfigDlg.SubjectFirstName;
     h.CurrentSessionName = d.CurrentSessionName;
-    if (d.CurrentTaskGroup >= 0 && d.CurrentTaskGroup < int(d.TaskGroups.size()) && d.CurrentTask >= 0 &&
-        d.CurrentTask < pv::MaxTasksPerGroup)
-        h.TaskTestName = d.TaskGroups[std::size_t(d.CurrentTaskGroup)].TaskTestNames[std::size_t(d.CurrentTask)];
+    h.TaskTestName = d.OpenedTaskEntry(&CTaskGroup::TaskTestNames);  // the task that ran
     h.DateText = pv::printDateText(std::time(nullptr));
     return h;
 }

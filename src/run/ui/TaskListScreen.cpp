@@ -348,13 +348,17 @@ void CPravolinView::OpenTask(int k)
 
     // 1. The task's own status file. Settings changed since they were last
     // loaded or saved (a new calibration, say) are not replaced unasked: they
-    // may go to the default status file of the task they were made in, or
-    // stay, and then the task is not opened.
+    // may go to the default status file of the task they were made in (the
+    // task open until now, not the group whose list is shown), or stay, and
+    // then the task is not opened.
     const std::string statusPath = lowerAscii(inProgramFolder(d, group.TaskStatusFiles[i]));
     const bool loadsStatus =
         statusPath.find(".pvs") != std::string::npos && pv::path::exists(pv::path::resolve(statusPath));
     if (loadsStatus && !d.SaveModifiedBeforeTask()) return;
-    d.CurrentTask = k;
+    const int previousGroup = d.OpenedTaskGroup, previousTask = d.CurrentTask;
+    // From here on this task is the one that is open, with the project its
+    // settings hold (recorded again at the end, once they are all loaded).
+    d.SetOpenedTask(d.CurrentTaskGroup, k, std::string());
     auto applyCode = [&] {
         if (group.TaskTestCodes[i] > 0) {
             d.TestCode = group.TaskTestCodes[i];
@@ -365,6 +369,7 @@ void CPravolinView::OpenTask(int k)
     if (statusPath.find(".pvs") != std::string::npos) {
         d.RelocateConfigOnLoad = 1;
         if (loadsStatus && d.LoadStatusFile(statusPath)) {
+            d.OpenedTaskStatusFile = pv::path::resolve(statusPath);
             applyCode();
             const std::string title = d.ServerMode == 1 ? d.SubjectConfigDlg.SubjectLastName + ", " + d.SubjectConfigDlg.SubjectFirstName + "(" +
                                                               d.CurrentSessionName + "): " + d.TestName
@@ -409,13 +414,19 @@ void CPravolinView::OpenTask(int k)
         }
     }
 
-    // 4. A saved training state of this task and listener.
+    // 4. A saved training state of this task and listener: the listener's
+    // progress, over the calibration of this computer. A task without a
+    // status file of its own still holds the settings of the task before,
+    // which may have been changed: they are offered first, as in step 1.
     if (d.TestCodeOn == 1) {
         const std::string saved = pv::taskStatusFilePath(d);
-        if (pv::path::exists(pv::path::resolve(saved)) && ContinueTrainingChooser()) {
-            if (d.LoadStatusFile(saved)) applyCode();
+        if (pv::path::exists(pv::path::resolve(saved)) && ContinueTrainingChooser() &&
+            d.SaveModifiedBeforeReplace(CPravolinDoc::SavedTrainingReplacesChangesPrompt, previousGroup,
+                                        previousTask)) {
+            if (d.LoadListenerState(saved)) applyCode();
         }
     }
+    d.OpenedTaskProject = d.CurrentProject();
 
     // 5. The listener's progress so far.
     if (d.ProjectLoaded == 1 && d.Running == 0 && d.DisplayMode != TaskListDisplayMode && d.LoggedIn == 1)

@@ -125,8 +125,9 @@ TEST_F(TaskScreen, ATaskOpensWithItsStatusFileCodeAndTitle) {
 }
 
 TEST_F(TaskScreen, ASavedTrainingStateIsOfferedAndTakenOnlyWhenChosen) {
-    // The state the end of a training run saves for this listener and task.
-    doc->CurrentTaskGroup = 1;
+    // The state the end of a training run saves for this listener and task
+    // (the task of group 1, once it is the task that is open).
+    doc->OpenedTaskGroup = 1;
     doc->CurrentTask = 0;
     doc->TestCode = 12;
     doc->PageShow.RepeatGap = 42;

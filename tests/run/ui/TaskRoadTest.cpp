@@ -7,6 +7,9 @@
 // folder, once over a copy of the demo folder that scripts/run.sh starts in.
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
+#include <QRadioButton>
+#include <QSlider>
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -19,11 +22,15 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "document/PravolinDoc.h"
+#include "audio/ui/CalibrationPage.h"
+#include "audio/ui/VolumePage.h"
 #include "document/ui/PravolinApp.h"
+#include "frame/ui/CalibrationSheet.h"
 #include "frame/ui/MainFrame.h"
 #include "frame/ui/ShadedButton.h"
 #include "frame/ui/ShowHtmlView.h"
@@ -34,8 +41,10 @@
 #include "platform/IniStore.h"
 #include "platform/MessageSink.h"
 #include "platform/Path.h"
+#include "results/ResultScreenText.h"
 #include "results/ui/LogInDialog.h"
 #include "results/ui/ProgramPrinter.h"
+#include "run/EndOfRun.h"
 #include "run/EndOfRunSupport.h"
 #include "run/ui/LevelDialogs.h"
 #include "run/ui/PravolinView.h"
@@ -696,3 +705,318 @@ TEST(TaskRoad, TheDemoInAFolderNamedInWindowsBytesShowsReadsAndWritesItsOwnFiles
         pv::resetStores();
     }
 }
+
+namespace {
+
+// F8 and OK: the calibration sheet's OK marks the settings changed.
+void touchTheCalibration(CMainFrame& frame) {
+    bool seen = false;
+    whenModal<CCalibrationSheet>([&seen](CCalibrationSheet& s) {
+        seen = true;
+        QTest::mouseClick(s.okButton(), Qt::LeftButton);
+    });
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    QTest::keyClick(&frame, Qt::Key_F8);
+    QApplication::processEvents();
+    ASSERT_TRUE(seen);
+}
+
+// The demo's training taken with every answer right (its level goes up).
+void trainRight(CMainFrame& frame, CPravolinDoc& d, pvtest::RecordingLevelDialogs& levels) {
+    frame.view()->LevelDialogsOverride = &levels;
+    frame.updateCommandStates();
+    frame.action(CPravolinView::BeginTestId)->trigger();
+    ASSERT_EQ(d.Running, 1);
+    for (int answered = 0; d.Running && answered < 200; ++answered) {
+        const int token = d.TrialOrder[static_cast<std::size_t>(d.CurrentTrial)];
+        CSkinButton* b = frame.view()->ResponseButton(d.TokenAnswer[static_cast<std::size_t>(token)]);
+        ASSERT_NE(b, nullptr) << "trial " << answered;
+        QTest::mouseClick(b, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    ASSERT_EQ(d.Running, 0);
+}
+
+struct Browse {
+    const char* name;
+    bool cancelled;  // the training's task clicked and the changed-settings prompt cancelled
+};
+
+void PrintTo(const Browse& b, std::ostream* os) { *os << b.name; }
+
+class TaskLine : public ::testing::TestWithParam<Browse> {};
+
+// The test is opened, the training's group looked at (and its task cancelled
+// on the prompt), "Main Window", and the test taken: the response list, the
+// printed page and the database name the test, the task that ran.
+TEST_P(TaskLine, NamesTheTaskThatRanAfterAnotherGroupWasLookedAt) {
+    pvtest::TestFolder folder;
+    pv::ScopedRecordingSink sink;
+    pvtest::PlaybackDevice device(pvtest::PlaybackDevice::Kind::File);
+    pvtest::copyDemoFolder(folder);
+    pv::resetStores();
+    CPravolinApp app;
+    ASSERT_TRUE(app.InitInstance({"pravolin", "demo.PVS"}));
+    CMainFrame& frame = *app.frame();
+    CPravolinDoc& d = *app.document();
+    QApplication::processEvents();
+    Road road(frame);
+    logInAsNewUser(frame, "ann7", "Monday");
+    road.pressGroup(0);
+    road.openTask(0);
+    quicken(d);
+    if (GetParam().cancelled) touchTheCalibration(frame);
+
+    road.pressGroup(1);
+    if (GetParam().cancelled) {
+        sink->queueAnswer(pv::IdCancel);
+        QTest::mouseClick(road.view().TaskButton(0), Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_EQ(sink->texts().size(), 1u);
+        ASSERT_EQ(d.DisplayMode, CPravolinView::TaskListDisplayMode);
+        sink->clear();
+    }
+    QTest::mouseClick(road.bar().GroupButton(0), Qt::LeftButton);
+    ASSERT_EQ(d.DisplayMode, 0);
+    road.answerTheNotes();
+    road.takeTheTaskRight();
+
+    const std::vector<std::string> lists = recordsOf(folder.read("result/OVELK_ALL.PVR"), "\r\n\r\n----------------\r\n");
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_NE(lists[0].find("\r\nProject: Consonant Test\r\nTask: Consonants in quiet\r\n"), std::string::npos) << lists[0];
+    road.view().OnConfusionMatrix();
+    ASSERT_TRUE(road.view().PrintToPdf(folder.file("results.pdf")));
+    const std::string page = pdfText(folder.file("results.pdf"));
+    EXPECT_NE(page.find("CONSONANTS Result"), std::string::npos) << page;
+    std::vector<ResultRecord> records;
+    EXPECT_EQ(d.ResultsDatabase.FetchTestRecords(d.CurrentSessionId, 100, records), 1);
+    for (const std::string& t : sink->texts()) ADD_FAILURE() << t;
+    pv::resetStores();
+}
+
+INSTANTIATE_TEST_SUITE_P(Browsing, TaskLine,
+                         ::testing::Values(Browse{"Looked", false}, Browse{"CancelledOnThePrompt", true}),
+                         [](const ::testing::TestParamInfo<Browse>& info) { return std::string(info.param.name); });
+
+// A trainee's level step is filed under the training also when the test's
+// group was looked at before the run.
+TEST(TaskRoad, TheLevelStepNamesTheTrainingAfterAnotherGroupWasLookedAt) {
+    pvtest::TestFolder folder;
+    pv::ScopedRecordingSink sink;
+    pvtest::PlaybackDevice device(pvtest::PlaybackDevice::Kind::File);
+    pvtest::copyDemoFolder(folder);
+    pv::resetStores();
+    CPravolinApp app;
+    ASSERT_TRUE(app.InitInstance({"pravolin", "demo.PVS"}));
+    CMainFrame& frame = *app.frame();
+    CPravolinDoc& d = *app.document();
+    QApplication::processEvents();
+    Road road(frame);
+    logInAsNewUser(frame, "ann7", "Monday");
+    road.pressGroup(1);
+    road.openTask(0);
+    quicken(d);
+    const std::string trainingState = pv::taskStatusFilePath(d);
+    road.pressGroup(0);
+    QTest::mouseClick(road.bar().GroupButton(0), Qt::LeftButton);
+    pvtest::RecordingLevelDialogs levels;
+    trainRight(frame, d, levels);
+    ASSERT_EQ(d.CurrentLevelRow, 1);
+    std::vector<std::string> written;
+    for (const auto& e : fs::directory_iterator(folder.file("status"))) written.push_back(e.path().filename().string());
+    EXPECT_EQ(written, std::vector<std::string>{fs::path(trainingState).filename().string()});
+    for (const std::string& t : sink->texts()) ADD_FAILURE() << t;
+    pv::resetStores();
+}
+
+// A trainee continues on a computer recalibrated since the last level
+// change: "Previous Training" brings back the level, while the sound level,
+// the designated level, the reference and the mixer volumes stay as the
+// training's status file holds them now.
+TEST(TaskRoad, PreviousTrainingKeepsThisComputersCalibration) {
+    pvtest::TestFolder folder;
+    pv::ScopedRecordingSink sink;
+    pvtest::PlaybackDevice device(pvtest::PlaybackDevice::Kind::File);
+    pvtest::copyDemoFolder(folder);
+    pv::resetStores();
+    CPravolinApp app;
+    ASSERT_TRUE(app.InitInstance({"pravolin", "demo.PVS"}));
+    CMainFrame& frame = *app.frame();
+    CPravolinDoc& d = *app.document();
+    QApplication::processEvents();
+    Road road(frame);
+    logInAsNewUser(frame, "ann7", "Monday");
+    road.pressGroup(1);
+    road.openTask(0);
+    quicken(d);
+    pvtest::RecordingLevelDialogs levels;
+    trainRight(frame, d, levels);
+    ASSERT_EQ(d.CurrentLevelRow, 1);
+    ASSERT_TRUE(pv::path::exists(pv::taskStatusFilePath(d)));
+    ASSERT_NE(d.PageCalibration.SoundLevelDbSpl, 78.0);
+
+    // Recalibrated: sound level 78, designated 60 against the total RMS
+    // power, the wave output at 40000; kept in the training's status file.
+    bool calibrated = false;
+    whenModal<CCalibrationSheet>([&calibrated](CCalibrationSheet& s) {
+        calibrated = true;
+        s.calibrationPage()->fields().setText(1134, "78");
+        s.tabs()->setCurrentIndex(1);
+        s.volumePage()->fields().setText(1136, "60");
+        auto* total = s.volumePage()->findChild<QRadioButton*>("id1085");
+        ASSERT_NE(total, nullptr);
+        QTest::mouseClick(total, Qt::LeftButton, {}, QPoint(8, 8));
+        for (const char* name : {"id1106", "id1107"}) {
+            auto* wave = s.volumePage()->findChild<QSlider*>(name);
+            ASSERT_NE(wave, nullptr);
+            wave->setValue(wave->maximum() - 40000);
+        }
+        QTest::mouseClick(s.okButton(), Qt::LeftButton);
+    });
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    QTest::keyClick(&frame, Qt::Key_F8);
+    QApplication::processEvents();
+    ASSERT_TRUE(calibrated);
+    whenModal<QFileDialog>([&](QFileDialog& dlg) {
+        dlg.selectFile(QString::fromStdString(folder.file("demo_training.PVS")));
+        dlg.setOption(QFileDialog::DontConfirmOverwrite, true);  // the tester means to replace it
+        QMetaObject::invokeMethod(&dlg, "accept", Qt::QueuedConnection);
+    });
+    frame.action(pvcmd::FileSaveAs)->trigger();
+    QApplication::processEvents();
+    ASSERT_FALSE(d.IsModified());
+
+    road.pressGroup(1);
+    bool offered = false;
+    whenModal<CContinueTrainingDlg>([&](CContinueTrainingDlg& dlg) {
+        offered = true;
+        QTest::mouseClick(dlg.previousButton(), Qt::LeftButton);
+    });
+    road.openTask(0);
+    ASSERT_TRUE(offered);
+    EXPECT_EQ(d.CurrentLevelRow, 1);  // the listener's progress
+    EXPECT_EQ(d.PageCalibration.SoundLevelDbSpl, 78.0);
+    EXPECT_EQ(d.PageVolume.DesignatedLevelDbSpl, 60.0);
+    EXPECT_EQ(d.PageVolume.LevelReference, 1);
+    EXPECT_EQ(d.PageVolume.WaveLeftVolume, 40000);
+    EXPECT_EQ(d.PageVolume.WaveRightVolume, 40000);
+    for (const std::string& t : sink->texts()) ADD_FAILURE() << t;
+    pv::resetStores();
+}
+
+// After a training run, the test and then the training again with
+// "Previous Training": the confusion-matrix screen and its printed page show
+// no figure and no period of the earlier run.
+TEST(TaskRoad, AReopenedTaskShowsNoPeriodOfAnEarlierRun) {
+    pvtest::TestFolder folder;
+    pv::ScopedRecordingSink sink;
+    pvtest::PlaybackDevice device(pvtest::PlaybackDevice::Kind::File);
+    pvtest::copyDemoFolder(folder);
+    pv::resetStores();
+    CPravolinApp app;
+    ASSERT_TRUE(app.InitInstance({"pravolin", "demo.PVS"}));
+    CMainFrame& frame = *app.frame();
+    CPravolinDoc& d = *app.document();
+    QApplication::processEvents();
+    Road road(frame);
+    logInAsNewUser(frame, "ann7", "Monday");
+    road.pressGroup(1);
+    road.openTask(0);
+    quicken(d);
+    pvtest::RecordingLevelDialogs levels;
+    trainRight(frame, d, levels);
+    const std::string period = d.StartTimeText + " - " + d.EndTimeText;
+    ASSERT_FALSE(d.StartTimeText.empty());
+
+    road.pressGroup(0);
+    road.openTask(0);
+    road.pressGroup(1);
+    whenModal<CContinueTrainingDlg>([](CContinueTrainingDlg& dlg) { QTest::mouseClick(dlg.previousButton(), Qt::LeftButton); });
+    road.openTask(0);
+    ASSERT_EQ(d.CurrentLevelRow, 1);
+    frame.updateCommandStates();
+    ASSERT_TRUE(frame.commands().dispatch(CPravolinView::ConfusionMatrixId));
+    ASSERT_EQ(d.DisplayMode, 1);
+    ASSERT_EQ(d.CurrentTrial, 0);
+
+    pv::TextMeasure m;
+    m.width = [](const std::string& s) { return static_cast<int>(s.size()) * 8; };
+    std::string screen;
+    for (const pv::ScreenItem& item : pv::testResultsDrawing(d, m).items) screen += item.text + "\n";
+    EXPECT_EQ(screen.find(period), std::string::npos) << screen;
+    EXPECT_EQ(screen.find(d.StartTimeText.empty() ? period : d.StartTimeText), std::string::npos) << screen;
+    ASSERT_TRUE(road.view().PrintToPdf(folder.file("results.pdf")));
+    const std::string page = pdfText(folder.file("results.pdf"));
+    EXPECT_NE(page.find("Number of Trials: 0"), std::string::npos) << page;
+    EXPECT_EQ(page.find(period), std::string::npos) << page;
+    for (const std::string& t : sink->texts()) ADD_FAILURE() << t;
+    pv::resetStores();
+}
+
+struct StateAnswer {
+    const char* name;
+    int answer;
+    bool loads;  // the saved training state is loaded
+    bool saves;  // the changed settings are in the test's default status file
+};
+
+void PrintTo(const StateAnswer& a, std::ostream* os) { *os << a.name; }
+
+class SavedStateOverChangedSettings : public ::testing::TestWithParam<StateAnswer> {};
+
+// A task without a status file of its own keeps the settings in force; its
+// listener's saved training state would replace them, changed or not. After
+// "Previous Training" the changed-settings prompt decides.
+TEST_P(SavedStateOverChangedSettings, TheSamePromptDecides) {
+    const StateAnswer& a = GetParam();
+    pvtest::TestFolder folder;
+    pv::ScopedRecordingSink sink;
+    pvtest::copyDemoFolder(folder);
+    std::ofstream(folder.file("Corvenal_Predefined_Tasks.pvi"), std::ios::app)
+        << "\n[TASK_PREDEFINED]\nTASK_TITLE=Continued\nROW_COLUMN=1 1\nTASK_LISTS=Continue\n"
+           "TEST_CODE=55 CONTINUE\nBACKUP_STATUS=continue.PVS\n";
+    fs::create_directories(folder.file("status"));
+    fs::copy_file(folder.file("demo_training.PVS"), folder.file("status/ann7_Monday_continue.PVS"));
+    pv::resetStores();
+    CPravolinApp app;
+    ASSERT_TRUE(app.InitInstance({"pravolin", "demo.PVS"}));
+    CMainFrame& frame = *app.frame();
+    CPravolinDoc& d = *app.document();
+    QApplication::processEvents();
+    Road road(frame);
+    logInAsNewUser(frame, "ann7", "Monday");
+    road.pressGroup(0);
+    road.openTask(0);
+    ASSERT_EQ(d.TestCodeOn, 1);
+    touchTheCalibration(frame);
+    ASSERT_TRUE(d.IsModified());
+
+    road.pressGroup(2);
+    sink->clear();
+    sink->queueAnswer(a.answer);
+    whenModal<CContinueTrainingDlg>([](CContinueTrainingDlg& dlg) { QTest::mouseClick(dlg.previousButton(), Qt::LeftButton); });
+    road.openTask(0);
+    ASSERT_EQ(sink->texts().size(), 1u);
+    EXPECT_EQ(sink->texts()[0], CPravolinDoc::SavedTrainingReplacesChangesPrompt);
+    EXPECT_EQ(sink->entries()[0].flags & 0xF, static_cast<unsigned>(pv::MbYesNoCancel));
+    const std::string testDefault = folder.file("status/Smith_Ann_demo.PVS");
+    EXPECT_EQ(pv::path::exists(testDefault), a.saves);
+    if (a.saves) {
+        CPravolinDoc stored;
+        ASSERT_TRUE(stored.LoadStatusFile(testDefault));
+        EXPECT_EQ(stored.ProjectTitle, "Consonant Test");
+    }
+    EXPECT_EQ(d.ProjectTitle, a.loads ? "Consonant Training" : "Consonant Test");
+    EXPECT_EQ(d.IsModified(), !a.loads);
+    pv::resetStores();
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, SavedStateOverChangedSettings,
+                         ::testing::Values(StateAnswer{"Yes", pv::IdYes, true, true},
+                                           StateAnswer{"No", pv::IdNo, true, false},
+                                           StateAnswer{"Cancel", pv::IdCancel, false, false}),
+                         [](const ::testing::TestParamInfo<StateAnswer>& info) { return std::string(info.param.name); });
+
+}  // namespace
