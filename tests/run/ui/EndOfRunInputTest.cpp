@@ -8,10 +8,12 @@
 #include <libpq-fe.h>
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QToolBar>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -19,6 +21,7 @@
 #include "platform/IniStore.h"
 #include "results/AccountDesk.h"
 #include "results/CentralServer.h"
+#include "run/ui/LevelDialogs.h"
 #include "run/ui/RunTestSupport.h"
 #include "support/ModalMessages.h"
 #include "support/PgCluster.h"
@@ -169,5 +172,88 @@ INSTANTIATE_TEST_SUITE_P(Toolbar, ClickDuringAFailingSave,
                          ::testing::Values(EndCommand{"LogIn", pvcmd::LogIn},
                                            EndCommand{"BeginTest", CPravolinView::BeginTestId}),
                          [](const ::testing::TestParamInfo<EndCommand>& i) { return i.param.name; });
+
+// A training whose server is slow at its end (frozen for 1.6 s of a 5 s
+// time-out): the save succeeds, and the Begin Test clicked meanwhile meets the
+// level window that follows; no new run starts behind it.
+TEST(ClickDuringASlowSave, MeetsTheLevelWindowAndNoRunStartsBehindIt) {
+    pvtest::PgCluster cluster;
+    if (!cluster.available()) GTEST_SKIP() << cluster.why();
+    ASSERT_TRUE(cluster.running());
+    ASSERT_TRUE(cluster.addListener("mira", "Moll", "Mira", "mira's pw"));
+
+    pvtest::RunFixture f("run/words.PV", 10);
+    f.folder.write("Pravolin.ini", "[Software\\Corvenal Technology\\OVELK]\nServer=1\nServerHost=127.0.0.1\nServerPort=" +
+                                       std::to_string(cluster.port()) + "\nServerTimeout=5\n");
+    pv::resetStores();
+    CPravolinDoc& d = *f.doc;
+    d.PageTetris.AdaptiveTraining = 1;
+    d.PageTetris.TrialsPerSession = 2;
+    d.PageShow.PresentationCount = 1;
+    d.ServerMode = 1;
+    CAccountDesk::SetServerMode(1);
+    d.LoggedIn = 0;
+    CAccountDesk::SetPicker([](CAccountDesk& desk) {
+        std::string e;
+        int32_t id = 0;
+        return desk.SignIn("mira", "mira's pw", e) && desk.CreateSession("Monday", id, e) && desk.ChooseSession(id)
+                   ? 1
+                   : 0;
+    });
+    d.OnLogIn();
+    CAccountDesk::SetPicker({});
+    ASSERT_EQ(d.LoggedIn, 1);
+    ASSERT_TRUE(CAccountDesk::Server());
+
+    ASSERT_TRUE(f.frame->commands().dispatch(CPravolinView::BeginTestId));
+    f.click(f.answerOf(0));
+    ASSERT_TRUE(f.sink->entries().empty()) << f.sink->texts().front();
+    auto frozen = std::make_unique<pvtest::StoppedProcesses>(
+        std::vector<int>{PQbackendPID(CAccountDesk::Server()->Connection())});
+    ASSERT_EQ(frozen->count(), 1u);
+    QTimer::singleShot(1600, f.frame.get(), [&frozen] { frozen->thaw(); });
+
+    QAction* begin = f.frame->action(CPravolinView::BeginTestId);
+    QWidget* button = f.frame->ToolBar()->widgetForAction(begin);
+    ASSERT_NE(button, nullptr);
+    QTimer::singleShot(900, button, [button] { pvtest::queueClick(button); });
+    // The level window, a real modal one, open for 0.6 s; what it blocked
+    // is seen by then.
+    int levelWindows = 0, runningBehind = 0;
+    QTimer closer;
+    closer.setInterval(20);
+    qint64 openedAt = -1;
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        auto* dlg = qobject_cast<QDialog*>(w);
+        const bool level = qobject_cast<CWelcomeLevelDlg*>(w) || qobject_cast<CThanksDlg*>(w) ||
+                           qobject_cast<CLevelAdjustmentDlg*>(w);
+        if (!dlg || !level) return;
+        if (openedAt < 0) {
+            openedAt = clock.elapsed();
+            ++levelWindows;
+        }
+        if (clock.elapsed() - openedAt < 600) return;
+        runningBehind += d.Running;
+        openedAt = -1;
+        dlg->accept();
+    });
+    closer.start();
+    f.click(f.answerOf(1));
+    QTest::qWait(300);
+    closer.stop();
+    frozen->thaw();
+
+    EXPECT_EQ(levelWindows, 1);
+    EXPECT_EQ(runningBehind, 0) << "a new run started behind the level window";
+    EXPECT_EQ(d.Running, 0) << "a new run started inside the end of the run";
+    EXPECT_EQ(d.RunsFinished, 1);
+    EXPECT_TRUE(f.sink->entries().empty()) << f.sink->texts().front();
+    const std::string text = readFile(f.folder.file("result/" + d.SessionResultFileName()));
+    EXPECT_NE(text.find("2 out of " + std::to_string(d.TrialCount) + " finished."), std::string::npos) << text;
+    CAccountDesk().LogOut();
+}
 
 }  // namespace
