@@ -283,6 +283,59 @@ TEST(PlaybackWait, DuringATokenNoOtherMenuOrCommandActs) {
     testMenu->hide();
 }
 
+// A media clip of a run is waited for as a sound is: what the listener does
+// meanwhile is dropped, but Stop from the Test menu, by the mouse or the keys
+// (Alt+T, S), ends the clip and the run at once.
+enum class ClipEnd { MenuStop, KeysStop };
+
+class ClipDuringARun : public ::testing::TestWithParam<ClipEnd> {};
+
+TEST_P(ClipDuringARun, EndsAtOnce) {
+    const ClipEnd way = GetParam();
+    RunFixture r;
+    CPravolinView& v = r.view();
+    CMainFrame& frame = *r.frame;
+    v.BeginTest();
+    ASSERT_EQ(r.doc->Running, 1);
+    r.doc->PageShow.PresentationCount = 30;  // a clip of about a second, thirty times
+    QAction* stop = frame.action(CPravolinView::StopTestId);
+    QMenu* testMenu = nullptr;
+    for (QAction* a : frame.menuBar()->actions())
+        if (a->menu() && a->menu()->actions().contains(stop)) testMenu = a->menu();
+    ASSERT_NE(testMenu, nullptr);
+    frame.updateCommandStates();
+    if (way == ClipEnd::MenuStop) {
+        QTimer::singleShot(800, &frame, [&] {
+            QMenuBar* bar = frame.menuBar();
+            pvtest::queueClick(bar, bar->actionGeometry(testMenu->menuAction()).center());
+        });
+        QTimer::singleShot(1100, &frame, [&] { pvtest::queueClick(testMenu, testMenu->actionGeometry(stop).center()); });
+    } else {
+        // The main window has the keys (the clip window took them when it
+        // was shown).
+        QWindow* window = frame.windowHandle();
+        QTimer::singleShot(800, &frame, [&frame, window] {
+            frame.activateWindow();
+            pvtest::queueKey(Qt::Key_T, Qt::AltModifier, "t", window);
+        });
+        QTimer::singleShot(1100, &frame, [window] { pvtest::queueKey(Qt::Key_S, Qt::NoModifier, "s", window); });
+    }
+    QElapsedTimer clock;
+    clock.start();
+    v.PlayMediaClip(std::string(PV_DEMO_DIR) + "/clips/test_clip.avi");
+    const qint64 took = clock.elapsed();
+    EXPECT_TRUE(r.sink->entries().empty()) << r.sink->texts().front();
+    EXPECT_LT(took, 15000) << "the clip was played to its end";
+    EXPECT_EQ(r.doc->Running, 0);
+    testMenu->hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ClipDuringARun,
+                         ::testing::Values(ClipEnd::MenuStop, ClipEnd::KeysStop),
+                         [](const ::testing::TestParamInfo<ClipEnd>& i) {
+                             return i.param == ClipEnd::MenuStop ? "StopFromTheTestMenu" : "StopByKeys";
+                         });
+
 // The strip counts the question being answered through the whole replay of
 // its feedback (its clock redrawing it meanwhile), the last one too.
 TEST(PlaybackWait, TheStripNamesTheQuestionBeingAnsweredDuringItsReplay) {
