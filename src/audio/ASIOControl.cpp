@@ -179,9 +179,9 @@ int CASIOControl::playAndWait(std::vector<float> samples, int columns, std::vect
     const int limit = looped || maxWaitMs > std::numeric_limits<int>::max()
                           ? -1
                           : static_cast<int>(std::max<long long>(maxWaitMs, 0));
-    // Events are pumped meanwhile; the user's input waits until the sound is over.
+    // Events are pumped meanwhile; the user's input is dropped but for the run's Stop and Pause.
     const bool done = pv::waitUntil([&out] { return out.finished(); }, [this] { return stillWanted(); }, limit,
-                                    WaitStepMs, pv::Input::HeldButStop);
+                                    WaitStepMs, pv::Input::StopOnly);
     if (done) return 1;
     out.stop();
     // Stopped: nothing more sounds. Out of time: the sound had its duration.

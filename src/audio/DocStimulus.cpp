@@ -430,10 +430,10 @@ PlayOutcome playAndWait(CPravolinDoc& doc, std::string path) {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     // The window goes on painting and its timers fire while the sound plays;
-    // the listener's clicks and keys wait until it has ended, but for the
-    // run's Stop and Pause, which end it at once.
+    // the listener's clicks and keys meanwhile are dropped, but for the run's
+    // Stop and Pause, which end it at once.
     for (;;) {
-        pv::pumpEventsButInput(pv::Input::HeldButStop);
+        pv::pumpEventsButInput(pv::Input::StopOnly);
         if (doc.AbortPlayback) break;
         const auto elapsed =
             static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());

@@ -1,5 +1,6 @@
 #include "platform/EventPump.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
@@ -8,7 +9,6 @@
 #include <QThread>
 #include <algorithm>
 #include <chrono>
-#include <memory>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -17,43 +17,38 @@ namespace pv {
 
 namespace {
 
-// The user's input set aside while a pump holds it. When the outermost
-// holding pump returns it goes back to the event queue, in its order, each
-// event to its receiver (one whose receiver is gone is dropped).
-class HeldInput : public QObject {
+// The pumps under way that hold or drop the user's input, innermost last,
+// each with the event-loop level it runs at: a modal window that a handler
+// opens meanwhile runs a loop of its own one level deeper, and there input is
+// served as usual (Qt blocks what the modal window blocks).
+class WaitInput : public QObject {
 public:
     using QObject::QObject;
-    int depth = 0;             // pumps holding input, nested
-    int loopLevel = 0;         // the event-loop level of the outermost of them
-    bool servingStop = false;  // the innermost of them serves the run's Stop and Pause
-    std::function<bool(QObject*)> served;
+    struct Pump {
+        Input input;
+        int loopLevel;
+    };
+    std::vector<Pump> pumps;
+    std::function<bool(QObject*, QEvent*)> served;
 
-    bool holding() const { return depth > 0 && QThread::currentThread()->loopLevel() == loopLevel; }
-
-    // Hands the held events back to the event queue, in their order.
-    void release() {
-        std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> events;
-        events.swap(events_);
-        for (auto& [receiver, event] : events)
-            if (receiver) QCoreApplication::postEvent(receiver.data(), event.release());
+    // What the innermost pump of this loop level does with input.
+    Input current() const {
+        if (pumps.empty() || pumps.back().loopLevel != QThread::currentThread()->loopLevel()) return Input::Served;
+        return pumps.back().input;
     }
 
 protected:
-    // Input is held where it reaches a widget: the window that takes it from
-    // the window system first hands it on (to the widget under the mouse or
-    // with the focus), so grabs and focus stay right when it comes back.
+    // A StopOnly pump drops the input where it reaches a widget (the window
+    // that takes it from the window system first finds the widget under the
+    // mouse or with the focus), so the test sees the widget it is meant for.
     bool eventFilter(QObject* receiver, QEvent* event) override {
-        if (!holding() || !receiver->isWidgetType()) return false;
+        if (!receiver->isWidgetType() || current() != Input::StopOnly) return false;
         const bool shortcut = event->type() == QEvent::ShortcutOverride;
         if (!shortcut && !isUserInput(event->type())) return false;
-        if (servingStop && served && served(receiver)) return false;
-        if (shortcut) {
-            // Claimed for the widget, so no shortcut fires now; the key itself
-            // is held and tries the shortcuts again when it comes back.
-            event->accept();
-            return true;
-        }
-        events_.emplace_back(receiver, event->clone());
+        if (served && served(receiver, event)) return false;
+        // A key's shortcut override is claimed for the widget, so that no
+        // shortcut fires; the key itself is then dropped.
+        if (shortcut) event->accept();
         return true;
     }
 
@@ -80,48 +75,44 @@ private:
             return false;
         }
     }
-
-    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> events_;
 };
 
-// The application's holder of input, or null off its thread or without one.
-HeldInput* heldInput() {
+// The application's record of waiting pumps, or null off its thread or without one.
+WaitInput* waitInput() {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || QThread::currentThread() != app->thread()) return nullptr;
-    static QPointer<HeldInput> held;
-    if (!held) held = new HeldInput(app);
-    return held.data();
+    static QPointer<WaitInput> w;
+    if (!w) w = new WaitInput(app);
+    return w.data();
 }
 
-void pumpHoldingInput(HeldInput& held, bool servingStop) {
-    if (held.depth++ == 0) {
-        held.loopLevel = QThread::currentThread()->loopLevel();
-        QCoreApplication::instance()->installEventFilter(&held);
-    }
-    const bool outerServing = held.servingStop;
-    held.servingStop = servingStop;
-    // The window system's input is taken in as well: the filter holds it at
-    // its widget, unless it is for the Stop or Pause that this wait serves.
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    held.servingStop = outerServing;
-    if (--held.depth == 0) {
-        QCoreApplication::instance()->removeEventFilter(&held);
-        // Back in the queue, the input waits for whichever loop serves input
-        // next (a holding pump that comes first sets it aside again).
-        held.release();
-    }
+void pumpWithInput(WaitInput& w, Input input) {
+    if (w.pumps.empty()) QCoreApplication::instance()->installEventFilter(&w);
+    w.pumps.push_back({input, QThread::currentThread()->loopLevel()});
+    // Held: the window system's input stays in its queue. StopOnly: it is
+    // taken in, and the filter drops what is not served.
+    QCoreApplication::processEvents(input == Input::Held ? QEventLoop::ExcludeUserInputEvents
+                                                          : QEventLoop::AllEvents);
+    w.pumps.pop_back();
+    if (w.pumps.empty()) QCoreApplication::instance()->removeEventFilter(&w);
+    // The input left in the queue is taken by the next turn of a loop that
+    // takes input only once the event dispatcher is woken (Qt's glib
+    // dispatcher looks at the window system's queue only then): wake it, so
+    // that the input comes when the wait is over, not at the next event.
+    if (input == Input::Held)
+        if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance()) d->wakeUp();
 }
 
 }  // namespace
 
 void pumpEvents() {
-    HeldInput* held = heldInput();
-    if (!held) return;
-    if (held->holding()) {
-        pumpHoldingInput(*held, held->servingStop);
-        return;
-    }
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    WaitInput* w = waitInput();
+    if (!w) return;
+    const Input input = w->current();
+    if (input == Input::Served)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    else
+        pumpWithInput(*w, input);
 }
 
 void pumpEventsButInput(Input held) {
@@ -129,11 +120,11 @@ void pumpEventsButInput(Input held) {
         pumpEvents();
         return;
     }
-    if (HeldInput* h = heldInput()) pumpHoldingInput(*h, held == Input::HeldButStop);
+    if (WaitInput* w = waitInput()) pumpWithInput(*w, held);
 }
 
-void setServedWhileHeld(std::function<bool(QObject* receiver)> served) {
-    if (HeldInput* h = heldInput()) h->served = std::move(served);
+void setServedWhileHeld(std::function<bool(QObject* receiver, QEvent* event)> served) {
+    if (WaitInput* w = waitInput()) w->served = std::move(served);
 }
 
 RunLife::Token RunLife::begin() {

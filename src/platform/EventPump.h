@@ -5,35 +5,37 @@
 #include <cstdint>
 #include <functional>
 
+class QEvent;
 class QObject;
 
 namespace pv {
 
 // Dispatches the events waiting in the current thread's event loop. Inside a
-// pump that holds input (a handler it runs pumping again) it holds input as
-// well.
+// pump that holds or drops input (a handler it runs pumping again) it does
+// the same with input.
 void pumpEvents();
 
-// Whether a wait serves the user's input as it comes or holds it until the
-// wait is over; HeldButStop holds it too but serves the run's own Stop and
-// Pause at once (see setServedWhileHeld), so that a sound that plays can
-// still be stopped.
-enum class Input { Served, Held, HeldButStop };
+// What a wait does with the user's input (mouse, wheel, keys, touch) that
+// reaches the program meanwhile. Nothing is ever copied and sent again: a
+// copy would skip the blocking of a modal window opened after the wait.
+//  Served:   delivered as it comes.
+//  Held:     left in the window system's queue (Qt's ExcludeUserInputEvents)
+//            for whichever loop takes input next; a modal window opened after
+//            the wait blocks it as it blocks any input for the windows behind.
+//  StopOnly: dropped, except what the test set by setServedWhileHeld passes
+//            (the run's Stop and Pause), which is delivered at once: for the
+//            waits of a sound, which a click must not outlive but which can
+//            always be stopped.
+// The window goes on painting and timers fire in every case.
+enum class Input { Served, Held, StopOnly };
 
-// The same as pumpEvents, but with Held (or HeldButStop) the user's input
-// (mouse, wheel, keys, touch) waits until the next full pump: for waits in
-// the middle of an action that a click must not interleave with (the window
-// still paints, timers still fire). The input is set aside where it reaches
-// its widget, and goes back to the queue, in its order, when the outermost
-// holding pump returns, for the next full pump or the program's own event
-// loop. A modal window opened by a handler in the meantime runs its own loop
-// and gets its input as usual.
+// The same as pumpEvents with Input::Held or Input::StopOnly.
 void pumpEventsButInput(Input held = Input::Held);
 
-// Names the controls whose input a HeldButStop wait serves at once (the run's
-// Stop and Pause): a test on the widget that would receive a click or key.
-// One test for the program; null: none.
-void setServedWhileHeld(std::function<bool(QObject* receiver)> served);
+// Names the input that a StopOnly wait delivers: a test on the object that
+// would receive it (the widget under the mouse or with the focus) and the
+// event. One test for the program; null: none.
+void setServedWhileHeld(std::function<bool(QObject* receiver, QEvent* event)> served);
 
 // A run's life: a generation counter that moves on when a run begins and when
 // it is stopped or paused, so a wait begun in one run never mistakes a later
@@ -65,7 +67,7 @@ bool waitForRun(int ms, const RunLife& life, RunLife::Token token, int stepMs = 
 
 // Pumps until `done()` is true, `alive()` is false, or `timeoutMs` passed
 // (negative: no limit). Returns true when done() became true. With
-// Input::Held or HeldButStop every pump holds the user's input
+// Input::Held or StopOnly every pump holds or drops the user's input
 // (pumpEventsButInput).
 bool waitUntil(const std::function<bool()>& done, const std::function<bool()>& alive,
                int timeoutMs = -1, int stepMs = 2, Input input = Input::Served);

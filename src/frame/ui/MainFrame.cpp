@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QResizeEvent>
 #include <QStatusBar>
 #include <QPointer>
@@ -106,17 +107,10 @@ CMainFrame::CMainFrame(CPravolinDoc& doc, QWidget* parent) : QMainWindow(parent)
     bind(makeAdvancedMenu(), CPravolinView::SelectBlockId, "Select &Block", QKeySequence(Qt::CTRL | Qt::Key_F9));
     addResultScreenCommands();
     fillToolBar();
-    // While a sound of a run plays the listener's clicks and keys wait until
-    // it is over, but the toolbar's Stop and Pause act at once, as they stop
-    // the sound itself.
-    pv::setServedWhileHeld([frame = QPointer<CMainFrame>(this)](QObject* receiver) {
-        if (!frame) return false;
-        for (int id : {CPravolinView::StopTestId, CPravolinView::PauseTestId}) {
-            QAction* a = frame->action(id);
-            QWidget* button = a ? frame->toolBar_->widgetForAction(a) : nullptr;
-            if (button && receiver == button) return true;
-        }
-        return false;
+    // While a sound of a run plays the listener's clicks and keys are
+    // dropped, but Stop and Pause act at once, as they stop the sound itself.
+    pv::setServedWhileHeld([frame = QPointer<CMainFrame>(this)](QObject* receiver, QEvent* event) {
+        return frame && frame->servedDuringSound(receiver, event);
     });
     followViewRunBar();
     htmlView_ = new CShowHtmlView(doc_, inner_);
@@ -150,6 +144,59 @@ CMainFrame::CMainFrame(CPravolinDoc& doc, QWidget* parent) : QMainWindow(parent)
     forwardRunCommands();
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { trackActivePane(now); });
     InitialUpdate();
+}
+
+bool CMainFrame::servedDuringSound(QObject* receiver, QEvent* event) const
+{
+    const QAction* stop = action(CPravolinView::StopTestId);
+    const QAction* pause = action(CPravolinView::PauseTestId);
+    auto runCommand = [stop, pause](const QAction* a) { return a && (a == stop || a == pause); };
+    for (const QAction* a : {stop, pause})
+        if (a && receiver == toolBar_->widgetForAction(const_cast<QAction*>(a))) return true;
+    const QEvent::Type type = event->type();
+    if (type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride) {
+        const auto* k = static_cast<const QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeypadModifier;
+        // Escape leaves full-screen mode, where the toolbar and the menu bar
+        // are hidden, and closes a menu.
+        if (k->key() == Qt::Key_Escape && mods == Qt::NoModifier) return true;
+        // Alt and the Test menu's letter open the Test menu.
+        const QKeySequence testKey = QKeySequence::mnemonic(testMenu_->title());
+        if (!testKey.isEmpty() && mods == Qt::AltModifier && k->key() == testKey[0].key() && menuBar()->isVisible())
+            return true;
+        if (receiver != testMenu_) return false;
+        switch (k->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            return runCommand(testMenu_->activeAction());
+        default:
+            break;
+        }
+        // A letter of the menu only when every item it chooses is Stop or Pause.
+        bool any = false;
+        for (const QAction* a : testMenu_->actions()) {
+            const QKeySequence m = QKeySequence::mnemonic(a->text());
+            if (m.isEmpty() || m[0].key() != k->key()) continue;
+            if (!runCommand(a)) return false;
+            any = true;
+        }
+        return any;
+    }
+    const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+                       type == QEvent::MouseButtonDblClick || type == QEvent::MouseMove;
+    if (!mouse) return false;
+    const QPoint at = static_cast<const QMouseEvent*>(event)->position().toPoint();
+    // The menu bar opens the Test menu only; in it, the pointer moves freely
+    // and a click chooses Stop or Pause, nothing else.
+    if (receiver == menuBar()) return menuBar()->actionAt(at) == testMenu_->menuAction();
+    if (receiver == testMenu_) return type != QEvent::MouseButtonRelease || runCommand(testMenu_->actionAt(at));
+    return false;
 }
 
 CMainFrame::~CMainFrame()

@@ -234,6 +234,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Whether the input event for `receiver` is one that a sound of a run
+    // serves at once (every other input made during the sound is dropped):
+    // the toolbar's Stop and Pause, the Test menu as far as its Stop and
+    // Pause, and Escape.
+    bool servedDuringSound(QObject* receiver, QEvent* event) const;
     QAction* bindKey(int id, const QKeySequence& shortcut);
     QAction* bind(QMenu* menu, int id, const QString& text, const QKeySequence& shortcut = {});
     // The Advanced menu, made before the Help menu when there is none yet.

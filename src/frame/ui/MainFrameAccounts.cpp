@@ -38,9 +38,11 @@ void CMainFrame::createAccountCommands()
             doc_.OnLogIn();
             view_->update();
         },
-        [&d](pv::CommandState& s) { s.enabled = !d.Running; });
+        [this](pv::CommandState& s) { s.enabled = !doc_.Running && !(view_ && view_->EndingRun()); });
+    // Neither changes the listener inside the end of a run, before the run's
+    // files are written.
     commands_.add(pvcmd::LogOut, [&d] { d.OnLogOut(); },
-                  [&d](pv::CommandState& s) { s.enabled = d.ServerCommandsEnabled(); });
+                  [this](pv::CommandState& s) { s.enabled = doc_.ServerCommandsEnabled() && !(view_ && view_->EndingRun()); });
     commands_.add(pvcmd::CentralServer, [&d] { d.OnCentralServer(); },
                   [&d](pv::CommandState& s) { s.checked = d.ServerMode == 1; });
     commands_.add(pvcmd::LocalPC, [&d] { d.OnLocalPC(); },

@@ -192,6 +192,8 @@ void CTaskBarView::OnSize()
 void CTaskBarView::OnCommand(int id)
 {
     if (doc_.Running) return;
+    // No task change inside the end of a run, before its files are written.
+    if (auto* f = qobject_cast<CMainFrame*>(window()); f && f->view() && f->view()->EndingRun()) return;
     const int i = id - FirstButtonId;
     if (i < 0 || i >= static_cast<int>(buttons_.size())) return;
     PickedButton = i;

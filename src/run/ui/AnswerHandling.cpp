@@ -32,7 +32,7 @@ void CPravolinView::RunCommand(int id) {
         return;
     }
     if (id >= TaskButtonBaseId && id <= TaskButtonBaseId + 49) {
-        OpenTask(id - TaskButtonBaseId);
+        if (!endingRun_) OpenTask(id - TaskButtonBaseId);
         return;
     }
     if (InputLocked) {

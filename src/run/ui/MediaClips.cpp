@@ -106,11 +106,11 @@ int CPravolinView::PlayMediaClip(const std::string& path) {
         }
     }
     if (!d.PageShow.AudioOnly) dlg->show();
-    // In a run the listener's clicks and keys wait until the clip is over,
-    // as they do while a sound plays.
+    // In a run the listener's clicks and keys are dropped until the clip is
+    // over, as they are while a sound plays; Stop and Pause act at once.
     if (dlg->PlayClip(path) > 0)
         pv::waitUntil([dlg] { return !dlg || dlg->ClipIdle == 1; }, nullptr, -1, 2,
-                      d.Running ? pv::Input::HeldButStop : pv::Input::Served);
+                      d.Running ? pv::Input::StopOnly : pv::Input::Served);
     setFocus();
     return 1;
 }

@@ -198,6 +198,10 @@ public:
     void PauseTest() { OnPauseTest(); }
     void StopTest() { OnStopTest(); }
     void ShowConfusionMatrix() { OnConfusionMatrix(); }
+    // The end of a run is under way (from its Stop until its files are
+    // written, its level set and the next project read): Begin Test, Log In,
+    // Log Out and task changes wait for it.
+    bool EndingRun() const { return endingRun_; }
     // Binds Select Block, Repeat Last Sound and the task-list commands. The
     // toolbar's commands (Begin, Stop, Pause, Confusion Matrix, Preview,
     // Print Results) are bound by the frame, which calls the public

@@ -129,7 +129,7 @@ void CPravolinView::restorePanes() {
 pv::CommandState CPravolinView::BeginTestState() const {
     const CPravolinDoc& d = document();
     pv::CommandState s;
-    s.enabled = d.DisplayMode != 123 && d.ProjectLoaded == 1 && d.Running == 0 && d.LoggedIn != 0;
+    s.enabled = d.DisplayMode != 123 && d.ProjectLoaded == 1 && d.Running == 0 && d.LoggedIn != 0 && !endingRun_;
     return s;
 }
 
@@ -164,14 +164,17 @@ pv::CommandState CPravolinView::ConfusionMatrixState() const {
 void CPravolinView::RegisterRunCommands(pv::CommandTable& table) {
     table.add(SelectBlockId, [this] { OnSelectBlock(); }, [](pv::CommandState& s) { s.enabled = true; });
     table.add(RepeatSoundId, [this] { OnRepeatSound(); }, [this](pv::CommandState& s) { s = RepeatSoundState(); });
-    table.addRange(TaskListRegularId, TaskListRegularId + 50, [this](int id) { OnTaskListCommand(id); });
+    // The end of a run opens the task list itself when the notes ask for it;
+    // the commands wait until it is over.
+    table.addRange(TaskListRegularId, TaskListRegularId + 50, [this](int id) { OnTaskListCommand(id); },
+                   [this](int, pv::CommandState& s) { s.enabled = !endingRun_; });
 }
 
 // ---- Begin Test ---------------------------------------------------------------
 
 void CPravolinView::OnBeginTest() {
     CPravolinDoc& d = document();
-    if (d.Running) return;  // one run at a time
+    if (d.Running || endingRun_) return;  // one run at a time, not inside the end of another
 
     // A localization test needs the multi-channel engine or binaural output.
     if (d.LocalizationTest) {

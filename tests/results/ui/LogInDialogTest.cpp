@@ -27,8 +27,15 @@
 #include "results/ui/LogInDialog.h"
 #include "support/DesktopLauncher.h"
 #include "support/FakePgServer.h"
+#include "support/ModalMessages.h"
 #include "support/TestFolder.h"
 #include "support/WhenModal.h"
+#include "support/WindowInput.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -272,3 +279,68 @@ TEST(LogInDialog, SignInToAServerWithAMalformedOrEndlessSessionListIsToldAndTheW
         CAccountDesk().LogOut();
     }
 }
+
+namespace {
+
+// A server on 127.0.0.1 that takes connections (the system completes them)
+// and never says a word.
+struct SilentServer {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    int port = 0;
+    SilentServer() {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t n = sizeof a;
+        if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&a), n) != 0 || listen(fd, 8) != 0 ||
+            getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n) != 0)
+            return;
+        port = ntohs(a.sin_port);
+    }
+    ~SilentServer() {
+        if (fd >= 0) close(fd);
+    }
+};
+
+struct DuringTheWait {
+    const char* name;
+    bool cancel;  // Cancel, else Sign In again
+};
+
+class LogInWithASilentServer : public ::testing::TestWithParam<DuringTheWait> {};
+
+}  // namespace
+
+// A click made in the log-in window while it waits for a silent server meets
+// the message that the server did not answer, which blocks it: no second
+// sign-in (and no second message), and the window is still open after the
+// message. The click is sent as the window system sends it.
+TEST_P(LogInWithASilentServer, AClickDuringTheWaitIsBlockedByTheMessage) {
+    const DuringTheWait c = GetParam();
+    SilentServer server;
+    ASSERT_GT(server.port, 0);
+    FrameFixture f(1);
+    pvtest::ScopedModalMessages messages(400);
+    const char* key = "Software\\Corvenal Technology\\OVELK";
+    pv::machineStore().setString(key, "ServerHost", "127.0.0.1");
+    pv::machineStore().setString(key, "ServerPort", std::to_string(server.port));
+    pv::machineStore().setString(key, "ServerTimeout", "2");
+    CLogInDialog dlg(f.doc->AccountDesk, f.frame.get());
+    dlg.show();
+    dlg.activateWindow();
+    QApplication::processEvents();
+    dlg.accountBox()->setEditText("A17");
+    dlg.passwordEdit()->setText("pw");
+    QPushButton* second = c.cancel ? dlg.findChild<QPushButton*>("CancelButton") : dlg.signInButton();
+    ASSERT_NE(second, nullptr);
+    QTimer::singleShot(700, second, [second] { pvtest::queueClick(second); });
+    QTest::mouseClick(dlg.signInButton(), Qt::LeftButton);
+    // Whatever the click would still do is done by now.
+    QTest::qWait(300);
+    EXPECT_EQ(messages->texts.size(), 1u) << ::testing::PrintToString(messages->texts);
+    EXPECT_TRUE(dlg.isVisible()) << "the window was closed behind the message";
+}
+
+INSTANTIATE_TEST_SUITE_P(Clicks, LogInWithASilentServer,
+                         ::testing::Values(DuringTheWait{"SignInAgain", false}, DuringTheWait{"Cancel", true}),
+                         [](const ::testing::TestParamInfo<DuringTheWait>& i) { return i.param.name; });

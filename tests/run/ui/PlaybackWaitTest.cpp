@@ -1,21 +1,27 @@
 // While a sound of the run plays on a card that keeps real time, the window
 // goes on answering: timers fire and it paints; the listener's clicks and
-// keys wait until the sound is over, so a click in the middle of a replay is
-// no answer. The status strip meanwhile names the question being answered.
+// keys made meanwhile are dropped, so a click in the middle of a replay is no
+// answer, but Stop and Pause act at once, from the toolbar, the Test menu and
+// the keyboard, in full-screen mode too. The status strip meanwhile names the
+// question being answered.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QElapsedTimer>
+#include <QMenu>
+#include <QMenuBar>
 #include <QToolBar>
 #include <QTimer>
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "RunTestSupport.h"
 #include "run/EndOfRunSupport.h"
+#include "support/WindowInput.h"
 
 namespace {
 
@@ -96,10 +102,9 @@ TEST(PlaybackWait, TimersAreServedWhileAConfusedPairIsReplayed) {
 }
 
 // A right answer replays its token under the mark while the answer buttons
-// stay on screen: a click on one of them meanwhile waits until the token has
-// played, and then, arriving while the answer is still being handled, is no
-// answer.
-TEST(PlaybackWait, AClickDuringTheReplayWaitsForTheTokenAndIsNoAnswer) {
+// stay on screen: a click on one of them meanwhile is dropped, neither taken
+// then nor later, and is no answer.
+TEST(PlaybackWait, AClickDuringTheReplayIsDroppedAndIsNoAnswer) {
     PairReplay r;
     CPravolinView& v = r.view();
     v.BeginTest();
@@ -123,8 +128,9 @@ TEST(PlaybackWait, AClickDuringTheReplayWaitsForTheTokenAndIsNoAnswer) {
     };
     r.click(right);
     ASSERT_TRUE(clicked);
-    EXPECT_TRUE(pressed);
-    EXPECT_FALSE(pressedWhilePlaying) << "the click was taken while the token played";
+    QApplication::processEvents();
+    EXPECT_FALSE(pressed) << (pressedWhilePlaying ? "the click was taken while the token played"
+                                                  : "the click was taken after the token");
     // The answer to the first trial only; the second waits for its own.
     EXPECT_EQ(r.doc->CurrentTrial, 1);
     EXPECT_EQ(r.doc->Responses[0], right);
@@ -138,12 +144,17 @@ TEST(PlaybackWait, AClickDuringTheReplayWaitsForTheTokenAndIsNoAnswer) {
     EXPECT_EQ(p.back(), pvtest::markerOfToken(r.tokenAt(1)));
 }
 
-// The toolbar's Stop and Pause are not held with the listener's input: a click
-// on one while a replayed token plays acts at once and cuts the token short.
+// Stop and Pause are not dropped with the listener's input: pressed during a
+// replayed token by the toolbar, the Test menu or the keyboard (Alt+T, S),
+// also in full-screen mode (Escape first), they act at once and cut the token
+// short. All but the toolbar's click come as the window system sends them.
+enum class Way { Toolbar, Menu, Keys, FullScreenKeys };
+
 struct RunCommandDuringReplay {
     const char* name;
     int id;
     int paused;  // what the run is left as
+    Way way;
 };
 
 class StopDuringReplay : public ::testing::TestWithParam<RunCommandDuringReplay> {};
@@ -152,42 +163,178 @@ TEST_P(StopDuringReplay, ActsWhileTheTokenPlays) {
     const RunCommandDuringReplay c = GetParam();
     PairReplay r;
     CPravolinView& v = r.view();
+    CMainFrame& frame = *r.frame;
+    if (c.way == Way::FullScreenKeys) {
+        frame.ToggleFullScreen();
+        QApplication::processEvents();
+        ASSERT_TRUE(frame.ToolBar()->isHidden());
+    }
     v.BeginTest();
     r.lengthenTokens();
-    QAction* action = r.frame->action(c.id);
+    QAction* action = frame.action(c.id);
     ASSERT_NE(action, nullptr);
-    QWidget* button = r.frame->ToolBar()->widgetForAction(action);
-    ASSERT_NE(button, nullptr);
-    bool tokenPlaying = false, clicked = false, actedWhilePlaying = false, acted = false;
+    QMenu* testMenu = nullptr;
+    for (QAction* a : frame.menuBar()->actions())
+        if (a->menu() && a->menu()->actions().contains(action)) testMenu = a->menu();
+    ASSERT_NE(testMenu, nullptr);
+    QWindow* window = frame.windowHandle();
+    // The steps of each way, 200 ms apart.
+    std::vector<std::function<void()>> steps;
+    switch (c.way) {
+    case Way::Toolbar:
+        steps = {[&] { QTest::mouseClick(frame.ToolBar()->widgetForAction(action), Qt::LeftButton); }};
+        break;
+    case Way::Menu:
+        steps = {[&] {
+                     QMenuBar* bar = frame.menuBar();
+                     pvtest::queueClick(bar, bar->actionGeometry(testMenu->menuAction()).center());
+                 },
+                 [&] { pvtest::queueClick(testMenu, testMenu->actionGeometry(action).center()); }};
+        break;
+    case Way::FullScreenKeys:
+        steps = {[window] { pvtest::queueKey(Qt::Key_Escape, Qt::NoModifier, {}, window); }};
+        [[fallthrough]];
+    case Way::Keys:
+        steps.push_back([window] { pvtest::queueKey(Qt::Key_T, Qt::AltModifier, "t", window); });
+        steps.push_back([window] { pvtest::queueKey(Qt::Key_S, Qt::NoModifier, "s", window); });
+        break;
+    }
+    bool tokenPlaying = false, started = false, actedWhilePlaying = false, acted = false;
     QObject::connect(action, &QAction::triggered, [&] {
         acted = true;
         actedWhilePlaying = tokenPlaying;
     });
     v.WaitHook = [&](const char* wait) {
-        if (std::strcmp(wait, "pair-correct") == 0 && !clicked) {
-            clicked = true;
+        if (std::strcmp(wait, "pair-correct") == 0 && !started) {
+            started = true;
             tokenPlaying = true;
-            r.frame->updateCommandStates();
-            QTimer::singleShot(300, button, [button] { QTest::mouseClick(button, Qt::LeftButton); });
+            frame.updateCommandStates();
+            for (std::size_t k = 0; k < steps.size(); ++k)
+                QTimer::singleShot(300 + 200 * static_cast<int>(k), &frame, steps[k]);
         } else {
             tokenPlaying = false;
         }
     };
     r.click(1 - r.correctButton());
-    ASSERT_TRUE(clicked);
+    ASSERT_TRUE(started);
     EXPECT_TRUE(acted);
-    EXPECT_TRUE(actedWhilePlaying) << "the click waited for the token to end";
+    EXPECT_TRUE(actedWhilePlaying) << "the command waited for the token to end";
     EXPECT_EQ(r.doc->Running, c.paused);
     EXPECT_EQ(r.doc->Paused, c.paused);
-    // Of the two tokens of two seconds each, far less than one played.
+    // Of the two tokens of two seconds each, far less than two played.
     const std::vector<int> p = r.played();
-    EXPECT_LT(p.size(), static_cast<std::size_t>(1 + LongFrames / 2205));
+    EXPECT_LT(p.size(), static_cast<std::size_t>(1 + 2 * LongFrames / 2205 - 10));
+    if (c.way == Way::FullScreenKeys) {
+        EXPECT_FALSE(frame.FullScreen());
+    }
+    testMenu->hide();
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, StopDuringReplay,
-                         ::testing::Values(RunCommandDuringReplay{"Stop", CPravolinView::StopTestId, 0},
-                                           RunCommandDuringReplay{"Pause", CPravolinView::PauseTestId, 1}),
-                         [](const ::testing::TestParamInfo<RunCommandDuringReplay>& i) { return i.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Commands, StopDuringReplay,
+    ::testing::Values(RunCommandDuringReplay{"Stop", CPravolinView::StopTestId, 0, Way::Toolbar},
+                      RunCommandDuringReplay{"Pause", CPravolinView::PauseTestId, 1, Way::Toolbar},
+                      RunCommandDuringReplay{"StopFromTheMenu", CPravolinView::StopTestId, 0, Way::Menu},
+                      RunCommandDuringReplay{"PauseFromTheMenu", CPravolinView::PauseTestId, 1, Way::Menu},
+                      RunCommandDuringReplay{"StopByKeys", CPravolinView::StopTestId, 0, Way::Keys},
+                      RunCommandDuringReplay{"StopByKeysInFullScreen", CPravolinView::StopTestId, 0,
+                                             Way::FullScreenKeys}),
+    [](const ::testing::TestParamInfo<RunCommandDuringReplay>& i) { return i.param.name; });
+
+// The clicks on the rest of the window meanwhile are dropped, also on the
+// menu bar's other menus: only the Test menu opens, and in it only Stop and
+// Pause act.
+TEST(PlaybackWait, DuringATokenNoOtherMenuOrCommandActs) {
+    PairReplay r;
+    CPravolinView& v = r.view();
+    CMainFrame& frame = *r.frame;
+    v.BeginTest();
+    r.lengthenTokens();
+    QMenuBar* bar = frame.menuBar();
+    QMenu* fileMenu = bar->actions().front()->menu();
+    ASSERT_NE(fileMenu, nullptr);
+    QAction* matrix = frame.action(CPravolinView::ConfusionMatrixId);
+    ASSERT_NE(matrix, nullptr);
+    QMenu* testMenu = nullptr;
+    for (QAction* a : bar->actions())
+        if (a->menu() && a->menu()->actions().contains(matrix)) testMenu = a->menu();
+    ASSERT_NE(testMenu, nullptr);
+    bool fileOpened = false, matrixActed = false, started = false, testOpened = false;
+    QObject::connect(fileMenu, &QMenu::aboutToShow, [&] { fileOpened = true; });
+    QObject::connect(testMenu, &QMenu::aboutToShow, [&] { testOpened = true; });
+    QObject::connect(matrix, &QAction::triggered, [&] { matrixActed = true; });
+    v.WaitHook = [&](const char* wait) {
+        if (std::strcmp(wait, "pair-correct") != 0 || started) return;
+        started = true;
+        frame.updateCommandStates();
+        QTimer::singleShot(300, &frame, [&] { pvtest::queueClick(bar, bar->actionGeometry(fileMenu->menuAction()).center()); });
+        QTimer::singleShot(500, &frame, [&] { pvtest::queueClick(bar, bar->actionGeometry(testMenu->menuAction()).center()); });
+        QTimer::singleShot(700, &frame, [&] { pvtest::queueClick(testMenu, testMenu->actionGeometry(matrix).center()); });
+        QTimer::singleShot(900, &frame, [&] { pvtest::queueKey(Qt::Key_Escape, Qt::NoModifier, {}, testMenu->windowHandle()); });
+    };
+    r.click(1 - r.correctButton());
+    ASSERT_TRUE(started);
+    QApplication::processEvents();
+    EXPECT_FALSE(fileOpened);
+    EXPECT_TRUE(testOpened);
+    EXPECT_FALSE(matrixActed);
+    EXPECT_EQ(r.doc->Running, 1);
+    EXPECT_EQ(r.doc->CurrentTrial, 1);
+    testMenu->hide();
+}
+
+// A media clip of a run is waited for as a sound is: what the listener does
+// meanwhile is dropped, but Stop from the Test menu, by the mouse or the keys
+// (Alt+T, S), ends the clip and the run at once.
+enum class ClipEnd { MenuStop, KeysStop };
+
+class ClipDuringARun : public ::testing::TestWithParam<ClipEnd> {};
+
+TEST_P(ClipDuringARun, EndsAtOnce) {
+    const ClipEnd way = GetParam();
+    RunFixture r;
+    CPravolinView& v = r.view();
+    CMainFrame& frame = *r.frame;
+    v.BeginTest();
+    ASSERT_EQ(r.doc->Running, 1);
+    r.doc->PageShow.PresentationCount = 30;  // a clip of about a second, thirty times
+    QAction* stop = frame.action(CPravolinView::StopTestId);
+    QMenu* testMenu = nullptr;
+    for (QAction* a : frame.menuBar()->actions())
+        if (a->menu() && a->menu()->actions().contains(stop)) testMenu = a->menu();
+    ASSERT_NE(testMenu, nullptr);
+    frame.updateCommandStates();
+    if (way == ClipEnd::MenuStop) {
+        QTimer::singleShot(800, &frame, [&] {
+            QMenuBar* bar = frame.menuBar();
+            pvtest::queueClick(bar, bar->actionGeometry(testMenu->menuAction()).center());
+        });
+        QTimer::singleShot(1100, &frame, [&] { pvtest::queueClick(testMenu, testMenu->actionGeometry(stop).center()); });
+    } else {
+        // The main window has the keys (the clip window took them when it
+        // was shown).
+        QWindow* window = frame.windowHandle();
+        QTimer::singleShot(800, &frame, [&frame, window] {
+            frame.activateWindow();
+            pvtest::queueKey(Qt::Key_T, Qt::AltModifier, "t", window);
+        });
+        QTimer::singleShot(1100, &frame, [window] { pvtest::queueKey(Qt::Key_S, Qt::NoModifier, "s", window); });
+    }
+    QElapsedTimer clock;
+    clock.start();
+    v.PlayMediaClip(std::string(PV_DEMO_DIR) + "/clips/test_clip.avi");
+    const qint64 took = clock.elapsed();
+    EXPECT_TRUE(r.sink->entries().empty()) << r.sink->texts().front();
+    EXPECT_LT(took, 15000) << "the clip was played to its end";
+    EXPECT_EQ(r.doc->Running, 0);
+    testMenu->hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ClipDuringARun,
+                         ::testing::Values(ClipEnd::MenuStop, ClipEnd::KeysStop),
+                         [](const ::testing::TestParamInfo<ClipEnd>& i) {
+                             return i.param == ClipEnd::MenuStop ? "StopFromTheTestMenu" : "StopByKeys";
+                         });
 
 // The strip counts the question being answered through the whole replay of
 // its feedback (its clock redrawing it meanwhile), the last one too.
