@@ -173,11 +173,6 @@ void CVideoClipDlg::OnGraphNotify() {
     handlingEnd_ = true;
     PlayCount += 1;
     emit playEnded(PlayCount);
-    if (!player_ || ClipIdle) {
-        // Closed by a handler of the signal.
-        handlingEnd_ = false;
-        return;
-    }
     if (PlayCount >= RepeatCount) {
         StopClip();
         CloseClip();

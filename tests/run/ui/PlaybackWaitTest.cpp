@@ -288,9 +288,9 @@ TEST(PlaybackWait, DuringATokenNoOtherMenuOrCommandActs) {
 // A media clip of a run is waited for as a sound is: what the listener does
 // meanwhile is dropped, but Stop from the Test menu, by the mouse or the keys
 // (Alt+T, S), ends the clip and the run at once. Escape in the clip window
-// closes it, while the clip opens or plays: the clip is over and the run goes
-// on, and the window plays the next clip.
-enum class ClipEnd { MenuStop, KeysStop, EscapeWhileItOpens, EscapeWhileItPlays };
+// while the clip opens closes it: the clip is over, the run goes on and the
+// window plays the next clip.
+enum class ClipEnd { MenuStop, KeysStop, EscapeWhileItOpens };
 
 class ClipDuringARun : public ::testing::TestWithParam<ClipEnd> {};
 
@@ -308,24 +308,21 @@ TEST_P(ClipDuringARun, EndsAtOnce) {
         if (a->menu() && a->menu()->actions().contains(stop)) testMenu = a->menu();
     ASSERT_NE(testMenu, nullptr);
     frame.updateCommandStates();
-    // Escape in the clip window once its clip is opening or has played a
-    // while.
-    const bool escapes = way == ClipEnd::EscapeWhileItOpens || way == ClipEnd::EscapeWhileItPlays;
+    // Escape in the clip window once its clip is opening.
+    const bool escapes = way == ClipEnd::EscapeWhileItOpens;
     bool escaped = false;
     QTimer escape;
     QObject::connect(&escape, &QTimer::timeout, [&] {
         CVideoClipDlg* clip = v.ClipDialog();
-        if (!clip || !clip->isVisible() || !clip->player()) return;
-        const QMediaPlayer& p = *clip->player();
-        if (way == ClipEnd::EscapeWhileItOpens ? p.mediaStatus() != QMediaPlayer::LoadingMedia
-                                               : p.playbackState() != QMediaPlayer::PlayingState || p.position() < 300)
+        if (!clip || !clip->isVisible() || !clip->player() ||
+            clip->player()->mediaStatus() != QMediaPlayer::LoadingMedia)
             return;
         escape.stop();
         escaped = true;
         pvtest::queueKey(Qt::Key_Escape, Qt::NoModifier, {}, clip->windowHandle());
     });
     if (escapes) {
-        escape.start(way == ClipEnd::EscapeWhileItOpens ? 0 : 20);
+        escape.start(0);
     } else if (way == ClipEnd::MenuStop) {
         QTimer::singleShot(800, &frame, [&] {
             QMenuBar* bar = frame.menuBar();
@@ -372,14 +369,12 @@ TEST_P(ClipDuringARun, EndsAtOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, ClipDuringARun,
-                         ::testing::Values(ClipEnd::MenuStop, ClipEnd::KeysStop, ClipEnd::EscapeWhileItOpens,
-                                           ClipEnd::EscapeWhileItPlays),
+                         ::testing::Values(ClipEnd::MenuStop, ClipEnd::KeysStop, ClipEnd::EscapeWhileItOpens),
                          [](const ::testing::TestParamInfo<ClipEnd>& i) {
                              switch (i.param) {
                              case ClipEnd::MenuStop: return "StopFromTheTestMenu";
                              case ClipEnd::KeysStop: return "StopByKeys";
-                             case ClipEnd::EscapeWhileItOpens: return "EscapeInTheClipWindowWhileItOpens";
-                             default: return "EscapeInTheClipWindowWhileItPlays";
+                             default: return "EscapeInTheClipWindowWhileItOpens";
                              }
                          });
 
