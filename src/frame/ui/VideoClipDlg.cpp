@@ -71,7 +71,7 @@ void CVideoClipDlg::buildGraph() {
     });
 }
 
-bool CVideoClipDlg::openClip(QMediaPlayer* player, const std::string& path) {
+CVideoClipDlg::Opening CVideoClipDlg::openClip(QMediaPlayer* player, const std::string& path) {
     // The clip is opened here by its path's bytes; the player reads that
     // opened file, which stays open as long as the player lives.
     pv::path::OpenedFile file = pv::path::OpenedFile::forReading(pv::path::resolve(path));
@@ -79,7 +79,7 @@ bool CVideoClipDlg::openClip(QMediaPlayer* player, const std::string& path) {
         std::string text = MsgCannotPlay;
         text.replace(text.find("%s"), 2, path);
         pv::messageBox(text + "\nThe file does not exist.");
-        return false;
+        return Opening::Failed;
     }
     // The file of the clip before is closed only once the player has left it,
     // so its name never stands for another file while the player may use it.
@@ -87,24 +87,31 @@ bool CVideoClipDlg::openClip(QMediaPlayer* player, const std::string& path) {
     auto* clip = new ClipFile(std::move(file), player);
     player->setSource(clip->file.qtUrl());
     delete before;
-    const bool done = pv::waitUntil([player] { return settled(*player); }, nullptr, OpenTimeoutMs);
-    if (done && player->error() == QMediaPlayer::NoError && player->mediaStatus() != QMediaPlayer::InvalidMedia)
-        return true;
-    std::string reason = done ? player->errorString().toStdString() : std::string("The clip did not open in time.");
+    // The window's own player is released when the listener closes the
+    // window meanwhile (Escape, the window's close): the wait then ends and
+    // the player is not touched again.
+    const bool own = player == player_;
+    QPointer<QMediaPlayer> p = player;
+    auto released = [this, own, &p] { return !p || (own && player_ != p); };
+    const bool done = pv::waitUntil([&p, &released] { return released() || settled(*p); }, nullptr, OpenTimeoutMs);
+    if (released()) return Opening::Closed;
+    if (done && p->error() == QMediaPlayer::NoError && p->mediaStatus() != QMediaPlayer::InvalidMedia)
+        return Opening::Opened;
+    std::string reason = done ? p->errorString().toStdString() : std::string("The clip did not open in time.");
     if (reason.empty()) reason = "The clip's format is not supported.";
-    player->setSource(QUrl());
-    delete clipFileOf(player);
+    p->setSource(QUrl());
+    delete clipFileOf(p);
     std::string text = MsgCannotPlay;
     text.replace(text.find("%s"), 2, path);
     pv::messageBox(text + "\n" + reason);
-    return false;
+    return Opening::Failed;
 }
 
 int CVideoClipDlg::GetVideoSize(const std::string& path, int& width, int& height) {
     QMediaPlayer probe;
     QVideoSink sink;
     probe.setVideoSink(&sink);
-    if (!openClip(&probe, path)) return -1;
+    if (openClip(&probe, path) != Opening::Opened) return -1;
     if (!probe.hasVideo()) return 0;
     QSize size = probe.metaData().value(QMediaMetaData::Resolution).toSize();
     if (!size.isValid() || size.isEmpty()) {
@@ -131,7 +138,9 @@ int CVideoClipDlg::PlayClip(const std::string& path) {
     ClipIdle = 0;
     PlayCount = 0;
     buildGraph();
-    if (!openClip(player_, path)) {
+    const Opening opened = openClip(player_, path);
+    if (opened == Opening::Closed) return 0;  // the window was closed meanwhile: the clip is over
+    if (opened == Opening::Failed) {
         ReleaseGraph();
         ClipIdle = 1;
         GraphState = 0;
@@ -202,7 +211,7 @@ void CVideoClipDlg::ReleaseGraph() {
     player_->stop();
     player_->setVideoOutput(nullptr);
     // Deleted later: the player may be reporting the end of the clip from
-    // below on the stack.
+    // below on the stack, or be waited for there while it opens.
     player_->deleteLater();
     player_ = nullptr;
     audio_ = nullptr;

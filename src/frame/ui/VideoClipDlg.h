@@ -36,7 +36,8 @@ public:
     // video, negative after a message when it cannot be opened or decoded.
     int GetVideoSize(const std::string& path, int& width, int& height);
     // Opens the clip and starts it; 1 when it runs, negative after a message
-    // when it cannot be opened or decoded (ClipIdle is 1 again then).
+    // when it cannot be opened or decoded (ClipIdle is 1 again then), 0 when
+    // the listener closed the window while it opened (the clip is over).
     int PlayClip(const std::string& path);
     // When a clip plays: stop, close, idle.
     void StopIfPlaying();
@@ -72,9 +73,11 @@ private:
     void ReleaseGraph();
     // A new player for the next clip.
     void buildGraph();
-    // Opens the clip in the player and waits until it is loaded; false after
-    // the message when it cannot be.
-    bool openClip(QMediaPlayer* player, const std::string& path);
+    // Opens the clip in the player and waits until it is loaded. Failed after
+    // the message when it cannot be; Closed, without a message, when the
+    // window was closed meanwhile and its player released.
+    enum class Opening { Opened, Failed, Closed };
+    Opening openClip(QMediaPlayer* player, const std::string& path);
     void fitVideo();
 
     QMediaPlayer* player_ = nullptr;

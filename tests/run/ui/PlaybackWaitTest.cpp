@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QElapsedTimer>
 #include <QMenu>
+#include <QMediaPlayer>
 #include <QMenuBar>
 #include <QToolBar>
 #include <QTimer>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "RunTestSupport.h"
+#include "frame/ui/VideoClipDlg.h"
 #include "run/EndOfRunSupport.h"
 #include "support/WindowInput.h"
 
@@ -285,8 +287,10 @@ TEST(PlaybackWait, DuringATokenNoOtherMenuOrCommandActs) {
 
 // A media clip of a run is waited for as a sound is: what the listener does
 // meanwhile is dropped, but Stop from the Test menu, by the mouse or the keys
-// (Alt+T, S), ends the clip and the run at once.
-enum class ClipEnd { MenuStop, KeysStop };
+// (Alt+T, S), ends the clip and the run at once. Escape in the clip window
+// while the clip opens closes it: the clip is over, the run goes on and the
+// window plays the next clip.
+enum class ClipEnd { MenuStop, KeysStop, EscapeWhileItOpens };
 
 class ClipDuringARun : public ::testing::TestWithParam<ClipEnd> {};
 
@@ -304,7 +308,22 @@ TEST_P(ClipDuringARun, EndsAtOnce) {
         if (a->menu() && a->menu()->actions().contains(stop)) testMenu = a->menu();
     ASSERT_NE(testMenu, nullptr);
     frame.updateCommandStates();
-    if (way == ClipEnd::MenuStop) {
+    // Escape in the clip window once its clip is opening.
+    const bool escapes = way == ClipEnd::EscapeWhileItOpens;
+    bool escaped = false;
+    QTimer escape;
+    QObject::connect(&escape, &QTimer::timeout, [&] {
+        CVideoClipDlg* clip = v.ClipDialog();
+        if (!clip || !clip->isVisible() || !clip->player() ||
+            clip->player()->mediaStatus() != QMediaPlayer::LoadingMedia)
+            return;
+        escape.stop();
+        escaped = true;
+        pvtest::queueKey(Qt::Key_Escape, Qt::NoModifier, {}, clip->windowHandle());
+    });
+    if (escapes) {
+        escape.start(0);
+    } else if (way == ClipEnd::MenuStop) {
         QTimer::singleShot(800, &frame, [&] {
             QMenuBar* bar = frame.menuBar();
             pvtest::queueClick(bar, bar->actionGeometry(testMenu->menuAction()).center());
@@ -326,14 +345,37 @@ TEST_P(ClipDuringARun, EndsAtOnce) {
     const qint64 took = clock.elapsed();
     EXPECT_TRUE(r.sink->entries().empty()) << r.sink->texts().front();
     EXPECT_LT(took, 15000) << "the clip was played to its end";
-    EXPECT_EQ(r.doc->Running, 0);
+    if (escapes) {
+        EXPECT_TRUE(escaped);
+        EXPECT_EQ(r.doc->Running, 1);
+        ASSERT_NE(v.ClipDialog(), nullptr);
+        EXPECT_EQ(v.ClipDialog()->ClipIdle, 1);
+        // The closed window's player goes; the window plays the next clip.
+        QApplication::processEvents();
+        EXPECT_FALSE(v.ClipDialog()->isVisible());
+        EXPECT_EQ(v.ClipDialog()->player(), nullptr);
+        r.doc->PageShow.PresentationCount = 1;
+        int ends = 0;
+        QObject::connect(v.ClipDialog(), &CVideoClipDlg::playEnded, [&ends] { ++ends; });
+        v.PlayMediaClip(std::string(PV_DEMO_DIR) + "/clips/test_clip.avi");
+        EXPECT_TRUE(r.sink->entries().empty()) << r.sink->texts().front();
+        EXPECT_EQ(ends, 1);
+        EXPECT_EQ(v.ClipDialog()->ClipIdle, 1);
+        EXPECT_EQ(r.doc->Running, 1);
+    } else {
+        EXPECT_EQ(r.doc->Running, 0);
+    }
     testMenu->hide();
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, ClipDuringARun,
-                         ::testing::Values(ClipEnd::MenuStop, ClipEnd::KeysStop),
+                         ::testing::Values(ClipEnd::MenuStop, ClipEnd::KeysStop, ClipEnd::EscapeWhileItOpens),
                          [](const ::testing::TestParamInfo<ClipEnd>& i) {
-                             return i.param == ClipEnd::MenuStop ? "StopFromTheTestMenu" : "StopByKeys";
+                             switch (i.param) {
+                             case ClipEnd::MenuStop: return "StopFromTheTestMenu";
+                             case ClipEnd::KeysStop: return "StopByKeys";
+                             default: return "EscapeInTheClipWindowWhileItOpens";
+                             }
                          });
 
 // The strip counts the question being answered through the whole replay of
