@@ -25,6 +25,7 @@
 #include "results/ResultsStore.h"
 #include "results/ServerOpening.h"
 #include "support/FakePgServer.h"
+#include "support/LocalServerSettings.h"
 #include "support/TestFolder.h"
 
 namespace {
@@ -37,13 +38,7 @@ constexpr int Timeout = 3;  // ServerTimeout of these tests, in seconds
 // What a busy machine may add to a wait of the timeout.
 constexpr double Margin = 3.0;
 
-ServerSettings settingsFor(int port, int timeout = Timeout) {
-    ServerSettings s;
-    s.host = "127.0.0.1";
-    s.port = port;
-    s.timeoutSeconds = timeout;
-    return s;
-}
+ServerSettings settingsFor(int port, int timeout = Timeout) { return pvtest::localServerSettings(port, timeout); }
 
 // How an action went for the window: its seconds, and the longest time the
 // events waited (between the ticks of a timer of 20 ms, and from the start

@@ -17,6 +17,7 @@
 #include "platform/IniStore.h"
 #include "results/CentralServer.h"
 #include "support/FakePgServer.h"
+#include "support/LocalServerSettings.h"
 #include "support/PgCluster.h"
 #include "support/TestFolder.h"
 
@@ -26,13 +27,7 @@ using Mode = pvtest::FakePgServer::Mode;
 
 constexpr int Timeout = 3;  // ServerTimeout of these tests, in seconds
 
-ServerSettings settingsFor(int port, int timeout = Timeout) {
-    ServerSettings s;
-    s.host = "127.0.0.1";
-    s.port = port;
-    s.timeoutSeconds = timeout;
-    return s;
-}
+ServerSettings settingsFor(int port, int timeout = Timeout) { return pvtest::localServerSettings(port, timeout); }
 
 // The process's resident memory, in bytes.
 long long residentBytes() {

@@ -19,6 +19,7 @@
 #include "platform/MessageSink.h"
 #include "results/AccountDesk.h"
 #include "results/ResultsStore.h"
+#include "support/ClinicComputer.h"
 #include "support/PgCluster.h"
 #include "support/TestFolder.h"
 
@@ -33,25 +34,10 @@ class CentralServerListenerSql : public pvtest::ClusterSuite {};
 // parameters); the first column of every row of the last, or the error text
 // prefixed by "ERROR: ".
 std::vector<std::string> query(PGconn* c, const std::string& sql, const std::vector<std::string>& params = {}) {
-    std::vector<const char*> values;
-    for (const auto& p : params) values.push_back(p.c_str());
-    PGresult* r = params.empty() ? PQexec(c, sql.c_str())
-                                 : PQexecParams(c, sql.c_str(), static_cast<int>(values.size()), nullptr,
-                                                values.data(), nullptr, nullptr, 0);
-    std::vector<std::string> out;
-    const ExecStatusType s = PQresultStatus(r);
-    if (s == PGRES_TUPLES_OK) {
-        for (int i = 0; i < PQntuples(r); ++i) out.push_back(PQgetvalue(r, i, 0));
-    } else if (s != PGRES_COMMAND_OK) {
-        out.push_back(std::string("ERROR: ") + PQerrorMessage(c));
-    }
-    PQclear(r);
-    return out;
+    return params.empty() ? pvtest::firstColumnOf(c, PQexec(c, sql.c_str())) : pvtest::query(c, sql, params);
 }
 
-bool refused(const std::vector<std::string>& result) {
-    return result.size() == 1 && result[0].rfind("ERROR: ", 0) == 0;
-}
+using pvtest::refused;
 
 // What the superuser reads: the first value of the first row ("" for none).
 std::string superValue(const std::string& sql) {
@@ -99,34 +85,17 @@ int setUp(std::string& messages, const std::string& prefix = "") {
 }
 
 // One computer of the clinic signed in to the test cluster.
-struct Computer {
-    std::unique_ptr<pvtest::TestFolder> folder = std::make_unique<pvtest::TestFolder>();
-    pv::ScopedRecordingSink sink;
-    std::unique_ptr<CPravolinDoc> doc;
-    std::string error;
-
-    explicit Computer(int port) {
-        folder->write("Pravolin.ini", "[Software\\Corvenal Technology\\OVELK]\nServer=1\nServerHost=127.0.0.1\n"
-                                      "ServerPort=" + std::to_string(port) + "\nServerTimeout=3\n");
-        pv::resetStores();
-        doc = std::make_unique<CPravolinDoc>();
-    }
-    ~Computer() {
-        CAccountDesk().LogOut();
-        CAccountDesk::SetPicker({});
-        doc.reset();
-        pv::resetStores();
-    }
+struct Computer : pvtest::ClinicComputer {
+    explicit Computer(int port) : ClinicComputer(port) {}
     bool logIn(const std::string& account, const std::string& password, const std::string& session) {
-        CAccountDesk::SetPicker([&](CAccountDesk& desk) {
-            if (!desk.SignIn(account, password, error)) return 0;
-            int32_t id = 0;
-            if (!desk.CreateSession(session, id, error)) return 0;
-            return desk.ChooseSession(id) ? 1 : 0;
-        });
-        doc->OnLogIn();
-        CAccountDesk::SetPicker({});
-        return doc->LoggedIn == 1 && doc->CurrentAccountId == account;
+        return logInBy(
+            [&](CAccountDesk& desk) {
+                if (!desk.SignIn(account, password, error)) return 0;
+                int32_t id = 0;
+                if (!desk.CreateSession(session, id, error)) return 0;
+                return desk.ChooseSession(id) ? 1 : 0;
+            },
+            account);
     }
     // A test and a training record kept only on this computer (as when the
     // server could not be reached).

@@ -21,6 +21,7 @@
 #include "results/LocalAccounts.h"
 #include "results/ResultsDatabase.h"
 #include "results/ResultsStore.h"
+#include "support/ClinicComputer.h"
 #include "support/PgCluster.h"
 #include "support/TestFolder.h"
 
@@ -50,34 +51,16 @@ struct ScriptedLogIn {
 
 // One computer of the clinic: its own program folder and document, set to
 // the test cluster.
-struct Computer {
-    std::unique_ptr<pvtest::TestFolder> folder = std::make_unique<pvtest::TestFolder>();
-    pv::ScopedRecordingSink sink;
-    std::unique_ptr<CPravolinDoc> doc;
-    std::string error;
-
-    explicit Computer(int port, const std::string& extra = "") {
-        folder->write("Pravolin.ini", "[Software\\Corvenal Technology\\OVELK]\nServer=1\nServerHost=127.0.0.1\n"
-                                      "ServerPort=" + std::to_string(port) + "\nServerTimeout=3\n" + extra);
-        pv::resetStores();
-        doc = std::make_unique<CPravolinDoc>();
+struct Computer : pvtest::ClinicComputer {
+    explicit Computer(int port, const std::string& extra = "") : ClinicComputer(port, extra) {
         doc->ChoiceCount = 2;
         doc->TestCode = 701;
         doc->TestName = "LONGVOWELS";
         doc->ChoiceLabels[0] = "a";
         doc->ChoiceLabels[1] = "e";
     }
-    ~Computer() {
-        CAccountDesk().LogOut();
-        CAccountDesk::SetPicker({});
-        doc.reset();
-        pv::resetStores();
-    }
     bool logIn(const std::string& account, const std::string& password, const std::string& session) {
-        CAccountDesk::SetPicker(ScriptedLogIn{account, password, session, &error});
-        doc->OnLogIn();
-        CAccountDesk::SetPicker({});
-        return doc->LoggedIn == 1 && doc->CurrentAccountId == account;
+        return logInBy(ScriptedLogIn{account, password, session, &error}, account);
     }
     // The end of a test run with this score: the record goes to the databases.
     int finishRun(double score, int diagonal) {
@@ -123,27 +106,8 @@ struct Computer {
     }
 };
 
-// Runs one query over a connection; the first column of every row, or the
-// error text prefixed by "ERROR: ".
-std::vector<std::string> query(PGconn* c, const std::string& sql, const std::vector<std::string>& params = {}) {
-    std::vector<const char*> values;
-    for (const auto& p : params) values.push_back(p.c_str());
-    PGresult* r = PQexecParams(c, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
-                               nullptr, 0);
-    std::vector<std::string> out;
-    const ExecStatusType s = PQresultStatus(r);
-    if (s == PGRES_TUPLES_OK) {
-        for (int i = 0; i < PQntuples(r); ++i) out.push_back(PQgetvalue(r, i, 0));
-    } else if (s != PGRES_COMMAND_OK) {
-        out.push_back(std::string("ERROR: ") + PQerrorMessage(c));
-    }
-    PQclear(r);
-    return out;
-}
-
-bool refused(const std::vector<std::string>& result) {
-    return result.size() == 1 && result[0].rfind("ERROR: ", 0) == 0;
-}
+using pvtest::query;
+using pvtest::refused;
 
 // psql as the superuser in database `db` of the test cluster: its output
 // (unaligned, tuples only) and messages.

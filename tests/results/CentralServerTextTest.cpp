@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "results/CentralServer.h"
+#include "support/LocalServerSettings.h"
 #include "support/PgCluster.h"
 
 namespace {
@@ -33,13 +34,7 @@ private:
     bool set_ = false;
 };
 
-ServerSettings settingsFor(int port) {
-    ServerSettings s;
-    s.host = "127.0.0.1";
-    s.port = port;
-    s.timeoutSeconds = 3;
-    return s;
-}
+ServerSettings settingsFor(int port) { return pvtest::localServerSettings(port, 3); }
 
 // No byte of a UTF-8 sequence of a Latin letter or a guillemet (0xC2, 0xC3)
 // is left in the text.

@@ -118,6 +118,19 @@ std::vector<char> authRequest(std::uint32_t code, const std::string& data = {}) 
 
 void append(std::vector<char>& out, const std::vector<char>& m) { out.insert(out.end(), m.begin(), m.end()); }
 
+// The parameters a server reports after the log-in, one message each.
+std::vector<char> serverParameters() {
+    std::vector<char> out;
+    for (const auto& [name, value] : {std::pair<std::string, std::string>{"client_encoding", "UTF8"},
+                                      {"server_encoding", "UTF8"},
+                                      {"server_version", "15.0"},
+                                      {"standard_conforming_strings", "on"},
+                                      {"integer_datetimes", "on"},
+                                      {"DateStyle", "ISO, MDY"}})
+        append(out, parameterStatus(name, value));
+    return out;
+}
+
 }  // namespace
 
 FakePgServer::FakePgServer(Mode mode, bool paced, double floodSeconds, std::size_t floodBytes)
@@ -208,15 +221,7 @@ void FakePgServer::talk(int client) {
         flood(client, notice());
         return;
     }
-    for (const auto& [name, value] : {std::pair<std::string, std::string>{"client_encoding", "UTF8"},
-                                      {"server_encoding", "UTF8"},
-                                      {"server_version", "15.0"},
-                                      {"standard_conforming_strings", "on"},
-                                      {"integer_datetimes", "on"},
-                                      {"DateStyle", "ISO, MDY"}}) {
-        const std::vector<char> m = parameterStatus(name, value);
-        welcome.insert(welcome.end(), m.begin(), m.end());
-    }
+    append(welcome, serverParameters());
     body.clear();
     putInt32(body, 4242);
     putInt32(body, 1234);
@@ -348,13 +353,7 @@ void FakePgServer::follow(int client) {
         sendAll(client, welcome, stop_);
         return;
     }
-    for (const auto& [name, value] : {std::pair<std::string, std::string>{"client_encoding", "UTF8"},
-                                      {"server_encoding", "UTF8"},
-                                      {"server_version", "15.0"},
-                                      {"standard_conforming_strings", "on"},
-                                      {"integer_datetimes", "on"},
-                                      {"DateStyle", "ISO, MDY"}})
-        append(welcome, parameterStatus(name, value));
+    append(welcome, serverParameters());
     std::vector<char> key;
     putInt32(key, 4242);
     putInt32(key, 1234);

@@ -333,4 +333,25 @@ std::vector<std::string> column(pg_conn* c, const char* sql) {
     return out;
 }
 
+std::vector<std::string> firstColumnOf(pg_conn* c, pg_result* r) {
+    std::vector<std::string> out;
+    const ExecStatusType s = PQresultStatus(r);
+    if (s == PGRES_TUPLES_OK) {
+        for (int i = 0; i < PQntuples(r); ++i) out.push_back(PQgetvalue(r, i, 0));
+    } else if (s != PGRES_COMMAND_OK) {
+        out.push_back(std::string("ERROR: ") + PQerrorMessage(c));
+    }
+    PQclear(r);
+    return out;
+}
+
+std::vector<std::string> query(pg_conn* c, const std::string& sql, const std::vector<std::string>& params) {
+    std::vector<const char*> values;
+    for (const auto& p : params) values.push_back(p.c_str());
+    return firstColumnOf(c, PQexecParams(c, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
+                                         nullptr, nullptr, 0));
+}
+
+bool refused(const std::vector<std::string>& rows) { return rows.size() == 1 && rows[0].rfind("ERROR: ", 0) == 0; }
+
 }  // namespace pvtest

@@ -10,6 +10,7 @@
 #include <vector>
 
 struct pg_conn;
+struct pg_result;
 
 namespace pvtest {
 
@@ -64,6 +65,14 @@ private:
 
 // The first column of what `sql` selects on `c`, or one "ERROR: ..." row.
 std::vector<std::string> column(pg_conn* c, const char* sql);
+
+// The first column of every row of `r`, nothing for a command, or one
+// "ERROR: ..." row with the connection's error text; `r` is cleared.
+std::vector<std::string> firstColumnOf(pg_conn* c, pg_result* r);
+// Runs one statement with `params` over `c`; its rows as firstColumnOf says.
+std::vector<std::string> query(pg_conn* c, const std::string& sql, const std::vector<std::string>& params = {});
+// Whether the rows are the one "ERROR: ..." row of a refusal.
+bool refused(const std::vector<std::string>& rows);
 
 // A suite whose tests share one cluster, made for the suite; each test is
 // skipped where PostgreSQL is not installed.

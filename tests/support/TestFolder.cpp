@@ -43,8 +43,10 @@ std::string TestFolder::write(const std::string& name, const std::string& bytes)
     return p.string();
 }
 
-std::string TestFolder::read(const std::string& name) const {
-    std::ifstream in(fs::path(path_) / name, std::ios::binary);
+std::string TestFolder::read(const std::string& name) const { return readFile((fs::path(path_) / name).string()); }
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();

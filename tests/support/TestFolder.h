@@ -30,4 +30,7 @@ private:
 // Path of a file under tests/data.
 std::string fixturePath(const std::string& relative);
 
+// The bytes of a file; empty when it cannot be read.
+std::string readFile(const std::string& path);
+
 }  // namespace pvtest

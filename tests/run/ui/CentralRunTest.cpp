@@ -10,6 +10,7 @@
 #include "platform/IniStore.h"
 #include "results/AccountDesk.h"
 #include "run/ui/RunTestSupport.h"
+#include "support/CentralLogIn.h"
 #include "support/PgCluster.h"
 
 namespace {
@@ -29,25 +30,12 @@ TEST(CentralRun, AListenersRunsReachTheServerAlsoWhenItStopsDuringOne) {
     ASSERT_TRUE(cluster.addListener("lena", "Lind", "Lena", "lena's pw"));
 
     pvtest::RunFixture f;
-    f.folder.write("Pravolin.ini", "[Software\\Corvenal Technology\\OVELK]\nServer=1\nServerHost=127.0.0.1\nServerPort=" +
-                                       std::to_string(cluster.port()) + "\nServerTimeout=3\n");
-    pv::resetStores();
+    pvtest::pointAtServer(f.folder, cluster.port(), 3);
     CPravolinDoc& d = *f.doc;
-    d.ServerMode = 1;
-    CAccountDesk::SetServerMode(1);
-    d.LoggedIn = 0;
+    pvtest::serverModeLoggedOut(d);
     f.frame->updateCommandStates();
     EXPECT_FALSE(f.frame->commands().state(CPravolinView::BeginTestId).enabled);
-    CAccountDesk::SetPicker([](CAccountDesk& desk) {
-        std::string e;
-        int32_t id = 0;
-        return desk.SignIn("lena", "lena's pw", e) && desk.CreateSession("Monday", id, e) && desk.ChooseSession(id)
-                   ? 1
-                   : 0;
-    });
-    d.OnLogIn();
-    CAccountDesk::SetPicker({});
-    ASSERT_EQ(d.LoggedIn, 1);
+    ASSERT_NO_FATAL_FAILURE(pvtest::logInToServer(d, "lena", "lena's pw"));
     ASSERT_TRUE(f.frame->commands().state(CPravolinView::BeginTestId).enabled);
 
     ASSERT_TRUE(f.frame->commands().dispatch(CPravolinView::BeginTestId));

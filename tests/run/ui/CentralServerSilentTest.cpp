@@ -17,6 +17,7 @@
 #include "results/AccountDesk.h"
 #include "results/CentralServer.h"
 #include "run/ui/RunTestSupport.h"
+#include "support/CentralLogIn.h"
 #include "support/PgCluster.h"
 #include "support/StoppedProcesses.h"
 
@@ -46,23 +47,10 @@ TEST(CentralServerSilent, ARunEndingWhileTheServerIsSilentWaitsTheTimeoutWithThe
     ASSERT_TRUE(cluster.addListener("mira", "Moll", "Mira", "mira's pw"));
 
     pvtest::RunFixture f;
-    f.folder.write("Pravolin.ini", "[Software\\Corvenal Technology\\OVELK]\nServer=1\nServerHost=127.0.0.1\nServerPort=" +
-                                       std::to_string(cluster.port()) + "\nServerTimeout=2\n");
-    pv::resetStores();
+    pvtest::pointAtServer(f.folder, cluster.port(), 2);
     CPravolinDoc& d = *f.doc;
-    d.ServerMode = 1;
-    CAccountDesk::SetServerMode(1);
-    d.LoggedIn = 0;
-    CAccountDesk::SetPicker([](CAccountDesk& desk) {
-        std::string e;
-        int32_t id = 0;
-        return desk.SignIn("mira", "mira's pw", e) && desk.CreateSession("Monday", id, e) && desk.ChooseSession(id)
-                   ? 1
-                   : 0;
-    });
-    d.OnLogIn();
-    CAccountDesk::SetPicker({});
-    ASSERT_EQ(d.LoggedIn, 1);
+    pvtest::serverModeLoggedOut(d);
+    ASSERT_NO_FATAL_FAILURE(pvtest::logInToServer(d, "mira", "mira's pw"));
     ASSERT_TRUE(CAccountDesk::Server());
 
     // The run, its last answer given while the listener's server process is stopped.

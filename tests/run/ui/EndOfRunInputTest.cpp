@@ -24,18 +24,14 @@
 #include "run/ui/LevelDialogs.h"
 #include "run/ui/RunTestSupport.h"
 #include "support/ModalMessages.h"
+#include "support/CentralLogIn.h"
 #include "support/PgCluster.h"
 #include "support/StoppedProcesses.h"
 #include "support/WindowInput.h"
 
 namespace {
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using pvtest::readFile;
 
 struct EndCommand {
     const char* name;
@@ -106,22 +102,10 @@ TEST_P(ClickDuringAFailingSave, IsBlockedByTheMessageAndTheRunIsFiledUnderItsLis
     ASSERT_TRUE(cluster.addListener("mira", "Moll", "Mira", "mira's pw"));
 
     pvtest::RunFixture f;
-    f.folder.write("Pravolin.ini", "[Software\\Corvenal Technology\\OVELK]\nServer=1\nServerHost=127.0.0.1\nServerPort=" +
-                                       std::to_string(cluster.port()) + "\nServerTimeout=3\n");
-    pv::resetStores();
+    pvtest::pointAtServer(f.folder, cluster.port(), 3);
     CPravolinDoc& d = *f.doc;
-    d.ServerMode = 1;
-    CAccountDesk::SetServerMode(1);
-    d.LoggedIn = 0;
-    CAccountDesk::SetPicker([](CAccountDesk& desk) {
-        std::string e;
-        int32_t id = 0;
-        return desk.SignIn("mira", "mira's pw", e) && desk.CreateSession("Monday", id, e) && desk.ChooseSession(id)
-                   ? 1
-                   : 0;
-    });
-    d.OnLogIn();
-    ASSERT_EQ(d.LoggedIn, 1);
+    pvtest::serverModeLoggedOut(d);
+    ASSERT_NO_FATAL_FAILURE(pvtest::logInToServer(d, "mira", "mira's pw"));
     ASSERT_TRUE(CAccountDesk::Server());
     // From now on a log-in only counts.
     int logIns = 0;
@@ -183,26 +167,13 @@ TEST(ClickDuringASlowSave, MeetsTheLevelWindowAndNoRunStartsBehindIt) {
     ASSERT_TRUE(cluster.addListener("mira", "Moll", "Mira", "mira's pw"));
 
     pvtest::RunFixture f("run/words.PV", 10);
-    f.folder.write("Pravolin.ini", "[Software\\Corvenal Technology\\OVELK]\nServer=1\nServerHost=127.0.0.1\nServerPort=" +
-                                       std::to_string(cluster.port()) + "\nServerTimeout=5\n");
-    pv::resetStores();
+    pvtest::pointAtServer(f.folder, cluster.port(), 5);
     CPravolinDoc& d = *f.doc;
     d.PageTetris.AdaptiveTraining = 1;
     d.PageTetris.TrialsPerSession = 2;
     d.PageShow.PresentationCount = 1;
-    d.ServerMode = 1;
-    CAccountDesk::SetServerMode(1);
-    d.LoggedIn = 0;
-    CAccountDesk::SetPicker([](CAccountDesk& desk) {
-        std::string e;
-        int32_t id = 0;
-        return desk.SignIn("mira", "mira's pw", e) && desk.CreateSession("Monday", id, e) && desk.ChooseSession(id)
-                   ? 1
-                   : 0;
-    });
-    d.OnLogIn();
-    CAccountDesk::SetPicker({});
-    ASSERT_EQ(d.LoggedIn, 1);
+    pvtest::serverModeLoggedOut(d);
+    ASSERT_NO_FATAL_FAILURE(pvtest::logInToServer(d, "mira", "mira's pw"));
     ASSERT_TRUE(CAccountDesk::Server());
 
     ASSERT_TRUE(f.frame->commands().dispatch(CPravolinView::BeginTestId));

@@ -33,12 +33,7 @@
 
 namespace {
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using pvtest::readFile;
 
 // The file's text with "\n" line ends and the run's times and the
 // configuration path masked.

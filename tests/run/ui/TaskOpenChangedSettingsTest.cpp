@@ -12,7 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -74,7 +74,25 @@ protected:
         pvtest::copyDemoFolder(folder);
         pv::resetStores();
     }
-    void TearDown() override { pv::resetStores(); }
+    void TearDown() override {
+        app.reset();
+        pv::resetStores();
+    }
+
+    // The program started on "demo.PVS", as scripts/run.sh starts it.
+    void startTheDemo() {
+        app = std::make_unique<CPravolinApp>();
+        ASSERT_TRUE(app->InitInstance({"pravolin", "demo.PVS"}));
+        QApplication::processEvents();
+    }
+    std::unique_ptr<CPravolinApp> app;
+
+    // The first task of the group whose task bar button is `button`, opened by clicks.
+    static void openFirstTask(CMainFrame& frame, int button) {
+        QTest::mouseClick(frame.taskBar()->GroupButton(button), Qt::LeftButton);
+        QTest::mouseClick(frame.view()->TaskButton(0), Qt::LeftButton);
+        QApplication::processEvents();
+    }
 
     // F8, Sound Level 80, Designated 65, Total RMS Power, OK.
     static void calibrate(CMainFrame& frame) {
@@ -101,11 +119,9 @@ class TaskOpenChangedSettings : public DemoFolderFixture, public ::testing::With
 
 TEST_P(TaskOpenChangedSettings, TheClosePromptsAnswersDecide) {
     const Answer& a = GetParam();
-    CPravolinApp app;
-    ASSERT_TRUE(app.InitInstance({"pravolin", "demo.PVS"}));
-    CMainFrame& frame = *app.frame();
-    CPravolinDoc& d = *app.document();
-    QApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(startTheDemo());
+    CMainFrame& frame = *app->frame();
+    CPravolinDoc& d = *app->document();
     ASSERT_EQ(d.ProjectLoaded, 1);
     ASSERT_FALSE(calibratedAnew(d));  // the demo's own calibration is another
     const double demoSoundLevel = d.PageCalibration.SoundLevelDbSpl;
@@ -150,9 +166,7 @@ TEST_P(TaskOpenChangedSettings, TheClosePromptsAnswersDecide) {
         EXPECT_NE(d.DisplayMode, CPravolinView::TaskListDisplayMode);
         // Nothing changed since: the next task opens without a question.
         sink->clear();
-        QTest::mouseClick(frame.taskBar()->GroupButton(1), Qt::LeftButton);
-        QTest::mouseClick(frame.view()->TaskButton(0), Qt::LeftButton);
-        QApplication::processEvents();
+        openFirstTask(frame, 1);
         EXPECT_TRUE(sink->texts().empty()) << sink->texts().front();
     } else {
         // The tester's calibration stays, still to be saved, and the task list too.
@@ -169,14 +183,10 @@ TEST_P(TaskOpenChangedSettings, TheClosePromptsAnswersDecide) {
 // status file Yes writes, is still the test.
 TEST_P(TaskOpenChangedSettings, AfterAGroupSwitchTheAnswersNameTheTaskThatIsOpen) {
     const Answer& a = GetParam();
-    CPravolinApp app;
-    ASSERT_TRUE(app.InitInstance({"pravolin", "demo.PVS"}));
-    CMainFrame& frame = *app.frame();
-    CPravolinDoc& d = *app.document();
-    QApplication::processEvents();
-    QTest::mouseClick(frame.taskBar()->GroupButton(1), Qt::LeftButton);
-    QTest::mouseClick(frame.view()->TaskButton(0), Qt::LeftButton);
-    QApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(startTheDemo());
+    CMainFrame& frame = *app->frame();
+    CPravolinDoc& d = *app->document();
+    openFirstTask(frame, 1);
     ASSERT_EQ(d.TestCode, 100);
     ASSERT_EQ(d.ProjectTitle, "Consonant Test");
     calibrate(frame);
@@ -224,14 +234,10 @@ TEST_P(TaskOpenChangedSettings, AfterAGroupSwitchTheAnswersNameTheTaskThatIsOpen
 // default status file too, never one named by the training.
 TEST_P(TaskOpenChangedSettings, TheClosePromptAfterAGroupSwitchNamesTheTaskThatIsOpen) {
     const Answer& a = GetParam();
-    CPravolinApp app;
-    ASSERT_TRUE(app.InitInstance({"pravolin", "demo.PVS"}));
-    CMainFrame& frame = *app.frame();
-    CPravolinDoc& d = *app.document();
-    QApplication::processEvents();
-    QTest::mouseClick(frame.taskBar()->GroupButton(1), Qt::LeftButton);
-    QTest::mouseClick(frame.view()->TaskButton(0), Qt::LeftButton);
-    QApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(startTheDemo());
+    CMainFrame& frame = *app->frame();
+    CPravolinDoc& d = *app->document();
+    openFirstTask(frame, 1);
     calibrate(frame);
     QTest::mouseClick(frame.taskBar()->GroupButton(2), Qt::LeftButton);
     QApplication::processEvents();
@@ -264,30 +270,19 @@ INSTANTIATE_TEST_SUITE_P(Answers, TaskOpenChangedSettings, ::testing::ValuesIn(k
 
 namespace {
 
-std::string bytesOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 using TaskStatusFiles = DemoFolderFixture;
 
 // With the training's task open, File > "Save Status File" writes the
 // training's own status file, "Save Status File As..." proposes it, and the
 // test's status file, which holds another project, is not overwritten.
 TEST_F(TaskStatusFiles, SaveAndSaveAsWithTheTrainingOpenGoToItsOwnStatusFile) {
-    CPravolinApp app;
-    ASSERT_TRUE(app.InitInstance({"pravolin", "demo.PVS"}));
-    CMainFrame& frame = *app.frame();
-    CPravolinDoc& d = *app.document();
-    QApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(startTheDemo());
+    CMainFrame& frame = *app->frame();
+    CPravolinDoc& d = *app->document();
     const std::string testFile = folder.file("demo.PVS");
     const std::string trainingFile = folder.file("demo_training.PVS");
-    const std::string testBytes = bytesOf(testFile);
-    QTest::mouseClick(frame.taskBar()->GroupButton(2), Qt::LeftButton);
-    QTest::mouseClick(frame.view()->TaskButton(0), Qt::LeftButton);
-    QApplication::processEvents();
+    const std::string testBytes = pvtest::readFile(testFile);
+    openFirstTask(frame, 2);
     ASSERT_EQ(d.ProjectTitle, "Consonant Training");
     calibrate(frame);
     sink->clear();
@@ -296,7 +291,7 @@ TEST_F(TaskStatusFiles, SaveAndSaveAsWithTheTrainingOpenGoToItsOwnStatusFile) {
     QApplication::processEvents();
     EXPECT_TRUE(sink->texts().empty()) << sink->texts().front();
     EXPECT_FALSE(d.IsModified());
-    EXPECT_EQ(bytesOf(testFile), testBytes);
+    EXPECT_EQ(pvtest::readFile(testFile), testBytes);
     {
         CPravolinDoc stored;
         ASSERT_TRUE(stored.LoadStatusFile(trainingFile));
@@ -323,7 +318,7 @@ TEST_F(TaskStatusFiles, SaveAndSaveAsWithTheTrainingOpenGoToItsOwnStatusFile) {
     EXPECT_NE(refusal.find("demo.PVS"), std::string::npos) << refusal;
     EXPECT_NE(refusal.find("\"Consonant Test\""), std::string::npos) << refusal;
     EXPECT_NE(refusal.find("\"Consonant Training\""), std::string::npos) << refusal;
-    EXPECT_EQ(bytesOf(testFile), testBytes);
+    EXPECT_EQ(pvtest::readFile(testFile), testBytes);
 
     // Nor does File > Open load the test's file over the training: its runs
     // would be filed under the training.
@@ -341,9 +336,7 @@ TEST_F(TaskStatusFiles, SaveAndSaveAsWithTheTrainingOpenGoToItsOwnStatusFile) {
 
     // "Consonants in quiet" is still the test.
     sink->clear();
-    QTest::mouseClick(frame.taskBar()->GroupButton(1), Qt::LeftButton);
-    QTest::mouseClick(frame.view()->TaskButton(0), Qt::LeftButton);
-    QApplication::processEvents();
+    openFirstTask(frame, 1);
     EXPECT_EQ(d.ProjectTitle, "Consonant Test");
     EXPECT_EQ(d.WordTraining, 0);
     EXPECT_TRUE(sink->texts().empty()) << sink->texts().front();
@@ -387,17 +380,15 @@ class FileOpenOverChangedSettings : public DemoFolderFixture, public ::testing::
 // from the File menu or the recent-file list: the same three answers decide.
 TEST_P(FileOpenOverChangedSettings, TheSamePromptDecides) {
     const OpenCase& c = GetParam();
-    CPravolinApp app;
-    ASSERT_TRUE(app.InitInstance({"pravolin", "demo.PVS"}));
-    CMainFrame& frame = *app.frame();
-    CPravolinDoc& d = *app.document();
-    QApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(startTheDemo());
+    CMainFrame& frame = *app->frame();
+    CPravolinDoc& d = *app->document();
     const std::string trainingFile = folder.file("demo_training.PVS");
     if (c.path.recent) {
         // The training's file second in the list, the test's first.
-        ASSERT_TRUE(app.openStatusFile(trainingFile));
-        ASSERT_TRUE(app.openStatusFile(folder.file("demo.PVS")));
-        ASSERT_EQ(app.recentFiles().at(1), trainingFile);
+        ASSERT_TRUE(app->openStatusFile(trainingFile));
+        ASSERT_TRUE(app->openStatusFile(folder.file("demo.PVS")));
+        ASSERT_EQ(app->recentFiles().at(1), trainingFile);
     }
     ASSERT_EQ(d.ProjectTitle, "Consonant Test");
     calibrate(frame);
@@ -433,7 +424,7 @@ TEST_P(FileOpenOverChangedSettings, TheSamePromptDecides) {
         EXPECT_EQ(d.ProjectTitle, "Consonant Training");
         EXPECT_FALSE(calibratedAnew(d));
         EXPECT_FALSE(d.IsModified());
-        EXPECT_EQ(app.statusPath(), trainingFile);
+        EXPECT_EQ(app->statusPath(), trainingFile);
     } else {
         EXPECT_EQ(d.ProjectTitle, "Consonant Test");
         EXPECT_TRUE(calibratedAnew(d));

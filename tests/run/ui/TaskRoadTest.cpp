@@ -708,11 +708,13 @@ TEST(TaskRoad, TheDemoInAFolderNamedInWindowsBytesShowsReadsAndWritesItsOwnFiles
 
 namespace {
 
-// F8 and OK: the calibration sheet's OK marks the settings changed.
-void touchTheCalibration(CMainFrame& frame) {
+// F8 and OK: the calibration sheet's OK marks the settings changed; `fill`
+// sets its fields first.
+void touchTheCalibration(CMainFrame& frame, const std::function<void(CCalibrationSheet&)>& fill = {}) {
     bool seen = false;
-    whenModal<CCalibrationSheet>([&seen](CCalibrationSheet& s) {
+    whenModal<CCalibrationSheet>([&seen, &fill](CCalibrationSheet& s) {
         seen = true;
+        if (fill) fill(s);
         QTest::mouseClick(s.okButton(), Qt::LeftButton);
     });
     frame.activateWindow();
@@ -738,6 +740,61 @@ void trainRight(CMainFrame& frame, CPravolinDoc& d, pvtest::RecordingLevelDialog
     ASSERT_EQ(d.Running, 0);
 }
 
+// "Previous Training" taken when the task offers its saved state; `offered`
+// tells that it was.
+void takePreviousTraining(bool* offered = nullptr) {
+    whenModal<CContinueTrainingDlg>([offered](CContinueTrainingDlg& dlg) {
+        if (offered) *offered = true;
+        QTest::mouseClick(dlg.previousButton(), Qt::LeftButton);
+    });
+}
+
+// A copy of the demo folder in a fresh folder, the program started in it on
+// "demo.PVS" the way scripts/run.sh starts it, and "ann7" logged in as a new
+// user for the session "Monday".
+class DemoRoad {
+public:
+    // With `fileDevice`, the sound goes to a file device.
+    explicit DemoRoad(bool fileDevice = true) {
+        if (fileDevice) device_ = std::make_unique<pvtest::PlaybackDevice>(pvtest::PlaybackDevice::Kind::File);
+    }
+
+    // `prepare` changes the copied folder before the program starts.
+    void start(const std::function<void()>& prepare = {}) {
+        pvtest::copyDemoFolder(folder);
+        if (prepare) prepare();
+        pv::resetStores();
+        app_ = std::make_unique<CPravolinApp>();
+        ASSERT_TRUE(app_->InitInstance({"pravolin", "demo.PVS"}));
+        QApplication::processEvents();
+        road_ = std::make_unique<Road>(frame());
+        logInAsNewUser(frame(), "ann7", "Monday");
+    }
+    CMainFrame& frame() { return *app_->frame(); }
+    CPravolinDoc& doc() { return *app_->document(); }
+    Road& road() { return *road_; }
+
+    // Opens task k of group g, with short pauses.
+    void openQuickly(int g, int k) {
+        road().pressGroup(g);
+        road().openTask(k);
+        quicken(doc());
+    }
+    // Every message shown is a failure; the stores are left clean.
+    void finish() {
+        for (const std::string& t : sink->texts()) ADD_FAILURE() << t;
+        pv::resetStores();
+    }
+
+    pvtest::TestFolder folder;
+    pv::ScopedRecordingSink sink;
+
+private:
+    std::unique_ptr<pvtest::PlaybackDevice> device_;
+    std::unique_ptr<CPravolinApp> app_;
+    std::unique_ptr<Road> road_;
+};
+
 struct Browse {
     const char* name;
     bool cancelled;  // the training's task clicked and the changed-settings prompt cancelled
@@ -751,48 +808,38 @@ class TaskLine : public ::testing::TestWithParam<Browse> {};
 // on the prompt), "Main Window", and the test taken: the response list, the
 // printed page and the database name the test, the task that ran.
 TEST_P(TaskLine, NamesTheTaskThatRanAfterAnotherGroupWasLookedAt) {
-    pvtest::TestFolder folder;
-    pv::ScopedRecordingSink sink;
-    pvtest::PlaybackDevice device(pvtest::PlaybackDevice::Kind::File);
-    pvtest::copyDemoFolder(folder);
-    pv::resetStores();
-    CPravolinApp app;
-    ASSERT_TRUE(app.InitInstance({"pravolin", "demo.PVS"}));
-    CMainFrame& frame = *app.frame();
-    CPravolinDoc& d = *app.document();
-    QApplication::processEvents();
-    Road road(frame);
-    logInAsNewUser(frame, "ann7", "Monday");
-    road.pressGroup(0);
-    road.openTask(0);
-    quicken(d);
+    DemoRoad demo;
+    ASSERT_NO_FATAL_FAILURE(demo.start());
+    CMainFrame& frame = demo.frame();
+    CPravolinDoc& d = demo.doc();
+    Road& road = demo.road();
+    ASSERT_NO_FATAL_FAILURE(demo.openQuickly(0, 0));
     if (GetParam().cancelled) touchTheCalibration(frame);
 
     road.pressGroup(1);
     if (GetParam().cancelled) {
-        sink->queueAnswer(pv::IdCancel);
+        demo.sink->queueAnswer(pv::IdCancel);
         QTest::mouseClick(road.view().TaskButton(0), Qt::LeftButton);
         QApplication::processEvents();
-        ASSERT_EQ(sink->texts().size(), 1u);
+        ASSERT_EQ(demo.sink->texts().size(), 1u);
         ASSERT_EQ(d.DisplayMode, CPravolinView::TaskListDisplayMode);
-        sink->clear();
+        demo.sink->clear();
     }
     QTest::mouseClick(road.bar().GroupButton(0), Qt::LeftButton);
     ASSERT_EQ(d.DisplayMode, 0);
     road.answerTheNotes();
     road.takeTheTaskRight();
 
-    const std::vector<std::string> lists = recordsOf(folder.read("result/OVELK_ALL.PVR"), "\r\n\r\n----------------\r\n");
+    const std::vector<std::string> lists = recordsOf(demo.folder.read("result/OVELK_ALL.PVR"), "\r\n\r\n----------------\r\n");
     ASSERT_EQ(lists.size(), 1u);
     EXPECT_NE(lists[0].find("\r\nProject: Consonant Test\r\nTask: Consonants in quiet\r\n"), std::string::npos) << lists[0];
     road.view().OnConfusionMatrix();
-    ASSERT_TRUE(road.view().PrintToPdf(folder.file("results.pdf")));
-    const std::string page = pdfText(folder.file("results.pdf"));
+    ASSERT_TRUE(road.view().PrintToPdf(demo.folder.file("results.pdf")));
+    const std::string page = pdfText(demo.folder.file("results.pdf"));
     EXPECT_NE(page.find("CONSONANTS Result"), std::string::npos) << page;
     std::vector<ResultRecord> records;
     EXPECT_EQ(d.ResultsDatabase.FetchTestRecords(d.CurrentSessionId, 100, records), 1);
-    for (const std::string& t : sink->texts()) ADD_FAILURE() << t;
-    pv::resetStores();
+    demo.finish();
 }
 
 INSTANTIATE_TEST_SUITE_P(Browsing, TaskLine,
@@ -802,32 +849,20 @@ INSTANTIATE_TEST_SUITE_P(Browsing, TaskLine,
 // A trainee's level step is filed under the training also when the test's
 // group was looked at before the run.
 TEST(TaskRoad, TheLevelStepNamesTheTrainingAfterAnotherGroupWasLookedAt) {
-    pvtest::TestFolder folder;
-    pv::ScopedRecordingSink sink;
-    pvtest::PlaybackDevice device(pvtest::PlaybackDevice::Kind::File);
-    pvtest::copyDemoFolder(folder);
-    pv::resetStores();
-    CPravolinApp app;
-    ASSERT_TRUE(app.InitInstance({"pravolin", "demo.PVS"}));
-    CMainFrame& frame = *app.frame();
-    CPravolinDoc& d = *app.document();
-    QApplication::processEvents();
-    Road road(frame);
-    logInAsNewUser(frame, "ann7", "Monday");
-    road.pressGroup(1);
-    road.openTask(0);
-    quicken(d);
+    DemoRoad demo;
+    ASSERT_NO_FATAL_FAILURE(demo.start());
+    CPravolinDoc& d = demo.doc();
+    ASSERT_NO_FATAL_FAILURE(demo.openQuickly(1, 0));
     const std::string trainingState = pv::taskStatusFilePath(d);
-    road.pressGroup(0);
-    QTest::mouseClick(road.bar().GroupButton(0), Qt::LeftButton);
+    demo.road().pressGroup(0);
+    QTest::mouseClick(demo.road().bar().GroupButton(0), Qt::LeftButton);
     pvtest::RecordingLevelDialogs levels;
-    trainRight(frame, d, levels);
+    trainRight(demo.frame(), d, levels);
     ASSERT_EQ(d.CurrentLevelRow, 1);
     std::vector<std::string> written;
-    for (const auto& e : fs::directory_iterator(folder.file("status"))) written.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(demo.folder.file("status"))) written.push_back(e.path().filename().string());
     EXPECT_EQ(written, std::vector<std::string>{fs::path(trainingState).filename().string()});
-    for (const std::string& t : sink->texts()) ADD_FAILURE() << t;
-    pv::resetStores();
+    demo.finish();
 }
 
 // A trainee continues on a computer recalibrated since the last level
@@ -835,21 +870,11 @@ TEST(TaskRoad, TheLevelStepNamesTheTrainingAfterAnotherGroupWasLookedAt) {
 // the designated level, the reference and the mixer volumes stay as the
 // training's status file holds them now.
 TEST(TaskRoad, PreviousTrainingKeepsThisComputersCalibration) {
-    pvtest::TestFolder folder;
-    pv::ScopedRecordingSink sink;
-    pvtest::PlaybackDevice device(pvtest::PlaybackDevice::Kind::File);
-    pvtest::copyDemoFolder(folder);
-    pv::resetStores();
-    CPravolinApp app;
-    ASSERT_TRUE(app.InitInstance({"pravolin", "demo.PVS"}));
-    CMainFrame& frame = *app.frame();
-    CPravolinDoc& d = *app.document();
-    QApplication::processEvents();
-    Road road(frame);
-    logInAsNewUser(frame, "ann7", "Monday");
-    road.pressGroup(1);
-    road.openTask(0);
-    quicken(d);
+    DemoRoad demo;
+    ASSERT_NO_FATAL_FAILURE(demo.start());
+    CMainFrame& frame = demo.frame();
+    CPravolinDoc& d = demo.doc();
+    ASSERT_NO_FATAL_FAILURE(demo.openQuickly(1, 0));
     pvtest::RecordingLevelDialogs levels;
     trainRight(frame, d, levels);
     ASSERT_EQ(d.CurrentLevelRow, 1);
@@ -858,9 +883,7 @@ TEST(TaskRoad, PreviousTrainingKeepsThisComputersCalibration) {
 
     // Recalibrated: sound level 78, designated 60 against the total RMS
     // power, the wave output at 40000; kept in the training's status file.
-    bool calibrated = false;
-    whenModal<CCalibrationSheet>([&calibrated](CCalibrationSheet& s) {
-        calibrated = true;
+    touchTheCalibration(frame, [](CCalibrationSheet& s) {
         s.calibrationPage()->fields().setText(1134, "78");
         s.tabs()->setCurrentIndex(1);
         s.volumePage()->fields().setText(1136, "60");
@@ -872,15 +895,9 @@ TEST(TaskRoad, PreviousTrainingKeepsThisComputersCalibration) {
             ASSERT_NE(wave, nullptr);
             wave->setValue(wave->maximum() - 40000);
         }
-        QTest::mouseClick(s.okButton(), Qt::LeftButton);
     });
-    frame.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
-    QTest::keyClick(&frame, Qt::Key_F8);
-    QApplication::processEvents();
-    ASSERT_TRUE(calibrated);
     whenModal<QFileDialog>([&](QFileDialog& dlg) {
-        dlg.selectFile(QString::fromStdString(folder.file("demo_training.PVS")));
+        dlg.selectFile(QString::fromStdString(demo.folder.file("demo_training.PVS")));
         dlg.setOption(QFileDialog::DontConfirmOverwrite, true);  // the tester means to replace it
         QMetaObject::invokeMethod(&dlg, "accept", Qt::QueuedConnection);
     });
@@ -888,13 +905,10 @@ TEST(TaskRoad, PreviousTrainingKeepsThisComputersCalibration) {
     QApplication::processEvents();
     ASSERT_FALSE(d.IsModified());
 
-    road.pressGroup(1);
+    demo.road().pressGroup(1);
     bool offered = false;
-    whenModal<CContinueTrainingDlg>([&](CContinueTrainingDlg& dlg) {
-        offered = true;
-        QTest::mouseClick(dlg.previousButton(), Qt::LeftButton);
-    });
-    road.openTask(0);
+    takePreviousTraining(&offered);
+    demo.road().openTask(0);
     ASSERT_TRUE(offered);
     EXPECT_EQ(d.CurrentLevelRow, 1);  // the listener's progress
     EXPECT_EQ(d.PageCalibration.SoundLevelDbSpl, 78.0);
@@ -902,29 +916,19 @@ TEST(TaskRoad, PreviousTrainingKeepsThisComputersCalibration) {
     EXPECT_EQ(d.PageVolume.LevelReference, 1);
     EXPECT_EQ(d.PageVolume.WaveLeftVolume, 40000);
     EXPECT_EQ(d.PageVolume.WaveRightVolume, 40000);
-    for (const std::string& t : sink->texts()) ADD_FAILURE() << t;
-    pv::resetStores();
+    demo.finish();
 }
 
 // After a training run, the test and then the training again with
 // "Previous Training": the confusion-matrix screen and its printed page show
 // no figure and no period of the earlier run.
 TEST(TaskRoad, AReopenedTaskShowsNoPeriodOfAnEarlierRun) {
-    pvtest::TestFolder folder;
-    pv::ScopedRecordingSink sink;
-    pvtest::PlaybackDevice device(pvtest::PlaybackDevice::Kind::File);
-    pvtest::copyDemoFolder(folder);
-    pv::resetStores();
-    CPravolinApp app;
-    ASSERT_TRUE(app.InitInstance({"pravolin", "demo.PVS"}));
-    CMainFrame& frame = *app.frame();
-    CPravolinDoc& d = *app.document();
-    QApplication::processEvents();
-    Road road(frame);
-    logInAsNewUser(frame, "ann7", "Monday");
-    road.pressGroup(1);
-    road.openTask(0);
-    quicken(d);
+    DemoRoad demo;
+    ASSERT_NO_FATAL_FAILURE(demo.start());
+    CMainFrame& frame = demo.frame();
+    CPravolinDoc& d = demo.doc();
+    Road& road = demo.road();
+    ASSERT_NO_FATAL_FAILURE(demo.openQuickly(1, 0));
     pvtest::RecordingLevelDialogs levels;
     trainRight(frame, d, levels);
     const std::string period = d.StartTimeText + " - " + d.EndTimeText;
@@ -933,7 +937,7 @@ TEST(TaskRoad, AReopenedTaskShowsNoPeriodOfAnEarlierRun) {
     road.pressGroup(0);
     road.openTask(0);
     road.pressGroup(1);
-    whenModal<CContinueTrainingDlg>([](CContinueTrainingDlg& dlg) { QTest::mouseClick(dlg.previousButton(), Qt::LeftButton); });
+    takePreviousTraining();
     road.openTask(0);
     ASSERT_EQ(d.CurrentLevelRow, 1);
     frame.updateCommandStates();
@@ -947,12 +951,11 @@ TEST(TaskRoad, AReopenedTaskShowsNoPeriodOfAnEarlierRun) {
     for (const pv::ScreenItem& item : pv::testResultsDrawing(d, m).items) screen += item.text + "\n";
     EXPECT_EQ(screen.find(period), std::string::npos) << screen;
     EXPECT_EQ(screen.find(d.StartTimeText.empty() ? period : d.StartTimeText), std::string::npos) << screen;
-    ASSERT_TRUE(road.view().PrintToPdf(folder.file("results.pdf")));
-    const std::string page = pdfText(folder.file("results.pdf"));
+    ASSERT_TRUE(road.view().PrintToPdf(demo.folder.file("results.pdf")));
+    const std::string page = pdfText(demo.folder.file("results.pdf"));
     EXPECT_NE(page.find("Number of Trials: 0"), std::string::npos) << page;
     EXPECT_EQ(page.find(period), std::string::npos) << page;
-    for (const std::string& t : sink->texts()) ADD_FAILURE() << t;
-    pv::resetStores();
+    demo.finish();
 }
 
 struct StateAnswer {
@@ -971,32 +974,28 @@ class SavedStateOverChangedSettings : public ::testing::TestWithParam<StateAnswe
 // "Previous Training" the changed-settings prompt decides.
 TEST_P(SavedStateOverChangedSettings, TheSamePromptDecides) {
     const StateAnswer& a = GetParam();
-    pvtest::TestFolder folder;
-    pv::ScopedRecordingSink sink;
-    pvtest::copyDemoFolder(folder);
-    std::ofstream(folder.file("Corvenal_Predefined_Tasks.pvi"), std::ios::app)
-        << "\n[TASK_PREDEFINED]\nTASK_TITLE=Continued\nROW_COLUMN=1 1\nTASK_LISTS=Continue\n"
-           "TEST_CODE=55 CONTINUE\nBACKUP_STATUS=continue.PVS\n";
-    fs::create_directories(folder.file("status"));
-    fs::copy_file(folder.file("demo_training.PVS"), folder.file("status/ann7_Monday_continue.PVS"));
-    pv::resetStores();
-    CPravolinApp app;
-    ASSERT_TRUE(app.InitInstance({"pravolin", "demo.PVS"}));
-    CMainFrame& frame = *app.frame();
-    CPravolinDoc& d = *app.document();
-    QApplication::processEvents();
-    Road road(frame);
-    logInAsNewUser(frame, "ann7", "Monday");
+    DemoRoad demo(false);
+    pvtest::TestFolder& folder = demo.folder;
+    ASSERT_NO_FATAL_FAILURE(demo.start([&folder] {
+        std::ofstream(folder.file("Corvenal_Predefined_Tasks.pvi"), std::ios::app)
+            << "\n[TASK_PREDEFINED]\nTASK_TITLE=Continued\nROW_COLUMN=1 1\nTASK_LISTS=Continue\n"
+               "TEST_CODE=55 CONTINUE\nBACKUP_STATUS=continue.PVS\n";
+        fs::create_directories(folder.file("status"));
+        fs::copy_file(folder.file("demo_training.PVS"), folder.file("status/ann7_Monday_continue.PVS"));
+    }));
+    CPravolinDoc& d = demo.doc();
+    Road& road = demo.road();
+    pv::ScopedRecordingSink& sink = demo.sink;
     road.pressGroup(0);
     road.openTask(0);
     ASSERT_EQ(d.TestCodeOn, 1);
-    touchTheCalibration(frame);
+    touchTheCalibration(demo.frame());
     ASSERT_TRUE(d.IsModified());
 
     road.pressGroup(2);
     sink->clear();
     sink->queueAnswer(a.answer);
-    whenModal<CContinueTrainingDlg>([](CContinueTrainingDlg& dlg) { QTest::mouseClick(dlg.previousButton(), Qt::LeftButton); });
+    takePreviousTraining();
     road.openTask(0);
     ASSERT_EQ(sink->texts().size(), 1u);
     EXPECT_EQ(sink->texts()[0], CPravolinDoc::SavedTrainingReplacesChangesPrompt);
