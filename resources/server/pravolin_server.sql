@@ -24,7 +24,7 @@ BEGIN
         CREATE ROLE pravolin_tester NOLOGIN;
     END IF;
     -- The owner of the functions that run with other rights than the
-    -- caller's (SECURITY DEFINER): it cannot log in, is no superuser and holds
+    -- caller's (the definer functions): it cannot log in, is no superuser and holds
     -- only what those functions need (the session-id sequences).
     IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = 'pravolin_session_ids') THEN
         CREATE ROLE pravolin_session_ids NOLOGIN;
