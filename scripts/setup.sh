@@ -14,6 +14,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3 libcurl4-openssl-dev libpq-dev libsodium-dev
   postgresql  # the central server: its client, and initdb/pg_ctl for the tests' temporary clusters
   openssl  # certificates for the TLS of the tests' temporary clusters
+  libssl-dev  # the TLS of the tests' stand-in server
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-liberation2 fonts-comic-neue
   python3 python3-numpy python3-scipy

@@ -40,5 +40,6 @@ int main(int argc, char** argv)
             status = app.exec();
     }
     pv::setMessageSink(nullptr);
-    return status;
+    // An opening of the central server still at work ends with the process.
+    return CPravolinApp::endOfProgram(status);
 }

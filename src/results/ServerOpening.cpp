@@ -38,6 +38,8 @@ constexpr std::uint32_t AuthSasl = 10;
 constexpr std::uint32_t AuthSaslContinue = 11;
 constexpr std::uint32_t AuthSaslFinal = 12;
 
+std::atomic<int> alive{0};
+
 std::uint32_t int32At(const unsigned char* p) {
     return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
 }
@@ -261,13 +263,18 @@ private:
 
 CServerOpening::CServerOpening(const std::vector<std::pair<std::string, std::string>>& params, Guard guard,
                                long long deadlineMs, long long maxBytes)
-    : params_(params), guard_(guard), deadlineMs_(deadlineMs), maxBytes_(maxBytes) {}
+    : params_(params), guard_(guard), deadlineMs_(deadlineMs), maxBytes_(maxBytes) {
+    alive.fetch_add(1);
+}
 
 CServerOpening::~CServerOpening() {
     if (conn) PQfinish(conn);
     for (auto& [key, value] : params_)
         if (key == "password") pv::wipe(value);
+    alive.fetch_sub(1);
 }
+
+int CServerOpening::Alive() { return alive.load(); }
 
 void CServerOpening::onNotice(void* self, const char* message) {
     CServerOpening* opening = static_cast<CServerOpening*>(self);

@@ -72,6 +72,10 @@ public:
     std::vector<std::string> TakeNotices(int& count);
     static constexpr int NoticeLimit = 10;
 
+    // How many openings exist (any thread): an opening given up counts until
+    // its thread has ended all its work with libpq and freed it.
+    static int Alive();
+
 private:
     enum class Step { Opened, Failed, NoAnswer, WithoutTls, Abandoned };
     Step attempt(bool tls);

@@ -2,13 +2,18 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <openssl/evp.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace pvtest {
@@ -118,6 +123,96 @@ std::vector<char> authRequest(std::uint32_t code, const std::string& data = {}) 
 
 void append(std::vector<char>& out, const std::vector<char>& m) { out.insert(out.end(), m.begin(), m.end()); }
 
+// A TLS context with a key and a certificate of its own, signed by nobody.
+SSL_CTX* selfSignedContext() {
+    SSL_CTX* context = SSL_CTX_new(TLS_server_method());
+    EVP_PKEY* key = EVP_EC_gen("P-256");
+    X509* certificate = X509_new();
+    bool made = context && key && certificate;
+    if (made) {
+        X509_set_version(certificate, 2);
+        ASN1_INTEGER_set(X509_get_serialNumber(certificate), 1);
+        X509_gmtime_adj(X509_getm_notBefore(certificate), -3600);
+        X509_gmtime_adj(X509_getm_notAfter(certificate), 86400);
+        X509_NAME* name = X509_get_subject_name(certificate);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("stand-in"), -1, -1, 0);
+        made = X509_set_issuer_name(certificate, name) == 1 && X509_set_pubkey(certificate, key) == 1 &&
+               X509_sign(certificate, key, EVP_sha256()) > 0 && SSL_CTX_use_certificate(context, certificate) == 1 &&
+               SSL_CTX_use_PrivateKey(context, key) == 1;
+    }
+    X509_free(certificate);
+    EVP_PKEY_free(key);
+    if (!made) {
+        SSL_CTX_free(context);
+        return nullptr;
+    }
+    return context;
+}
+
+// The server's end of TLS on a client's socket: once the handshake is done,
+// what the client sends comes out of plain() decrypted, and what is written
+// to plain() goes to the client encrypted, until either side closes.
+class TlsChannel {
+public:
+    TlsChannel(SSL_CTX* context, int client, const std::atomic<bool>& stop) : client_(client), stop_(stop) {
+        int pair[2];
+        if (!context || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return;
+        plain_ = pair[0];
+        mine_ = pair[1];
+        // Reads that wait at most a moment, so that a stopped server is noticed.
+        const timeval step{0, 100000};
+        ::setsockopt(client_, SOL_SOCKET, SO_RCVTIMEO, &step, sizeof step);
+        ssl_ = SSL_new(context);
+        if (!ssl_ || SSL_set_fd(ssl_, client_) != 1) return;
+        for (;;) {
+            if (stop_.load()) return;
+            const int r = SSL_accept(ssl_);
+            if (r == 1) break;
+            if (SSL_get_error(ssl_, r) != SSL_ERROR_WANT_READ) return;
+        }
+        relay_ = std::thread([this] { relay(); });
+    }
+    ~TlsChannel() {
+        // What was written to plain() still reaches the client.
+        if (plain_ >= 0) ::shutdown(plain_, SHUT_WR);
+        if (relay_.joinable()) relay_.join();
+        if (ssl_) SSL_free(ssl_);
+        if (plain_ >= 0) ::close(plain_);
+        if (mine_ >= 0) ::close(mine_);
+    }
+    TlsChannel(const TlsChannel&) = delete;
+    TlsChannel& operator=(const TlsChannel&) = delete;
+
+    bool ok() const { return relay_.joinable(); }
+    int plain() const { return plain_; }
+
+private:
+    void relay() {
+        char buffer[16384];
+        while (!stop_.load()) {
+            pollfd p[2] = {{client_, POLLIN, 0}, {mine_, POLLIN, 0}};
+            if (SSL_pending(ssl_) == 0 && ::poll(p, 2, 100) <= 0) continue;
+            if (SSL_pending(ssl_) > 0 || p[0].revents) {
+                const int n = SSL_read(ssl_, buffer, sizeof buffer);
+                if (n <= 0 && SSL_get_error(ssl_, n) != SSL_ERROR_WANT_READ) break;
+                if (n > 0 && !sendAll(mine_, std::vector<char>(buffer, buffer + n), stop_)) break;
+            }
+            if (p[1].revents) {
+                const ssize_t n = ::recv(mine_, buffer, sizeof buffer, 0);
+                if (n <= 0 || SSL_write(ssl_, buffer, static_cast<int>(n)) != n) break;
+            }
+        }
+        ::shutdown(mine_, SHUT_RDWR);
+    }
+
+    int client_;
+    const std::atomic<bool>& stop_;
+    int plain_ = -1;
+    int mine_ = -1;
+    SSL* ssl_ = nullptr;
+    std::thread relay_;
+};
+
 // The parameters a server reports after the log-in, one message each.
 std::vector<char> serverParameters() {
     std::vector<char> out;
@@ -138,7 +233,10 @@ FakePgServer::FakePgServer(Mode mode, bool paced, double floodSeconds, std::size
     listen();
 }
 
-FakePgServer::FakePgServer(Script script) : script_(std::move(script)) { listen(); }
+FakePgServer::FakePgServer(Script script) : script_(std::move(script)) {
+    if (script_->tls == Script::Tls::Yes) tlsContext_ = selfSignedContext();
+    listen();
+}
 
 void FakePgServer::listen() {
     listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -158,6 +256,7 @@ FakePgServer::~FakePgServer() {
     if (thread_.joinable()) thread_.join();
     for (std::thread& t : talks_) t.join();
     if (listener_ >= 0) ::close(listener_);
+    SSL_CTX_free(tlsContext_);
 }
 
 void FakePgServer::serve() {
@@ -294,7 +393,9 @@ void FakePgServer::follow(int client) {
         body.assign(length - 4, '\0');
         return readIn(client, body.data(), body.size());
     };
-    // The startup packet, after any TLS or GSS request.
+    // The startup packet, after any TLS or GSS request; with TLS, everything
+    // after the handshake goes through the channel's plain end.
+    std::unique_ptr<TlsChannel> tls;
     for (;;) {
         char head[8];
         if (!readIn(client, head, 8)) return;
@@ -310,6 +411,13 @@ void FakePgServer::follow(int client) {
             const std::string junk = "HTTP/1.1 400 Bad Request\r\n\r\n";
             sendAll(client, std::vector<char>(junk.begin(), junk.end()), stop_);
             return;
+        }
+        if (code == SslRequest && script.tls == Script::Tls::Yes && !tls) {
+            if (!sendAll(client, {'S'}, stop_)) return;
+            tls = std::make_unique<TlsChannel>(tlsContext_, client, stop_);
+            if (!tls->ok()) return;
+            client = tls->plain();
+            continue;
         }
         if (code == SslRequest || code == GssRequest) {
             if (!sendAll(client, {'N'}, stop_)) return;
@@ -329,9 +437,11 @@ void FakePgServer::follow(int client) {
         sendAll(client, errorResponse("FATAL", "28P01", "password authentication failed for user"), stop_);
         return;
     case Script::Auth::Scram: {
-        if (!sendAll(client, authRequest(10, std::string("SCRAM-SHA-256\0\0", 15)), stop_)) return;
+        const std::string mechanisms =
+            tls ? std::string("SCRAM-SHA-256-PLUS\0SCRAM-SHA-256\0\0", 34) : std::string("SCRAM-SHA-256\0\0", 15);
+        if (!sendAll(client, authRequest(10, mechanisms), stop_)) return;
         if (!next(type, body)) return;
-        // The client's nonce, from "n,,n=,r=<nonce>".
+        // The client's nonce, from "n,,n=,r=<nonce>" (or "p=tls-server-end-point,,n=,r=<nonce>").
         const std::string first(body.begin(), body.end());
         const std::size_t at = first.find("r=");
         if (at == std::string::npos) return;

@@ -7,10 +7,11 @@
 // message every 2 ms. A flood stops after `floodSeconds` or `floodBytes`, or
 // when the client goes; cancel requests are taken and ignored.
 //
-// Or it follows a script: how it answers the TLS request (no, or yes and
-// then no TLS at all), which authentication it asks for (none, the password
-// in clear text, as MD5, or SCRAM with a given iteration count, after whose
-// first exchange it waits silently), a FATAL error after the log-in, and the
+// Or it follows a script: how it answers the TLS request (no; yes, then TLS
+// with a certificate of its own that no authority signed; or yes and then no
+// TLS at all), which authentication it asks for (none, the password in clear
+// text, as MD5, or SCRAM with a given iteration count, after whose first
+// exchange it waits silently; over TLS it offers SCRAM with channel binding), a FATAL error after the log-in, and the
 // answer to each statement, found by a piece of its text: rows of text
 // columns (as many as asked for, made one by one), or an error. A statement
 // no answer names gets no rows. Every byte the clients sent is kept.
@@ -23,6 +24,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+struct ssl_ctx_st;
 
 namespace pvtest {
 
@@ -39,7 +42,7 @@ public:
         std::string error;  // not empty: an ERROR with this message instead
     };
     struct Script {
-        enum class Tls { No, YesThenNone } tls = Tls::No;
+        enum class Tls { No, Yes, YesThenNone } tls = Tls::No;
         enum class Auth { None, ClearText, Md5, Scram } auth = Auth::None;
         long long scramIterations = 4096;
         std::string logInError;  // not empty: a FATAL error with this message after the authentication
@@ -70,6 +73,7 @@ private:
     bool flood(int client, const std::vector<char>& message);
 
     std::optional<Script> script_;
+    ssl_ctx_st* tlsContext_ = nullptr;  // for Tls::Yes
     std::mutex receivedMutex_;
     std::string received_;
     std::atomic<int> connections_{0};

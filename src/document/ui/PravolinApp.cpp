@@ -10,11 +10,14 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "document/PravolinDoc.h"
 #include "document/ui/AboutDlg.h"
 #include "frame/ui/MainFrame.h"
+#include "results/ServerOpening.h"
 #include "results/ui/ProgramPrinter.h"
 #include "platform/CNumbers.h"
 #include "platform/MessageSink.h"
@@ -62,6 +65,18 @@ CPravolinApp::Options CPravolinApp::parseArguments(const QStringList& arguments)
 QString CPravolinApp::mainWindowTitle()
 {
     return QString("%1 - %2 - %3").arg(ProductName, MakerName, VersionText);
+}
+
+int CPravolinApp::endOfProgram(int status)
+{
+    if (CServerOpening::Alive() == 0)
+        return status;
+    // What the program has to keep is written and closed by now; the files
+    // of the process close with it. No exit handler, static destructor or
+    // library clean-up runs while the opening's thread still uses libpq's
+    // and OpenSSL's state.
+    std::fflush(nullptr);
+    std::_Exit(status);
 }
 
 CPravolinApp::CPravolinApp() = default;

@@ -35,6 +35,14 @@ public:
     static Options parseArguments(const std::vector<std::string>& arguments);
     static Options parseArguments(const QStringList& arguments);
     static QString mainWindowTitle();
+    // The end of the program, once the application object is gone (every
+    // window closed, everything saved): the exit status for main() to
+    // return. While an opening of the central server is still at work on its
+    // thread (libpq's part, which cannot be stopped: the key derivation of a
+    // log-in over TLS may take an hour) the process ends here instead, its
+    // output flushed, without the exit's teardown of the libraries that
+    // thread is still using.
+    static int endOfProgram(int status);
 
     CPravolinApp();
     ~CPravolinApp() override;
