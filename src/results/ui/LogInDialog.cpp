@@ -6,8 +6,9 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QAbstractListModel>
+#include <QItemSelectionModel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -43,6 +44,56 @@ std::string takePassword(QLineEdit* e) {
 }
 
 }  // namespace
+
+class CSessionList::Model : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+        return parent.isValid() ? 0 : static_cast<int>(sessions.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() < 0 || index.row() >= rowCount()) return QVariant();
+        const SessionInfo& s = sessions[static_cast<std::size_t>(index.row())];
+        if (role == Qt::DisplayRole) return pv::fromLatin(s.name);
+        if (role == Qt::UserRole) return s.id;
+        return QVariant();
+    }
+    void reset(const std::vector<SessionInfo>& to) {
+        beginResetModel();
+        sessions = to;
+        endResetModel();
+    }
+
+    std::vector<SessionInfo> sessions;
+};
+
+CSessionList::CSessionList(QWidget* parent) : QListView(parent), model_(new Model(this)) {
+    setUniformItemSizes(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setModel(model_);
+}
+
+void CSessionList::setSessions(const std::vector<SessionInfo>& sessions, int selectId) {
+    model_->reset(sessions);
+    for (std::size_t i = 0; i < sessions.size(); ++i)
+        if (sessions[i].id == selectId) {
+            setCurrentRow(static_cast<int>(i));
+            break;
+        }
+}
+
+void CSessionList::clear() { model_->reset({}); }
+
+int CSessionList::count() const { return model_->rowCount(); }
+
+void CSessionList::setCurrentRow(int row) { setCurrentIndex(model_->index(row, 0)); }
+
+bool CSessionList::currentId(int& id) const {
+    const QModelIndex current = currentIndex();
+    if (!current.isValid()) return false;
+    id = model_->sessions[static_cast<std::size_t>(current.row())].id;
+    return true;
+}
 
 bool programTextOf(const QString& typed, const std::string& what, std::string& out) {
     out = pv::toLatin(typed);
@@ -98,7 +149,7 @@ CLogInDialog::CLogInDialog(CAccountDesk& desk, QWidget* parent) : QDialog(parent
     layout->addWidget(signedIn_);
 
     layout->addWidget(new QLabel("Sessions:", this));
-    sessions_ = new QListWidget(this);
+    sessions_ = new CSessionList(this);
     sessions_->setObjectName("SessionList");
     layout->addWidget(sessions_);
     auto* sessionRow = new QHBoxLayout;
@@ -126,8 +177,8 @@ CLogInDialog::CLogInDialog(CAccountDesk& desk, QWidget* parent) : QDialog(parent
         if (!address.empty() && !QDesktopServices::openUrl(QUrl(QString::fromStdString(address))))
             pv::sayNotOpened("The help page could not be opened in a web browser", address);
     });
-    connect(sessions_, &QListWidget::currentRowChanged, this, [this] { updateButtons(); });
-    connect(sessions_, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
+    connect(sessions_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { updateButtons(); });
+    connect(sessions_, &QListView::doubleClicked, this, [this] { accept(); });
     connect(ok_, &QPushButton::clicked, this, &CLogInDialog::accept);
     connect(cancel_, &QPushButton::clicked, this, &CLogInDialog::reject);
 
@@ -157,11 +208,7 @@ void CLogInDialog::fillSessions(int selectId) {
         pv::messageBox(error, pv::MbOk | pv::MbIconWarning);
         return;
     }
-    for (const SessionInfo& s : list) {
-        auto* item = new QListWidgetItem(pv::fromLatin(s.name), sessions_);
-        item->setData(Qt::UserRole, s.id);
-        if (s.id == selectId) sessions_->setCurrentItem(item);
-    }
+    sessions_->setSessions(list, selectId);
 }
 
 void CLogInDialog::updateButtons() {
@@ -169,7 +216,8 @@ void CLogInDialog::updateButtons() {
     sessions_->setEnabled(in);
     sessionName_->setEnabled(in);
     newSession_->setEnabled(in);
-    ok_->setEnabled(in && sessions_->currentItem() != nullptr);
+    int id = 0;
+    ok_->setEnabled(in && sessions_->currentId(id));
 }
 
 void CLogInDialog::OnSignIn() {
@@ -192,7 +240,7 @@ void CLogInDialog::OnSignIn() {
     signedIn_->setText("Signed in: " + pv::fromLatin(a.lastName) + ", " + pv::fromLatin(a.firstName) + " (" +
                        pv::fromLatin(a.accountId) + ")");
     fillSessions(0);
-    if (sessions_->count() > 0 && !sessions_->currentItem()) sessions_->setCurrentRow(sessions_->count() - 1);
+    if (int id = 0; sessions_->count() > 0 && !sessions_->currentId(id)) sessions_->setCurrentRow(sessions_->count() - 1);
     updateButtons();
 }
 
@@ -219,9 +267,9 @@ void CLogInDialog::OnNewSession() {
 }
 
 void CLogInDialog::accept() {
-    QListWidgetItem* item = sessions_->currentItem();
-    if (!desk_.SignedIn() || !item) return;
-    if (!desk_.ChooseSession(item->data(Qt::UserRole).toInt())) return;
+    int id = 0;
+    if (!desk_.SignedIn() || !sessions_->currentId(id)) return;
+    if (!desk_.ChooseSession(id)) return;
     QDialog::accept();
 }
 

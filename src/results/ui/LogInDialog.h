@@ -4,13 +4,37 @@
 // one. In local-PC mode new accounts are made here; central-server accounts
 // are made by the clinic on its server.
 #include <QDialog>
+#include <QListView>
+
+#include <vector>
 
 class CAccountDesk;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPushButton;
+struct SessionInfo;
+
+// The list of an account's sessions: a view of a model of its own, filled at
+// once however long the list (a server gives one account up to 100,000), so
+// that the window and a screen reader following it get one change, not one
+// per session. The rows are of one height.
+class CSessionList : public QListView {
+    Q_OBJECT
+public:
+    explicit CSessionList(QWidget* parent = nullptr);
+    // Shows these sessions, the one with `selectId` current (none: no current row).
+    void setSessions(const std::vector<SessionInfo>& sessions, int selectId);
+    void clear();
+    int count() const;
+    void setCurrentRow(int row);
+    // The session of the current row; false when there is none.
+    bool currentId(int& id) const;
+
+private:
+    class Model;
+    Model* model_ = nullptr;
+};
 
 class CLogInDialog : public QDialog {
     Q_OBJECT
@@ -21,7 +45,7 @@ public:
     QLineEdit* passwordEdit() const { return password_; }
     QPushButton* signInButton() const { return signIn_; }
     QPushButton* newAccountButton() const { return newAccount_; }
-    QListWidget* sessionList() const { return sessions_; }
+    CSessionList* sessionList() const { return sessions_; }
     QLineEdit* sessionNameEdit() const { return sessionName_; }
     QPushButton* newSessionButton() const { return newSession_; }
     QPushButton* okButton() const { return ok_; }
@@ -48,7 +72,7 @@ private:
     QPushButton* signIn_ = nullptr;
     QPushButton* newAccount_ = nullptr;
     QLabel* signedIn_ = nullptr;
-    QListWidget* sessions_ = nullptr;
+    CSessionList* sessions_ = nullptr;
     QLineEdit* sessionName_ = nullptr;
     QPushButton* newSession_ = nullptr;
     QPushButton* help_ = nullptr;

@@ -3,11 +3,14 @@
 // commands that wait for a central log-in.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+#include <private/qguiapplication_p.h>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
@@ -220,13 +223,16 @@ TEST(LogInDialog, HelpWithoutALauncherSaysWhichPageCouldNotBeOpened) {
 // Sign In against a server whose session list has no columns, or 1,000,000
 // rows: a message, no session in the list, the window answering meanwhile
 // (its timers served) and done within the timeout; as many sessions as a
-// server gives one account are listed.
+// server gives one account are listed, the window answering within the
+// timeout too, also while a screen reader follows it (accessibility on:
+// every change of the list reaches the reader).
 TEST(LogInDialog, SignInToAServerWithAMalformedOrEndlessSessionListIsToldAndTheWindowAnswers) {
     using Fake = pvtest::FakePgServer;
     struct Case {
         const char* what;
         Fake::Answer sessions;
         const char* told;  // nullptr: listed
+        bool screenReader;
     };
     auto numbered = [](std::size_t rows) {
         return Fake::Answer{{"sessionid", "name"}, {}, rows, [](std::size_t i) {
@@ -234,10 +240,12 @@ TEST(LogInDialog, SignInToAServerWithAMalformedOrEndlessSessionListIsToldAndTheW
                             }, {}};
     };
     const Case cases[] = {
-        {"no columns", Fake::Answer{{}, {{}}, 0, {}, {}}, "sent the list of sessions in a form"},
-        {"a million sessions", numbered(1000000), "listed more than 100000 sessions"},
-        {"as many as an account has", numbered(CCentralServer::MaxSessions), nullptr},
+        {"no columns", Fake::Answer{{}, {{}}, 0, {}, {}}, "sent the list of sessions in a form", false},
+        {"a million sessions", numbered(1000000), "listed more than 100000 sessions", false},
+        {"as many as an account has", numbered(CCentralServer::MaxSessions), nullptr, false},
+        {"as many as an account has, with a screen reader", numbered(CCentralServer::MaxSessions), nullptr, true},
     };
+    constexpr int Timeout = 3;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Fake::Script script;
@@ -247,11 +255,34 @@ TEST(LogInDialog, SignInToAServerWithAMalformedOrEndlessSessionListIsToldAndTheW
         FrameFixture f(1);
         pv::machineStore().setString("Software\\Corvenal Technology\\OVELK", "ServerHost", "127.0.0.1");
         pv::machineStore().setString("Software\\Corvenal Technology\\OVELK", "ServerPort", std::to_string(fake.port()));
-        pv::machineStore().setString("Software\\Corvenal Technology\\OVELK", "ServerTimeout", "3");
+        pv::machineStore().setString("Software\\Corvenal Technology\\OVELK", "ServerTimeout", std::to_string(Timeout));
         CLogInDialog dlg(f.doc->AccountDesk, f.frame.get());
         dlg.show();
         dlg.accountBox()->setEditText("ann");
         dlg.passwordEdit()->setText("pw");
+        // The reader: Qt's accessibility active as a screen reader makes it,
+        // its updates taken here.
+        static int updates = 0;
+        updates = 0;
+        QPlatformAccessibility* accessibility = QGuiApplicationPrivate::platformIntegration()->accessibility();
+        if (c.screenReader) {
+            ASSERT_TRUE(accessibility);
+            QAccessible::installUpdateHandler([](QAccessibleEvent* e) {
+                ++updates;
+                // The reader reads every row it is told was added.
+                if (e->type() != QAccessible::TableModelChanged) return;
+                const auto* change = static_cast<QAccessibleTableModelChangeEvent*>(e);
+                QAccessibleInterface* list = e->accessibleInterface();
+                if (!list || !list->tableInterface() ||
+                    change->modelChangeType() != QAccessibleTableModelChangeEvent::RowsInserted)
+                    return;
+                for (int row = change->firstRow(); row <= change->lastRow(); ++row)
+                    if (QAccessibleInterface* cell = list->tableInterface()->cellAt(row, 0))
+                        (void)cell->text(QAccessible::Name);
+            });
+            accessibility->setActive(true);
+            ASSERT_TRUE(QAccessible::isActive());
+        }
         using Clock = std::chrono::steady_clock;
         Clock::time_point last = Clock::now();
         const Clock::time_point began = last;
@@ -263,7 +294,17 @@ TEST(LogInDialog, SignInToAServerWithAMalformedOrEndlessSessionListIsToldAndTheW
         });
         timer.start(20);
         QTest::mouseClick(dlg.signInButton(), Qt::LeftButton);
+        // The list shown, and what the reader asks of it.
+        QTest::qWait(200);
         timer.stop();
+        longestGap = std::max(longestGap, std::chrono::duration<double>(Clock::now() - last).count());
+        if (c.screenReader) {
+            QAccessibleInterface* list = QAccessible::queryAccessibleInterface(dlg.sessionList());
+            EXPECT_TRUE(list && list->childCount() > 0);
+            accessibility->setActive(false);
+            QAccessible::installUpdateHandler(nullptr);
+            EXPECT_GT(updates, 0);
+        }
         const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
         if (c.told) {
             EXPECT_EQ(f.sink->entries().size(), 1u);
@@ -271,10 +312,13 @@ TEST(LogInDialog, SignInToAServerWithAMalformedOrEndlessSessionListIsToldAndTheW
                 << (f.sink->entries().empty() ? std::string() : f.sink->entries()[0].text);
             EXPECT_EQ(dlg.sessionList()->count(), 0);
             EXPECT_LT(longestGap, 1.0);
-            EXPECT_LT(seconds, 3 + 3.0);
+            EXPECT_LT(seconds, Timeout + 3.0);
         } else {
             EXPECT_TRUE(f.sink->entries().empty());
             EXPECT_EQ(dlg.sessionList()->count(), CCentralServer::MaxSessions);
+            // Filling the list is a moment of the window's thread, also under a busy machine's load.
+            EXPECT_LT(longestGap, Timeout) << "the window did not answer for " << longestGap << " s";
+            EXPECT_LT(seconds, Timeout + 3.0);
         }
         CAccountDesk().LogOut();
     }
