@@ -1,7 +1,7 @@
 // A listener logged in to a real central server (a temporary PostgreSQL
 // cluster) takes a whole test on the run screen; the server stops in the
 // middle of a second run, whose record is kept here and reaches the server
-// at the next Synchronize, once.
+// at the next Synchronize, once, which says so.
 #include <gtest/gtest.h>
 
 #include <libpq-fe.h>
@@ -16,6 +16,13 @@
 namespace {
 
 using pvtest::column;
+
+// What Synchronize says when it sent one run, and when it had nothing to do.
+const char* const kSentOne =
+    "The data have been successfully synchronized between the Central Server and the Local PC!\n"
+    "1 record sent to the central server, no records copied from it to this computer.";
+const char* const kNothingToDo =
+    "The Central Server and the Local PC already hold the same data: nothing was to be synchronized.";
 
 void answerEveryTrial(pvtest::RunFixture& f) {
     for (int p = 0; p < f.doc->TrialCount && f.doc->Running; ++p) f.click(f.answerOf(p));
@@ -65,11 +72,13 @@ TEST(CentralRun, AListenersRunsReachTheServerAlsoWhenItStopsDuringOne) {
     f.frame->updateCommandStates();
     ASSERT_TRUE(sync->isEnabled());
     sync->trigger();
-    EXPECT_TRUE(f.sink->entries().empty()) << f.sink->texts().front();
+    EXPECT_EQ(f.sink->texts(), std::vector<std::string>{kSentOne});
     c = cluster.connectAs("lena", "lena's pw", error);
     ASSERT_TRUE(c) << error;
     EXPECT_EQ(column(c, "SELECT count(*) FROM pravolin.test;"), std::vector<std::string>{"2"});
+    f.sink->clear();
     sync->trigger();
+    EXPECT_EQ(f.sink->texts(), std::vector<std::string>{kNothingToDo});
     EXPECT_EQ(column(c, "SELECT count(*) FROM pravolin.test;"), std::vector<std::string>{"2"});
     PQfinish(c);
     CAccountDesk().LogOut();
