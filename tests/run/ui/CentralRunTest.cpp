@@ -35,16 +35,25 @@ void answerEveryTrial(pvtest::RunFixture& f) {
 
 }  // namespace
 
-TEST(CentralRun, AListenersRunsReachTheServerAlsoWhenItStopsDuringOne) {
-    pvtest::PgCluster cluster;
-    if (!cluster.available()) GTEST_SKIP() << cluster.why();
-    ASSERT_TRUE(cluster.running());
-    ASSERT_TRUE(cluster.addListener("lena", "Lind", "Lena", "lena's pw"));
+// Lena on a real central server, not logged in yet, and a loaded test in
+// the main window.
+class CentralRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!cluster.available()) GTEST_SKIP() << cluster.why();
+        ASSERT_TRUE(cluster.running());
+        ASSERT_TRUE(cluster.addListener("lena", "Lind", "Lena", "lena's pw"));
+        pvtest::pointAtServer(f.folder, cluster.port(), 3);
+        pvtest::serverModeLoggedOut(d);
+    }
+    void TearDown() override { CAccountDesk().LogOut(); }
 
+    pvtest::PgCluster cluster;
     pvtest::RunFixture f;
-    pvtest::pointAtServer(f.folder, cluster.port(), 3);
     CPravolinDoc& d = *f.doc;
-    pvtest::serverModeLoggedOut(d);
+};
+
+TEST_F(CentralRun, AListenersRunsReachTheServerAlsoWhenItStopsDuringOne) {
     f.frame->updateCommandStates();
     EXPECT_FALSE(f.frame->commands().state(CPravolinView::BeginTestId).enabled);
     ASSERT_NO_FATAL_FAILURE(pvtest::logInToServer(d, "lena", "lena's pw"));
@@ -86,23 +95,13 @@ TEST(CentralRun, AListenersRunsReachTheServerAlsoWhenItStopsDuringOne) {
     EXPECT_EQ(f.sink->texts(), std::vector<std::string>{kNothingToDo});
     EXPECT_EQ(column(c, "SELECT count(*) FROM pravolin.test;"), std::vector<std::string>{"2"});
     PQfinish(c);
-    CAccountDesk().LogOut();
 }
 
 // Log Out chosen from the File menu by its key between two tokens of a run is
 // refused, as Log In is: the listener stays signed in and the run reaches the
 // server. Chosen after the run it signs the listener out; the next run is
 // kept here and says so, and the next log-in's Synchronize sends it.
-TEST(CentralRun, LogOutWaitsForTheEndOfTheRunAndARunWithNobodySignedInSaysItWasNotSent) {
-    pvtest::PgCluster cluster;
-    if (!cluster.available()) GTEST_SKIP() << cluster.why();
-    ASSERT_TRUE(cluster.running());
-    ASSERT_TRUE(cluster.addListener("lena", "Lind", "Lena", "lena's pw"));
-
-    pvtest::RunFixture f;
-    pvtest::pointAtServer(f.folder, cluster.port(), 3);
-    CPravolinDoc& d = *f.doc;
-    pvtest::serverModeLoggedOut(d);
+TEST_F(CentralRun, LogOutWaitsForTheEndOfTheRunAndARunWithNobodySignedInSaysItWasNotSent) {
     ASSERT_NO_FATAL_FAILURE(pvtest::logInToServer(d, "lena", "lena's pw"));
     QAction* logOut = f.frame->action(pvcmd::LogOut);
     QMenu* fileMenu = nullptr;
@@ -164,5 +163,4 @@ TEST(CentralRun, LogOutWaitsForTheEndOfTheRunAndARunWithNobodySignedInSaysItWasN
     EXPECT_EQ(f.sink->texts(), std::vector<std::string>{kSentOne});
     EXPECT_EQ(column(c, "SELECT count(*) FROM pravolin.test;"), std::vector<std::string>{"2"});
     PQfinish(c);
-    CAccountDesk().LogOut();
 }
