@@ -189,7 +189,9 @@ TEST_F(CentralServerSilent, SynchronizeAndReadsWaitTheTimeoutAtMostAndWorkAgainW
         frozen.thaw();
         pc.sink->clear();
         pc.doc->OnSynchronize();
-        EXPECT_TRUE(pc.sink->entries().empty()) << pc.sink->texts().front();
+        EXPECT_EQ(pc.sink->texts(), std::vector<std::string>{"The Central Server and the Local PC already hold the "
+                                                             "same data: nothing was to be synchronized."});
+        pc.sink->clear();
         ASSERT_EQ(pc.finishRun(70.0), 1);
         EXPECT_TRUE(pc.sink->entries().empty()) << pc.sink->texts().front();
         EXPECT_EQ(serverTests(c.account), 2);

@@ -305,7 +305,9 @@ TEST_F(CentralServer, ARunEndingWhileTheServerIsDownReachesItAtTheNextSynchroniz
     ASSERT_TRUE(cluster->start());
     pc.sink->clear();
     pc.doc->OnSynchronize();
-    EXPECT_TRUE(pc.sink->entries().empty()) << pc.sink->texts().front();
+    EXPECT_EQ(pc.sink->texts(), std::vector<std::string>{"The data have been successfully synchronized between the "
+                                                         "Central Server and the Local PC!\n1 record sent to the "
+                                                         "central server, no records copied from it to this computer."});
     std::string error;
     PGconn* c = cluster->connectAs("dora", "pw", error);
     ASSERT_TRUE(c) << error;

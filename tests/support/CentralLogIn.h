@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "document/PravolinDoc.h"
 #include "platform/IniStore.h"
@@ -29,14 +30,17 @@ inline void serverModeLoggedOut(CPravolinDoc& d) {
     d.LoggedIn = 0;
 }
 
-// Log In answered by `account` with `password` and a new session "Monday".
+// Log In answered by `account` with `password` and the session "Monday",
+// new at the first log-in.
 inline void logInToServer(CPravolinDoc& d, const std::string& account, const std::string& password) {
     CAccountDesk::SetPicker([account, password](CAccountDesk& desk) {
         std::string e;
+        std::vector<SessionInfo> sessions;
+        if (!desk.SignIn(account, password, e) || !desk.Sessions(sessions, e)) return 0;
+        for (const SessionInfo& s : sessions)
+            if (s.name == "Monday") return desk.ChooseSession(s.id) ? 1 : 0;
         int32_t id = 0;
-        return desk.SignIn(account, password, e) && desk.CreateSession("Monday", id, e) && desk.ChooseSession(id)
-                   ? 1
-                   : 0;
+        return desk.CreateSession("Monday", id, e) && desk.ChooseSession(id) ? 1 : 0;
     });
     d.OnLogIn();
     CAccountDesk::SetPicker({});
