@@ -257,6 +257,18 @@ private:
     long long relayed_ = 0;
 };
 
+// Begins a connection with these libpq keywords and values.
+PGconn* startConnection(const std::vector<std::pair<std::string, std::string>>& params) {
+    std::vector<const char*> keys, values;
+    for (const auto& [k, v] : params) {
+        keys.push_back(k.c_str());
+        values.push_back(v.c_str());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    return PQconnectStartParams(keys.data(), values.data(), 0);
+}
+
 }  // namespace
 
 CServerOpening::CServerOpening(const std::vector<std::pair<std::string, std::string>>& params, Guard guard,
@@ -336,14 +348,7 @@ CServerOpening::Step CServerOpening::attempt(bool tls) {
     // Over TLS only SCRAM with channel binding: libpq answers no other request.
     all.emplace_back("channel_binding", tls ? "require" : "disable");
     all.emplace_back("gssencmode", "disable");
-    std::vector<const char*> keys, values;
-    for (const auto& [k, v] : all) {
-        keys.push_back(k.c_str());
-        values.push_back(v.c_str());
-    }
-    keys.push_back(nullptr);
-    values.push_back(nullptr);
-    conn = PQconnectStartParams(keys.data(), values.data(), 0);
+    conn = startConnection(all);
     for (auto& [key, value] : all)
         if (key == "password") pv::wipe(value);
     if (!conn) return Step::Failed;
@@ -413,14 +418,7 @@ bool CServerOpening::signedButForAnotherHost() {
         if (key != "password" && key != "user") all.emplace_back(key, value);
     all.emplace_back("sslmode", "verify-ca");
     all.emplace_back("gssencmode", "disable");
-    std::vector<const char*> keys, values;
-    for (const auto& [k, v] : all) {
-        keys.push_back(k.c_str());
-        values.push_back(v.c_str());
-    }
-    keys.push_back(nullptr);
-    values.push_back(nullptr);
-    PGconn* probe = PQconnectStartParams(keys.data(), values.data(), 0);
+    PGconn* probe = startConnection(all);
     if (!probe) return false;
     bool signedForRoot = false;
     PostgresPollingStatusType state = PGRES_POLLING_WRITING;
