@@ -196,8 +196,11 @@ ServerSettings ServerSettings::FromMachineStore(const std::string& keyPath) {
     if (auto v = ini.value(keyPath, "ServerHost"); v && !v->empty()) s.host = *v;
     if (auto v = ini.value(keyPath, "ServerPort")) s.port = pv::toInt(*v);
     if (auto v = ini.value(keyPath, "ServerDatabase"); v && !v->empty()) s.database = *v;
-    // Verified TLS unless the folder says otherwise.
-    if (auto v = ini.value(keyPath, "ServerRequireTls")) s.requireTls = pv::toInt(*v) != 0;
+    // Verified TLS unless the folder says 0 (an empty or unreadable value keeps it).
+    if (auto v = ini.value(keyPath, "ServerRequireTls")) {
+        const std::string t = pv::trim(*v);
+        s.requireTls = t.empty() || t.find_first_not_of('0') != std::string::npos;
+    }
     if (auto v = ini.value(keyPath, "ServerRootCertificate")) s.rootCertificate = *v;
     if (auto v = ini.value(keyPath, "ServerTimeout")) s.timeoutSeconds = std::max(1, pv::toInt(*v));
     return s;

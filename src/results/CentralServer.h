@@ -33,7 +33,7 @@ struct ServerSettings {
     // "ServerHost", "ServerPort", "ServerDatabase", "ServerRequireTls",
     // "ServerRootCertificate" and "ServerTimeout" under `keyPath` in the
     // machine store; missing values keep the defaults above (verified TLS
-    // unless ServerRequireTls=0 is written).
+    // unless ServerRequireTls=0 is written: an empty or other value keeps it).
     static ServerSettings FromMachineStore(const std::string& keyPath);
     std::string Where() const;  // "host:port/database", for messages
 };

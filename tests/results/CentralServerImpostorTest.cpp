@@ -392,7 +392,7 @@ TEST(CentralServerImpostor, SynchronizeStoresNoRecordOutsideTheAccountsOwnSessio
 }
 
 // Every program folder requires verified TLS, also one that names its
-// server, unless it says ServerRequireTls=0.
+// server, unless it says ServerRequireTls=0 (an empty or other value keeps it).
 TEST(CentralServerSettings, EveryProgramFolderRequiresVerifiedTlsUnlessItSaysOtherwise) {
     struct Case {
         const char* settings;
@@ -402,7 +402,8 @@ TEST(CentralServerSettings, EveryProgramFolderRequiresVerifiedTlsUnlessItSaysOth
                           Case{"Server=1\nServerHost=db.clinic.example\nServerPort=5432\nServerDatabase=pravolin\n", true},
                           Case{"ServerHost=db.clinic.example\nServerRequireTls=1\n", true},
                           Case{"ServerHost=db.clinic.example\nServerRequireTls=0\n", false},
-                          Case{"ServerRequireTls=0\n", false}}) {
+                          Case{"ServerRequireTls=0\n", false}, Case{"ServerRequireTls=\n", true},
+                          Case{"ServerRequireTls=off\n", true}}) {
         SCOPED_TRACE(c.settings);
         pvtest::TestFolder folder;
         folder.write("Pravolin.ini", std::string("[Software\\Corvenal Technology\\OVELK]\n") + c.settings);
