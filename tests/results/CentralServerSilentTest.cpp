@@ -17,6 +17,7 @@
 #include "results/AccountDesk.h"
 #include "results/CentralServer.h"
 #include "results/DataMirror.h"
+#include "support/LocalServerSettings.h"
 #include "support/PgCluster.h"
 #include "support/StoppedProcesses.h"
 #include "support/TestFolder.h"
@@ -38,9 +39,7 @@ struct Computer {
 
     // Logged in unless `logIn` is false (then only the program is there).
     explicit Computer(const std::string& account, bool logIn = true) {
-        folder.write("Pravolin.ini", "[Software\\Corvenal Technology\\OVELK]\nServer=1\nServerHost=127.0.0.1\n"
-                                     "ServerPort=" + std::to_string(cluster->port()) +
-                                         "\nServerTimeout=" + std::to_string(Timeout) + "\n");
+        folder.write("Pravolin.ini", pvtest::localServerIni(cluster->port(), Timeout));
         pv::resetStores();
         doc = std::make_unique<CPravolinDoc>();
         doc->ChoiceCount = 2;

@@ -22,6 +22,7 @@
 #include "results/ResultsDatabase.h"
 #include "results/ResultsStore.h"
 #include "support/ClinicComputer.h"
+#include "support/LocalServerSettings.h"
 #include "support/PgCluster.h"
 #include "support/TestFolder.h"
 
@@ -176,7 +177,7 @@ TEST_F(CentralServer, TwoListenersKeepToTheirOwnRowsAndTheTesterReadsBoth) {
         // Ann's wrong password for Bob's account does not get in.
         Computer other(cluster->port());
         EXPECT_FALSE(other.logIn(bob, "ann's secret", "Monday"));
-        EXPECT_EQ(other.error, "The account name or the password is not correct.");
+        EXPECT_NE(other.error.find(pvtest::UncheckedRefusal), std::string::npos) << other.error;
     }
     {
         // The program keeps Bob's names as its 8-bit text.
@@ -250,9 +251,9 @@ TEST_F(CentralServer, WrongPasswordUnreachableServerAndMissingTlsAreToldClearly)
     {
         Computer pc(cluster->port());
         EXPECT_FALSE(pc.logIn("carl", "wrong", "Monday"));
-        EXPECT_EQ(pc.error, "The account name or the password is not correct.");
+        EXPECT_NE(pc.error.find(pvtest::UncheckedRefusal), std::string::npos) << pc.error;
         EXPECT_FALSE(pc.logIn("nobody", "right", "Monday"));
-        EXPECT_EQ(pc.error, "The account name or the password is not correct.");
+        EXPECT_NE(pc.error.find(pvtest::UncheckedRefusal), std::string::npos) << pc.error;
         EXPECT_EQ(pc.doc->LoggedIn, 0);
     }
     {

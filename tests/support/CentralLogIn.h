@@ -11,6 +11,7 @@
 #include "document/PravolinDoc.h"
 #include "platform/IniStore.h"
 #include "results/AccountDesk.h"
+#include "support/LocalServerSettings.h"
 #include "support/TestFolder.h"
 
 namespace pvtest {
@@ -18,8 +19,7 @@ namespace pvtest {
 // The program's settings in `folder`: the server on `port`, answering within
 // `timeoutSeconds`; the stores read them again.
 inline void pointAtServer(const TestFolder& folder, int port, int timeoutSeconds) {
-    folder.write("Pravolin.ini", "[Software\\Corvenal Technology\\OVELK]\nServer=1\nServerHost=127.0.0.1\nServerPort=" +
-                                     std::to_string(port) + "\nServerTimeout=" + std::to_string(timeoutSeconds) + "\n");
+    folder.write("Pravolin.ini", localServerIni(port, timeoutSeconds));
     pv::resetStores();
 }
 
