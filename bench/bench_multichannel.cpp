@@ -42,7 +42,7 @@ struct Device {
         folder = mkdtemp(t.data());
         const long bytes = static_cast<long>(Rate) * Channels * 4;
         std::ofstream(folder + "/asound.conf")
-            << "</usr/share/alsa/alsa.conf>\n"
+            << "</usr/share/alsa/alsa.conf>\n!@hooks []\n"  // never ~/.asoundrc
             << "pcm." << DeviceName << " { type file slave.pcm \"null\" file \"|exec " << PV_ALSA_PACER
             << " /dev/null " << bytes << "\" format \"raw\" }\n"
             << "pcm.!default { type hw card 97 device 0 }\nctl.!default { type hw card 97 }\n";

@@ -288,7 +288,7 @@ int main(int argc, char** argv) {
     const std::string folder = tmpl;
     const std::string log = folder + "/onsets.log";
     const std::string alsa = folder + "/asound.conf";
-    std::ofstream(alsa) << "</usr/share/alsa/alsa.conf>\n"
+    std::ofstream(alsa) << "</usr/share/alsa/alsa.conf>\n!@hooks []\n"  // never ~/.asoundrc
                         << "pcm.!default { type file slave.pcm \"null\" file \"|exec " << PV_FIRST_SAMPLE_PROBE << " "
                         << log << " " << kCardBytesPerSecond << "\" format \"raw\" }\n"
                         << "ctl.!default { type hw card 97 }\n";
@@ -316,7 +316,7 @@ int main(int argc, char** argv) {
     fs::create_directories(cardFolder);
     writeTest(cardFolder, 22050);
     const std::string played = cardFolder + "/played.f32";
-    std::ofstream(cardFolder + "/asound.conf") << "</usr/share/alsa/alsa.conf>\n"
+    std::ofstream(cardFolder + "/asound.conf") << "</usr/share/alsa/alsa.conf>\n!@hooks []\n"  // never ~/.asoundrc
                                                << "pcm_type.ringcap { lib \"" << PV_ALSA_RINGCAP << "\" }\n"
                                                << "pcm.card2 { type ringcap file \"" << played
                                                << "\" channels 2 rate 44100 }\n"

@@ -1,10 +1,10 @@
 #include "frame/UpdateCheck.h"
 
+#include <array>
 #include <cstdlib>
-#include <cstring>
+#include <string>
 
 #include "frame/WebFetch.h"
-#include "platform/CNumbers.h"
 #include "platform/IniStore.h"
 #include "platform/TextLines.h"
 
@@ -18,28 +18,39 @@ void UpdateCheckState::Reset()
     UpdateCheckOk.store(1);
 }
 
+namespace {
+
+// The three numbers of a version "a.b.c": each part one to nine decimal
+// digits, the first above 0. False for any other text.
+bool versionNumbers(const std::string& text, std::array<long, 3>& numbers)
+{
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        if (i > 0 && (at >= text.size() || text[at++] != '.')) return false;
+        const std::size_t from = at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+        if (at == from || at - from > 9) return false;
+        numbers[i] = std::stol(text.substr(from, at - from));
+    }
+    return at == text.size() && numbers[0] > 0;
+}
+
+}  // namespace
+
 void EvaluateVersionText(const std::string& fetched, UpdateCheckState& state)
 {
     const std::string text = trim(fetched);
-    if (text.empty()) {
+    const std::string firstLine = trim(text.substr(0, text.find_first_of("\r\n")));
+    std::array<long, 3> latest{}, own{};
+    if (!versionNumbers(firstLine, latest) || !versionNumbers(BuiltInVersion, own)) {
         state.NewerVersionAvailable = 0;
         state.LatestVersionText.clear();
         state.UpdateCheckOk = 0;
         return;
     }
-    const std::string version = text.substr(0, std::strlen(BuiltInVersion));
-    const std::size_t first = version.find('.');
-    const std::size_t second = first == std::string::npos ? std::string::npos : version.find('.', first + 1);
-    const bool wellFormed = second != std::string::npos && toInt(version.substr(0, first)) > 0 &&
-                            toInt(version.substr(first + 1, second - first - 1)) > 0 &&
-                            toInt(version.substr(second + 1)) > 0;
-    if (!wellFormed) {
-        state.LatestVersionText.clear();
-        state.UpdateCheckOk = 0;
-        return;
-    }
-    state.LatestVersionText = version;
-    if (!equalsNoCase(version, BuiltInVersion)) state.NewerVersionAvailable = 1;
+    state.LatestVersionText = firstLine;
+    // Part by part as numbers: 5.10.1 is newer than 5.05.03, 5.5.3 the same.
+    state.NewerVersionAvailable = latest > own ? 1 : 0;
 }
 
 void UpdateCheckThread(const std::string& address, std::shared_ptr<UpdateCheckState> state)

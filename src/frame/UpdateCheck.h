@@ -16,7 +16,7 @@ inline constexpr const char* BuiltInVersion = "5.05.03";
 struct UpdateCheckState {
     std::string LatestVersionText;          // the fetched version; empty when not valid
     std::atomic<int> UpdateCheckOk{1};
-    std::atomic<int> NewerVersionAvailable{0};
+    std::atomic<int> NewerVersionAvailable{0};  // 1 when that version is newer than ours
     std::atomic<int> UpdateCheckDone{0};
     std::atomic<bool> Abort{false};         // set when the program closes
     long ConnectTimeoutMs = 5000;
@@ -25,9 +25,10 @@ struct UpdateCheckState {
     void Reset();
 };
 
-// Checks a fetched text: its first characters (as many as the built-in
-// version has) must be three numbers above 0 joined by "."; sets the text and
-// the flags of `state` (not the done flag).
+// Checks a fetched text: its whole first line must be a version of three
+// numbers joined by "." (only the first must be above 0); sets the text and
+// the flags of `state` (not the done flag). Only a version above the built-in
+// one, compared part by part as numbers, counts as newer.
 void EvaluateVersionText(const std::string& fetched, UpdateCheckState& state);
 
 // The worker: fetch, evaluate, then the done flag.

@@ -173,6 +173,8 @@ void CPravolinDoc::OnLocalPC() {
 void CPravolinDoc::OnSynchronize() { CDataMirror::MirrorAccount(CurrentAccountId); }
 
 void CPravolinDoc::OnLogOut() {
+    // A run's record goes to the server of the listener who took it.
+    if (Running) return;
     if (AccountDesk.LogOut() != 0) pv::messageBox("The user has been successfully signed out!");
 }
 

@@ -1,6 +1,10 @@
 #include "results/CentralServer.h"
 
+#include <arpa/inet.h>
 #include <libpq-fe.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -149,6 +153,41 @@ std::optional<std::string> date(const ResultDate& d) {
     return pv::format("%.17g", d.days);
 }
 
+// A host written as an IPv4 or IPv6 address.
+bool isAddress(const std::string& host) {
+    unsigned char address[sizeof(in6_addr)];
+    return ::inet_pton(AF_INET, host.c_str(), address) == 1 || ::inet_pton(AF_INET6, host.c_str(), address) == 1;
+}
+
+// A file this program can read.
+bool readableFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), R_OK) == 0;
+}
+
+// What is wrong with the root certificate that verified TLS checks the
+// server's certificate with ("" when nothing is): the file that
+// ServerRootCertificate names, or else libpq's own (PGSSLROOTCERT, or
+// ~/.postgresql/root.crt of this computer's user).
+std::string rootCertificateProblem(const ServerSettings& settings) {
+    if (settings.rootCertificate == "system" && PQlibVersion() >= 160000) return "";  // the system's roots
+    if (!settings.rootCertificate.empty())
+        return readableFile(settings.rootCertificate)
+                   ? ""
+                   : "the root certificate file \"" + settings.rootCertificate +
+                         "\" that ServerRootCertificate in Pravolin.ini names cannot be read (it is not there, or is "
+                         "not a file this program may read)";
+    const std::string none = "Pravolin.ini names no root certificate in ServerRootCertificate, and ";
+    if (const char* env = std::getenv("PGSSLROOTCERT"); env && *env)
+        return readableFile(env) ? "" : none + "the file that PGSSLROOTCERT names (\"" + env + "\") cannot be read";
+    std::vector<std::string> homes;
+    if (const char* home = std::getenv("HOME"); home && *home) homes.push_back(home);
+    if (const passwd* user = ::getpwuid(::geteuid()); user && user->pw_dir) homes.push_back(user->pw_dir);
+    for (const std::string& home : homes)
+        if (readableFile(home + "/.postgresql/root.crt")) return "";
+    return none + "this computer's user has none of libpq's own (~/.postgresql/root.crt)";
+}
+
 }  // namespace
 
 ServerSettings ServerSettings::FromMachineStore(const std::string& keyPath) {
@@ -157,11 +196,11 @@ ServerSettings ServerSettings::FromMachineStore(const std::string& keyPath) {
     if (auto v = ini.value(keyPath, "ServerHost"); v && !v->empty()) s.host = *v;
     if (auto v = ini.value(keyPath, "ServerPort")) s.port = pv::toInt(*v);
     if (auto v = ini.value(keyPath, "ServerDatabase"); v && !v->empty()) s.database = *v;
-    // Verified TLS unless set otherwise; a program folder that names its
-    // server without this key was set up before TLS was the default and
-    // keeps TLS when the server offers it.
-    s.requireTls = !ini.value(keyPath, "ServerHost").has_value();
-    if (auto v = ini.value(keyPath, "ServerRequireTls")) s.requireTls = pv::toInt(*v) != 0;
+    // Verified TLS unless the folder says 0 (an empty or unreadable value keeps it).
+    if (auto v = ini.value(keyPath, "ServerRequireTls")) {
+        const std::string t = pv::trim(*v);
+        s.requireTls = t.empty() || t.find_first_not_of('0') != std::string::npos;
+    }
     if (auto v = ini.value(keyPath, "ServerRootCertificate")) s.rootCertificate = *v;
     if (auto v = ini.value(keyPath, "ServerTimeout")) s.timeoutSeconds = std::max(1, pv::toInt(*v));
     return s;
@@ -188,6 +227,21 @@ std::string centralConnectProblem(const ServerSettings& settings, const CServerL
                           "program takes (at most %lld).\nThe password was not sent.",
                           where.c_str(), refusal.scramIterations, CServerOpening::MaxScramIterations) +
                ask;
+    // Refused by this computer's own setting, told as the key of Pravolin.ini at fault.
+    if (refusal.tlsFailed && settings.requireTls) {
+        const std::string root = rootCertificateProblem(settings);
+        if (!root.empty())
+            return "This computer cannot check the central server " + where + ": " + root +
+                   ".\nThe password was not sent. Please ask the clinic's administrator for the clinic's root "
+                   "certificate, or work in the Local PC mode.";
+        if (refusal.wrongHost)
+            return "The central server " + where + " has a certificate signed by the clinic's root certificate, but "
+                   "not one made for \"" + settings.host + "\", the host that ServerHost in Pravolin.ini names" +
+                   (isAddress(settings.host) ? " (an address: a certificate is mostly made for the server's name)"
+                                             : "") +
+                   ".\nThe password was not sent. Please write in ServerHost the server's name as its certificate "
+                   "gives it, or ask the clinic's administrator.\n\n(" + pv::trim(serverMessage) + ")";
+    }
     if (refusal.tlsFailed)
         return "The central server " + where + " agreed to an encrypted connection (TLS), but the encryption could "
                "not be set up.\nThe password was not sent; this program does not try again without encryption." +
@@ -198,12 +252,26 @@ std::string centralConnectProblem(const ServerSettings& settings, const CServerL
                pv::trim(serverMessage) + ")";
     // invalid_password: also an account that does not exist (the server does
     // not tell the two apart).
-    if (refusal.sqlState == "28P01" || refusal.neededPassword)
-        return "The account name or the password is not correct.";
+    if (refusal.sqlState == "28P01" || refusal.neededPassword) {
+        if (settings.requireTls) return "The account name or the password is not correct.";
+        // Said by a server this computer did not check: it may be another machine's answer.
+        return "The central server " + where + " did not take the account name and the password, but this "
+               "computer could not check that it is the clinic's server (Pravolin.ini says ServerRequireTls=0, " +
+               (refusal.noTls ? "and the server offers no encrypted connection" : "so its certificate is not checked") +
+               ").\nIf the account name and the password are right, another machine may have answered in its place: "
+               "please ask the clinic's administrator to check the server before trying other passwords, or work "
+               "in the Local PC mode.";
+    }
+    // too_many_connections: the role's CONNECTION LIMIT (or the server's own bound).
+    if (refusal.sqlState == "53300")
+        return "This account has as many connections open to the central server " + where +
+               " as the server allows.\nPlease sign out of this account on the other computers where it is signed "
+               "in (or close Pravolin there), then try again; the clinic's administrator can tell which computers "
+               "hold its connections.\n\n(" + pv::trim(serverMessage) + ")";
     if (refusal.noTls && settings.requireTls)
         return "The central server " + where +
                " offers no encrypted connection (TLS), and this computer is set to require one.\n"
-               "Nothing was sent to the server.";
+               "Nothing was sent to the server." + ask;
     return "The central server " + where + " cannot be reached.\nPlease check the network connection "
            "or work in the Local PC mode.\n\n(" + pv::trim(serverMessage) + ")";
 }

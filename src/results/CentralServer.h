@@ -25,16 +25,15 @@ struct ServerSettings {
     std::string host = "localhost";
     int port = 5432;
     std::string database = "pravolin";
-    bool requireTls = false;        // refuse a server that offers no TLS (and check its certificate); without
+    bool requireTls = true;         // refuse a server that offers no TLS, and check its certificate; without
                                     // it, TLS is used when the server offers it and only SCRAM is answered
     std::string rootCertificate;    // the certificate authority that signed the server's certificate
     int timeoutSeconds = 5;         // the longest wait for the server: connecting, and every exchange
 
     // "ServerHost", "ServerPort", "ServerDatabase", "ServerRequireTls",
     // "ServerRootCertificate" and "ServerTimeout" under `keyPath` in the
-    // machine store; missing values keep the defaults above, but for
-    // ServerRequireTls: 1 unless the store names the host (a folder set up
-    // when TLS was not the default keeps its way).
+    // machine store; missing values keep the defaults above (verified TLS
+    // unless ServerRequireTls=0 is written: an empty or other value keeps it).
     static ServerSettings FromMachineStore(const std::string& keyPath);
     std::string Where() const;  // "host:port/database", for messages
 };

@@ -63,12 +63,27 @@ std::string notSentText(const std::vector<std::string>& lines, int total) {
     return text + listText(lines);
 }
 
+std::string recordsText(int n) {
+    return n == 0 ? std::string("no records") : n == 1 ? std::string("1 record") : pv::format("%d records", n);
+}
+
 }  // namespace
+
+std::string SynchronizedText(const MirrorCounts& counts) {
+    if (counts.sent == 0 && counts.received == 0)
+        return "The Central Server and the Local PC already hold the same data: nothing was to be synchronized.";
+    return "The data have been successfully synchronized between the Central Server and the Local PC!\n" +
+           recordsText(counts.sent) + " sent to the central server, " + recordsText(counts.received) +
+           " copied from it to this computer.";
+}
 
 void CDataMirror::MirrorAccount(const std::string& accountId) {
     MirrorCounts counts;
     std::string error;
-    if (Mirror(accountId, counts, error)) return;
+    if (Mirror(accountId, counts, error)) {
+        pv::messageBox(SynchronizedText(counts), pv::MbOk | pv::MbIconInformation);
+        return;
+    }
     const bool partly = counts.notSent || counts.notReceived;
     const char* const heading = partly ? "Not all the data could be synchronized between the Central Server and the "
                                          "Local PC.\n\n"

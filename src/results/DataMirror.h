@@ -16,9 +16,14 @@ struct MirrorCounts {
                           // that is not one of the account's own central sessions
 };
 
+// What a Synchronize that went well did, for the user: how many records went
+// each way, or that there was nothing to do.
+std::string SynchronizedText(const MirrorCounts& counts);
+
 class CDataMirror {
 public:
-    // Needs the account's central log-in. A failure is told to the user.
+    // Needs the account's central log-in. What was done, or why it failed,
+    // is told to the user.
     static void MirrorAccount(const std::string& accountId);
     // The same without messages: false with the reason in `error`. A record
     // the server refuses does not stop the others; what was not sent, and

@@ -7,6 +7,7 @@
 #include "platform/MessageSink.h"
 #include "results/AccountDesk.h"
 #include "results/CentralServer.h"
+#include "results/LocalAccounts.h"
 #include "platform/Path.h"
 #include "results/ResultsStore.h"
 #include "results/ResultsStoreXml.h"
@@ -54,11 +55,29 @@ CCentralServer* centralForReading() {
     return server && server->Usable(ignored) ? server : nullptr;
 }
 
+// The record is one of a central session of its account (this computer's
+// copy of the session tells).
+bool ofCentralSession(const StoredRecord& record) {
+    if (CAccountDesk::ServerMode() != 1 || record.accountId.empty()) return false;
+    std::vector<SessionInfo> sessions;
+    std::string ignored;
+    if (!CLocalAccounts(CResultsDatabase::DatabasePath()).Sessions(record.accountId, true, sessions, ignored))
+        return false;
+    return std::any_of(sessions.begin(), sessions.end(),
+                       [&record](const SessionInfo& s) { return s.id == record.record.SessionId; });
+}
+
 // A record kept on this computer goes to the central server too; when it
 // cannot, `serverProblem` says so (the next Synchronize brings it there).
+// So does a record of a central session while nobody is signed in to the
+// server (after Log Out).
 void sendToServer(const StoredRecord& record, std::string* serverProblem) {
     CCentralServer* server = centralFor(record.accountId);
-    if (!server) return;
+    if (!server) {
+        if (serverProblem && ofCentralSession(record))
+            *serverProblem = "Nobody is signed in to the central server. Please log in again before the Synchronize.";
+        return;
+    }
     std::string error;
     if (server->Usable(error) && server->StoreRecord(record, error)) return;
     if (serverProblem) *serverProblem = error;

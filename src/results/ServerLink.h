@@ -58,6 +58,8 @@ public:
         bool neededPassword = false;  // the server asked for a password and none was given
         bool noTls = false;           // the server answered the TLS request with "no TLS"
         bool tlsFailed = false;       // the server agreed to TLS and the handshake failed (not tried without it)
+        bool wrongHost = false;       // ... with verified TLS, where the server's certificate is signed by the root
+                                      // certificate but not made for the host the connection names
         int refusedRequest = 0;       // an authentication request that is not SCRAM (3: clear text, 5: MD5, ...): not answered
         long long scramIterations = 0;  // a SCRAM iteration count past the bound: not answered
         bool unproven = false;        // the log-in broke off in the authentication without the server's error

@@ -259,6 +259,18 @@ private:
     long long relayed_ = 0;
 };
 
+// Begins a connection with these libpq keywords and values.
+PGconn* startConnection(const std::vector<std::pair<std::string, std::string>>& params) {
+    std::vector<const char*> keys, values;
+    for (const auto& [k, v] : params) {
+        keys.push_back(k.c_str());
+        values.push_back(v.c_str());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    return PQconnectStartParams(keys.data(), values.data(), 0);
+}
+
 }  // namespace
 
 CServerOpening::CServerOpening(const std::vector<std::pair<std::string, std::string>>& params, Guard guard,
@@ -326,6 +338,8 @@ void CServerOpening::Run() {
         conn = nullptr;
         step = attempt(false);
     }
+    if (step == Step::Failed && refusal.tlsFailed && guard_ == Guard::VerifiedTls)
+        refusal.wrongHost = signedButForAnotherHost();
     switch (step) {
     case Step::Opened: outcome = CServerLink::Outcome::Answered; break;
     case Step::NoAnswer:
@@ -341,14 +355,7 @@ CServerOpening::Step CServerOpening::attempt(bool tls) {
     // Over TLS only SCRAM with channel binding: libpq answers no other request.
     all.emplace_back("channel_binding", tls ? "require" : "disable");
     all.emplace_back("gssencmode", "disable");
-    std::vector<const char*> keys, values;
-    for (const auto& [k, v] : all) {
-        keys.push_back(k.c_str());
-        values.push_back(v.c_str());
-    }
-    keys.push_back(nullptr);
-    values.push_back(nullptr);
-    conn = PQconnectStartParams(keys.data(), values.data(), 0);
+    conn = startConnection(all);
     for (auto& [key, value] : all)
         if (key == "password") pv::wipe(value);
     if (!conn) return Step::Failed;
@@ -407,4 +414,31 @@ CServerOpening::Step CServerOpening::attempt(bool tls) {
             return Step::Failed;
         }
     }
+}
+
+// A TLS handshake that checks the server's certificate against the root
+// certificate but not against the host, given up as soon as it is done: the
+// log-in's first message (the account) is never sent, nor the password.
+bool CServerOpening::signedButForAnotherHost() {
+    std::vector<std::pair<std::string, std::string>> all;
+    for (const auto& [key, value] : params_)
+        if (key != "password" && key != "user") all.emplace_back(key, value);
+    all.emplace_back("sslmode", "verify-ca");
+    all.emplace_back("gssencmode", "disable");
+    PGconn* probe = startConnection(all);
+    if (!probe) return false;
+    bool signedForRoot = false;
+    PostgresPollingStatusType state = PGRES_POLLING_WRITING;
+    while (PQstatus(probe) != CONNECTION_BAD && state != PGRES_POLLING_FAILED && state != PGRES_POLLING_OK) {
+        // The handshake is done once libpq is about to send the log-in's first message.
+        if (PQsslInUse(probe) && PQstatus(probe) == CONNECTION_MADE) {
+            signedForRoot = true;
+            break;
+        }
+        const int fd = PQsocket(probe);
+        if (fd < 0 || !awaitFd(fd, state == PGRES_POLLING_READING ? POLLIN : POLLOUT, deadlineMs_, abandoned)) break;
+        state = PQconnectPoll(probe);
+    }
+    PQfinish(probe);
+    return signedForRoot;
 }

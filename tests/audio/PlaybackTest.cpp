@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -200,6 +202,68 @@ TEST(PlaybackOutput, MissingDeviceIsReportedOnceAndNothingBreaks) {
     EXPECT_TRUE(sink->contains(pv::audio::AudioOutput::NoDeviceMessage));
     EXPECT_FALSE(pv::audio::AudioOutput::instance().deviceOpened());
     EXPECT_TRUE(s.Free());
+}
+
+// A user's own sound settings: a HOME whose ~/.asoundrc makes a file the
+// default device, as a clinic's headset would be. No test sound reaches it,
+// neither with a device of the test's own nor without one.
+class UsersOwnDefaultDevice : public ::testing::Test {
+protected:
+    void SetUp() override {
+        keep("HOME", home_);
+        keep("XDG_CONFIG_HOME", xdgConfig_);
+        headset_ = folder_.file("headset.raw");
+        folder_.write("home/.asoundrc", "pcm.!default { type file slave.pcm \"null\" file \"" + headset_ +
+                                            "\" format \"raw\" }\n");
+        setenv("HOME", folder_.file("home").c_str(), 1);
+        unsetenv("XDG_CONFIG_HOME");
+        pv::audio::AudioOutput::instance().restart();
+    }
+    void TearDown() override {
+        restore("HOME", home_);
+        restore("XDG_CONFIG_HOME", xdgConfig_);
+        pv::audio::AudioOutput::instance().restart();
+    }
+    bool headsetGotSomething() const { return !pvtest::readFile(headset_).empty(); }
+
+    pvtest::TestFolder folder_;
+    std::string headset_;
+
+private:
+    static void keep(const char* name, std::optional<std::string>& value) {
+        if (const char* v = std::getenv(name)) value = v;
+    }
+    static void restore(const char* name, const std::optional<std::string>& value) {
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    std::optional<std::string> home_, xdgConfig_;
+};
+
+TEST_F(UsersOwnDefaultDevice, GetsNothingOfATestsSound) {
+    pv::ScopedRecordingSink sink;
+    CWaveOutputVolume volume;
+    volume.SetCurrentVolume(65535);
+    const std::vector<float> sound(2205, 0.25f);  // 50 ms
+    auto& out = pv::audio::AudioOutput::instance();
+    {
+        PlaybackDevice device(PlaybackDevice::Card{44100});
+        const std::uint64_t id = out.play(sound, 1, 44100, false);
+        ASSERT_NE(id, 0u);
+        while (out.isPlaying(id)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(out.state(id), pv::audio::AudioOutput::State::Finished);
+        const std::vector<float> received = device.samples();
+        ASSERT_GE(received.size(), 2 * sound.size()) << "the test's own card gets the sound";
+        EXPECT_EQ(received[0], 0.25f);
+        EXPECT_FALSE(headsetGotSomething());
+    }
+    // Without a device of the test's own the default is one that does not exist.
+    const std::uint64_t id = out.play(sound, 1, 44100, false);
+    while (id != 0 && out.isPlaying(id)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(headsetGotSomething());
+    EXPECT_TRUE(sink->contains(pv::audio::AudioOutput::NoDeviceMessage));
 }
 
 TEST(PlaybackOutput, LoopedSoundPlaysUntilStopped) {

@@ -31,17 +31,33 @@ TEST_P(VersionTextTest, FlagsAndText) {
     EXPECT_EQ(state.LatestVersionText, c.text) << c.fetched;
 }
 
+// This program is 5.05.03: only a version above it, part by part as
+// numbers, is announced; the whole first line is the version.
 INSTANTIATE_TEST_SUITE_P(UpdateCheck, VersionTextTest,
                          ::testing::Values(VersionCase{"5.05.03", 1, 0, "5.05.03"},
                                            VersionCase{"  5.05.03\r\n", 1, 0, "5.05.03"},
-                                           VersionCase{"5.4.1", 1, 1, "5.4.1"},       // older is announced too
-                                           VersionCase{"6.01.02", 1, 1, "6.01.02"},
-                                           VersionCase{"6.00.01", 0, 0, ""},  // every part above 0
-                                           VersionCase{"5.05.031", 1, 0, "5.05.03"},  // cut to seven characters
+                                           VersionCase{"5.5.3", 1, 0, "5.5.3"},        // the same numbers
+                                           VersionCase{"5.01.01", 1, 0, "5.01.01"},    // older: nothing announced
+                                           VersionCase{"5.4.1", 1, 0, "5.4.1"},
+                                           VersionCase{"4.99.99", 1, 0, "4.99.99"},
+                                           VersionCase{"5.05.02", 1, 0, "5.05.02"},
+                                           VersionCase{"5.05.04", 1, 1, "5.05.04"},
+                                           VersionCase{"5.10.1", 1, 1, "5.10.1"},      // 10 is above 05
+                                           VersionCase{"5.06.0", 1, 1, "5.06.0"},      // 0 in the last part
+                                           VersionCase{"6.0.0", 1, 1, "6.0.0"},
+                                           VersionCase{"6.00.01", 1, 1, "6.00.01"},
+                                           VersionCase{"12.0.0", 1, 1, "12.0.0"},
+                                           VersionCase{"5.05.031", 1, 1, "5.05.031"},  // not cut to seven characters
+                                           VersionCase{"5.05.03\nSee what is new: 6.0.0", 1, 0, "5.05.03"},
+                                           VersionCase{"\n 6.0.0 \r\nChanges\n", 1, 1, "6.0.0"},
+                                           VersionCase{"6.0.0 beta", 0, 0, ""},        // the whole line
+                                           VersionCase{"6.0.0.1", 0, 0, ""},
                                            VersionCase{"0.9.1", 0, 0, ""},
+                                           VersionCase{"-6.0.0", 0, 0, ""},
                                            VersionCase{"5..1", 0, 0, ""},
                                            VersionCase{"5.05", 0, 0, ""},
-                                           VersionCase{"5.05.0", 0, 0, ""},
+                                           VersionCase{"5.05.", 0, 0, ""},
+                                           VersionCase{"9999999999.0.0", 0, 0, ""},
                                            VersionCase{"<html>", 0, 0, ""},
                                            VersionCase{"", 0, 0, ""}));
 
@@ -69,11 +85,11 @@ Outcome runCheck(const std::string& address)
 }  // namespace
 
 TEST(UpdateCheck, NewerVersionFromTheServerIsAnnounced) {
-    LocalHttpServer server(LocalHttpServer::Mode::Text, "5.4.1\n");
+    LocalHttpServer server(LocalHttpServer::Mode::Text, "5.10.1\n");
     const Outcome s = runCheck(server.url());
     EXPECT_EQ(s.UpdateCheckOk, 1);
     EXPECT_EQ(s.NewerVersionAvailable, 1);
-    EXPECT_EQ(s.LatestVersionText, "5.4.1");
+    EXPECT_EQ(s.LatestVersionText, "5.10.1");
 }
 
 TEST(UpdateCheck, SameVersionIsSilent) {

@@ -15,6 +15,7 @@
 #include "document/PravolinDoc.h"
 #include "platform/IniStore.h"
 #include "platform/Path.h"
+#include "support/AlsaConfig.h"
 
 namespace fs = std::filesystem;
 
@@ -53,8 +54,7 @@ Environment::Environment() {
     // change the machine's volume. Temporary fall-back files stay below the
     // root, the user profile too.
     const std::string alsa = root_ + "/no_sound_device.conf";
-    writeFile(alsa, std::string("</usr/share/alsa/alsa.conf>\npcm.!default { type hw card 97 device 0 }\n"
-                                "ctl.!default { type hw card 97 }\n"));
+    writeFile(alsa, std::string(pvtest::kAlsaSystemDefinitions) + pvtest::kAlsaNoDevice);
     setenv("ALSA_CONFIG_PATH", alsa.c_str(), 1);
     setenv("TMPDIR", (root_ + "/tmp").c_str(), 1);
     setenv("PV_CONFIG_HOME", (root_ + "/config").c_str(), 1);

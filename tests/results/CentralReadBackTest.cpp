@@ -14,6 +14,7 @@
 #include "platform/MessageSink.h"
 #include "results/ResultsDatabase.h"
 #include "results/AccountDesk.h"
+#include "support/LocalServerSettings.h"
 #include "support/PgCluster.h"
 #include "support/TestFolder.h"
 
@@ -27,8 +28,7 @@ TEST(CentralReadBack, ScoresAreHeldToPercentsAndNotesKeepEveryCharacter) {
 
     pvtest::TestFolder folder;
     pv::ScopedRecordingSink sink;
-    folder.write("Pravolin.ini", "[Software\\Corvenal Technology\\OVELK]\nServer=1\nServerHost=127.0.0.1\nServerPort=" +
-                                     std::to_string(cluster.port()) + "\nServerTimeout=3\n");
+    folder.write("Pravolin.ini", pvtest::localServerIni(cluster.port(), 3));
     pv::resetStores();
     auto doc = std::make_unique<CPravolinDoc>();
     std::string error;

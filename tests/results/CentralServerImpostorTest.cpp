@@ -355,8 +355,7 @@ TEST(CentralServerImpostor, SynchronizeStoresNoRecordOutsideTheAccountsOwnSessio
         {"FROM pravolin.task", Answer{{"taskid", "testflag", "title", "category"}, {}, 0, {}, {}}},
     };
     Fake fake(script);
-    folder.write("Pravolin.ini", "[Software\\Corvenal Technology\\OVELK]\nServer=1\nServerHost=127.0.0.1\n"
-                                 "ServerPort=" + std::to_string(fake.port()) + "\nServerTimeout=3\n");
+    folder.write("Pravolin.ini", pvtest::localServerIni(fake.port(), 3));
     pv::resetStores();
     {
         auto doc = std::make_unique<CPravolinDoc>();
@@ -392,17 +391,19 @@ TEST(CentralServerImpostor, SynchronizeStoresNoRecordOutsideTheAccountsOwnSessio
     EXPECT_EQ(sessions, std::vector<long long>{5});
 }
 
-// A program folder without server settings requires verified TLS; one that
-// names its server without saying (set up before that was the default), or
-// says otherwise, keeps its way.
-TEST(CentralServerSettings, ANewProgramFolderRequiresVerifiedTlsAndAnEarlierOneKeepsItsWay) {
+// Every program folder requires verified TLS, also one that names its
+// server, unless it says ServerRequireTls=0 (an empty or other value keeps it).
+TEST(CentralServerSettings, EveryProgramFolderRequiresVerifiedTlsUnlessItSaysOtherwise) {
     struct Case {
         const char* settings;
         bool requireTls;
     };
-    for (const Case& c : {Case{"", true}, Case{"Server=1\n", true}, Case{"ServerHost=db.clinic.example\n", false},
+    for (const Case& c : {Case{"", true}, Case{"Server=1\n", true}, Case{"ServerHost=db.clinic.example\n", true},
+                          Case{"Server=1\nServerHost=db.clinic.example\nServerPort=5432\nServerDatabase=pravolin\n", true},
                           Case{"ServerHost=db.clinic.example\nServerRequireTls=1\n", true},
-                          Case{"ServerRequireTls=0\n", false}}) {
+                          Case{"ServerHost=db.clinic.example\nServerRequireTls=0\n", false},
+                          Case{"ServerRequireTls=0\n", false}, Case{"ServerRequireTls=\n", true},
+                          Case{"ServerRequireTls=off\n", true}}) {
         SCOPED_TRACE(c.settings);
         pvtest::TestFolder folder;
         folder.write("Pravolin.ini", std::string("[Software\\Corvenal Technology\\OVELK]\n") + c.settings);

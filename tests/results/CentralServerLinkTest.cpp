@@ -187,8 +187,7 @@ TEST_F(CentralServerLink, EveryServerTimeoutGivesAWorkingConnection) {
     for (const std::string value : {"40000", "1073742", "2147483647", "99999999999"}) {
         SCOPED_TRACE(value);
         pvtest::TestFolder folder;
-        folder.write("Pravolin.ini", "[Software\\Corvenal Technology\\OVELK]\nServerHost=127.0.0.1\nServerPort=" +
-                                         std::to_string(cluster->port()) + "\nServerTimeout=" + value + "\n");
+        folder.write("Pravolin.ini", pvtest::localServerIni(cluster->port(), 1, "ServerTimeout=" + value + "\n"));
         pv::resetStores();
         const ServerSettings settings = ServerSettings::FromMachineStore("Software\\Corvenal Technology\\OVELK");
         EXPECT_GE(settings.timeoutSeconds, 40000);

@@ -292,7 +292,9 @@ TEST_F(CentralServerListenerSql, AListenerSetsNoIdsAndAnotherListenersSynchroniz
         pc.keepLocally("jon", 60.0f + static_cast<float>(round));
         pc.sink->clear();
         pc.doc->OnSynchronize();
-        EXPECT_TRUE(pc.sink->entries().empty()) << pc.sink->texts().front();
+        ASSERT_EQ(pc.sink->texts().size(), 1u) << ::testing::PrintToString(pc.sink->texts());
+        EXPECT_NE(pc.sink->texts()[0].find("2 records sent to the central server"), std::string::npos)
+            << pc.sink->texts()[0];
         Connection jon("jon", "pw");
         ASSERT_TRUE(jon.c) << jon.error;
         EXPECT_EQ(jon("SELECT count(*) FROM pravolin.test;"), std::vector<std::string>{std::to_string(round + 1)});

@@ -17,6 +17,7 @@
 #include "results/AccountDesk.h"
 #include "results/CentralServer.h"
 #include "results/DataMirror.h"
+#include "support/LocalServerSettings.h"
 #include "support/PgCluster.h"
 #include "support/StoppedProcesses.h"
 #include "support/TestFolder.h"
@@ -38,9 +39,7 @@ struct Computer {
 
     // Logged in unless `logIn` is false (then only the program is there).
     explicit Computer(const std::string& account, bool logIn = true) {
-        folder.write("Pravolin.ini", "[Software\\Corvenal Technology\\OVELK]\nServer=1\nServerHost=127.0.0.1\n"
-                                     "ServerPort=" + std::to_string(cluster->port()) +
-                                         "\nServerTimeout=" + std::to_string(Timeout) + "\n");
+        folder.write("Pravolin.ini", pvtest::localServerIni(cluster->port(), Timeout));
         pv::resetStores();
         doc = std::make_unique<CPravolinDoc>();
         doc->ChoiceCount = 2;
@@ -189,7 +188,9 @@ TEST_F(CentralServerSilent, SynchronizeAndReadsWaitTheTimeoutAtMostAndWorkAgainW
         frozen.thaw();
         pc.sink->clear();
         pc.doc->OnSynchronize();
-        EXPECT_TRUE(pc.sink->entries().empty()) << pc.sink->texts().front();
+        EXPECT_EQ(pc.sink->texts(), std::vector<std::string>{"The Central Server and the Local PC already hold the "
+                                                             "same data: nothing was to be synchronized."});
+        pc.sink->clear();
         ASSERT_EQ(pc.finishRun(70.0), 1);
         EXPECT_TRUE(pc.sink->entries().empty()) << pc.sink->texts().front();
         EXPECT_EQ(serverTests(c.account), 2);

@@ -22,6 +22,7 @@
 #include "results/ResultsDatabase.h"
 #include "results/ResultsStore.h"
 #include "support/ClinicComputer.h"
+#include "support/LocalServerSettings.h"
 #include "support/PgCluster.h"
 #include "support/TestFolder.h"
 
@@ -176,7 +177,7 @@ TEST_F(CentralServer, TwoListenersKeepToTheirOwnRowsAndTheTesterReadsBoth) {
         // Ann's wrong password for Bob's account does not get in.
         Computer other(cluster->port());
         EXPECT_FALSE(other.logIn(bob, "ann's secret", "Monday"));
-        EXPECT_EQ(other.error, "The account name or the password is not correct.");
+        EXPECT_NE(other.error.find(pvtest::UncheckedRefusal), std::string::npos) << other.error;
     }
     {
         // The program keeps Bob's names as its 8-bit text.
@@ -250,9 +251,9 @@ TEST_F(CentralServer, WrongPasswordUnreachableServerAndMissingTlsAreToldClearly)
     {
         Computer pc(cluster->port());
         EXPECT_FALSE(pc.logIn("carl", "wrong", "Monday"));
-        EXPECT_EQ(pc.error, "The account name or the password is not correct.");
+        EXPECT_NE(pc.error.find(pvtest::UncheckedRefusal), std::string::npos) << pc.error;
         EXPECT_FALSE(pc.logIn("nobody", "right", "Monday"));
-        EXPECT_EQ(pc.error, "The account name or the password is not correct.");
+        EXPECT_NE(pc.error.find(pvtest::UncheckedRefusal), std::string::npos) << pc.error;
         EXPECT_EQ(pc.doc->LoggedIn, 0);
     }
     {
@@ -305,7 +306,9 @@ TEST_F(CentralServer, ARunEndingWhileTheServerIsDownReachesItAtTheNextSynchroniz
     ASSERT_TRUE(cluster->start());
     pc.sink->clear();
     pc.doc->OnSynchronize();
-    EXPECT_TRUE(pc.sink->entries().empty()) << pc.sink->texts().front();
+    EXPECT_EQ(pc.sink->texts(), std::vector<std::string>{"The data have been successfully synchronized between the "
+                                                         "Central Server and the Local PC!\n1 record sent to the "
+                                                         "central server, no records copied from it to this computer."});
     std::string error;
     PGconn* c = cluster->connectAs("dora", "pw", error);
     ASSERT_TRUE(c) << error;

@@ -105,9 +105,9 @@ TEST(CentralServerText, TheReasonIsToldRightWhateverLanguageTheServerAndThisComp
         const char* told;
     };
     const Case cases[] = {
-        {"anna", "wrong", false, "pravolin", "The account name or the password is not correct."},
-        {"nobody", "right", false, "pravolin", "The account name or the password is not correct."},
-        {"anna", "", false, "pravolin", "The account name or the password is not correct."},
+        {"anna", "wrong", false, "pravolin", pvtest::UncheckedRefusal},
+        {"nobody", "right", false, "pravolin", pvtest::UncheckedRefusal},
+        {"anna", "", false, "pravolin", pvtest::UncheckedRefusal},
         {"anna", "right", true, "pravolin", "offers no encrypted connection (TLS)"},
         {"anna", "right", false, "nodb", "cannot be reached."},
     };

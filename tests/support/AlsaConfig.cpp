@@ -18,7 +18,7 @@ AlsaConfig::AlsaConfig(const std::string& folderPrefix) {
 
 void AlsaConfig::install(const std::string& definitions) {
     const std::string config = folder_ + "/asound.conf";
-    std::ofstream(config) << "</usr/share/alsa/alsa.conf>\n" << definitions;
+    std::ofstream(config) << kAlsaSystemDefinitions << definitions;
     if (const char* old = std::getenv("ALSA_CONFIG_PATH")) {
         hadConfig_ = true;
         previousConfig_ = old;

@@ -6,10 +6,12 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "document/PravolinDoc.h"
 #include "platform/IniStore.h"
 #include "results/AccountDesk.h"
+#include "support/LocalServerSettings.h"
 #include "support/TestFolder.h"
 
 namespace pvtest {
@@ -17,8 +19,7 @@ namespace pvtest {
 // The program's settings in `folder`: the server on `port`, answering within
 // `timeoutSeconds`; the stores read them again.
 inline void pointAtServer(const TestFolder& folder, int port, int timeoutSeconds) {
-    folder.write("Pravolin.ini", "[Software\\Corvenal Technology\\OVELK]\nServer=1\nServerHost=127.0.0.1\nServerPort=" +
-                                     std::to_string(port) + "\nServerTimeout=" + std::to_string(timeoutSeconds) + "\n");
+    folder.write("Pravolin.ini", localServerIni(port, timeoutSeconds));
     pv::resetStores();
 }
 
@@ -29,14 +30,17 @@ inline void serverModeLoggedOut(CPravolinDoc& d) {
     d.LoggedIn = 0;
 }
 
-// Log In answered by `account` with `password` and a new session "Monday".
+// Log In answered by `account` with `password` and the session "Monday",
+// new at the first log-in.
 inline void logInToServer(CPravolinDoc& d, const std::string& account, const std::string& password) {
     CAccountDesk::SetPicker([account, password](CAccountDesk& desk) {
         std::string e;
+        std::vector<SessionInfo> sessions;
+        if (!desk.SignIn(account, password, e) || !desk.Sessions(sessions, e)) return 0;
+        for (const SessionInfo& s : sessions)
+            if (s.name == "Monday") return desk.ChooseSession(s.id) ? 1 : 0;
         int32_t id = 0;
-        return desk.SignIn(account, password, e) && desk.CreateSession("Monday", id, e) && desk.ChooseSession(id)
-                   ? 1
-                   : 0;
+        return desk.CreateSession("Monday", id, e) && desk.ChooseSession(id) ? 1 : 0;
     });
     d.OnLogIn();
     CAccountDesk::SetPicker({});

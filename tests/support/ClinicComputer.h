@@ -9,6 +9,7 @@
 #include "platform/IniStore.h"
 #include "platform/MessageSink.h"
 #include "results/AccountDesk.h"
+#include "support/LocalServerSettings.h"
 #include "support/TestFolder.h"
 
 namespace pvtest {
@@ -21,8 +22,7 @@ struct ClinicComputer {
 
     // The server at `port` with a timeout of 3 s; `extra` adds settings.
     explicit ClinicComputer(int port, const std::string& extra = "") {
-        folder->write("Pravolin.ini", "[Software\\Corvenal Technology\\OVELK]\nServer=1\nServerHost=127.0.0.1\n"
-                                      "ServerPort=" + std::to_string(port) + "\nServerTimeout=3\n" + extra);
+        folder->write("Pravolin.ini", localServerIni(port, 3, extra));
         pv::resetStores();
         doc = std::make_unique<CPravolinDoc>();
     }

@@ -207,7 +207,7 @@ bool PgCluster::enableTls(std::string& root, std::string& otherRoot) {
     if (!run({"/bin/mkdir", "-p", tls}, &out)) return false;
     {
         std::ofstream ext(tls + "/ext.cnf");
-        ext << "subjectAltName=DNS:localhost,IP:127.0.0.1\n";
+        ext << "subjectAltName=DNS:localhost\n";
     }
     for (const char* ca : {"ca", "other"})
         if (!openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", tls + "/" + ca + ".key", "-out",

@@ -40,8 +40,9 @@ public:
                      const std::string& password);
     bool addTester(const std::string& tester, const std::string& password);
     bool assign(const std::string& tester, const std::string& account);
-    // Turns TLS on with a certificate for "localhost" and 127.0.0.1 signed by
-    // an authority of the cluster's own (openssl makes them): that
+    // Turns TLS on with a certificate for the name "localhost" (not for an
+    // address, as a clinic's server has one for its name) signed by an
+    // authority of the cluster's own (openssl makes them): that
     // authority's certificate in `root`, another authority's in `otherRoot`.
     bool enableTls(std::string& root, std::string& otherRoot);
     // Puts a line first in pg_hba.conf and has the server read it again.

@@ -32,17 +32,18 @@ void CMainFrame::createAccountCommands()
     bind(serverMenu_, pvcmd::Synchronize, "&Synchronize the data between Central Server and Local PC");
 
     CPravolinDoc& d = doc_;
+    // Neither changes the listener during a run or inside its end, before the
+    // run's files are written.
+    auto betweenRuns = [this] { return !doc_.Running && !(view_ && view_->EndingRun()); };
     commands_.add(
         pvcmd::LogIn,
         [this] {
             doc_.OnLogIn();
             view_->update();
         },
-        [this](pv::CommandState& s) { s.enabled = !doc_.Running && !(view_ && view_->EndingRun()); });
-    // Neither changes the listener inside the end of a run, before the run's
-    // files are written.
+        [betweenRuns](pv::CommandState& s) { s.enabled = betweenRuns(); });
     commands_.add(pvcmd::LogOut, [&d] { d.OnLogOut(); },
-                  [this](pv::CommandState& s) { s.enabled = doc_.ServerCommandsEnabled() && !(view_ && view_->EndingRun()); });
+                  [this, betweenRuns](pv::CommandState& s) { s.enabled = doc_.ServerCommandsEnabled() && betweenRuns(); });
     commands_.add(pvcmd::CentralServer, [&d] { d.OnCentralServer(); },
                   [&d](pv::CommandState& s) { s.checked = d.ServerMode == 1; });
     commands_.add(pvcmd::LocalPC, [&d] { d.OnLocalPC(); },

@@ -168,6 +168,17 @@ CLogInDialog::CLogInDialog(CAccountDesk& desk, QWidget* parent) : QDialog(parent
     layout->addWidget(buttons);
 
     connect(signIn_, &QPushButton::clicked, this, &CLogInDialog::OnSignIn);
+    // A press held while Sign In waited, or a double click, meets a button
+    // that waits for a new account or password.
+    connect(account_, &QComboBox::editTextChanged, this, [this] {
+        signedInAsTyped_ = false;
+        updateButtons();
+    });
+    connect(password_, &QLineEdit::textChanged, this, [this] {
+        if (signingIn_) return;  // emptied by the Sign In itself
+        signedInAsTyped_ = false;
+        updateButtons();
+    });
     connect(password_, &QLineEdit::returnPressed, this, &CLogInDialog::OnSignIn);
     connect(newAccount_, &QPushButton::clicked, this, &CLogInDialog::OnNewAccount);
     connect(newSession_, &QPushButton::clicked, this, &CLogInDialog::OnNewSession);
@@ -213,6 +224,7 @@ void CLogInDialog::fillSessions(int selectId) {
 
 void CLogInDialog::updateButtons() {
     const bool in = desk_.SignedIn();
+    signIn_->setEnabled(!(in && signedInAsTyped_));
     sessions_->setEnabled(in);
     sessionName_->setEnabled(in);
     newSession_->setEnabled(in);
@@ -221,14 +233,18 @@ void CLogInDialog::updateButtons() {
 }
 
 void CLogInDialog::OnSignIn() {
+    if (signingIn_ || !signIn_->isEnabled()) return;  // under way, or signed in as typed
     std::string accountId;
     if (!programTextOf(account_->currentText(), "account name", accountId)) return;
+    signingIn_ = true;
     std::string password = takePassword(password_);
     std::string error;
     setCursor(Qt::WaitCursor);
     const bool ok = desk_.SignIn(accountId, password, error);
     unsetCursor();
     pv::wipe(password);
+    signingIn_ = false;
+    signedInAsTyped_ = ok;
     sessions_->clear();
     if (!ok) {
         signedIn_->setText("Not signed in.");
@@ -241,7 +257,9 @@ void CLogInDialog::OnSignIn() {
                        pv::fromLatin(a.accountId) + ")");
     fillSessions(0);
     if (int id = 0; sessions_->count() > 0 && !sessions_->currentId(id)) sessions_->setCurrentRow(sessions_->count() - 1);
+    const bool pressed = signIn_->hasFocus();
     updateButtons();
+    if (pressed) sessions_->setFocus();  // the next step, not the button that now waits
 }
 
 void CLogInDialog::OnNewAccount() {

@@ -66,6 +66,10 @@ private:
     void updateButtons();
 
     CAccountDesk& desk_;
+    // A Sign In is under way; the account and password as typed have signed
+    // in (Sign In waits until either is changed).
+    bool signingIn_ = false;
+    bool signedInAsTyped_ = false;
     QLabel* mode_ = nullptr;
     QComboBox* account_ = nullptr;
     QLineEdit* password_ = nullptr;

@@ -1,6 +1,6 @@
 // The log-in dialog reached through the File menu, as a new user of the demo
 // takes it: a new account, a new session, OK; the Server menu's marks and the
-// commands that wait for a central log-in.
+// commands that wait for a central log-in; Sign In pressed twice.
 #include <gtest/gtest.h>
 
 #include <QAccessible>
@@ -30,7 +30,9 @@
 #include "results/ui/LogInDialog.h"
 #include "support/DesktopLauncher.h"
 #include "support/FakePgServer.h"
+#include "support/LocalServerSettings.h"
 #include "support/ModalMessages.h"
+#include "support/PgCluster.h"
 #include "support/TestFolder.h"
 #include "support/WhenModal.h"
 #include "support/WindowInput.h"
@@ -189,9 +191,7 @@ TEST(ServerMenu, MarksTheModeAndOffersSynchronizeAndLogOutOnlyAfterACentralLogIn
 // the server is; an unreachable server is told within the time-out.
 TEST(LogInDialog, CentralModeNamesTheServerAndReportsAnUnreachableOne) {
     FrameFixture f(1);
-    pv::machineStore().setString("Software\\Corvenal Technology\\OVELK", "ServerHost", "127.0.0.1");
-    pv::machineStore().setString("Software\\Corvenal Technology\\OVELK", "ServerPort", "1");
-    pv::machineStore().setString("Software\\Corvenal Technology\\OVELK", "ServerTimeout", "2");
+    pvtest::pointMachineStoreAt(1, 2);
     CLogInDialog dlg(f.doc->AccountDesk, f.frame.get());
     dlg.show();
     EXPECT_FALSE(dlg.newAccountButton()->isVisible());
@@ -253,9 +253,7 @@ TEST(LogInDialog, SignInToAServerWithAMalformedOrEndlessSessionListIsToldAndTheW
                           {"FROM pravolin.session", c.sessions}};
         Fake fake(script);
         FrameFixture f(1);
-        pv::machineStore().setString("Software\\Corvenal Technology\\OVELK", "ServerHost", "127.0.0.1");
-        pv::machineStore().setString("Software\\Corvenal Technology\\OVELK", "ServerPort", std::to_string(fake.port()));
-        pv::machineStore().setString("Software\\Corvenal Technology\\OVELK", "ServerTimeout", std::to_string(Timeout));
+        pvtest::pointMachineStoreAt(fake.port(), Timeout);
         CLogInDialog dlg(f.doc->AccountDesk, f.frame.get());
         dlg.show();
         dlg.accountBox()->setEditText("ann");
@@ -365,10 +363,7 @@ TEST_P(LogInWithASilentServer, AClickDuringTheWaitIsBlockedByTheMessage) {
     ASSERT_GT(server.port, 0);
     FrameFixture f(1);
     pvtest::ScopedModalMessages messages(400);
-    const char* key = "Software\\Corvenal Technology\\OVELK";
-    pv::machineStore().setString(key, "ServerHost", "127.0.0.1");
-    pv::machineStore().setString(key, "ServerPort", std::to_string(server.port));
-    pv::machineStore().setString(key, "ServerTimeout", "2");
+    pvtest::pointMachineStoreAt(server.port, 2);
     CLogInDialog dlg(f.doc->AccountDesk, f.frame.get());
     dlg.show();
     dlg.activateWindow();
@@ -388,3 +383,70 @@ TEST_P(LogInWithASilentServer, AClickDuringTheWaitIsBlockedByTheMessage) {
 INSTANTIATE_TEST_SUITE_P(Clicks, LogInWithASilentServer,
                          ::testing::Values(DuringTheWait{"SignInAgain", false}, DuringTheWait{"Cancel", true}),
                          [](const ::testing::TestParamInfo<DuringTheWait>& i) { return i.param.name; });
+
+namespace {
+
+struct SecondPress {
+    const char* name;
+    int afterMs;  // after the first click; -1: queued with it, so that it waits behind the Sign In
+};
+
+class LogInPressedTwice : public ::testing::TestWithParam<SecondPress> {};
+
+}  // namespace
+
+// Sign In pressed twice against a real server with the right password, as
+// the window system sends the clicks: a double click, or a second press held
+// while the first Sign In waits. The first signs in; the second does
+// nothing (no sign-in with the emptied password, no message, not signed
+// out). A new password typed makes Sign In work again.
+TEST_P(LogInPressedTwice, TheSecondPressDoesNothing) {
+    const SecondPress c = GetParam();
+    pvtest::PgCluster cluster;
+    if (!cluster.available()) GTEST_SKIP() << cluster.why();
+    ASSERT_TRUE(cluster.running());
+    ASSERT_TRUE(cluster.addListener("dina", "Dorn", "Dina", "dina pw"));
+    FrameFixture f(1);
+    pvtest::ScopedModalMessages messages(400);
+    pvtest::pointMachineStoreAt(cluster.port(), 5);
+    CLogInDialog dlg(f.doc->AccountDesk, f.frame.get());
+    dlg.show();
+    dlg.activateWindow();
+    QApplication::processEvents();
+    dlg.accountBox()->setEditText("dina");
+    dlg.passwordEdit()->setText("dina pw");
+    QPushButton* signIn = dlg.signInButton();
+    pvtest::queueClick(signIn);
+    if (c.afterMs < 0)
+        pvtest::queueClick(signIn);
+    else
+        QTimer::singleShot(c.afterMs, signIn, [signIn] { pvtest::queueClick(signIn); });
+    auto signedIn = [&] { return dlg.findChild<QLabel*>("SignedInLabel")->text(); };
+    for (int i = 0; i < 200 && signedIn() != "Signed in: Dorn, Dina (dina)"; ++i) QTest::qWait(50);
+    // Whatever the second press would still do is done by now.
+    QTest::qWait(std::max(c.afterMs, 0) + 700);
+    EXPECT_EQ(signedIn(), "Signed in: Dorn, Dina (dina)");
+    EXPECT_TRUE(messages->texts.empty()) << ::testing::PrintToString(messages->texts);
+    EXPECT_TRUE(f.doc->AccountDesk.SignedIn());
+    EXPECT_TRUE(dlg.sessionList()->isEnabled());
+    EXPECT_FALSE(signIn->isEnabled());
+
+    // The password typed anew signs in again.
+    dlg.passwordEdit()->setFocus();
+    pvtest::queueText("dina", pvtest::windowOf(&dlg));
+    pvtest::queueKey(Qt::Key_Space, Qt::NoModifier, " ", pvtest::windowOf(&dlg));
+    pvtest::queueText("pw", pvtest::windowOf(&dlg));
+    QTest::qWait(100);
+    ASSERT_EQ(dlg.passwordEdit()->text(), "dina pw");
+    ASSERT_TRUE(signIn->isEnabled());
+    pvtest::queueClick(signIn);
+    for (int i = 0; i < 200 && !dlg.passwordEdit()->text().isEmpty(); ++i) QTest::qWait(50);
+    QTest::qWait(300);
+    EXPECT_EQ(signedIn(), "Signed in: Dorn, Dina (dina)");
+    EXPECT_TRUE(messages->texts.empty()) << ::testing::PrintToString(messages->texts);
+    CAccountDesk().LogOut();
+}
+
+INSTANTIATE_TEST_SUITE_P(Presses, LogInPressedTwice,
+                         ::testing::Values(SecondPress{"DoubleClick", 150}, SecondPress{"HeldBehindTheFirst", -1}),
+                         [](const ::testing::TestParamInfo<SecondPress>& i) { return i.param.name; });

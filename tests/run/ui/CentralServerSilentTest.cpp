@@ -119,7 +119,9 @@ TEST(CentralServerSilent, ARunEndingWhileTheServerIsSilentWaitsTheTimeoutWithThe
     f.frame->updateCommandStates();
     ASSERT_TRUE(sync->isEnabled());
     sync->trigger();
-    EXPECT_TRUE(f.sink->entries().empty()) << f.sink->texts().front();
+    ASSERT_EQ(f.sink->texts().size(), 1u) << ::testing::PrintToString(f.sink->texts());
+    EXPECT_NE(f.sink->texts()[0].find("1 record sent to the central server"), std::string::npos)
+        << f.sink->texts()[0];
     std::string error;
     PGconn* c = cluster.connectAs("mira", "mira's pw", error);
     ASSERT_TRUE(c) << error;

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include "support/AlsaConfig.h"
+
 #include "platform/ui/FieldNames.h"
 
 int main(int argc, char** argv) {
@@ -18,6 +20,11 @@ int main(int argc, char** argv) {
     // Clips play through Qt Multimedia's GStreamer back end.
     if (!std::getenv("QT_MEDIA_BACKEND")) setenv("QT_MEDIA_BACKEND", "gstreamer", 1);
     QApplication app(argc, argv);
+    // Nor a real sound card: the default device is one that does not exist,
+    // unless a test puts a device of its own in its place
+    // (support/PlaybackDevice.h).
+    pvtest::AlsaConfig noSoundDevice("pvtest_alsa");
+    noSoundDevice.install(pvtest::kAlsaNoDevice);
     std::setlocale(LC_NUMERIC, "C");
     pv::nameFieldsOfEveryWindow();
     return RUN_ALL_TESTS();
