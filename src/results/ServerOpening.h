@@ -5,7 +5,8 @@
 // window, and the window's thread stops waiting at the deadline whatever the
 // opening does. An opening that is given up finishes by itself on its thread
 // and frees everything it has: it owns all it uses and keeps no reference to
-// the link that started it.
+// the link that started it. Alive() counts it until then: the program does
+// not run its exit's teardown under it (see CPravolinApp::endOfProgram).
 //
 // The password goes out only for SCRAM, and over TLS once the server has
 // agreed to it (without verified TLS a server that is not the clinic's still

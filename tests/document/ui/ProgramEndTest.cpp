@@ -43,7 +43,8 @@ long long monotonicMs() {
         .count();
 }
 
-// The child: the program in the folder, four Sign Ins that time out, a
+// The child: the program in the folder, four Sign Ins that time out (the
+// timeout of 2 s leaves the TLS handshakes room on a busy machine), a
 // changed status saved at the close, and the end of main(). Another exit
 // status than 0 says what went wrong before the end.
 [[noreturn]] void signInsThenClose(const std::string& folder) {
@@ -64,7 +65,7 @@ long long monotonicMs() {
         });
         app.frame()->action(pvcmd::LogIn)->trigger();
         int timedOut = 0;
-        for (const std::string& t : sink->texts()) timedOut += t.find("did not answer within 1 second") != std::string::npos;
+        for (const std::string& t : sink->texts()) timedOut += t.find("did not answer within 2 seconds") != std::string::npos;
         if (timedOut != SignIns) std::_Exit(5);
         // Each opening is still deriving its key on its thread.
         if (CServerOpening::Alive() < SignIns) std::_Exit(6);
@@ -94,7 +95,7 @@ TEST(ProgramEnd, OpeningsStillDerivingTheirKeysLeaveTheProgramToEndAtOnceWithSta
     pvtest::TestFolder folder;
     folder.write("Pravolin.ini", "[Software\\Corvenal Technology\\OVELK]\nServer=1\nServerHost=127.0.0.1\n"
                                  "ServerPort=" + std::to_string(fake.port()) +
-                                     "\nServerDatabase=pravolin\nServerTimeout=1\nServerRequireTls=0\n");
+                                     "\nServerDatabase=pravolin\nServerTimeout=2\nServerRequireTls=0\n");
     {
         CPravolinDoc d;
         ASSERT_TRUE(d.SaveStatusFile(folder.file("start.PVS")));
