@@ -1,13 +1,13 @@
 #include "results/ui/LogInDialog.h"
 
+#include <QAbstractListModel>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QAbstractListModel>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QUrl>
@@ -54,9 +54,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override {
         if (!index.isValid() || index.row() < 0 || index.row() >= rowCount()) return QVariant();
         const SessionInfo& s = sessions[static_cast<std::size_t>(index.row())];
-        if (role == Qt::DisplayRole) return pv::fromLatin(s.name);
-        if (role == Qt::UserRole) return s.id;
-        return QVariant();
+        return role == Qt::DisplayRole ? QVariant(pv::fromLatin(s.name)) : QVariant();
     }
     void reset(const std::vector<SessionInfo>& to) {
         beginResetModel();
@@ -69,7 +67,6 @@ public:
 
 CSessionList::CSessionList(QWidget* parent) : QListView(parent), model_(new Model(this)) {
     setUniformItemSizes(true);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
     setModel(model_);
 }
 
@@ -87,6 +84,8 @@ void CSessionList::clear() { model_->reset({}); }
 int CSessionList::count() const { return model_->rowCount(); }
 
 void CSessionList::setCurrentRow(int row) { setCurrentIndex(model_->index(row, 0)); }
+
+bool CSessionList::hasCurrent() const { return currentIndex().isValid(); }
 
 bool CSessionList::currentId(int& id) const {
     const QModelIndex current = currentIndex();
@@ -228,8 +227,7 @@ void CLogInDialog::updateButtons() {
     sessions_->setEnabled(in);
     sessionName_->setEnabled(in);
     newSession_->setEnabled(in);
-    int id = 0;
-    ok_->setEnabled(in && sessions_->currentId(id));
+    ok_->setEnabled(in && sessions_->hasCurrent());
 }
 
 void CLogInDialog::OnSignIn() {
@@ -256,7 +254,7 @@ void CLogInDialog::OnSignIn() {
     signedIn_->setText("Signed in: " + pv::fromLatin(a.lastName) + ", " + pv::fromLatin(a.firstName) + " (" +
                        pv::fromLatin(a.accountId) + ")");
     fillSessions(0);
-    if (int id = 0; sessions_->count() > 0 && !sessions_->currentId(id)) sessions_->setCurrentRow(sessions_->count() - 1);
+    if (sessions_->count() > 0 && !sessions_->hasCurrent()) sessions_->setCurrentRow(sessions_->count() - 1);
     const bool pressed = signIn_->hasFocus();
     updateButtons();
     if (pressed) sessions_->setFocus();  // the next step, not the button that now waits

@@ -28,6 +28,7 @@ public:
     void clear();
     int count() const;
     void setCurrentRow(int row);
+    bool hasCurrent() const;
     // The session of the current row; false when there is none.
     bool currentId(int& id) const;
 
