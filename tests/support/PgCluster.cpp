@@ -36,7 +36,16 @@ std::string findBinaries() {
     return found.back().string();  // the newest version
 }
 
-int freePort() {
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+}  // namespace
+
+int freeLoopbackPort() {
     const int s = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -50,15 +59,6 @@ int freePort() {
     close(s);
     return port;
 }
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-}  // namespace
 
 PgCluster::PgCluster() {
     bin_ = findBinaries();
@@ -94,7 +94,7 @@ PgCluster::PgCluster() {
         ADD_FAILURE() << "initdb failed:\n" << out;
         return;
     }
-    port_ = freePort();
+    port_ = freeLoopbackPort();
     if (!start()) return;
     PGconn* c = superConnect("postgres");
     PGresult* r = PQexec(c, "CREATE DATABASE pravolin ENCODING 'UTF8' TEMPLATE template0;");
