@@ -165,8 +165,8 @@ int sendJob(http_t* http, Talk& t, const std::string& pdf, const std::string& ti
     return job;
 }
 
-// Follows the job for `settleMs`: a job the service ends at once without
-// printing it (aborted, cancelled) is a refusal with the service's reason.
+// Follows the job for `settleMs`: a job the service stops, aborts or cancels
+// at once (a filter that fails) is a refusal with the service's reason.
 void settle(http_t* http, Talk& t, int settleMs) {
     const auto until = std::min(t.deadline, Clock::now() + std::chrono::milliseconds(settleMs));
     while (Clock::now() < until) {
@@ -177,13 +177,14 @@ void settle(http_t* http, Talk& t, int settleMs) {
         if (!response) return;  // handed over all the same
         ipp_attribute_t* state = ippFindAttribute(response, "job-state", IPP_TAG_ENUM);
         const int s = state ? ippGetInteger(state, 0) : IPP_JSTATE_PENDING;
-        if (s == IPP_JSTATE_ABORTED || s == IPP_JSTATE_CANCELED) {
+        const bool ended = s >= IPP_JSTATE_STOPPED;
+        if (ended && s != IPP_JSTATE_COMPLETED) {
             t.outcome.result = PrintOutcome::Result::Refused;
             t.outcome.reason = textOf(response, "job-printer-state-message");
-            if (t.outcome.reason.empty()) t.outcome.reason = "the job was " + textOf(response, "job-state-reasons");
+            if (t.outcome.reason.empty()) t.outcome.reason = "the job ended with " + textOf(response, "job-state-reasons");
         }
         ippDelete(response);
-        if (s >= IPP_JSTATE_CANCELED) return;
+        if (ended) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 }

@@ -110,6 +110,9 @@ CupsServer::CupsServer() {
     }
     put(dir_ + "/cups-files.conf", files);
     put(dir_ + "/file.ppd", PassThroughPpd);
+    std::string failing = PassThroughPpd;
+    failing.replace(failing.find("0 gziptoany"), 11, "0 /bin/false");
+    put(dir_ + "/failing.ppd", failing);
 
     if (const char* s = std::getenv("CUPS_SERVER")) hadServer_ = true, oldServer_ = s;
     if (const char* h = std::getenv("HOME")) hadHome_ = true, oldHome_ = h;
@@ -204,8 +207,9 @@ bool CupsServer::tool(const std::vector<std::string>& args, std::string* output)
     return ok;
 }
 
-bool CupsServer::addQueue(const std::string& name) {
-    return tool({Lpadmin, "-p", name, "-E", "-v", "file://" + dir_ + "/out/" + name, "-P", dir_ + "/file.ppd"});
+bool CupsServer::addQueue(const std::string& name, bool failing) {
+    return tool({Lpadmin, "-p", name, "-E", "-v", "file://" + dir_ + "/out/" + name, "-P",
+                 dir_ + (failing ? "/failing.ppd" : "/file.ppd")});
 }
 
 bool CupsServer::removeQueue(const std::string& name) { return tool({Lpadmin, "-x", name}); }

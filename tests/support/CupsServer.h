@@ -29,8 +29,9 @@ public:
     int port() const { return port_; }
     int pid() const { return pid_; }
 
-    // A queue that accepts jobs and keeps the last job's document.
-    bool addQueue(const std::string& name);
+    // A queue that accepts jobs and keeps the last job's document; with
+    // `failing` its filter fails every job.
+    bool addQueue(const std::string& name, bool failing = false);
     bool removeQueue(const std::string& name);
     bool makeDefault(const std::string& name);
     // cupsreject: the queue refuses jobs with `reason`.

@@ -77,7 +77,11 @@ std::string notPrinted(const pv::PrintOutcome& o)
     case R::NotAnswering: return "The print service does not answer";
     case R::NoPrinter: return "No printer is installed";
     case R::NoDefault: return "No printer is set as the default printer";
-    case R::Refused: return "The printer \"" + o.printer + "\" refused the page: " + o.reason + ".";
+    case R::Refused: {
+        std::string said = "The printer \"" + o.printer + "\" refused the page: " + o.reason;
+        if (said.back() != '.') said += '.';
+        return said;
+    }
     case R::Printed: break;
     }
     return std::string();

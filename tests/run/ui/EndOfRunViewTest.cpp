@@ -10,6 +10,8 @@
 #include <QPlainTextEdit>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -38,6 +40,7 @@
 #include "support/CupsServer.h"
 #include "support/PlaybackDevice.h"
 #include "support/StoppedProcesses.h"
+#include "support/WhenModal.h"
 #include "support/TestFolder.h"
 
 namespace {
@@ -390,6 +393,22 @@ TEST_F(PrintServiceRun, APrinterThatRefusesThePageIsNamedAndThePdfWritten) {
                                                         "file: \n" + path});
     EXPECT_NE(pdfText(readFile(path)).find("Test Comments: 55 quiet room"), std::string::npos);
     EXPECT_EQ(cups.printed("PageA", 0), "");
+}
+
+// Print (Ctrl+P) to a printer that refuses jobs says so, naming the printer
+// and its reason, instead of nothing.
+TEST_F(PrintServiceRun, PrintingToARefusingPrinterSaysSo) {
+    ASSERT_TRUE(cups.reject("PageA", "toner empty"));
+    ViewRun r;
+    std::string offered;
+    pvtest::whenModal<QPrintDialog>([&offered](QPrintDialog& dlg) {
+        dlg.accept();
+        offered = dlg.printer()->printerName().toStdString();
+    });
+    QTest::keyClick(r.frame.get(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(offered, "PageA");
+    EXPECT_EQ(r.sink->texts(), std::vector<std::string>{"The printer \"PageA\" refused the page: it does not accept "
+                                                        "jobs (toner empty).\nThe page was not printed."});
 }
 
 // A print service that does not answer (its process stopped) while a run
