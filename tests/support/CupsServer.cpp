@@ -19,7 +19,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/PgCluster.h"
+#include "support/Programs.h"
 #include "support/TestFolder.h"
 
 namespace fs = std::filesystem;
@@ -179,30 +179,9 @@ bool CupsServer::start() {
 }
 
 bool CupsServer::tool(const std::vector<std::string>& args, std::string* output) const {
-    int pipefd[2];
-    if (pipe(pipefd) != 0) return false;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(pipefd[1], 1);
-        dup2(pipefd[1], 2);
-        close(pipefd[0]);
-        close(pipefd[1]);
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(pipefd[1]);
     std::string out;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(pipefd[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
-    close(pipefd[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    const bool ok = runProgram(args, &out);
     if (output) *output = out;
-    const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (!ok && !output) ADD_FAILURE() << args[0] << " failed:\n" << out;
     return ok;
 }

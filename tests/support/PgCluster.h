@@ -14,9 +14,6 @@ struct pg_result;
 
 namespace pvtest {
 
-// A TCP port on 127.0.0.1 that nothing listens on just now.
-int freeLoopbackPort();
-
 class PgCluster {
 public:
     PgCluster();
