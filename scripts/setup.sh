@@ -12,6 +12,8 @@ PACKAGES=(
   libsoundtouch-dev libsoxr-dev libespeak-ng-dev espeak-ng sox
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav gstreamer1.0-alsa gstreamer1.0-tools
   libsqlite3-dev sqlite3 libcurl4-openssl-dev libpq-dev libsodium-dev
+  libcups2-dev  # automatic printing hands its page to the print service itself, with bounded waits
+  cups-daemon cups-client cups-core-drivers  # the tests' own print service: cupsd, lpadmin/cupsreject, its pass-through filter
   postgresql  # the central server: its client, and initdb/pg_ctl for the tests' temporary clusters
   openssl  # certificates for the TLS of the tests' temporary clusters
   libssl-dev  # the TLS of the tests' stand-in server

@@ -208,7 +208,8 @@ std::vector<PrintItem> layoutTestResultsPage(const PrintHead& head, const TestPr
     y -= T + L;
 
     section("[TEST_COMMENTS]");
-    body("Test Comments: " + in.NotesText);
+    // The run's code and notes, as the report's "Code and Notes" line has them.
+    body("Test Comments: " + (in.NotesTaken ? format("%u ", in.NotesCode) + in.NotesText : in.NotesText));
     body("Configuration File: " + removeAll(in.ConfigFile, tin.ProgramFolder));
     body("Configuration List:   " + in.ProjectTitle);
     body(format("Number of Trials: %d", in.CurrentTrial));

@@ -2,8 +2,10 @@
 //
 // Three steps run in a different order from the plain reading of the
 // procedure, so that nothing is printed or saved with stale values:
-// - printing comes after the localisation score and the end time are taken,
-//   so the printed page shows the run's real score and period;
+// - automatic printing comes after the run has been saved (notes, database,
+//   result files): the printed page shows the run's real score and period
+//   and its code and notes, and a print service that does not answer can
+//   cost the run nothing;
 // - the level change (and the task status file it re-saves) comes before the
 //   next project is read, so the new level is judged by, applied from and
 //   saved under the project that was just run, not the next one;
@@ -66,7 +68,6 @@ void runEndOfRun(CPravolinDoc& doc, EndOfRunHost& host) {
 
     if (doc.LocalizationTest && doc.SpeakerLocation != 2) doc.RunScore = localizationRmsError(doc);
     host.MarkRunEnd();
-    if (doc.PageShow.AutoPrint) host.PrintResults();
 
     if (doc.StoryListsOn)
         host.ShowResultScreen(ResultScreen::CueRun);
@@ -99,6 +100,11 @@ void runEndOfRun(CPravolinDoc& doc, EndOfRunHost& host) {
         doc.AppendResponseList("OVELK_ALL.PVR", now);
         host.Checkpoint("response-list");
         host.ShowScoreComment(doc.RunScore);
+    }
+
+    if (doc.PageShow.AutoPrint) {
+        host.PrintResults();
+        host.Checkpoint("printed");
     }
 
     // The task list is opened once, after the run has been saved, so that it

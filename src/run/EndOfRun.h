@@ -47,7 +47,7 @@ public:
     virtual ~EndOfRunHost() = default;
     // Stop Test: the run is idle afterwards.
     virtual void StopRun() = 0;
-    // Automatic printing of the result page.
+    // Automatic printing of the result page (the run is saved by then).
     virtual void PrintResults() = 0;
     // The run's end time is now; the response buttons follow the document.
     virtual void MarkRunEnd() = 0;
@@ -71,12 +71,13 @@ public:
 
 // The end of the run, in this order:
 //   the run is counted and stopped ("stopped"); a localisation test's score
-//   becomes its RMS error; the end time is taken; automatic printing; the
-//   result screen ("screen");
+//   becomes its RMS error; the end time is taken; the result screen
+//   ("screen");
 //   saved runs only (neither preview nor automatic subject): the test notes
 //   ("notes"), the database record ("database"), the report to the session's
 //   result file ("session-report") and to the backup file ("backup-report"),
 //   the response list ("response-list"), the score comment;
+//   automatic printing ("printed"), once the run is saved;
 //   the task list when the notes asked for it; the progress bar to 0;
 //   saved runs with adaptive training: the level change and the re-saved task
 //   status file ("level");

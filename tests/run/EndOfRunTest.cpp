@@ -237,9 +237,12 @@ TEST_F(EndOfRun, LocalizationScoreIsTheRmsErrorAndIsWhatGetsPrinted) {
     // One answer one loudspeaker off over four trials: sqrt(15^2 / 4).
     EXPECT_DOUBLE_EQ(doc->RunScore, 7.5);
     EXPECT_DOUBLE_EQ(host->scoreWhenPrinted, 7.5);
-    // Printed after the run's end time was taken.
+    // Printed after the run's end time was taken, and after the run was
+    // saved (notes, database, files, the score's comment).
     EXPECT_EQ(host->endTimeWhenPrinted, "10:01:35");
-    EXPECT_EQ(std::find(host->calls.begin(), host->calls.end(), "print") - host->calls.begin(), 2);
+    const auto print = std::find(host->calls.begin(), host->calls.end(), "print");
+    ASSERT_NE(print, host->calls.end());
+    EXPECT_EQ(*(print - 1), "comment 7.50");
     EXPECT_FLOAT_EQ(testRecords(301).at(0).Correct, 7.5f);
 }
 

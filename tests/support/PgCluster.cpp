@@ -1,4 +1,5 @@
 #include "support/PgCluster.h"
+#include "support/Programs.h"
 
 #include <arpa/inet.h>
 #include <libpq-fe.h>
@@ -34,21 +35,6 @@ std::string findBinaries() {
     if (found.empty()) return std::string();
     std::sort(found.begin(), found.end());
     return found.back().string();  // the newest version
-}
-
-int freePort() {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = 0;
-    socklen_t len = sizeof a;
-    int port = 0;
-    if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-        port = ntohs(a.sin_port);
-    close(s);
-    return port;
 }
 
 std::string readFile(const std::string& path) {
@@ -94,7 +80,7 @@ PgCluster::PgCluster() {
         ADD_FAILURE() << "initdb failed:\n" << out;
         return;
     }
-    port_ = freePort();
+    port_ = freeLoopbackPort();
     if (!start()) return;
     PGconn* c = superConnect("postgres");
     PGresult* r = PQexec(c, "CREATE DATABASE pravolin ENCODING 'UTF8' TEMPLATE template0;");
@@ -121,31 +107,7 @@ bool PgCluster::run(const std::vector<std::string>& args, std::string* output) c
     std::vector<std::string> full;
     if (asPostgres_) full = {"/usr/sbin/runuser", "-u", "postgres", "--"};
     full.insert(full.end(), args.begin(), args.end());
-    int pipefd[2];
-    if (pipe(pipefd) != 0) return false;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(pipefd[1], 1);
-        dup2(pipefd[1], 2);
-        close(pipefd[0]);
-        close(pipefd[1]);
-        if (chdir("/tmp") != 0) _exit(126);
-        std::vector<char*> argv;
-        for (auto& a : full) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(pipefd[1]);
-    std::string out;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(pipefd[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
-    close(pipefd[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (output) *output = out;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return runProgram(full, output, "/tmp");
 }
 
 bool PgCluster::start() {

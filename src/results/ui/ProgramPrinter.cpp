@@ -1,22 +1,34 @@
 #include "results/ui/ProgramPrinter.h"
 
 #include <QCoreApplication>
+#include <QPdfWriter>
 #include <QPrinter>
-#include <QPrinterInfo>
 
 namespace pv {
+namespace {
+
+QPrinter* printer = nullptr;
+
+}  // namespace
 
 QPrinter& programPrinter()
 {
     // Made on first use and deleted while the application object still exists.
-    static QPrinter* printer = [] {
-        auto* p = new QPrinter(QPrinter::HighResolution);
-        qAddPostRoutine([] { delete printer; printer = nullptr; });
-        return p;
-    }();
+    if (!printer) {
+        printer = new QPrinter(QPrinter::HighResolution);
+        qAddPostRoutine([] {
+            delete printer;
+            printer = nullptr;
+        });
+    }
     return *printer;
 }
 
-bool printerInstalled() { return !QPrinterInfo::availablePrinters().isEmpty(); }
+QPageLayout programPageLayout()
+{
+    if (printer) return printer->pageLayout();
+    QPdfWriter unused(QString{});
+    return unused.pageLayout();
+}
 
 }  // namespace pv

@@ -1,12 +1,16 @@
 #pragma once
-// The printer of the program: chosen in Print Setup, used by every print
-// command. Printing to a PDF file needs no printer installed.
+// The printer of the program: chosen in the print dialog, used by Print and
+// Print Preview. Making it asks the print service for the default printer,
+// so automatic printing, which must not wait on a print service that does
+// not answer, never makes it (see results/PrintService.h).
 class QPrinter;
+class QPageLayout;
 
 namespace pv {
 
 QPrinter& programPrinter();
-// A real printer is installed (else automatic printing writes a PDF file).
-bool printerInstalled();
+// The page layout of the program's printer once it has been made (the
+// paper chosen in the print dialog); until then a PDF writer's own.
+QPageLayout programPageLayout();
 
 }  // namespace pv

@@ -33,6 +33,7 @@ class QMenu;
 class QPainter;
 class CTaskbarNotifier;
 class QPrinter;
+class QPagedPaintDevice;
 class QPrintPreviewDialog;
 namespace pv { class UpdateChecker; }
 class QWheelEvent;
@@ -442,8 +443,10 @@ public:
     // its host (run/ui/EndOfRunView.cpp).
     // Stores the finished run in the results database; reports failures itself.
     void SaveRunToDatabase();
-    // Automatic printing of the result page: the printer, or a PDF file in
-    // the "result" folder when no printer is installed.
+    // Automatic printing of the test results page: handed to the printer
+    // that is the default now; when it cannot be printed (no printer, a print
+    // service that does not answer, a printer that refuses it) it is written
+    // as a PDF file in the "result" folder and the message says why.
     void PrintResultsAutomatically();
     // The comment page for the score, in the HTML pane.
     void ShowScoreComment(double score);
@@ -467,8 +470,12 @@ public:
     std::vector<pv::PrintItem> PrintProgressReport(const pv::PrintMeasure& m);
     // The user's progress data as the progress page prints it.
     pv::ProgressPrintInput ProgressPrintData() const;
-    // Draws the whole page on `printer` (a started painter); returns the texts drawn.
-    std::vector<pv::DrawnText> PrintPage(QPainter& painter, QPrinter& printer);
+    // Draws the whole page on `page` (a started painter): the report of the
+    // display mode, or `report` when given. Returns the texts drawn.
+    std::vector<pv::DrawnText> PrintPage(QPainter& painter, QPagedPaintDevice& page);
+    std::vector<pv::DrawnText> PrintPage(QPainter& painter, QPagedPaintDevice& page, pv::PrintReport report);
+    // The page as a whole PDF document (empty when it could not be made).
+    std::string PrintPageAsPdf(pv::PrintReport report);
     // Print (Ctrl+P, with the print dialog), the toolbar's Print Results
     // (without it) and Print Preview.
     void OnPrint(bool withDialog);

@@ -1,17 +1,21 @@
 // The main view's printed page: the frame pictures and the report of the
 // display mode, on the printer, into a PDF file or in the print preview.
+#include <QBuffer>
 #include <QDateTime>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
+#include <cstdio>
 #include <ctime>
 
 #include "document/PravolinDoc.h"
 #include "platform/CNumbers.h"
 #include "platform/MessageSink.h"
 #include "platform/Path.h"
+#include "results/PrintService.h"
 #include "results/ReportFiles.h"
 #include "results/ui/PrintPage.h"
 #include "results/ui/ProgramPrinter.h"
@@ -49,6 +53,55 @@ pv::ProcessorPrintBlock processorBlock(const CSpeechProcessor& sp)
 }
 
 int dpiOf(int v) { return v < 1 ? 600 : v; }
+
+int resolutionOf(QPagedPaintDevice& page)
+{
+    if (auto* printer = dynamic_cast<QPrinter*>(&page)) return printer->resolution();
+    if (auto* writer = dynamic_cast<QPdfWriter*>(&page)) return writer->resolution();
+    return dpiOf(page.logicalDpiY());
+}
+
+// The print service's queue of a printer (Qt names an instance "queue/instance").
+std::string queueOf(const QPrinter& printer)
+{
+    const QString name = printer.printerName();
+    return name.section('/', 0, 0).toStdString();
+}
+
+// Why a page was not printed, in the words of the messages.
+std::string notPrinted(const pv::PrintOutcome& o)
+{
+    using R = pv::PrintOutcome::Result;
+    switch (o.result) {
+    case R::NoService: return "No print service is running";
+    case R::NotAnswering: return "The print service does not answer";
+    case R::NoPrinter: return "No printer is installed";
+    case R::NoDefault: return "No printer is set as the default printer";
+    case R::Refused: {
+        std::string said = "The printer \"" + o.printer + "\" refused the page: " + o.reason;
+        if (said.back() != '.') said += '.';
+        return said;
+    }
+    case R::Printed: break;
+    }
+    return std::string();
+}
+
+// Writes a whole PDF document to `path`, under a temporary name renamed when
+// complete, both by the path's bytes. False when it was not written.
+bool writePdfFile(const std::string& pdf, const std::string& path)
+{
+    if (pdf.empty()) return false;
+    const std::string temp = path + ".part";
+    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    if (!f) return false;
+    const bool written = std::fwrite(pdf.data(), 1, pdf.size(), f) == pdf.size();
+    if (std::fclose(f) != 0 || !written || std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -98,14 +151,19 @@ std::vector<pv::PrintItem> CPravolinView::PrintProgressReport(const pv::PrintMea
     return pv::layoutProgressPage(printHead(document()), ProgressPrintData(), m);
 }
 
-std::vector<pv::DrawnText> CPravolinView::PrintPage(QPainter& painter, QPrinter& printer)
+std::vector<pv::DrawnText> CPravolinView::PrintPage(QPainter& painter, QPagedPaintDevice& page)
 {
-    const int dpiX = dpiOf(printer.logicalDpiX()), dpiY = dpiOf(printer.logicalDpiY());
-    const QRect printable = printer.pageLayout().paintRectPixels(printer.resolution());
+    return PrintPage(painter, page, pv::printReportFor(document().DisplayMode));
+}
+
+std::vector<pv::DrawnText> CPravolinView::PrintPage(QPainter& painter, QPagedPaintDevice& page, pv::PrintReport report)
+{
+    const int dpiX = dpiOf(page.logicalDpiX()), dpiY = dpiOf(page.logicalDpiY());
+    const QRect printable = page.pageLayout().paintRectPixels(resolutionOf(page));
     PrintPageFrame(painter, QRect(QPoint(0, 0), printable.size()), dpiX, dpiY);
-    const pv::PrintFonts fonts(&printer, dpiY);
+    const pv::PrintFonts fonts(&page, dpiY);
     std::vector<pv::PrintItem> items;
-    switch (pv::printReportFor(document().DisplayMode)) {
+    switch (report) {
     case pv::PrintReport::Progress: items = PrintProgressReport(fonts); break;
     case pv::PrintReport::TestResults: items = PrintTestResults(fonts); break;
     case pv::PrintReport::None: break;
@@ -123,6 +181,16 @@ void CPravolinView::OnPrint(bool withDialog)
         dlg.setWindowTitle("Print");
         if (dlg.exec() != QDialog::Accepted) return;
     }
+    const bool onPrinter = printer.outputFormat() == QPrinter::NativeFormat;
+    if (onPrinter) {
+        // A printer that refuses jobs, or a print service that does not
+        // answer, is told before the page is made (Qt's own hand-over says nothing).
+        const pv::PrintOutcome asked = pv::checkPrinter(queueOf(printer), pv::PrintServiceLimitMs);
+        if (asked.result == pv::PrintOutcome::Result::Refused || asked.result == pv::PrintOutcome::Result::NotAnswering) {
+            pv::messageBox(notPrinted(asked) + "\nThe page was not printed.");
+            return;
+        }
+    }
     QPainter painter;
     if (!painter.begin(&printer)) {
         pv::messageBox("Sorry! The page could not be printed: the printer did not start.");
@@ -130,6 +198,15 @@ void CPravolinView::OnPrint(bool withDialog)
     }
     PrintPage(painter, printer);
     painter.end();
+    if (onPrinter) {
+        if (const std::string refusal = pv::lastJobRefusal(); !refusal.empty()) {
+            pv::PrintOutcome refused;
+            refused.result = pv::PrintOutcome::Result::Refused;
+            refused.printer = queueOf(printer);
+            refused.reason = refusal;
+            pv::messageBox(notPrinted(refused) + "\nThe page was not printed.");
+        }
+    }
 }
 
 void CPravolinView::OnPrintPreview()
@@ -144,57 +221,54 @@ void CPravolinView::OnPrintPreview()
     else dlg.exec();
 }
 
+std::string CPravolinView::PrintPageAsPdf(pv::PrintReport report)
+{
+    // Made by Qt's PDF writer, which asks no print service anything.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly)) return std::string();
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(1200);
+        writer.setPageLayout(pv::programPageLayout());
+        QPainter painter;
+        if (!painter.begin(&writer)) return std::string();
+        PrintPage(painter, writer, report);
+        if (!painter.end()) return std::string();
+    }
+    return bytes.toStdString();
+}
+
 bool CPravolinView::PrintToPdf(const std::string& path)
 {
-    // Written under a temporary name and renamed when complete, both by the
-    // path's bytes; Qt writes into the file opened here.
-    const std::string temp = path + ".part";
-    {
-        pv::path::OpenedFile file = pv::path::OpenedFile::forWriting(temp);
-        bool written = file.isOpen();
-        if (written) {
-            QPrinter printer(QPrinter::HighResolution);
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(file.qtName());
-            printer.setPageLayout(pv::programPrinter().pageLayout());
-            QPainter painter;
-            written = painter.begin(&printer);
-            if (written) {
-                PrintPage(painter, printer);
-                written = painter.end();
-            }
-        }
-        if (!written) {
-            if (file.isOpen()) std::remove(temp.c_str());
-            pv::messageBox("Sorry! The results page could not be written to the following file: \n" + path);
-            return false;
-        }
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        pv::messageBox("Sorry! The results page could not be written to the following file: \n" + path);
-        return false;
-    }
-    return true;
+    if (writePdfFile(PrintPageAsPdf(pv::printReportFor(document().DisplayMode)), path)) return true;
+    pv::messageBox("Sorry! The results page could not be written to the following file: \n" + path);
+    return false;
 }
 
 void CPravolinView::PrintResultsAutomatically()
 {
-    if (pv::printerInstalled()) {
-        OnPrint(false);
-        return;
-    }
-    // No printer: the page goes into the "result" folder beside the report.
+    // The test results page, whatever result screen the run ended on.
+    const std::string pdf = PrintPageAsPdf(pv::PrintReport::TestResults);
     const CPravolinDoc& d = document();
     std::string base = pv::sessionResultFileName(d.ServerMode, d.CurrentAccountId, d.CurrentSessionName);
     if (const std::size_t dot = base.rfind('.'); dot != std::string::npos) base.erase(dot);
     if (base.empty()) base = "RESULTS";
-    const std::string name =
-        base + "_" + QDateTime::currentDateTime().toString("yyyyMMdd_HHmmss").toStdString() + ".pdf";
-    const std::string path = pv::resultFilePath(name);
+    const std::string name = base + "_" + QDateTime::currentDateTime().toString("yyyyMMdd_HHmmss").toStdString();
+    pv::PrintOutcome sent;
+    if (!pdf.empty()) {
+        sent = pv::printOnDefaultPrinter(pdf, name, pv::PrintServiceLimitMs);
+        if (sent.result == pv::PrintOutcome::Result::Printed) return;
+    }
+    // Not printed: the page goes into the "result" folder beside the report.
+    const std::string path = pv::resultFilePath(name + ".pdf");
     pv::path::ensureFolder(pv::path::folderOf(path));
-    if (PrintToPdf(path))
-        pv::messageBox("No printer is installed: the results page was written to the following file: \n" + path);
+    const bool written = writePdfFile(pdf, path);
+    std::string said = pdf.empty() ? std::string("Sorry! The results page could not be made") : notPrinted(sent);
+    // A refusal is a sentence of its own; the other reasons lead into the file.
+    said += sent.result == pv::PrintOutcome::Result::Refused ? "\nThe results page " : ": the results page ";
+    said += written ? "was written to the following file: \n" : "could not be written to the following file: \n";
+    pv::messageBox(said + path);
 }
 
 void CPravolinView::RegisterPrintCommands(pv::CommandTable& table)

@@ -8,12 +8,20 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <ctime>
+#include <map>
+#include <thread>
 #include <fstream>
 #include <memory>
 #include <regex>
@@ -25,10 +33,14 @@
 #include "platform/MessageSink.h"
 #include "platform/Path.h"
 #include "platform/Random.h"
+#include "results/PrintService.h"
 #include "run/EndOfRunSupport.h"
 #include "run/ui/LevelDialogs.h"
 #include "run/ui/PravolinView.h"
+#include "support/CupsServer.h"
 #include "support/PlaybackDevice.h"
+#include "support/StoppedProcesses.h"
+#include "support/WhenModal.h"
 #include "support/TestFolder.h"
 
 namespace {
@@ -287,28 +299,177 @@ TEST(EndOfRunView, HooksAndStandInsLetTheEndRunWithoutWindows) {
 
 }  // namespace
 
+namespace {
+
+// The text of a PDF document, as pdftotext reads it.
+std::string pdfText(const std::string& pdf) {
+    pvtest::TestFolder scratch;
+    const std::string path = scratch.write("page.pdf", pdf);
+    QProcess reader;
+    reader.start("pdftotext", {QString::fromStdString(path), "-"});
+    if (!reader.waitForFinished(30000)) return "pdftotext did not finish";
+    return reader.readAllStandardOutput().toStdString();
+}
+
+// The PDF files the program wrote into the run's "result" folder.
+QStringList resultPdfs(const ViewRun& r) {
+    return QDir(QString::fromStdString(r.folder.file("result"))).entryList({"*.pdf"}, QDir::Files);
+}
+
+}  // namespace
+
 // Printing automatically with no printer installed: the results page goes into
 // a PDF file in the "result" folder, and the end of the run loses nothing.
+// The page carries the run's code and notes, taken before it is printed.
 TEST(EndOfRunView, AutomaticPrintingWithoutAPrinterWritesThePdf) {
     ViewRun r;
     r.doc->PageShow.AutoPrint = 1;
     ModalAnswerer modal;
     r.takeTheTest();
     EXPECT_EQ(r.doc->RunsFinished, 1);
-    QDir result(QString::fromStdString(r.folder.file("result")));
-    const QStringList pdfs = result.entryList({"MORNING_*.pdf"}, QDir::Files);
-    ASSERT_EQ(pdfs.size(), 1) << result.entryList().join(",").toStdString();
+    const QStringList pdfs = resultPdfs(r);
+    ASSERT_EQ(pdfs.size(), 1);
+    EXPECT_TRUE(pdfs[0].startsWith("MORNING_")) << pdfs[0].toStdString();
     EXPECT_TRUE(r.sink->contains("the results page was written to the following file"));
     EXPECT_TRUE(r.sink->contains(pdfs[0].toStdString()));
     EXPECT_EQ(masked(r.folder.read("result/MORNING.PVR")), readFile(pvtest::fixturePath("run/endrun_report.txt")));
     std::vector<ResultRecord> records;
     ASSERT_EQ(r.doc->ResultsDatabase.FetchTestRecords(12, 301, records), 1);
     EXPECT_EQ(records.size(), 1u);
-    FILE* p = popen(("pdftotext '" + r.folder.file("result/" + pdfs[0].toStdString()) + "' -").c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string text;
-    char buf[4096];
-    for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
-    pclose(p);
+    const std::string text = pdfText(r.folder.read("result/" + pdfs[0].toStdString()));
     EXPECT_NE(text.find("Percent Correct: 75.00 %"), std::string::npos) << text;
+    EXPECT_NE(text.find("Test Comments: 55 quiet room"), std::string::npos) << text;
+}
+
+// Automatic printing on a print service of the test's own, whose default
+// printer "PageA" keeps what it is sent.
+class PrintServiceRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!cups.available()) GTEST_SKIP() << cups.why();
+        ASSERT_TRUE(cups.running()) << cups.log();
+        ASSERT_TRUE(cups.addQueue("PageA"));
+        ASSERT_TRUE(cups.makeDefault("PageA"));
+    }
+    pvtest::CupsServer cups;
+};
+
+// Each page goes to the printer that is the default when it is printed, with
+// the run's code and notes; nothing is said and no PDF file is written.
+TEST_F(PrintServiceRun, EachPageGoesToTheDefaultPrinterOfItsTimeWithTheRunsCodeAndNotes) {
+    ViewRun r;
+    r.doc->PageShow.AutoPrint = 1;
+    ModalAnswerer modal;
+    r.takeTheTest();
+    const std::string first = pdfText(cups.printed("PageA"));
+    EXPECT_NE(first.find("Test Comments: 55 quiet room"), std::string::npos) << first << cups.log();
+    EXPECT_NE(first.find("Percent Correct: 75.00 %"), std::string::npos) << first;
+
+    // The clinic makes another printer the default and removes the first.
+    ASSERT_TRUE(cups.addQueue("PageB"));
+    ASSERT_TRUE(cups.makeDefault("PageB"));
+    ASSERT_TRUE(cups.removeQueue("PageA"));
+    r.takeTheTest();
+    const std::string second = pdfText(cups.printed("PageB"));
+    EXPECT_NE(second.find("Percent Correct: 75.00 %"), std::string::npos) << second << cups.log();
+    EXPECT_EQ(r.doc->RunsFinished, 2);
+    for (const std::string& t : r.sink->texts()) ADD_FAILURE() << t;
+    EXPECT_TRUE(resultPdfs(r).isEmpty()) << resultPdfs(r).join(",").toStdString();
+}
+
+// A printer that refuses jobs is named with its reason, and the page is
+// written as the PDF file instead.
+TEST_F(PrintServiceRun, APrinterThatRefusesThePageIsNamedAndThePdfWritten) {
+    ASSERT_TRUE(cups.reject("PageA", "toner empty"));
+    ViewRun r;
+    r.doc->PageShow.AutoPrint = 1;
+    ModalAnswerer modal;
+    r.takeTheTest();
+    const QStringList pdfs = resultPdfs(r);
+    ASSERT_EQ(pdfs.size(), 1);
+    const std::string path = r.folder.file("result/" + pdfs[0].toStdString());
+    EXPECT_EQ(r.sink->texts(), std::vector<std::string>{"The printer \"PageA\" refused the page: it does not accept jobs "
+                                                        "(toner empty).\nThe results page was written to the following "
+                                                        "file: \n" + path});
+    EXPECT_NE(pdfText(readFile(path)).find("Test Comments: 55 quiet room"), std::string::npos);
+    EXPECT_EQ(cups.printed("PageA", 0), "");
+}
+
+// Print (Ctrl+P) to a printer that refuses jobs says so, naming the printer
+// and its reason, instead of nothing.
+TEST_F(PrintServiceRun, PrintingToARefusingPrinterSaysSo) {
+    ASSERT_TRUE(cups.reject("PageA", "toner empty"));
+    ViewRun r;
+    std::string offered;
+    pvtest::whenModal<QPrintDialog>([&offered](QPrintDialog& dlg) {
+        dlg.accept();
+        offered = dlg.printer()->printerName().toStdString();
+    });
+    QTest::keyClick(r.frame.get(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(offered, "PageA");
+    EXPECT_EQ(r.sink->texts(), std::vector<std::string>{"The printer \"PageA\" refused the page: it does not accept "
+                                                        "jobs (toner empty).\nThe page was not printed."});
+}
+
+// A print service that does not answer (its process stopped) while a run
+// ends: the run is saved before the service is asked anything, the window
+// goes on painting and running its timers, the wait is bounded, and the
+// message says that the service does not answer and where the page went.
+TEST_F(PrintServiceRun, AStoppedPrintServiceCostsTheRunNothingAndFreezesNothing) {
+    ViewRun r;
+    r.doc->PageShow.AutoPrint = 1;
+    ModalAnswerer modal;
+    // The longest time between two ticks of a window timer is the longest
+    // time the window stood still.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastTick = 0, longestPause = 0;
+    QTimer ticks;
+    ticks.setInterval(20);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        longestPause = std::max(longestPause, clock.elapsed() - lastTick);
+        lastTick = clock.elapsed();
+    });
+    std::map<std::string, qint64> at;
+    r.view().EndOfRunHook = [&](const char* point) { at[point] = clock.elapsed(); };
+
+    pvtest::StoppedProcesses stopped({cups.pid()});
+    ASSERT_EQ(stopped.count(), 1u);
+    // From another thread: whether the run's files were there when the
+    // program first reached for the service; the service is woken after a
+    // long while, so that a program stuck on it comes back.
+    std::atomic<bool> done{false}, reached{false}, savedFirst{false};
+    const std::string report = r.folder.file("result/MORNING.PVR"), list = r.folder.file("result/OVELK_ALL.PVR");
+    std::thread watcher([&] {
+        const auto wake = std::chrono::steady_clock::now() + std::chrono::seconds(25);
+        while (!done.load()) {
+            if (!reached.load() && cups.connected()) {
+                savedFirst.store(pv::path::exists(report) && pv::path::exists(list));
+                reached.store(true);
+            }
+            if (std::chrono::steady_clock::now() > wake) stopped.thaw();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    ticks.start();
+    lastTick = clock.elapsed();
+    r.takeTheTest();
+    ticks.stop();
+    done.store(true);
+    watcher.join();
+
+    EXPECT_TRUE(reached.load());
+    EXPECT_TRUE(savedFirst.load());
+    std::vector<ResultRecord> records;
+    EXPECT_EQ(r.doc->ResultsDatabase.FetchTestRecords(12, 301, records), 1);
+    EXPECT_LT(longestPause, 2000);
+    ASSERT_TRUE(at.count("response-list") && at.count("printed"));
+    EXPECT_LT(at["printed"] - at["response-list"], pv::PrintServiceLimitMs + 3000);
+    const QStringList pdfs = resultPdfs(r);
+    ASSERT_EQ(pdfs.size(), 1);
+    const std::string path = r.folder.file("result/" + pdfs[0].toStdString());
+    EXPECT_EQ(r.sink->texts(),
+              std::vector<std::string>{"The print service does not answer: the results page was written to the "
+                                       "following file: \n" + path});
+    EXPECT_NE(pdfText(readFile(path)).find("Percent Correct: 75.00 %"), std::string::npos);
 }

@@ -43,7 +43,6 @@
 #include "platform/Path.h"
 #include "results/ResultScreenText.h"
 #include "results/ui/LogInDialog.h"
-#include "results/ui/ProgramPrinter.h"
 #include "run/EndOfRun.h"
 #include "run/EndOfRunSupport.h"
 #include "run/ui/LevelDialogs.h"
@@ -645,7 +644,6 @@ TEST(TaskRoad, TheDemoInAFolderNamedInWindowsBytesShowsReadsAndWritesItsOwnFiles
          }},
         {"the results page printed without a printer",
          [&](CPravolinApp& app, const std::string& programFolder, pv::RecordingSink& sink) {
-             ASSERT_FALSE(pv::printerInstalled());
              CPravolinDoc& d = *app.document();
              Road road(*app.frame());
              logInAsNewUser(*app.frame(), "ann7", "Monday");
@@ -663,7 +661,7 @@ TEST(TaskRoad, TheDemoInAFolderNamedInWindowsBytesShowsReadsAndWritesItsOwnFiles
              }
              ASSERT_EQ(pdfs.size(), 1u);
              EXPECT_NE(pdfText(pdfs[0]).find("Smith, Ann: Monday"), std::string::npos);
-             const std::string said = "No printer is installed: the results page was written to the following file: \n" + pdfs[0];
+             const std::string said = "No print service is running: the results page was written to the following file: \n" + pdfs[0];
              ASSERT_EQ(sink.texts(), std::vector<std::string>{said});
              sink.clear();
          }},

@@ -16,6 +16,9 @@ int main(int argc, char** argv) {
     // Nor the network: the update check of every main view started here
     // finds nothing at once.
     setenv("PV_UPDATE_ADDRESS", "", 1);
+    // Nor a print service: what prints finds none (a test that prints starts
+    // a print service of its own, support/PrintService.h).
+    setenv("CUPS_SERVER", "/nonexistent/pravolin-tests/cups.sock", 1);
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // Clips play through Qt Multimedia's GStreamer back end.
     if (!std::getenv("QT_MEDIA_BACKEND")) setenv("QT_MEDIA_BACKEND", "gstreamer", 1);

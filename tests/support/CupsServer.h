@@ -1,0 +1,60 @@
+#pragma once
+// A print service of the test's own: Debian's cupsd started in the
+// foreground with its configuration, spool, cache, state and log in a
+// temporary folder, listening on 127.0.0.1 at a free port, and stopped by its
+// process id afterwards. Its queues are "file:" devices in that folder that
+// keep each job's document as it was sent (a pass-through filter: CUPS 2.4
+// runs no filter at all for a raw queue, and writes nothing then).
+//
+// For as long as it lives the program and the lp tools find it: CUPS_SERVER
+// names it, and HOME is a folder of its own (no user's lpoptions is read);
+// both are put back afterwards.
+#include <string>
+#include <vector>
+
+namespace pvtest {
+
+class CupsServer {
+public:
+    CupsServer();
+    ~CupsServer();
+    CupsServer(const CupsServer&) = delete;
+    CupsServer& operator=(const CupsServer&) = delete;
+
+    // False when the print service's programs are not installed (why() says
+    // so); a service that cannot be started fails the test instead.
+    bool available() const { return available_; }
+    bool running() const { return pid_ > 0; }
+    const std::string& why() const { return why_; }
+    int port() const { return port_; }
+    int pid() const { return pid_; }
+
+    // A queue that accepts jobs and keeps the last job's document; with
+    // `failing` its filter fails every job.
+    bool addQueue(const std::string& name, bool failing = false);
+    bool removeQueue(const std::string& name);
+    bool makeDefault(const std::string& name);
+    // cupsreject: the queue refuses jobs with `reason`.
+    bool reject(const std::string& name, const std::string& reason);
+    // The last document the queue printed; waits up to `waitMs` for one.
+    std::string printed(const std::string& name, int waitMs = 15000) const;
+    // Whether a connection to the service is open now (also one it has not
+    // taken yet because it is stopped).
+    bool connected() const;
+    // The service's own log.
+    std::string log() const;
+
+private:
+    bool tool(const std::vector<std::string>& args, std::string* output = nullptr) const;
+    bool start();
+
+    bool available_ = false;
+    std::string why_;
+    std::string dir_;
+    int port_ = 0;
+    int pid_ = 0;
+    std::string oldServer_, oldHome_;
+    bool hadServer_ = false, hadHome_ = false;
+};
+
+}  // namespace pvtest
