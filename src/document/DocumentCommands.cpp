@@ -108,9 +108,7 @@ std::string CPravolinDoc::DefaultTaskStatusFile(int group, int task) const {
     const std::string& first = SubjectConfigDlg.SubjectFirstName;
     std::string name;
     if (taskFile.find(".PVS") == std::string::npos) {
-        const int module = SelectedModule >= 0 && SelectedModule < pv::MaxModules ? ModuleCodes[at(SelectedModule)] : 0;
-        name = pv::toUpperAscii(last + "_" + first) +
-               pv::format("_MODULE%d_GROUP%d_CODE%d_STATUS.PVS", module, group, TestCode);
+        name = pv::toUpperAscii(last + "_" + first) + ModuleStatusFileTail(group);
     } else {
         // The task's own name may carry a folder; only its file name is used,
         // so the file always lands in the status folder.

@@ -37,6 +37,57 @@ void CPravolinDoc::SetOpenedTask(int group, int task, const std::string& ownStat
     OpenedTaskProject = CurrentProject();
 }
 
+std::string CPravolinDoc::TaskOwnStatusFile(int group, int task) const {
+    if (group < 0 || group >= static_cast<int>(TaskGroups.size()) || task < 0 || task >= pv::MaxTasksPerGroup)
+        return std::string();
+    std::string name = TaskGroups[static_cast<std::size_t>(group)].TaskStatusFiles[static_cast<std::size_t>(task)];
+    // A stored name without a drive is taken below the program folder.
+    if (name.find(':') == std::string::npos)
+        name = pv::path::join(ProgramFolder.empty() ? pv::path::programFolder() : ProgramFolder, name);
+    return pv::toLowerAscii(name);
+}
+
+void CPravolinDoc::ApplyTaskCode(int group, int task) {
+    if (group < 0 || group >= static_cast<int>(TaskGroups.size()) || task < 0 || task >= pv::MaxTasksPerGroup)
+        return;
+    const CTaskGroup& g = TaskGroups[static_cast<std::size_t>(group)];
+    const auto k = static_cast<std::size_t>(task);
+    if (g.TaskTestCodes[k] <= 0) return;
+    TestCode = g.TaskTestCodes[k];
+    TestCodeOn = 1;
+    TestName = g.TaskTestNames[k];
+}
+
+void CPravolinDoc::NameTaskOfStatusFile(const std::string& path) {
+    // A task opened from the task list stays the one its runs are filed under.
+    if (TaskOpened) return;
+    OpenedTaskGroup = CurrentTask = -1;
+    const std::string loaded = pv::path::resolve(path);
+    const std::string name = pv::path::fileName(loaded);
+    const int groups = std::clamp(TaskGroupCount, 0, static_cast<int>(TaskGroups.size()));
+    for (int g = 0; g < groups; ++g) {
+        const int tasks = std::clamp(TaskGroups[static_cast<std::size_t>(g)].TaskCount, 0, pv::MaxTasksPerGroup);
+        for (int k = 0; k < tasks; ++k) {
+            const std::string own = TaskOwnStatusFile(g, k);
+            if (own.find(".pvs") == std::string::npos || !pv::equalsNoCase(pv::path::fileName(own), name) ||
+                pv::path::resolve(own) != loaded)
+                continue;
+            OpenedTaskGroup = g;
+            CurrentTask = k;
+            ApplyTaskCode(g, k);
+            return;
+        }
+    }
+}
+
+std::string CPravolinDoc::ModuleStatusFileTail(int group) const {
+    const int module = SelectedModule >= 0 && SelectedModule < pv::MaxModules
+                           ? ModuleCodes[static_cast<std::size_t>(SelectedModule)]
+                           : 0;
+    if (group < 0) return pv::format("_MODULE%d_CODE%d_STATUS.PVS", module, TestCode);
+    return pv::format("_MODULE%d_GROUP%d_CODE%d_STATUS.PVS", module, group, TestCode);
+}
+
 CPravolinDoc::StatusProject CPravolinDoc::CurrentProject() const {
     StatusProject p;
     p.configFile = SubjectConfigDlg.ConfigFile;

@@ -107,9 +107,11 @@ public:
     int CurrentTaskGroup = 0;
     // The task that is open: the one whose settings are in force, which the
     // reports, the printed page, the level steps and the default status
-    // files name. It changes only when a task is opened from the task list
-    // (or another module is read), never by browsing another group's list.
-    // The first group's first task after a module is read.
+    // files name. It changes only when a task is opened from the task list,
+    // a status file is loaded with no task opened (see NameTaskOfStatusFile)
+    // or another module is read, never by browsing another group's list.
+    // -1 names no task: so it is after a module is read (before, with no
+    // task to name, the indices are 0 and name empty entries).
     int OpenedTaskGroup = 0;
     int CurrentTask = 0;  // the open task's index in OpenedTaskGroup
     // Whether a task has been opened from the task list since the module was
@@ -132,6 +134,22 @@ public:
     // Records task `task` of group `group` as the task that is open, with the
     // project of the settings now in force.
     void SetOpenedTask(int group, int task, const std::string& ownStatusFile);
+    // Where task `task` of group `group` finds its own status file when it is
+    // opened: its TASK_STATUS= entry below the program folder, lower-cased
+    // (a name without ".pvs" names none; "" when the indices name no task).
+    std::string TaskOwnStatusFile(int group, int task) const;
+    // The test code and name of task `task` of group `group`, when it has a
+    // code, as opening it sets them.
+    void ApplyTaskCode(int group, int task);
+    // After the status file `path` was loaded from the File menu or the
+    // command line: with no task opened from the task list, the records name
+    // the task whose own status file it is (the first such in the module),
+    // with that task's code, or no task when none is.
+    void NameTaskOfStatusFile(const std::string& path);
+    // The end of a status file name for a task without one of its own:
+    // "_MODULE<m>_GROUP<group>_CODE<TestCode>_STATUS.PVS", without the group
+    // when `group` names none.
+    std::string ModuleStatusFileTail(int group) const;
     // Picture measurements of the task bar.
     int LargestPictureHeight = 80;
     int LargestPictureWidth = 150;

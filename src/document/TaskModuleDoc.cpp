@@ -93,8 +93,8 @@ bool CPravolinDoc::ReadTaskModule(const std::string& path) {
     // open: its settings are still in force and its runs are still its own.
     // Another module has other tasks: none of them is open.
     if (resolved != readModule_) {
-        OpenedTaskGroup = 0;
-        CurrentTask = 0;
+        OpenedTaskGroup = -1;
+        CurrentTask = -1;
         TaskOpened = false;
         OpenedTaskStatusFile.clear();
         OpenedTaskProject = StatusProject();

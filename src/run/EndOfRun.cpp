@@ -110,7 +110,9 @@ void runEndOfRun(CPravolinDoc& doc, EndOfRunHost& host) {
     // The task list is opened once, after the run has been saved, so that it
     // shows the levels with this run. The request stays until the notes
     // dialog is shown again.
-    if (!doc.WordTraining && doc.TestNotesDlg.GoToTasks) host.OpenTaskGroup(doc.OpenedTaskGroup);
+    // With no task open, it is the list shown last.
+    if (!doc.WordTraining && doc.TestNotesDlg.GoToTasks)
+        host.OpenTaskGroup(doc.OpenedTaskGroup >= 0 ? doc.OpenedTaskGroup : doc.CurrentTaskGroup);
 
     host.ResetProgress();
 

@@ -63,11 +63,7 @@ std::string taskStatusFileName(const CPravolinDoc& doc) {
     const std::string taskFile = doc.OpenedTaskEntry(&CTaskGroup::TaskBackupNames);
     const std::string person = safeFileNamePart(doc.CurrentAccountId) + "_" + safeFileNamePart(doc.CurrentSessionName);
     if (taskFile.find(".PVS") != std::string::npos) return person + "_" + safeFileNamePart(taskFile);
-    const int module = doc.SelectedModule >= 0 && doc.SelectedModule < MaxModules
-                           ? doc.ModuleCodes[static_cast<std::size_t>(doc.SelectedModule)]
-                           : 0;
-    return toUpperAscii(person) +
-           format("_MODULE%d_GROUP%d_CODE%d_STATUS.PVS", module, doc.OpenedTaskGroup, doc.TestCode);
+    return toUpperAscii(person) + doc.ModuleStatusFileTail(doc.OpenedTaskGroup);
 }
 
 std::string taskStatusFilePath(const CPravolinDoc& doc) {

@@ -191,6 +191,7 @@ bool CPravolinApp::openStatusFile(const std::string& path)
     const std::string resolved = pv::path::resolve(path);
     if (!doc_->LoadStatusFile(resolved))
         return false;
+    doc_->NameTaskOfStatusFile(resolved);
     rememberFile(resolved);
     return true;
 }

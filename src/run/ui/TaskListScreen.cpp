@@ -344,6 +344,7 @@ void CPravolinView::OpenTask(int k)
     const CTaskGroup* gp = currentGroup();
     if (!gp || k < 0 || k >= pv::MaxTasksPerGroup) return;
     const CTaskGroup group = *gp;  // a loaded status file may not touch the table, but be safe
+    const int g = d.CurrentTaskGroup;
     const auto i = static_cast<std::size_t>(k);
 
     // 1. The task's own status file. Settings changed since they were last
@@ -351,31 +352,25 @@ void CPravolinView::OpenTask(int k)
     // may go to the default status file of the task they were made in (the
     // task open until now, not the group whose list is shown), or stay, and
     // then the task is not opened.
-    const std::string statusPath = lowerAscii(inProgramFolder(d, group.TaskStatusFiles[i]));
+    const std::string statusPath = d.TaskOwnStatusFile(g, k);
     const bool loadsStatus =
         statusPath.find(".pvs") != std::string::npos && pv::path::exists(pv::path::resolve(statusPath));
     if (loadsStatus && !d.SaveModifiedBeforeTask()) return;
     const int previousGroup = d.OpenedTaskGroup, previousTask = d.CurrentTask;
+    if (statusPath.find(".pvs") != std::string::npos) d.RelocateConfigOnLoad = 1;
+    // A status file that is refused (the message said why) leaves the
+    // settings, and so the task that is open, as they were.
+    if (loadsStatus && !d.LoadStatusFile(statusPath)) return;
     // From here on this task is the one that is open, with the project its
     // settings hold (recorded again at the end, once they are all loaded).
-    d.SetOpenedTask(d.CurrentTaskGroup, k, std::string());
-    auto applyCode = [&] {
-        if (group.TaskTestCodes[i] > 0) {
-            d.TestCode = group.TaskTestCodes[i];
-            d.TestCodeOn = 1;
-            d.TestName = group.TaskTestNames[i];
-        }
-    };
-    if (statusPath.find(".pvs") != std::string::npos) {
-        d.RelocateConfigOnLoad = 1;
-        if (loadsStatus && d.LoadStatusFile(statusPath)) {
-            d.OpenedTaskStatusFile = pv::path::resolve(statusPath);
-            applyCode();
-            const std::string title = d.ServerMode == 1 ? d.SubjectConfigDlg.SubjectLastName + ", " + d.SubjectConfigDlg.SubjectFirstName + "(" +
-                                                              d.CurrentSessionName + "): " + d.TestName
-                                                        : d.CurrentSessionName + ": " + d.TestName;
-            window()->setWindowTitle(pv::fromLatin(title));
-        }
+    d.SetOpenedTask(g, k, loadsStatus ? pv::path::resolve(statusPath) : std::string());
+    auto applyCode = [&] { d.ApplyTaskCode(g, k); };
+    if (loadsStatus) {
+        applyCode();
+        const std::string title = d.ServerMode == 1 ? d.SubjectConfigDlg.SubjectLastName + ", " + d.SubjectConfigDlg.SubjectFirstName + "(" +
+                                                          d.CurrentSessionName + "): " + d.TestName
+                                                    : d.CurrentSessionName + ": " + d.TestName;
+        window()->setWindowTitle(pv::fromLatin(title));
     }
 
     // 2. The task list is closed.

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -757,13 +758,14 @@ public:
         if (fileDevice) device_ = std::make_unique<pvtest::PlaybackDevice>(pvtest::PlaybackDevice::Kind::File);
     }
 
-    // `prepare` changes the copied folder before the program starts.
-    void start(const std::function<void()>& prepare = {}) {
+    // `prepare` changes the copied folder before the program starts, on
+    // `statusFile`.
+    void start(const std::function<void()>& prepare = {}, const QString& statusFile = "demo.PVS") {
         pvtest::copyDemoFolder(folder);
         if (prepare) prepare();
         pv::resetStores();
         app_ = std::make_unique<CPravolinApp>();
-        ASSERT_TRUE(app_->InitInstance({"pravolin", "demo.PVS"}));
+        ASSERT_TRUE(app_->InitInstance({"pravolin", statusFile}));
         QApplication::processEvents();
         road_ = std::make_unique<Road>(frame());
         logInAsNewUser(frame(), "ann7", "Monday");
@@ -862,6 +864,183 @@ TEST(TaskRoad, TheLevelStepNamesTheTrainingAfterAnotherGroupWasLookedAt) {
     EXPECT_EQ(written, std::vector<std::string>{fs::path(trainingState).filename().string()});
     demo.finish();
 }
+
+// The status files of the program folder, by name.
+std::vector<std::string> statusFiles(const pvtest::TestFolder& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder.file("status"), ec)) names.push_back(e.path().filename().string());
+    return names;
+}
+
+struct UnopenedRun {
+    const char* name;
+    const char* startFile;  // named on the command line
+    const char* menuFile;   // then loaded with File > "Load Status File (.PVS)", or nullptr
+    const char* task;       // the response list's Task: line
+    const char* printed;    // the printed head's test name, or nullptr for none
+    bool training;
+    int code;               // the database row's task code
+    const char* levelStep;  // the listener's state written by the level step, or nullptr
+    bool found;             // opening the training from its list offers that state
+};
+
+void PrintTo(const UnopenedRun& r, std::ostream* os) { *os << r.name; }
+
+class UnopenedTask : public ::testing::TestWithParam<UnopenedRun> {};
+
+// A run begun with no task opened from the task list: the response list,
+// the printed page, the database row and the level step name the task whose
+// own status file is in force, or no task when the file is no task's own.
+TEST_P(UnopenedTask, TheRecordsNameTheTaskOfTheLoadedStatusFile) {
+    const UnopenedRun& r = GetParam();
+    DemoRoad demo;
+    pvtest::TestFolder& folder = demo.folder;
+    ASSERT_NO_FATAL_FAILURE(demo.start([&folder] { fs::copy_file(folder.file("demo_training.PVS"), folder.file("mine.PVS")); },
+                                       r.startFile));
+    CMainFrame& frame = demo.frame();
+    CPravolinDoc& d = demo.doc();
+    Road& road = demo.road();
+    if (r.menuFile) {
+        pvtest::whenModal<QFileDialog>([&](QFileDialog& dlg) {
+            dlg.selectFile(QString::fromStdString(folder.file(r.menuFile)));
+            QMetaObject::invokeMethod(&dlg, "accept", Qt::QueuedConnection);
+        });
+        frame.action(pvcmd::FileOpen)->trigger();
+        QApplication::processEvents();
+    }
+    ASSERT_EQ(d.WordTraining, r.training ? 1 : 0);
+    ASSERT_FALSE(d.TaskOpened);
+    quicken(d);
+    pvtest::RecordingLevelDialogs levels;
+    if (r.training) {
+        trainRight(frame, d, levels);
+        ASSERT_EQ(d.CurrentLevelRow, 1);
+    } else {
+        road.answerTheNotes();
+        road.takeTheTaskRight();
+    }
+
+    const std::vector<std::string> lists = recordsOf(folder.read("result/OVELK_ALL.PVR"), "\r\n\r\n----------------\r\n");
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_NE(lists[0].find(std::string("\r\nTask: ") + r.task + "\r\n"), std::string::npos) << lists[0];
+    road.view().OnConfusionMatrix();
+    ASSERT_TRUE(road.view().PrintToPdf(folder.file("results.pdf")));
+    const std::string page = pdfText(folder.file("results.pdf"));
+    if (r.printed)
+        EXPECT_NE(page.find(std::string(r.printed) + " Result"), std::string::npos) << page;
+    else
+        EXPECT_EQ(page.find("CONSONANTS"), std::string::npos) << page;
+    std::vector<ResultRecord> records;
+    EXPECT_EQ(r.training ? d.ResultsDatabase.FetchTrainingRecords(d.CurrentSessionId, r.code, records)
+                         : d.ResultsDatabase.FetchTestRecords(d.CurrentSessionId, r.code, records),
+              1);
+    EXPECT_EQ(records.size(), 1u);
+    EXPECT_EQ(statusFiles(folder), r.levelStep ? std::vector<std::string>{r.levelStep} : std::vector<std::string>{});
+
+    // The training opened from its list.
+    bool offered = false;
+    road.view().ContinueTrainingHook = [&offered] {
+        offered = true;
+        return true;  // "Previous Training"
+    };
+    road.pressGroup(1);
+    road.openTask(0);
+    EXPECT_EQ(offered, r.found);
+    EXPECT_EQ(d.CurrentLevelRow, r.found ? 1 : 0);
+    demo.finish();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, UnopenedTask,
+    ::testing::Values(
+        UnopenedRun{"TrainingOnTheCommandLine", "demo_training.PVS", nullptr, "Consonant training", nullptr, true, 102,
+                    "ANN7_MONDAY_MODULE100_GROUP1_CODE102_STATUS.PVS", true},
+        UnopenedRun{"TrainingFromTheFileMenu", "demo.PVS", "demo_training.PVS", "Consonant training", nullptr, true, 102,
+                    "ANN7_MONDAY_MODULE100_GROUP1_CODE102_STATUS.PVS", true},
+        UnopenedRun{"TestOnTheCommandLine", "demo.PVS", nullptr, "Consonants in quiet", "CONSONANTS", false, 100, nullptr,
+                    false},
+        UnopenedRun{"AFileOfNoTask", "mine.PVS", nullptr, "", nullptr, true, 102,
+                    "ANN7_MONDAY_MODULE100_CODE102_STATUS.PVS", false}),
+    [](const ::testing::TestParamInfo<UnopenedRun>& info) { return std::string(info.param.name); });
+
+struct Refusal {
+    const char* name;
+    std::function<void(const std::string& file)> spoil;
+    const char* said;  // a part of the message
+};
+
+void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
+
+class RefusedTaskFile : public ::testing::TestWithParam<Refusal> {};
+
+// The training is open; the test's own status file is refused when the
+// test's task is clicked. The training stays the task that is open: its
+// settings, its task list entry, its report line and its level step.
+TEST_P(RefusedTaskFile, LeavesTheTaskThatWasOpen) {
+    const Refusal& r = GetParam();
+    DemoRoad demo;
+    pvtest::TestFolder& folder = demo.folder;
+    ASSERT_NO_FATAL_FAILURE(demo.start([&] { r.spoil(folder.file("demo.PVS")); }, "demo_training.PVS"));
+    CMainFrame& frame = demo.frame();
+    CPravolinDoc& d = demo.doc();
+    Road& road = demo.road();
+    ASSERT_NO_FATAL_FAILURE(demo.openQuickly(1, 0));
+    const std::string trainingState = pv::taskStatusFilePath(d);
+    ASSERT_EQ(d.OpenedTaskGroup, 1);
+
+    road.pressGroup(0);
+    QTest::mouseClick(road.view().TaskButton(0), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(demo.sink->texts().size(), 1u);
+    EXPECT_NE(demo.sink->texts()[0].find(r.said), std::string::npos) << demo.sink->texts()[0];
+    demo.sink->clear();
+    EXPECT_EQ(d.DisplayMode, CPravolinView::TaskListDisplayMode);
+    EXPECT_EQ(d.OpenedTaskGroup, 1);
+    EXPECT_EQ(d.CurrentTask, 0);
+    EXPECT_EQ(d.OpenedTaskStatusFile, folder.file("demo_training.PVS"));
+    EXPECT_EQ(d.TestCode, 102);
+    EXPECT_EQ(d.ProjectTitle, "Consonant Training");
+
+    QTest::mouseClick(road.bar().GroupButton(0), Qt::LeftButton);
+    pvtest::RecordingLevelDialogs levels;
+    trainRight(frame, d, levels);
+    ASSERT_EQ(d.CurrentLevelRow, 1);
+    const std::vector<std::string> lists = recordsOf(folder.read("result/OVELK_ALL.PVR"), "\r\n\r\n----------------\r\n");
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_NE(lists[0].find("\r\nTask: Consonant training\r\n"), std::string::npos) << lists[0];
+    road.view().OnConfusionMatrix();
+    ASSERT_TRUE(road.view().PrintToPdf(folder.file("results.pdf")));
+    EXPECT_EQ(pdfText(folder.file("results.pdf")).find("CONSONANTS"), std::string::npos);
+    EXPECT_EQ(statusFiles(folder), std::vector<std::string>{fs::path(trainingState).filename().string()});
+    demo.finish();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spoiled, RefusedTaskFile,
+    ::testing::Values(
+        Refusal{"Unreadable",
+                [](const std::string& file) {
+                    fs::remove(file);
+                    fs::create_directory(file);
+                },
+                "can not be opened"},
+        Refusal{"Truncated",
+                [](const std::string& file) {
+                    const std::string bytes = pvtest::readFile(file);
+                    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() / 2);
+                },
+                "incomplete or damaged"},
+        Refusal{"OutOfRange",
+                [](const std::string& file) {
+                    CPravolinDoc writer;
+                    writer.RelocateConfigOnLoad = 1;
+                    ASSERT_TRUE(writer.LoadStatusFile(file));
+                    writer.PageNoise.NoiseSnrDb = std::numeric_limits<double>::infinity();
+                    ASSERT_TRUE(writer.SaveStatusFile(file));
+                },
+                "out of range"}),
+    [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
 // A trainee continues on a computer recalibrated since the last level
 // change: "Previous Training" brings back the level, while the sound level,
