@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <thread>
@@ -367,6 +368,81 @@ TEST_F(CentralServerListenerSql, TheSetUpEndsAListenersOpenTransactionThatHoldsI
     EXPECT_GT(rounds, 0);
     EXPECT_TRUE(failures.empty()) << failures.size() << " failed, the first: " << failures.front();
     EXPECT_TRUE(refused(piet("SELECT 1;")));  // that connection is gone
+}
+
+// Statements under 2 s each, on two connections that overlap so that one of
+// them always holds a lock that the set-up needs (each waiting for locks as
+// long as it takes), by a listener and a tester who connect again whenever
+// they are ended: the set-up ends them, says whose they were and finishes.
+// The same by the superuser: the set-up ends nothing, gives up and names
+// them.
+TEST_F(CentralServerListenerSql, TheSetUpEndsTheListenersShortOverlappingStatementsThatKeepItOut) {
+    ASSERT_TRUE(cluster->addListener("rhea", "R", "Rhea", "pw"));
+    ASSERT_TRUE(cluster->addTester("tess", "pw"));
+    const std::string port = std::to_string(cluster->port());
+    auto super = [&] {
+        const char* keys[] = {"host", "port", "dbname", "user", nullptr};
+        const char* values[] = {cluster->socketDir().c_str(), port.c_str(), "pravolin", "postgres", nullptr};
+        return PQconnectdbParams(keys, values, 0);
+    };
+    auto as = [&](const char* user) {
+        return [user] {
+            std::string ignored;
+            return cluster->connectAs(user, "pw", ignored);
+        };
+    };
+    struct Case {
+        std::function<PGconn*()> first, second;
+        bool applied;
+    };
+    for (const Case& c : {Case{as("rhea"), as("tess"), true}, Case{super, super, false}}) {
+        SCOPED_TRACE(c.applied);
+        std::atomic<bool> done{false};
+        std::atomic<int> statements{0}, ended{0};
+        auto overlap = [&](const std::function<PGconn*()>& connect, int startMs) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(startMs));
+            while (!done) {
+                PGconn* conn = connect();
+                if (conn && PQstatus(conn) == CONNECTION_OK) {
+                    query(conn, "SET lock_timeout = 0;");
+                    while (!done && !refused(query(conn, "SELECT count(*) FROM pravolin.test, pg_catalog.pg_sleep(1.5);")))
+                        ++statements;
+                    if (!done) ++ended;
+                }
+                if (conn) PQfinish(conn);
+            }
+        };
+        std::thread one(overlap, c.first, 0), two(overlap, c.second, 750);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        std::string messages;
+        const auto start = std::chrono::steady_clock::now();
+        const int status = setUp(messages, "timeout 90 ");
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        done = true;
+        one.join();
+        two.join();
+        EXPECT_GT(statements, 0);
+        if (c.applied) {
+            EXPECT_EQ(status, 0) << messages;
+            EXPECT_LT(seconds, 20.0);  // about 3 s
+            EXPECT_NE(messages.find("ended the connection of rhea (process"), std::string::npos) << messages;
+            EXPECT_NE(messages.find("), a listener, which held a lock that the set-up waited for"), std::string::npos)
+                << messages;
+            EXPECT_NE(messages.find("ended the connection of tess (process"), std::string::npos) << messages;
+            EXPECT_NE(messages.find("), a tester, which held"), std::string::npos) << messages;
+            EXPECT_EQ(messages.find("not of listeners or testers"), std::string::npos) << messages;
+            EXPECT_GT(ended, 0);
+        } else {
+            EXPECT_EQ(status, 1) << messages;
+            EXPECT_EQ(messages.find("ended the connection"), std::string::npos) << messages;
+            EXPECT_NE(messages.find("connections that are not of listeners or testers, which the set-up never ends, "
+                                    "held the locks that it needs through 20 tries: postgres (process "),
+                      std::string::npos)
+                << messages;
+            EXPECT_NE(messages.find(", a superuser)"), std::string::npos) << messages;
+            EXPECT_EQ(ended, 0);
+        }
+    }
 }
 
 // Each listener and tester has a few connections at a time, also one whose
