@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <thread>
 
 #include "document/PravolinDoc.h"
@@ -83,6 +84,14 @@ int script(const std::string& name, const std::string& arguments, const std::str
 
 int setUp(std::string& messages, const std::string& prefix = "") {
     return script("server-setup.sh", "--database pravolin", "", messages, prefix);
+}
+
+// The set-up ended after `bound` s at the latest: its exit code, and how long it took in `seconds`.
+int timedSetUp(std::string& messages, int bound, double& seconds) {
+    const auto start = std::chrono::steady_clock::now();
+    const int status = setUp(messages, "timeout " + std::to_string(bound) + " ");
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return status;
 }
 
 // One computer of the clinic signed in to the test cluster.
@@ -301,6 +310,28 @@ TEST_F(CentralServerListenerSql, AListenerSetsNoIdsAndAnotherListenersSynchroniz
     }
 }
 
+// The server's identity is made once: every account reads the same one, no
+// listener or tester writes it, and setting the server up again keeps it.
+TEST_F(CentralServerListenerSql, TheServersIdentityIsMadeOnceAndNoAccountWritesIt) {
+    ASSERT_TRUE(cluster->addListener("una", "U", "Una", "pw"));
+    ASSERT_TRUE(cluster->addTester("ted", "pw"));
+    const std::string identity = superValue("SELECT serverid FROM pravolin.server;");
+    ASSERT_EQ(identity.size(), 36u) << identity;  // a UUID
+    std::string messages;
+    ASSERT_EQ(setUp(messages), 0) << messages;
+    for (const char* account : {"una", "ted"}) {
+        SCOPED_TRACE(account);
+        Connection c(account, "pw");
+        ASSERT_TRUE(c.c) << c.error;
+        EXPECT_EQ(c("SELECT serverid FROM pravolin.server;"), std::vector<std::string>{identity});
+        for (const char* sql : {"UPDATE pravolin.server SET serverid = 'another';", "DELETE FROM pravolin.server;",
+                                "TRUNCATE pravolin.server;", "INSERT INTO pravolin.server VALUES (false, 'another');",
+                                "ALTER TABLE pravolin.server DISABLE ROW LEVEL SECURITY;"})
+            EXPECT_TRUE(refused(c(sql))) << sql;
+    }
+    EXPECT_EQ(superValue("SELECT string_agg(serverid, ' ') FROM pravolin.server;"), identity);
+}
+
 // A listener keeps a transaction open with locks that the set-up needs (and
 // lifts its own time limit for that), and prepares another for a two-phase
 // commit where the server allows that: the set-up ends the connection and
@@ -354,9 +385,8 @@ TEST_F(CentralServerListenerSql, TheSetUpEndsAListenersOpenTransactionThatHoldsI
         }
     });
     std::string messages;
-    const auto start = std::chrono::steady_clock::now();
-    const int status = setUp(messages, "timeout 60 ");
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double seconds = 0;
+    const int status = timedSetUp(messages, 60, seconds);
     done = true;
     other.join();
     EXPECT_EQ(status, 0) << messages;
@@ -415,9 +445,8 @@ TEST_F(CentralServerListenerSql, TheSetUpEndsTheListenersShortOverlappingStateme
         std::thread one(overlap, c.first, 0), two(overlap, c.second, 750);
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         std::string messages;
-        const auto start = std::chrono::steady_clock::now();
-        const int status = setUp(messages, "timeout 90 ");
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        double seconds = 0;
+        const int status = timedSetUp(messages, 90, seconds);
         done = true;
         one.join();
         two.join();
@@ -425,11 +454,20 @@ TEST_F(CentralServerListenerSql, TheSetUpEndsTheListenersShortOverlappingStateme
         if (c.applied) {
             EXPECT_EQ(status, 0) << messages;
             EXPECT_LT(seconds, 20.0);  // about 3 s
-            EXPECT_NE(messages.find("ended the connection of rhea (process"), std::string::npos) << messages;
-            EXPECT_NE(messages.find("), a listener, which held a lock that the set-up waited for"), std::string::npos)
-                << messages;
-            EXPECT_NE(messages.find("ended the connection of tess (process"), std::string::npos) << messages;
-            EXPECT_NE(messages.find("), a tester, which held"), std::string::npos) << messages;
+            // Whichever of the two held the lock at the time, each named as what it is.
+            std::istringstream lines(messages);
+            int named = 0;
+            for (std::string line; std::getline(lines, line);) {
+                if (line.find("ended the connection of ") == std::string::npos) continue;
+                const bool rhea = line.find("ended the connection of rhea (process ") != std::string::npos;
+                EXPECT_TRUE(rhea || line.find("ended the connection of tess (process ") != std::string::npos) << line;
+                EXPECT_NE(line.find(std::string(rhea ? "), a listener," : "), a tester,") +
+                                    " which held a lock that the set-up waited for"),
+                          std::string::npos)
+                    << line;
+                ++named;
+            }
+            EXPECT_GT(named, 0) << messages;
             EXPECT_EQ(messages.find("not of listeners or testers"), std::string::npos) << messages;
             EXPECT_GT(ended, 0);
         } else {
