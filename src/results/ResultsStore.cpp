@@ -187,6 +187,8 @@ bool CResultsStore::sessionOrigin() {
     };
     if (known()) return true;
     int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr);
+    // A file that cannot be written is read as it is; what would write it fails with its own reason.
+    if (storeFailureOf(rc) == StoreFailure::ReadOnly) return true;
     if (rc != SQLITE_OK) return failSqlite(rc);
     if (!known()) rc = sqlite3_exec(db_, SessionOriginSql, nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT;", nullptr, nullptr, nullptr);
