@@ -166,11 +166,13 @@ int moveSession(sqlite3* db, long long from, long long to) {
 
 // The local id of the copy of the server's session, 0 when there is none:
 // one of that server, else one kept before the servers were told apart
-// whose name agrees too (the one at its own id first).
+// whose name agrees too (the one at its own id first). Found by the
+// central id (the index SessionByCentralId), not through an account's
+// sessions, however many it has.
 int copyOf(sqlite3* db, const std::string& accountId, const std::string& server, const SessionInfo& session,
            long long& id) {
     id = 0;
-    pv::SqlStatement st(db, "SELECT SESSIONID FROM Session WHERE CENTRAL=1 AND CENTRALID=?1 AND ACCOUNTID=?2"
+    pv::SqlStatement st(db, "SELECT SESSIONID FROM Session WHERE CENTRAL=1 AND CENTRALID=?1 AND +ACCOUNTID=?2"
                             " AND (SERVER=?3 OR (SERVER='' AND NAME=?4))"
                             " ORDER BY SERVER<>?3, SESSIONID<>?1 LIMIT 1;");
     if (st.prepared() != SQLITE_OK) return st.prepared();

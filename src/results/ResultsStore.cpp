@@ -185,17 +185,24 @@ bool CResultsStore::sessionOrigin() {
         Statement st(db_, "SELECT 1 FROM pragma_table_info('Session') WHERE name='CENTRALID';");
         return st.prepared() == SQLITE_OK && st.step() == SQLITE_ROW;
     };
-    if (known()) return true;
-    int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr);
     // A file that cannot be written is read as it is; what would write it fails with its own reason.
-    if (storeFailureOf(rc) == StoreFailure::ReadOnly) return true;
-    if (rc != SQLITE_OK) return failSqlite(rc);
-    if (!known()) rc = sqlite3_exec(db_, SessionOriginSql, nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT;", nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK) return true;
-    failSqlite(rc);
-    sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
-    return false;
+    auto readOnly = [](int rc) { return storeFailureOf(rc) == StoreFailure::ReadOnly; };
+    if (!known()) {
+        int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr);
+        if (readOnly(rc)) return true;
+        if (rc != SQLITE_OK) return failSqlite(rc);
+        if (!known()) rc = sqlite3_exec(db_, SessionOriginSql, nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT;", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            failSqlite(rc);
+            sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
+            return false;
+        }
+    }
+    // The copy of a server's session is looked up by its id there.
+    const int rc = sqlite3_exec(db_, "CREATE INDEX IF NOT EXISTS SessionByCentralId ON Session(CENTRALID);",
+                                nullptr, nullptr, nullptr);
+    return rc == SQLITE_OK || readOnly(rc) || failSqlite(rc);
 }
 
 int CResultsStore::StoreTaskDefinition(int32_t taskId, int16_t testFlag, const std::string& taskTitle,
