@@ -63,6 +63,17 @@ CREATE TABLE IF NOT EXISTS pravolin.tester_listener (
     PRIMARY KEY (tester, accountid)
 );
 
+-- The server's identity, made at random once, when the server is first set
+-- up: the computers keep it with their copies of its sessions, so that the
+-- sessions of two servers (a server set up anew, a trial server) never meet
+-- there, whatever their ids. Every account reads it; only the administrator
+-- writes it.
+CREATE TABLE IF NOT EXISTS pravolin.server (
+    one      boolean PRIMARY KEY DEFAULT true CHECK (one),
+    serverid text NOT NULL CHECK (serverid <> '')
+);
+INSERT INTO pravolin.server (serverid) VALUES (pg_catalog.gen_random_uuid()::text) ON CONFLICT DO NOTHING;
+
 -- Session ids are given by the server (see pravolin.next_session_id below);
 -- a listener can neither choose one nor use up the range. Only the
 -- administrator changes an id (the set-up does, below); the records follow.
@@ -262,7 +273,7 @@ CREATE TRIGGER session_id BEFORE INSERT ON pravolin.session
 REVOKE ALL ON ALL TABLES IN SCHEMA pravolin FROM PUBLIC, pravolin_listener, pravolin_tester;
 REVOKE ALL ON ALL SEQUENCES IN SCHEMA pravolin FROM PUBLIC, pravolin_listener, pravolin_tester;
 -- A listener reads the task definitions and writes none.
-GRANT SELECT ON pravolin.account TO pravolin_listener, pravolin_tester;
+GRANT SELECT ON pravolin.account, pravolin.server TO pravolin_listener, pravolin_tester;
 -- A listener adds rows but names only what is its own to give: the server
 -- gives the ids and the account (its defaults), so no listener can take an
 -- id that the server is still to give to another listener's record.

@@ -170,7 +170,8 @@ bool CAccountDesk::ChooseSession(int32_t sessionId) {
         // The local copy of the session lets the local database keep the
         // session's records while the server cannot be reached.
         std::string ignored;
-        CLocalAccounts(CResultsDatabase::DatabasePath()).PutCentralSession(pending_.accountId, *it, ignored);
+        CLocalAccounts(CResultsDatabase::DatabasePath())
+            .PutCentralSession(pending_.accountId, pendingServer_->Identity(), *it, ignored);
     }
     chosen_ = Chosen{it->id, it->name, pending_.accountId, pending_.lastName, pending_.firstName};
     drop(settings().server);

@@ -428,6 +428,20 @@ bool CCentralServer::ReadAccount(std::string& lastName, std::string& firstName, 
         error = malformed("the account's names");
         return false;
     }
+    Result id(run(conn_, "SELECT serverid FROM pravolin.server;", {}));
+    identity_.clear();
+    if (!id.ok()) {
+        if (id.state() == "42P01") return true;  // set up by an earlier version: no identity yet
+        error = failure("reading the server's identity");
+        return false;
+    }
+    if (id.rows() == 0) return true;
+    if (id.rows() == 1 && id.shaped(1)) identity_ = id.raw(0, 0);
+    if (id.malformed() || id.rows() != 1 || identity_.empty() || identity_.size() > 200) {
+        identity_.clear();
+        error = malformed("the server's identity");
+        return false;
+    }
     return true;
 }
 

@@ -73,7 +73,13 @@ public:
         Attempt& operator=(const Attempt&) = delete;
     };
 
+    // The account's names, and the server's identity (Identity()).
     bool ReadAccount(std::string& lastName, std::string& firstName, std::string& error);
+    // The identity that the set-up gave the server, so that this computer
+    // keeps the sessions of two servers apart however their ids agree (a
+    // server set up anew, a backup restored, a trial server); "" for a
+    // server set up by an earlier version, until it is set up again.
+    const std::string& Identity() const { return identity_; }
     // The account's sessions; a session id the program could not keep apart
     // from those of the Local PC mode is refused with a message, and so is a
     // list longer than MaxSessions (the server gives one account no more ids).
@@ -112,6 +118,7 @@ private:
     unsigned long long attemptSeen_ = 0;
     unsigned long long giveUpsBefore_ = 0;
     std::string accountId_;
+    std::string identity_;
     ServerSettings settings_;
 };
 

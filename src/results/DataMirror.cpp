@@ -105,22 +105,23 @@ bool CDataMirror::Mirror(const std::string& accountId, MirrorCounts& counts, std
     const std::string database = CResultsDatabase::DatabasePath();
     std::vector<SessionInfo> sessions;
     if (!server->Sessions(sessions, error)) return false;
-    // A record of the server is stored here only under one of the account's
-    // own central sessions: any other session id (one of the Local PC mode,
-    // or another account's) would put it into someone else's data.
+    // Each holds its own id here, a copy of another server's or account's
+    // session moving aside. A record of the server is stored here only under
+    // one of these: any other session id (one of the Local PC mode's, or one
+    // the server did not list as the account's) would put it into someone
+    // else's data.
     std::set<int32_t> ownSessions;
     CLocalAccounts accounts(database);
     for (const SessionInfo& s : sessions) {
-        bool heldElsewhere = false;
-        if (!accounts.PutCentralSession(accountId, s, error, &heldElsewhere)) return false;
-        if (!heldElsewhere) ownSessions.insert(s.id);
+        if (!accounts.PutCentralSession(accountId, server->Identity(), s, error)) return false;
+        ownSessions.insert(s.id);
     }
 
     std::vector<StoredRecord> local, remote;
     std::vector<TaskDefinition> localTasks, remoteTasks;
     {
         CResultsStore store(database);
-        if (!store.ListCentralRecords(accountId, local)) {
+        if (!store.ListCentralRecords(accountId, server->Identity(), local)) {
             error = localProblem(store);
             return false;
         }
@@ -206,10 +207,9 @@ bool CDataMirror::Mirror(const std::string& accountId, MirrorCounts& counts, std
     }
     if (!notOwnSession.empty()) {
         const int n = static_cast<int>(notOwnSession.size());
-        problems.push_back(pv::format("The central server %s listed %d %s of this account under a session that is "
-                                      "not one of this account's sessions on the server (a session of the Local PC "
-                                      "mode or of another account). %s not copied to this computer; the other records "
-                                      "were.",
+        problems.push_back(pv::format("The central server %s listed %d %s of this account under a session number "
+                                      "that it does not list among this account's sessions. %s not copied to this "
+                                      "computer, where that number may be another session's; the other records were.",
                                       server->Settings().Where().c_str(), n, n == 1 ? "record" : "records",
                                       n == 1 ? "It was" : "They were") +
                            listText(notOwnSession));

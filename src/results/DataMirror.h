@@ -4,8 +4,9 @@
 // central sessions that either side lacks (by their keys) and the task
 // definitions of the records copied here. Running it again changes nothing;
 // a record stored locally while the server could not be reached gets there
-// on the next run. Records of a Local PC account of the same name stay on
-// this computer.
+// on the next run. Records of a Local PC account of the same name, and those
+// of another central server's sessions (a server the clinic used before),
+// stay on this computer.
 #include <string>
 
 struct MirrorCounts {
@@ -13,7 +14,7 @@ struct MirrorCounts {
     int received = 0;  // records copied to this computer
     int notSent = 0;   // records the server did not take (they stay here)
     int notReceived = 0;  // records of the server passed over: numbers that are not finite, or a session
-                          // that is not one of the account's own central sessions
+                          // that the server does not list among the account's own
 };
 
 // What a Synchronize that went well did, for the user: how many records went

@@ -146,20 +146,90 @@ bool CLocalAccounts::CreateSession(const std::string& accountId, const std::stri
     return true;
 }
 
-bool CLocalAccounts::PutCentralSession(const std::string& accountId, const SessionInfo& session, std::string& error,
-                                      bool* heldElsewhere) {
+namespace {
+
+// Moves the copy at `from` and its account's records to `to` (in the open transaction).
+int moveSession(sqlite3* db, long long from, long long to) {
+    for (const char* sql : {"UPDATE Test SET SESSIONID=?2 WHERE SESSIONID=?1"
+                            " AND ACCOUNTID=(SELECT ACCOUNTID FROM Session WHERE SESSIONID=?1);",
+                            "UPDATE Training SET SESSIONID=?2 WHERE SESSIONID=?1"
+                            " AND ACCOUNTID=(SELECT ACCOUNTID FROM Session WHERE SESSIONID=?1);",
+                            "UPDATE Session SET SESSIONID=?2 WHERE SESSIONID=?1;"}) {
+        pv::SqlStatement st(db, sql);
+        if (st.prepared() != SQLITE_OK) return st.prepared();
+        st.bind(1, from);
+        st.bind(2, to);
+        if (const int rc = st.step(); rc != SQLITE_DONE) return rc;
+    }
+    return SQLITE_OK;
+}
+
+// The local id of the copy of the server's session, 0 when there is none:
+// one of that server, else one kept before the servers were told apart
+// whose name agrees too (the one at its own id first). Found by the
+// central id (the index SessionByCentralId), not through an account's
+// sessions, however many it has.
+int copyOf(sqlite3* db, const std::string& accountId, const std::string& server, const SessionInfo& session,
+           long long& id) {
+    id = 0;
+    pv::SqlStatement st(db, "SELECT SESSIONID FROM Session WHERE CENTRAL=1 AND CENTRALID=?1 AND +ACCOUNTID=?2"
+                            " AND (SERVER=?3 OR (SERVER='' AND NAME=?4))"
+                            " ORDER BY SERVER<>?3, SESSIONID<>?1 LIMIT 1;");
+    if (st.prepared() != SQLITE_OK) return st.prepared();
+    st.bind(1, static_cast<long long>(session.id));
+    st.bindText(2, accountId);
+    st.bindRaw(3, server);
+    st.bindText(4, session.name);
+    const int rc = st.step();
+    if (rc == SQLITE_ROW) id = st.integer(0);
+    return rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// Whatever else holds the session's id moves aside to the next free id of
+// the Local PC mode's range.
+int clearId(sqlite3* db, long long id, long long own) {
+    pv::SqlStatement held(db, "SELECT 1 FROM Session WHERE SESSIONID=?1 AND SESSIONID<>?2;");
+    if (held.prepared() != SQLITE_OK) return held.prepared();
+    held.bind(1, id);
+    held.bind(2, own);
+    const int rc = held.step();
+    if (rc == SQLITE_DONE) return SQLITE_OK;
+    if (rc != SQLITE_ROW) return rc;
+    pv::SqlStatement next(db, "SELECT max(?1, coalesce(max(SESSIONID) + 1, ?1)) FROM Session WHERE SESSIONID >= ?1;");
+    if (next.prepared() != SQLITE_OK) return next.prepared();
+    next.bind(1, static_cast<long long>(FirstLocalSessionId));
+    if (const int r = next.step(); r != SQLITE_ROW) return r;
+    return moveSession(db, id, next.integer(0));
+}
+
+}  // namespace
+
+bool CLocalAccounts::PutCentralSession(const std::string& accountId, const std::string& server,
+                                      const SessionInfo& session, std::string& error) {
     CResultsStore store(path_);
     sqlite3* db = openDatabase(store, error);
     if (!db) return false;
-    pv::SqlStatement st(db, "INSERT INTO Session(SESSIONID, ACCOUNTID, NAME, CENTRAL) VALUES(?1, ?2, ?3, 1)"
-                            " ON CONFLICT(SESSIONID) DO UPDATE SET NAME=excluded.NAME"
-                            " WHERE ACCOUNTID=excluded.ACCOUNTID AND CENTRAL=1;");
-    if (st.prepared() != SQLITE_OK) return sqlFailed(db, error);
-    st.bind(1, static_cast<long long>(session.id));
-    st.bindText(2, accountId);
-    st.bindText(3, session.name);
-    if (st.step() != SQLITE_DONE) return sqlFailed(db, error);
-    // Nothing changed: the id is another account's here, or a Local PC session.
-    if (heldElsewhere) *heldElsewhere = sqlite3_changes(db) == 0;
-    return true;
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr) != SQLITE_OK) return sqlFailed(db, error);
+    const long long id = session.id;
+    long long copy = 0;
+    int rc = copyOf(db, accountId, server, session, copy);
+    if (rc == SQLITE_OK) rc = clearId(db, id, copy);
+    if (rc == SQLITE_OK && copy != 0 && copy != id) rc = moveSession(db, copy, id);
+    if (rc == SQLITE_OK) {
+        pv::SqlStatement st(db, copy != 0 ? "UPDATE Session SET NAME=?3, SERVER=?4 WHERE SESSIONID=?1;"
+                                          : "INSERT INTO Session(SESSIONID, ACCOUNTID, NAME, CENTRAL, SERVER, CENTRALID)"
+                                            " VALUES(?1, ?2, ?3, 1, ?4, ?1);");
+        rc = st.prepared();
+        if (rc == SQLITE_OK) {
+            st.bind(1, id);
+            st.bindText(2, accountId);
+            st.bindText(3, session.name);
+            st.bindRaw(4, server);
+            rc = st.step() == SQLITE_DONE ? SQLITE_OK : SQLITE_ERROR;
+        }
+    }
+    if (rc == SQLITE_OK && sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+    sqlFailed(db, error);
+    sqlite3_exec(db, "ROLLBACK;", nullptr, nullptr, nullptr);
+    return false;
 }

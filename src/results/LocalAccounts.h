@@ -37,11 +37,16 @@ public:
     bool Verify(const std::string& accountId, const std::string& password, AccountInfo& out, std::string& error);
     bool Sessions(const std::string& accountId, bool central, std::vector<SessionInfo>& out, std::string& error);
     bool CreateSession(const std::string& accountId, const std::string& name, int32_t& id, std::string& error);
-    // Keeps a copy of a central-server session under its own id.
-    // `heldElsewhere` (when given) tells that this computer holds the id for
-    // another account or a Local PC session, which are left as they are.
-    bool PutCentralSession(const std::string& accountId, const SessionInfo& session, std::string& error,
-                           bool* heldElsewhere = nullptr);
+    // Keeps a copy of a session of the central server whose identity is
+    // `server` ("" for a server without one) under the session's own id, so
+    // that the records of a run in it are filed here under it. A copy of
+    // another server's or another account's session that holds that id is
+    // moved aside with its records (to an id of the Local PC mode's range),
+    // and one of this session that was moved aside comes back. A copy kept
+    // before the servers were told apart is taken for this session when id,
+    // account and name agree (id and account, for a server without identity).
+    bool PutCentralSession(const std::string& accountId, const std::string& server, const SessionInfo& session,
+                           std::string& error);
 
 private:
     std::string path_;

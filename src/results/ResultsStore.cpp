@@ -46,9 +46,27 @@ const char* const CResultsStore::CreateSideTablesSql =
     " PWHASH TEXT NOT NULL DEFAULT '');"
     "CREATE TABLE IF NOT EXISTS Session ("
     " SESSIONID INTEGER PRIMARY KEY, ACCOUNTID TEXT NOT NULL, NAME TEXT NOT NULL, CENTRAL INTEGER NOT NULL DEFAULT 0,"
-    " UNIQUE(ACCOUNTID, NAME, CENTRAL));"
+    " SERVER TEXT NOT NULL DEFAULT '', CENTRALID INTEGER NOT NULL DEFAULT 0,"
+    " UNIQUE(ACCOUNTID, NAME, CENTRAL, SERVER, CENTRALID));"
     "CREATE TABLE IF NOT EXISTS RecordKey ("
     " KIND INTEGER NOT NULL, RECORDID INTEGER NOT NULL, UID TEXT NOT NULL UNIQUE, PRIMARY KEY(KIND, RECORDID));";
+
+// A Session table written before the copies of central sessions named their
+// server gets the two columns, in a table made anew (a name is then unique
+// per account and server): the copies kept so far are of a server not known,
+// each under its own id.
+namespace {
+const char* const SessionOriginSql =
+    "ALTER TABLE Session RENAME TO SessionBefore;"
+    "CREATE TABLE Session ("
+    " SESSIONID INTEGER PRIMARY KEY, ACCOUNTID TEXT NOT NULL, NAME TEXT NOT NULL, CENTRAL INTEGER NOT NULL DEFAULT 0,"
+    " SERVER TEXT NOT NULL DEFAULT '', CENTRALID INTEGER NOT NULL DEFAULT 0,"
+    " UNIQUE(ACCOUNTID, NAME, CENTRAL, SERVER, CENTRALID));"
+    "INSERT INTO Session(SESSIONID, ACCOUNTID, NAME, CENTRAL, SERVER, CENTRALID)"
+    " SELECT SESSIONID, ACCOUNTID, NAME, CENTRAL, '', CASE WHEN CENTRAL=1 THEN SESSIONID ELSE 0 END"
+    " FROM SessionBefore;"
+    "DROP TABLE SessionBefore;";
+}  // namespace
 
 // The two record-list queries. Views take no parameters: the session and task
 // are given in the WHERE clause of the query over the view.
@@ -157,8 +175,34 @@ bool CResultsStore::open(Need need, int minimumVersion) {
     if (need == Need::Write) {
         rc = sqlite3_exec(db_, CreateSideTablesSql, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) return failSqlite(rc);
+        if (!sessionOrigin()) return false;
     }
     return true;
+}
+
+bool CResultsStore::sessionOrigin() {
+    auto known = [this] {
+        Statement st(db_, "SELECT 1 FROM pragma_table_info('Session') WHERE name='CENTRALID';");
+        return st.prepared() == SQLITE_OK && st.step() == SQLITE_ROW;
+    };
+    // A file that cannot be written is read as it is; what would write it fails with its own reason.
+    auto readOnly = [](int rc) { return storeFailureOf(rc) == StoreFailure::ReadOnly; };
+    if (!known()) {
+        int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr);
+        if (readOnly(rc)) return true;
+        if (rc != SQLITE_OK) return failSqlite(rc);
+        if (!known()) rc = sqlite3_exec(db_, SessionOriginSql, nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT;", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            failSqlite(rc);
+            sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
+            return false;
+        }
+    }
+    // The copy of a server's session is looked up by its id there.
+    const int rc = sqlite3_exec(db_, "CREATE INDEX IF NOT EXISTS SessionByCentralId ON Session(CENTRALID);",
+                                nullptr, nullptr, nullptr);
+    return rc == SQLITE_OK || readOnly(rc) || failSqlite(rc);
 }
 
 int CResultsStore::StoreTaskDefinition(int32_t taskId, int16_t testFlag, const std::string& taskTitle,
@@ -305,7 +349,8 @@ int CResultsStore::insertRecord(StoredRecord& s) {
     return 1;
 }
 
-int CResultsStore::ListCentralRecords(const std::string& accountId, std::vector<StoredRecord>& out) {
+int CResultsStore::ListCentralRecords(const std::string& accountId, const std::string& server,
+                                      std::vector<StoredRecord>& out) {
     if (!open(Need::Write, 1)) return 0;
     // Records stored before keys were kept get theirs now, once.
     const char* const keyMissing =
@@ -324,7 +369,10 @@ int CResultsStore::ListCentralRecords(const std::string& accountId, std::vector<
         Statement st(db_, "SELECT 1 FROM pragma_table_info('Test') WHERE name='Notes';");
         return st.prepared() == SQLITE_OK && st.step() == SQLITE_ROW;
     }();
-    const char* const centralSessions = "SELECT SESSIONID FROM Session WHERE ACCOUNTID=?1 AND CENTRAL=1";
+    // The copies of the server's sessions that hold their own ids here (a
+    // copy of another server's session that held the id is moved aside).
+    const char* const centralSessions =
+        "SELECT SESSIONID FROM Session WHERE ACCOUNTID=?1 AND CENTRAL=1 AND SERVER=?2 AND CENTRALID=SESSIONID";
     // Each kind's records: the key, then the kind's own columns.
     struct Listing {
         int kind;
@@ -350,6 +398,7 @@ int CResultsStore::ListCentralRecords(const std::string& accountId, std::vector<
         Statement st(db_, l.sql.c_str());
         if (st.prepared() != SQLITE_OK) return failSqlite(st.prepared());
         st.bindText(1, accountId);
+        st.bindRaw(2, server);
         while ((rc = st.step()) == SQLITE_ROW) {
             StoredRecord s;
             s.kind = l.kind;

@@ -15,8 +15,14 @@
 //
 // Beside the layout, kept in every version and made where missing:
 //   Account(ACCOUNTID key, LASTNAME, FIRSTNAME, PWHASH)  local-PC accounts
-//   Session(SESSIONID key, ACCOUNTID, NAME, CENTRAL)      sessions of local
-//        accounts and copies of the central server's sessions (CENTRAL 1)
+//   Session(SESSIONID key, ACCOUNTID, NAME, CENTRAL, SERVER, CENTRALID)
+//        sessions of local accounts and copies of central servers' sessions
+//        (CENTRAL 1): SERVER is the identity of the server it came from (""
+//        when not known: copies kept before the servers were told apart, a
+//        server set up without one), CENTRALID its id there. A copy holds its
+//        own id here (SESSIONID = CENTRALID) unless a session of another
+//        server or account took that id since: it is then kept under an id of
+//        the Local PC mode's range until its own server lists it again.
 //   RecordKey(KIND 0 test / 1 training, RECORDID, UID)    the key that names a
 //        record alike in every copy, so copying between the local database
 //        and the central server never stores a record twice.
@@ -88,11 +94,12 @@ public:
     int FetchTestRecords(int32_t sessionId, int32_t taskId, std::string& xml);
     int FetchTrainingRecords(int32_t sessionId, int32_t taskId, std::string& xml);
 
-    // Every record of the account's central-server sessions (the local copies
-    // of them) with its key, oldest first (tests, then training runs); records
-    // without a key get one. Records of a Local PC account of the same name
+    // Every record of the account's sessions of the central server `server`
+    // (its identity; the local copies of them) with its key, oldest first
+    // (tests, then training runs); records without a key get one. Records of
+    // a Local PC account of the same name, or of another server's sessions,
     // are not among them.
-    int ListCentralRecords(const std::string& accountId, std::vector<StoredRecord>& out);
+    int ListCentralRecords(const std::string& accountId, const std::string& server, std::vector<StoredRecord>& out);
     // Stores a copy of a record under its key; a key already present stores
     // nothing and succeeds.
     int InsertStoredRecord(StoredRecord record);
@@ -116,6 +123,7 @@ private:
     bool fail(StoreFailure why, const std::string& error);
     bool failSqlite(int rc);
     bool createSchema();
+    bool sessionOrigin();
     int insertRecord(StoredRecord& record);
     int storeNew(StoredRecord& record, std::string* uid);
     // The records of a session and task that `sql` selects (?1, ?2), as XML.

@@ -17,6 +17,7 @@
 #include "results/LocalAccounts.h"
 #include "results/PasswordHash.h"
 #include "results/ResultsDatabase.h"
+#include "results/ResultsStore.h"
 #include "support/TestFolder.h"
 
 namespace {
@@ -114,6 +115,53 @@ TEST(LocalAccounts, NamesAreStoredAndReadBackAsTheyAre) {
         EXPECT_EQ(sqlValue(f.folder.file("velk.mdb"), "SELECT count(*) FROM Account;"), "1");
         EXPECT_EQ(sqlValue(f.folder.file("velk.mdb"), "SELECT count(*) FROM Session;"), "1");
     }
+}
+
+// Bob's session 1 of server X and Lena's session 1 of server Y on one
+// computer, each listener taking a run in it in turn: the session at id 1 is
+// always the one of the server in use, with that listener's records only;
+// the other waits aside with its records, and each server is sent only its
+// own sessions' records.
+TEST(LocalAccounts, CopiesOfTwoServersSessionsOfOneIdKeepTheirRecordsApart) {
+    pvtest::TestFolder folder;
+    const std::string database = folder.file("velk.mdb");
+    CLocalAccounts local(database);
+    auto inSessionOne = [] {
+        std::vector<ResultRecord> records;
+        CResultsDatabase().FetchTestRecords(1, 701, records);
+        std::vector<float> scores;
+        for (const ResultRecord& r : records) scores.push_back(r.Correct);
+        return scores;
+    };
+    auto listed = [&](const char* account, const char* server) {
+        std::vector<StoredRecord> records;
+        EXPECT_EQ(CResultsStore(database).ListCentralRecords(account, server, records), 1);
+        std::vector<float> scores;
+        for (const StoredRecord& r : records) scores.push_back(r.record.Correct);
+        return scores;
+    };
+    struct Turn {
+        const char* account;
+        const char* server;
+        const char* session;
+        float score;
+        std::vector<float> inOne, otherListed;
+    };
+    for (const Turn& t : {Turn{"bob", "X", "Tuesday", 10, {10}, {}}, Turn{"lena", "Y", "Monday", 20, {20}, {}},
+                          Turn{"bob", "X", "Tuesday", 11, {10, 11}, {}}, Turn{"lena", "Y", "Monday", 21, {20, 21}, {}}}) {
+        SCOPED_TRACE(std::string(t.account) + " " + std::to_string(t.score));
+        std::string error;
+        ASSERT_TRUE(local.PutCentralSession(t.account, t.server, SessionInfo{1, t.session}, error)) << error;
+        EXPECT_EQ(CResultsStore(database).StoreTestResult(0, 1, 0, t.score, 46000.5, "", 1, 80.0f, 0.0f, "", 701, 1,
+                                                          t.account),
+                  1);
+        EXPECT_EQ(inSessionOne(), t.inOne);
+        EXPECT_EQ(listed(t.account, t.server), t.inOne);
+        EXPECT_EQ(listed(t.account, t.server == std::string("X") ? "Y" : "X"), t.otherListed);
+    }
+    EXPECT_EQ(sqlValue(database, "SELECT group_concat(ACCOUNTID || ' ' || SERVER || ' ' || CENTRALID, ', ') FROM"
+                                 " (SELECT * FROM Session ORDER BY ACCOUNTID);"),
+              "bob X 1, lena Y 1");
 }
 
 TEST(LocalAccounts, NamesTheProgramCannotHandOutAreRefused) {

@@ -318,10 +318,10 @@ TEST(CentralServerImpostor, ASessionListLongerThanAnyAccountHasIsRefused) {
 }
 
 // Synchronize for Ann, whose server lists records of hers under a session id
-// of the Local PC mode (Bob's session on this computer), under a session
-// that this computer holds for Carl, and under her own session: only the
-// last is copied; the others are named, and Bob's and Carl's data stay as
-// they were.
+// of the Local PC mode (Bob's session on this computer) and under her own
+// two sessions, one of them with an id that this computer holds for Carl's
+// session of another server: hers are copied, the other is named, and Bob's
+// and Carl's data stay (Carl's session under another id).
 TEST(CentralServerImpostor, SynchronizeStoresNoRecordOutsideTheAccountsOwnSessions) {
     pvtest::TestFolder folder;
     pv::ScopedRecordingSink sink;
@@ -332,7 +332,7 @@ TEST(CentralServerImpostor, SynchronizeStoresNoRecordOutsideTheAccountsOwnSessio
     ASSERT_TRUE(local.Create(AccountInfo{"bob", "Roe", "Bob", false}, "", error)) << error;
     ASSERT_TRUE(local.CreateSession("bob", "Monday", bobSession, error)) << error;
     ASSERT_EQ(bobSession, FirstLocalSessionId);
-    ASSERT_TRUE(local.PutCentralSession("carl", SessionInfo{6, "Carl's"}, error)) << error;
+    ASSERT_TRUE(local.PutCentralSession("carl", "", SessionInfo{6, "Carl's"}, error)) << error;
 
     auto record = [](const std::string& uid, int32_t session) {
         return Fake::Row{uid,  "ann", std::to_string(session), "701", "1 0 0 1", "0", "50", "120", "0", "1", "80", "0",
@@ -368,14 +368,14 @@ TEST(CentralServerImpostor, SynchronizeStoresNoRecordOutsideTheAccountsOwnSessio
         ASSERT_EQ(doc->LoggedIn, 1) << error;
         MirrorCounts counts;
         EXPECT_FALSE(CDataMirror::Mirror("ann", counts, error));
-        EXPECT_EQ(counts.received, 1);
-        EXPECT_EQ(counts.notReceived, 2);
-        EXPECT_NE(error.find("listed 2 records of this account under a session that is not one of this account's "
-                             "sessions on the server"),
+        EXPECT_EQ(counts.received, 2);
+        EXPECT_EQ(counts.notReceived, 1);
+        EXPECT_NE(error.find("listed 1 record of this account under a session number that it does not list among "
+                             "this account's sessions"),
                   std::string::npos)
             << error;
         EXPECT_NE(error.find("in session 1073741824"), std::string::npos) << error;
-        EXPECT_NE(error.find("in session 6,"), std::string::npos) << error;
+        EXPECT_EQ(error.find("in session 6,"), std::string::npos) << error;
         CAccountDesk().LogOut();
         doc.reset();
     }
@@ -387,8 +387,16 @@ TEST(CentralServerImpostor, SynchronizeStoresNoRecordOutsideTheAccountsOwnSessio
     std::vector<long long> sessions;
     while (sqlite3_step(st) == SQLITE_ROW) sessions.push_back(sqlite3_column_int64(st, 0));
     sqlite3_finalize(st);
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT ACCOUNTID || ' ' || NAME || ' ' || SESSIONID FROM Session"
+                                     " ORDER BY SESSIONID;", -1, &st, nullptr),
+              SQLITE_OK);
+    std::vector<std::string> kept;
+    while (sqlite3_step(st) == SQLITE_ROW) kept.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
     sqlite3_close(db);
-    EXPECT_EQ(sessions, std::vector<long long>{5});
+    EXPECT_EQ(sessions, (std::vector<long long>{5, 6}));
+    EXPECT_EQ(kept, (std::vector<std::string>{"ann Monday 5", "ann Tuesday 6", "bob Monday 1073741824",
+                                              "carl Carl's 1073741825"}));
 }
 
 // Every program folder requires verified TLS, also one that names its

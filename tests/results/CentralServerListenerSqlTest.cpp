@@ -10,8 +10,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <thread>
 
 #include "document/PravolinDoc.h"
@@ -82,6 +84,14 @@ int script(const std::string& name, const std::string& arguments, const std::str
 
 int setUp(std::string& messages, const std::string& prefix = "") {
     return script("server-setup.sh", "--database pravolin", "", messages, prefix);
+}
+
+// The set-up ended after `bound` s at the latest: its exit code, and how long it took in `seconds`.
+int timedSetUp(std::string& messages, int bound, double& seconds) {
+    const auto start = std::chrono::steady_clock::now();
+    const int status = setUp(messages, "timeout " + std::to_string(bound) + " ");
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return status;
 }
 
 // One computer of the clinic signed in to the test cluster.
@@ -302,6 +312,28 @@ TEST_F(CentralServerListenerSql, AListenerSetsNoIdsAndAnotherListenersSynchroniz
     }
 }
 
+// The server's identity is made once: every account reads the same one, no
+// listener or tester writes it, and setting the server up again keeps it.
+TEST_F(CentralServerListenerSql, TheServersIdentityIsMadeOnceAndNoAccountWritesIt) {
+    ASSERT_TRUE(cluster->addListener("una", "U", "Una", "pw"));
+    ASSERT_TRUE(cluster->addTester("ted", "pw"));
+    const std::string identity = superValue("SELECT serverid FROM pravolin.server;");
+    ASSERT_EQ(identity.size(), 36u) << identity;  // a UUID
+    std::string messages;
+    ASSERT_EQ(setUp(messages), 0) << messages;
+    for (const char* account : {"una", "ted"}) {
+        SCOPED_TRACE(account);
+        Connection c(account, "pw");
+        ASSERT_TRUE(c.c) << c.error;
+        EXPECT_EQ(c("SELECT serverid FROM pravolin.server;"), std::vector<std::string>{identity});
+        for (const char* sql : {"UPDATE pravolin.server SET serverid = 'another';", "DELETE FROM pravolin.server;",
+                                "TRUNCATE pravolin.server;", "INSERT INTO pravolin.server VALUES (false, 'another');",
+                                "ALTER TABLE pravolin.server DISABLE ROW LEVEL SECURITY;"})
+            EXPECT_TRUE(refused(c(sql))) << sql;
+    }
+    EXPECT_EQ(superValue("SELECT string_agg(serverid, ' ') FROM pravolin.server;"), identity);
+}
+
 // A listener keeps a transaction open with locks that the set-up needs (and
 // lifts its own time limit for that), and prepares another for a two-phase
 // commit where the server allows that: the set-up ends the connection and
@@ -355,9 +387,8 @@ TEST_F(CentralServerListenerSql, TheSetUpEndsAListenersOpenTransactionThatHoldsI
         }
     });
     std::string messages;
-    const auto start = std::chrono::steady_clock::now();
-    const int status = setUp(messages, "timeout 60 ");
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double seconds = 0;
+    const int status = timedSetUp(messages, 60, seconds);
     done = true;
     other.join();
     EXPECT_EQ(status, 0) << messages;
@@ -369,6 +400,89 @@ TEST_F(CentralServerListenerSql, TheSetUpEndsAListenersOpenTransactionThatHoldsI
     EXPECT_GT(rounds, 0);
     EXPECT_TRUE(failures.empty()) << failures.size() << " failed, the first: " << failures.front();
     EXPECT_TRUE(refused(piet("SELECT 1;")));  // that connection is gone
+}
+
+// Statements under 2 s each, on two connections that overlap so that one of
+// them always holds a lock that the set-up needs (each waiting for locks as
+// long as it takes), by a listener and a tester who connect again whenever
+// they are ended: the set-up ends them, says whose they were and finishes.
+// The same by the superuser: the set-up ends nothing, gives up and names
+// them.
+TEST_F(CentralServerListenerSql, TheSetUpEndsTheListenersShortOverlappingStatementsThatKeepItOut) {
+    ASSERT_TRUE(cluster->addListener("rhea", "R", "Rhea", "pw"));
+    ASSERT_TRUE(cluster->addTester("tess", "pw"));
+    const std::string port = std::to_string(cluster->port());
+    auto super = [&] {
+        const char* keys[] = {"host", "port", "dbname", "user", nullptr};
+        const char* values[] = {cluster->socketDir().c_str(), port.c_str(), "pravolin", "postgres", nullptr};
+        return PQconnectdbParams(keys, values, 0);
+    };
+    auto as = [&](const char* user) {
+        return [user] {
+            std::string ignored;
+            return cluster->connectAs(user, "pw", ignored);
+        };
+    };
+    struct Case {
+        std::function<PGconn*()> first, second;
+        bool applied;
+    };
+    for (const Case& c : {Case{as("rhea"), as("tess"), true}, Case{super, super, false}}) {
+        SCOPED_TRACE(c.applied);
+        std::atomic<bool> done{false};
+        std::atomic<int> statements{0}, ended{0};
+        auto overlap = [&](const std::function<PGconn*()>& connect, int startMs) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(startMs));
+            while (!done) {
+                PGconn* conn = connect();
+                if (conn && PQstatus(conn) == CONNECTION_OK) {
+                    query(conn, "SET lock_timeout = 0;");
+                    while (!done && !refused(query(conn, "SELECT count(*) FROM pravolin.test, pg_catalog.pg_sleep(1.5);")))
+                        ++statements;
+                    if (!done) ++ended;
+                }
+                if (conn) PQfinish(conn);
+            }
+        };
+        std::thread one(overlap, c.first, 0), two(overlap, c.second, 750);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        std::string messages;
+        double seconds = 0;
+        const int status = timedSetUp(messages, 90, seconds);
+        done = true;
+        one.join();
+        two.join();
+        EXPECT_GT(statements, 0);
+        if (c.applied) {
+            EXPECT_EQ(status, 0) << messages;
+            EXPECT_LT(seconds, 20.0);  // about 3 s
+            // Whichever of the two held the lock at the time, each named as what it is.
+            std::istringstream lines(messages);
+            int named = 0;
+            for (std::string line; std::getline(lines, line);) {
+                if (line.find("ended the connection of ") == std::string::npos) continue;
+                const bool rhea = line.find("ended the connection of rhea (process ") != std::string::npos;
+                EXPECT_TRUE(rhea || line.find("ended the connection of tess (process ") != std::string::npos) << line;
+                EXPECT_NE(line.find(std::string(rhea ? "), a listener," : "), a tester,") +
+                                    " which held a lock that the set-up waited for"),
+                          std::string::npos)
+                    << line;
+                ++named;
+            }
+            EXPECT_GT(named, 0) << messages;
+            EXPECT_EQ(messages.find("not of listeners or testers"), std::string::npos) << messages;
+            EXPECT_GT(ended, 0);
+        } else {
+            EXPECT_EQ(status, 1) << messages;
+            EXPECT_EQ(messages.find("ended the connection"), std::string::npos) << messages;
+            EXPECT_NE(messages.find("connections that are not of listeners or testers, which the set-up never ends, "
+                                    "held the locks that it needs through 20 tries: postgres (process "),
+                      std::string::npos)
+                << messages;
+            EXPECT_NE(messages.find(", a superuser)"), std::string::npos) << messages;
+            EXPECT_EQ(ended, 0);
+        }
+    }
 }
 
 // Each listener and tester has a few connections at a time, also one whose

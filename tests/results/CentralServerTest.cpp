@@ -464,7 +464,8 @@ TEST_F(CentralServer, SynchronizeSendsTheCentralRecordsPastALocalAccountOfTheSam
 
     ASSERT_TRUE(pc.logIn("gus", "pw", "Monday")) << pc.error;
     // A copy of a central session that the server does not have (any more).
-    ASSERT_TRUE(local.PutCentralSession("gus", SessionInfo{999999, "Gone"}, error)) << error;
+    ASSERT_TRUE(local.PutCentralSession("gus", CAccountDesk::Server()->Identity(), SessionInfo{999999, "Gone"}, error))
+        << error;
     pc.keepLocally("gus", 999999, 22.0f);
     pc.keepLocally("gus", pc.doc->CurrentSessionId, 33.0f);
 

@@ -2,10 +2,12 @@
 // cluster) takes a whole test on the run screen; the server stops in the
 // middle of a second run, whose record is kept here and reaches the server
 // at the next Synchronize, once, which says so. Log Out waits for the end of
-// a run.
+// a run. A computer that kept another listener's session of an earlier
+// server under the same id keeps the two apart.
 #include <gtest/gtest.h>
 
 #include <libpq-fe.h>
+#include <sqlite3.h>
 
 #include <QMenu>
 #include <QMenuBar>
@@ -13,6 +15,8 @@
 #include "frame/ui/MainFrame.h"
 #include "platform/IniStore.h"
 #include "results/AccountDesk.h"
+#include "results/ResultsDatabase.h"
+#include "results/ResultsStore.h"
 #include "run/ui/RunTestSupport.h"
 #include "support/CentralLogIn.h"
 #include "support/PgCluster.h"
@@ -33,6 +37,20 @@ void answerEveryTrial(pvtest::RunFixture& f) {
     for (int p = 0; p < f.doc->TrialCount && f.doc->Running; ++p) f.click(f.answerOf(p));
 }
 
+// The first values of the rows of `sql` in the SQLite database at `path`.
+std::vector<std::string> localColumn(const std::string& path, const char* sql) {
+    sqlite3* db = nullptr;
+    std::vector<std::string> out;
+    if (sqlite3_open(path.c_str(), &db) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW) out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
 }  // namespace
 
 // Lena on a real central server, not logged in yet, and a loaded test in
@@ -47,6 +65,13 @@ protected:
         pvtest::serverModeLoggedOut(d);
     }
     void TearDown() override { CAccountDesk().LogOut(); }
+    // Synchronize from the menu.
+    void synchronize() {
+        QAction* sync = f.frame->action(pvcmd::Synchronize);
+        f.frame->updateCommandStates();
+        ASSERT_TRUE(sync->isEnabled());
+        sync->trigger();
+    }
 
     pvtest::PgCluster cluster;
     pvtest::RunFixture f;
@@ -82,16 +107,13 @@ TEST_F(CentralRun, AListenersRunsReachTheServerAlsoWhenItStopsDuringOne) {
 
     ASSERT_TRUE(cluster.start());
     f.sink->clear();
-    QAction* sync = f.frame->action(pvcmd::Synchronize);
-    f.frame->updateCommandStates();
-    ASSERT_TRUE(sync->isEnabled());
-    sync->trigger();
+    ASSERT_NO_FATAL_FAILURE(synchronize());
     EXPECT_EQ(f.sink->texts(), std::vector<std::string>{kSentOne});
     c = cluster.connectAs("lena", "lena's pw", error);
     ASSERT_TRUE(c) << error;
     EXPECT_EQ(column(c, "SELECT count(*) FROM pravolin.test;"), std::vector<std::string>{"2"});
     f.sink->clear();
-    sync->trigger();
+    ASSERT_NO_FATAL_FAILURE(synchronize());
     EXPECT_EQ(f.sink->texts(), std::vector<std::string>{kNothingToDo});
     EXPECT_EQ(column(c, "SELECT count(*) FROM pravolin.test;"), std::vector<std::string>{"2"});
     PQfinish(c);
@@ -158,9 +180,76 @@ TEST_F(CentralRun, LogOutWaitsForTheEndOfTheRunAndARunWithNobodySignedInSaysItWa
 
     f.sink->clear();
     ASSERT_NO_FATAL_FAILURE(pvtest::logInToServer(d, "lena", "lena's pw"));
-    f.frame->updateCommandStates();
-    f.frame->action(pvcmd::Synchronize)->trigger();
+    ASSERT_NO_FATAL_FAILURE(synchronize());
     EXPECT_EQ(f.sink->texts(), std::vector<std::string>{kSentOne});
     EXPECT_EQ(column(c, "SELECT count(*) FROM pravolin.test;"), std::vector<std::string>{"2"});
     PQfinish(c);
+}
+
+// Bob used the clinic's first server on this computer: his central session 1
+// and a record of it are kept in velk.mdb (written before the computers told
+// servers apart). The clinic sets its server up anew, where Lena's first
+// session also gets id 1. Lena logs in to it here: Synchronize brings her
+// record, her run is filed under her session, and read on this computer
+// (the server stopped) her session holds her two records and none of Bob's,
+// whose session and record stay his.
+TEST_F(CentralRun, ASessionOfAServerSetUpAnewIsKeptApartFromAnotherServersOfTheSameId) {
+    const std::string task = std::to_string(d.TestCode);
+    std::string error;
+    PGconn* c = cluster.connectAs("lena", "lena's pw", error);
+    ASSERT_TRUE(c) << error;
+    ASSERT_EQ(column(c, "INSERT INTO pravolin.session(name) VALUES ('Monday') RETURNING sessionid;"),
+              std::vector<std::string>{"1"});
+    ASSERT_EQ(pvtest::query(c, "INSERT INTO pravolin.test(uid, sessionid, taskid, correct, date) VALUES"
+                               " ('lenas-first', 1, $1, 75, 46000.5) RETURNING 1;",
+                            {task}),
+              std::vector<std::string>{"1"});
+    PQfinish(c);
+
+    const std::string velk = f.folder.file("velk.mdb");
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(velk.c_str(), &db), SQLITE_OK);
+        const std::string sql =
+            std::string(CResultsStore::CreateTablesSql) + CResultsStore::CreateViewsSql +
+            "PRAGMA user_version=2;"
+            "CREATE TABLE Session (SESSIONID INTEGER PRIMARY KEY, ACCOUNTID TEXT NOT NULL, NAME TEXT NOT NULL,"
+            " CENTRAL INTEGER NOT NULL DEFAULT 0, UNIQUE(ACCOUNTID, NAME, CENTRAL));"
+            "INSERT INTO Session VALUES (1, 'bob', 'Tuesday', 1);"
+            "INSERT INTO Test(ACCOUNTID, SESSIONID, TASKID, PCTCORRECT, DATE) VALUES ('bob', 1, " + task + ", 10, 45000);";
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+
+    CAccountDesk::SetPicker([&](CAccountDesk& desk) {
+        std::vector<SessionInfo> sessions;
+        return desk.SignIn("lena", "lena's pw", error) && desk.Sessions(sessions, error) && desk.ChooseSession(1) ? 1
+                                                                                                                 : 0;
+    });
+    d.OnLogIn();
+    CAccountDesk::SetPicker({});
+    ASSERT_EQ(d.LoggedIn, 1) << error;
+    ASSERT_EQ(d.CurrentSessionId, 1);
+
+    f.sink->clear();
+    ASSERT_NO_FATAL_FAILURE(synchronize());
+    EXPECT_EQ(f.sink->texts().size(), 1u) << ::testing::PrintToString(f.sink->texts());
+    EXPECT_TRUE(f.sink->contains("successfully synchronized")) << ::testing::PrintToString(f.sink->texts());
+    f.sink->clear();
+
+    ASSERT_TRUE(f.frame->commands().dispatch(CPravolinView::BeginTestId));
+    answerEveryTrial(f);
+    ASSERT_EQ(d.Running, 0);
+    EXPECT_TRUE(f.sink->entries().empty()) << f.sink->texts().front();
+
+    // Every record is filed under a session of its own listener.
+    EXPECT_EQ(localColumn(velk, "SELECT t.ACCOUNTID || ' ' || s.ACCOUNTID || ' ' || s.NAME || ' ' || t.PCTCORRECT"
+                                " FROM Test t LEFT JOIN Session s ON s.SESSIONID = t.SESSIONID ORDER BY t.TESTID;"),
+              (std::vector<std::string>{"bob bob Tuesday 10.0", "lena lena Monday 75.0", "lena lena Monday 100.0"}));
+    ASSERT_TRUE(cluster.stop());
+    std::vector<ResultRecord> records;
+    EXPECT_EQ(CResultsDatabase().FetchTestRecords(1, d.TestCode, records), 1);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].Correct, 75.0f);
+    EXPECT_EQ(records[1].Correct, 100.0f);
 }
