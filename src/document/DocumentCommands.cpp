@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 #include <system_error>
 
 #include "document/PravolinDoc.h"
@@ -185,6 +186,7 @@ CPravolinDoc::ResaveCounts CPravolinDoc::ResaveStatusFiles(const std::string& so
     // through the document.
     const std::vector<std::uint8_t> kept = StatusFileBytes();
     const bool keptModified = IsModified();
+    const std::optional<LevelState> keptTaskLevel = taskLevel_;
 
     for (const std::string& name : names) {
         pv::pumpEvents();
@@ -208,6 +210,7 @@ CPravolinDoc::ResaveCounts CPravolinDoc::ResaveStatusFiles(const std::string& so
     RelocateConfigOnLoad = 0;
     LoadStatusBytes(kept, "the settings before the re-save");
     SetModifiedFlag(keptModified);
+    taskLevel_ = keptTaskLevel;
 
     if (counts.saved == counts.processed) {
         pv::messageBox(pv::format("Total Number of PVS Files Processed = %d", counts.processed));

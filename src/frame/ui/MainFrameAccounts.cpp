@@ -35,7 +35,7 @@ void CMainFrame::createAccountCommands()
     commands_.add(
         pvcmd::LogIn,
         [this] {
-            doc_.OnLogIn();
+            if (doc_.OnLogIn()) view_->OnListenerLoggedIn();
             view_->update();
         },
         [this](pv::CommandState& s) { s.enabled = !doc_.Running && !(view_ && view_->EndingRun()); });

@@ -36,6 +36,7 @@ bool COptionsSheet::OnOptions(CPravolinDoc& doc, QWidget* parent) {
     // a cancelled sheet gives them back too.
     const CPageTetris tetris = doc.PageTetris;
     const CPageTrain train = doc.PageTrain;
+    const CPravolinDoc::LevelState level = CPravolinDoc::LevelState::of(doc);
     doc.PrepareOptionsPages();
     COptionsSheet sheet(doc, parent);
     if (sheet.exec() != QDialog::Accepted) {
@@ -44,5 +45,6 @@ bool COptionsSheet::OnOptions(CPravolinDoc& doc, QWidget* parent) {
         return false;
     }
     doc.FinishOptions();
+    doc.KeepTesterLevelChanges(level);
     return true;
 }

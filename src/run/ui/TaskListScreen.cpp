@@ -43,6 +43,16 @@ QRect toQRect(const pv::LayoutRect& r) { return QRect(r.left, r.top, r.width(), 
 
 int taskCountOf(const CTaskGroup& g) { return std::clamp(g.TaskCount, 0, pv::MaxTasksPerGroup); }
 
+// The test code and name of task i of `group`, when it has a code.
+void applyTaskCode(CPravolinDoc& d, const CTaskGroup& group, std::size_t i)
+{
+    if (group.TaskTestCodes[i] > 0) {
+        d.TestCode = group.TaskTestCodes[i];
+        d.TestCodeOn = 1;
+        d.TestName = group.TaskTestNames[i];
+    }
+}
+
 }  // namespace
 
 const CTaskGroup* CPravolinView::currentGroup() const
@@ -359,13 +369,7 @@ void CPravolinView::OpenTask(int k)
     // From here on this task is the one that is open, with the project its
     // settings hold (recorded again at the end, once they are all loaded).
     d.SetOpenedTask(d.CurrentTaskGroup, k, std::string());
-    auto applyCode = [&] {
-        if (group.TaskTestCodes[i] > 0) {
-            d.TestCode = group.TaskTestCodes[i];
-            d.TestCodeOn = 1;
-            d.TestName = group.TaskTestNames[i];
-        }
-    };
+    auto applyCode = [&] { applyTaskCode(d, group, i); };
     if (statusPath.find(".pvs") != std::string::npos) {
         d.RelocateConfigOnLoad = 1;
         if (loadsStatus && d.LoadStatusFile(statusPath)) {
@@ -418,19 +422,37 @@ void CPravolinView::OpenTask(int k)
     // progress, over the calibration of this computer. A task without a
     // status file of its own still holds the settings of the task before,
     // which may have been changed: they are offered first, as in step 1.
-    if (d.TestCodeOn == 1) {
-        const std::string saved = pv::taskStatusFilePath(d);
-        if (pv::path::exists(pv::path::resolve(saved)) && ContinueTrainingChooser() &&
-            d.SaveModifiedBeforeReplace(CPravolinDoc::SavedTrainingReplacesChangesPrompt, previousGroup,
-                                        previousTask)) {
-            if (d.LoadListenerState(saved)) applyCode();
-        }
-    }
+    if (OfferSavedTraining(previousGroup, previousTask)) applyCode();
     d.OpenedTaskProject = d.CurrentProject();
 
     // 5. The listener's progress so far.
     if (d.ProjectLoaded == 1 && d.Running == 0 && d.DisplayMode != TaskListDisplayMode && d.LoggedIn == 1)
         OnPerformanceOverTime();
+}
+
+bool CPravolinView::OfferSavedTraining(int previousGroup, int previousTask)
+{
+    CPravolinDoc& d = document();
+    if (d.TestCodeOn != 1) return false;
+    const std::string saved = pv::taskStatusFilePath(d);
+    return pv::path::exists(pv::path::resolve(saved)) && ContinueTrainingChooser() &&
+           d.SaveModifiedBeforeReplace(CPravolinDoc::SavedTrainingReplacesChangesPrompt, previousGroup,
+                                       previousTask) &&
+           d.LoadListenerState(saved);
+}
+
+void CPravolinView::OnListenerLoggedIn()
+{
+    // The open task's level is the task's own again (the log-in put it
+    // back); this listener's saved state is offered as opening the task
+    // offers it.
+    CPravolinDoc& d = document();
+    if (!OfferSavedTraining(d.OpenedTaskGroup, d.CurrentTask) || !d.TaskOpened) return;
+    if (d.OpenedTaskGroup >= 0 && d.OpenedTaskGroup < static_cast<int>(d.TaskGroups.size()) && d.CurrentTask >= 0 &&
+        d.CurrentTask < pv::MaxTasksPerGroup)
+        applyTaskCode(d, d.TaskGroups[static_cast<std::size_t>(d.OpenedTaskGroup)],
+                      static_cast<std::size_t>(d.CurrentTask));
+    d.OpenedTaskProject = d.CurrentProject();
 }
 
 int CPravolinView::PreviousTestLevel()
