@@ -24,6 +24,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "document/PravolinDoc.h"
@@ -724,11 +725,18 @@ void touchTheCalibration(CMainFrame& frame, const std::function<void(CCalibratio
     ASSERT_TRUE(seen);
 }
 
-// The demo's training taken with every answer right (its level goes up).
-void trainRight(CMainFrame& frame, CPravolinDoc& d, pvtest::RecordingLevelDialogs& levels) {
+// The demo's training taken with every answer right (its level goes up),
+// begun from the toolbar's action or, with `byF2`, by the key.
+void trainRight(CMainFrame& frame, CPravolinDoc& d, pvtest::RecordingLevelDialogs& levels, bool byF2 = false) {
     frame.view()->LevelDialogsOverride = &levels;
     frame.updateCommandStates();
-    frame.action(CPravolinView::BeginTestId)->trigger();
+    if (byF2) {
+        frame.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+        QTest::keyClick(&frame, Qt::Key_F2);
+    } else {
+        frame.action(CPravolinView::BeginTestId)->trigger();
+    }
     ASSERT_EQ(d.Running, 1);
     for (int answered = 0; d.Running && answered < 200; ++answered) {
         const int token = d.TrialOrder[static_cast<std::size_t>(d.CurrentTrial)];
@@ -957,6 +965,161 @@ TEST(TaskRoad, AReopenedTaskShowsNoPeriodOfAnEarlierRun) {
     EXPECT_EQ(page.find(period), std::string::npos) << page;
     demo.finish();
 }
+
+// The training level of the settings: the level row, the number of
+// choices, the page's current level and the score to the next level.
+using Level = std::tuple<int, int, int, double>;
+Level levelOf(const CPravolinDoc& d) {
+    return {d.CurrentLevelRow, d.PageTetris.LevelIndex, d.PageTetris.CurrentLevel, d.PageTetris.ScoreToNextLevel};
+}
+Level levelOf(const std::string& statusFile) {
+    CPravolinDoc stored;
+    EXPECT_TRUE(stored.LoadStatusFile(statusFile)) << statusFile;
+    return levelOf(stored);
+}
+
+struct TaskFileSave {
+    const char* name;
+    bool previousTraining;  // the trainee continues ("Previous Training"), then the tester recalibrates (F8)
+    bool saveAs;            // Save As on the file it proposes, else Save Status File
+};
+
+void PrintTo(const TaskFileSave& c, std::ostream* os) { *os << c.name; }
+
+class SaveWithTheTrainingOpen : public ::testing::TestWithParam<TaskFileSave> {};
+
+// A trainee steps up a level, or continues there; the tester saves the
+// settings with the training open, as the README's calibration steps say.
+// The training's own status file keeps its level, what the tester changed
+// is saved, and a new listener starts the training at its first level.
+TEST_P(SaveWithTheTrainingOpen, TheTrainingsFileKeepsItsLevel) {
+    const TaskFileSave& c = GetParam();
+    DemoRoad demo;
+    ASSERT_NO_FATAL_FAILURE(demo.start());
+    CMainFrame& frame = demo.frame();
+    CPravolinDoc& d = demo.doc();
+    Road& road = demo.road();
+    const std::string taskFile = demo.folder.file("demo_training.PVS");
+    const Level taskLevel = levelOf(taskFile);
+    ASSERT_EQ(std::get<0>(taskLevel), 0);
+    ASSERT_NO_FATAL_FAILURE(demo.openQuickly(1, 0));
+    pvtest::RecordingLevelDialogs levels;
+    ASSERT_NO_FATAL_FAILURE(trainRight(frame, d, levels));
+    ASSERT_EQ(d.CurrentLevelRow, 1);
+    if (c.previousTraining) {
+        road.pressGroup(1);
+        bool offered = false;
+        takePreviousTraining(&offered);
+        road.openTask(0);
+        ASSERT_TRUE(offered);
+        ASSERT_EQ(d.CurrentLevelRow, 1);
+        touchTheCalibration(frame, [](CCalibrationSheet& s) { s.calibrationPage()->fields().setText(1134, "78"); });
+    }
+    const Level listenerLevel = levelOf(d);
+    ASSERT_NE(std::get<1>(listenerLevel), std::get<1>(taskLevel));
+
+    if (c.saveAs) {
+        QStringList proposed;
+        whenModal<QFileDialog>([&](QFileDialog& dlg) {
+            proposed = dlg.selectedFiles();
+            dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
+            QMetaObject::invokeMethod(&dlg, "accept", Qt::QueuedConnection);
+        });
+        frame.action(pvcmd::FileSaveAs)->trigger();
+        EXPECT_EQ(proposed, QStringList{QString::fromStdString(taskFile)});
+    } else {
+        frame.action(pvcmd::FileSave)->trigger();
+    }
+    QApplication::processEvents();
+    ASSERT_FALSE(d.IsModified());
+    EXPECT_EQ(levelOf(d), listenerLevel);  // still the trainee's level
+
+    EXPECT_EQ(levelOf(taskFile), taskLevel);
+    CPravolinDoc stored;
+    ASSERT_TRUE(stored.LoadStatusFile(taskFile));
+    EXPECT_EQ(stored.PageShow.PresentationCount, 1);  // the tester's settings are saved
+    EXPECT_EQ(stored.PageCalibration.SoundLevelDbSpl, c.previousTraining ? 78.0 : d.PageCalibration.SoundLevelDbSpl);
+
+    // A new listener opens the training: its first level.
+    logInAsNewUser(frame, "bob8", "Tuesday", "Jones", "Bob");
+    ASSERT_NO_FATAL_FAILURE(demo.openQuickly(1, 0));
+    EXPECT_EQ(d.CurrentLevelRow, 0);
+    levels.calls.clear();
+    ASSERT_NO_FATAL_FAILURE(trainRight(frame, d, levels));
+    EXPECT_EQ(levels.calls, std::vector<std::string>{"welcome 2/3"});
+    demo.finish();
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, SaveWithTheTrainingOpen,
+                         ::testing::Values(TaskFileSave{"LevelStepThenSave", false, false},
+                                           TaskFileSave{"LevelStepThenSaveAs", false, true},
+                                           TaskFileSave{"PreviousTrainingF8ThenSave", true, false}),
+                         [](const ::testing::TestParamInfo<TaskFileSave>& info) { return std::string(info.param.name); });
+
+struct NextListener {
+    const char* name;
+    int savedRow;        // the row of the listener's own saved state; -1: none
+    bool previous;       // "Previous Training" chosen when it is offered
+    int runRow;          // the row the F2 run starts at
+};
+
+void PrintTo(const NextListener& c, std::ostream* os) { *os << c.name; }
+
+class LogInAfterALevelStep : public ::testing::TestWithParam<NextListener> {};
+
+// A trainee steps up a level; another listener logs in and presses F2
+// without opening the training again. The run starts at the training's
+// start, or where this listener's own saved state (offered at the log-in,
+// as opening the task offers it) says, and is saved as this listener's.
+TEST_P(LogInAfterALevelStep, TheNextListenerTrainsFromTheirOwnLevel) {
+    const NextListener& c = GetParam();
+    DemoRoad demo;
+    ASSERT_NO_FATAL_FAILURE(demo.start());
+    CMainFrame& frame = demo.frame();
+    CPravolinDoc& d = demo.doc();
+    ASSERT_NO_FATAL_FAILURE(demo.openQuickly(1, 0));
+    const std::string annState = pv::taskStatusFilePath(d);
+    // The next listener's own state of the training, named as the trainee's.
+    std::string bobState = annState;
+    const std::size_t person = bobState.find("ANN7_MONDAY_");
+    ASSERT_NE(person, std::string::npos) << annState;
+    bobState.replace(person, 12, "BOB8_TUESDAY_");
+    if (c.savedRow >= 0) {
+        CPravolinDoc own;
+        ASSERT_TRUE(own.LoadStatusFile(demo.folder.file("demo_training.PVS")));
+        own.CurrentLevelRow = c.savedRow;
+        own.ApplyLevelSettings();
+        ASSERT_TRUE(pv::path::ensureFolder(pv::path::folderOf(bobState)));
+        ASSERT_TRUE(own.SaveStatusFile(bobState));
+    }
+    pvtest::RecordingLevelDialogs levels;
+    ASSERT_NO_FATAL_FAILURE(trainRight(frame, d, levels));
+    ASSERT_EQ(d.CurrentLevelRow, 1);
+
+    int offered = 0;
+    frame.view()->ContinueTrainingHook = [&] {
+        ++offered;
+        return c.previous;
+    };
+    logInAsNewUser(frame, "bob8", "Tuesday", "Jones", "Bob");
+    ASSERT_EQ(pv::taskStatusFilePath(d), bobState);
+    EXPECT_EQ(offered, c.savedRow >= 0 ? 1 : 0);
+    EXPECT_EQ(d.CurrentLevelRow, c.runRow);
+    EXPECT_EQ(d.PageTetris.LevelIndex, c.runRow);  // the row's number of choices
+    quicken(d);
+    levels.calls.clear();
+    ASSERT_NO_FATAL_FAILURE(trainRight(frame, d, levels, true));
+    EXPECT_EQ(levels.calls, std::vector<std::string>{pv::format("welcome %d/3", c.runRow + 2)});
+    EXPECT_EQ(std::get<0>(levelOf(bobState)), c.runRow + 1);
+    EXPECT_EQ(std::get<0>(levelOf(annState)), 1);
+    demo.finish();
+}
+
+INSTANTIATE_TEST_SUITE_P(Listeners, LogInAfterALevelStep,
+                         ::testing::Values(NextListener{"NoSavedState", -1, false, 0},
+                                           NextListener{"NewTraining", 1, false, 0},
+                                           NextListener{"PreviousTraining", 1, true, 1}),
+                         [](const ::testing::TestParamInfo<NextListener>& info) { return std::string(info.param.name); });
 
 struct StateAnswer {
     const char* name;
