@@ -36,8 +36,9 @@ bool COptionsSheet::OnOptions(CPravolinDoc& doc, QWidget* parent) {
     // a cancelled sheet gives them back too.
     const CPageTetris tetris = doc.PageTetris;
     const CPageTrain train = doc.PageTrain;
-    const CPravolinDoc::LevelState level = CPravolinDoc::LevelState::of(doc);
     doc.PrepareOptionsPages();
+    // The level as the pages show it: what differs at OK is the tester's.
+    const CPravolinDoc::LevelState level = CPravolinDoc::LevelState::of(doc);
     COptionsSheet sheet(doc, parent);
     if (sheet.exec() != QDialog::Accepted) {
         doc.PageTetris = tetris;

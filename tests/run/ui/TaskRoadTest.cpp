@@ -7,6 +7,7 @@
 // folder, once over a copy of the demo folder that scripts/run.sh starts in.
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QRadioButton>
 #include <QSlider>
@@ -29,10 +30,12 @@
 
 #include "document/PravolinDoc.h"
 #include "audio/ui/CalibrationPage.h"
+#include "audio/ui/NoisePage.h"
 #include "audio/ui/VolumePage.h"
 #include "document/ui/PravolinApp.h"
 #include "frame/ui/CalibrationSheet.h"
 #include "frame/ui/MainFrame.h"
+#include "frame/ui/OptionsSheet.h"
 #include "frame/ui/ShadedButton.h"
 #include "frame/ui/ShowHtmlView.h"
 #include "frame/ui/TaskBarView.h"
@@ -1013,7 +1016,12 @@ TEST_P(SaveWithTheTrainingOpen, TheTrainingsFileKeepsItsLevel) {
         road.openTask(0);
         ASSERT_TRUE(offered);
         ASSERT_EQ(d.CurrentLevelRow, 1);
-        touchTheCalibration(frame, [](CCalibrationSheet& s) { s.calibrationPage()->fields().setText(1134, "78"); });
+        touchTheCalibration(frame, [](CCalibrationSheet& s) {
+            s.calibrationPage()->fields().setText(1134, "78");
+            auto* snr = s.noisePage()->findChild<QLineEdit*>("id1030");
+            ASSERT_NE(snr, nullptr);
+            snr->setText("7");
+        });
     }
     const Level listenerLevel = levelOf(d);
     ASSERT_NE(std::get<1>(listenerLevel), std::get<1>(taskLevel));
@@ -1039,6 +1047,7 @@ TEST_P(SaveWithTheTrainingOpen, TheTrainingsFileKeepsItsLevel) {
     ASSERT_TRUE(stored.LoadStatusFile(taskFile));
     EXPECT_EQ(stored.PageShow.PresentationCount, 1);  // the tester's settings are saved
     EXPECT_EQ(stored.PageCalibration.SoundLevelDbSpl, c.previousTraining ? 78.0 : d.PageCalibration.SoundLevelDbSpl);
+    EXPECT_EQ(stored.PageNoise.NoiseSnrDb, c.previousTraining ? 7.0 : d.PageNoise.NoiseSnrDb);
 
     // A new listener opens the training: its first level.
     logInAsNewUser(frame, "bob8", "Tuesday", "Jones", "Bob");
@@ -1055,6 +1064,43 @@ INSTANTIATE_TEST_SUITE_P(Saves, SaveWithTheTrainingOpen,
                                            TaskFileSave{"LevelStepThenSaveAs", false, true},
                                            TaskFileSave{"PreviousTrainingF8ThenSave", true, false}),
                          [](const ::testing::TestParamInfo<TaskFileSave>& info) { return std::string(info.param.name); });
+
+// After a trainee's level step the tester opens Options (F10) and
+// takes it with OK: the level chosen on the WORD Training page is the
+// training's and is saved; a level left as it was (the trainee's) is not.
+TEST(TaskRoad, TheLevelTheTesterChoosesOnTheWordTrainingPageIsSaved) {
+    for (const int chosen : {-1, 2}) {
+        SCOPED_TRACE(chosen);
+        DemoRoad demo;
+        ASSERT_NO_FATAL_FAILURE(demo.start());
+        CMainFrame& frame = demo.frame();
+        CPravolinDoc& d = demo.doc();
+        ASSERT_NO_FATAL_FAILURE(demo.openQuickly(1, 0));
+        pvtest::RecordingLevelDialogs levels;
+        ASSERT_NO_FATAL_FAILURE(trainRight(frame, d, levels));
+        ASSERT_EQ(d.CurrentLevelRow, 1);
+        bool seen = false;
+        whenModal<COptionsSheet>([&](COptionsSheet& sheet) {
+            seen = true;
+            if (chosen >= 0) {
+                auto* level = sheet.findChild<QComboBox*>("id1159");
+                ASSERT_NE(level, nullptr);
+                level->setCurrentIndex(chosen);
+                emit level->activated(chosen);
+            }
+            sheet.accept();
+        });
+        frame.action(pvcmd::Options)->trigger();
+        QApplication::processEvents();
+        ASSERT_TRUE(seen);
+        frame.action(pvcmd::FileSave)->trigger();
+        QApplication::processEvents();
+        const int row = chosen >= 0 ? chosen : 0;
+        EXPECT_EQ(levelOf(demo.folder.file("demo_training.PVS")), (Level{row, row, row, 70.0}));
+        EXPECT_EQ(d.CurrentLevelRow, chosen >= 0 ? chosen : 1);
+        demo.finish();
+    }
+}
 
 struct NextListener {
     const char* name;
