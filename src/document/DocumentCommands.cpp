@@ -139,8 +139,9 @@ bool CPravolinDoc::SaveModified(const std::function<bool()>& frameworkSaveModifi
         const std::string path = DefaultTaskStatusFile();
         EnsureFolder(pv::path::folderOf(path));
         // A file that cannot be written has been told; the program stays
-        // open so that nothing is lost.
-        return SaveStatusFile(path);
+        // open so that nothing is lost. It keeps the tester's settings: the
+        // listener's level is in the listener's own state file.
+        return SaveTaskSettingsFile(path);
     }
     return frameworkSaveModified ? frameworkSaveModified() : true;
 }
@@ -154,7 +155,7 @@ bool CPravolinDoc::SaveModifiedBeforeReplace(const std::string& prompt, int grou
     EnsureFolder(pv::path::folderOf(path));
     // A file that cannot be written has been told; the settings stay, and
     // nothing replaces them.
-    return SaveStatusFile(path);
+    return SaveTaskSettingsFile(path);
 }
 
 CPravolinDoc::ResaveCounts CPravolinDoc::ResaveStatusFiles(const std::string& sourceFolder,

@@ -456,8 +456,9 @@ public:
     bool LoadListenerState(const std::string& path);
     // Writes the status file through a temporary file and a rename.
     bool SaveStatusFile(const std::string& path);
-    // The same for the File menu's Save and Save As: the settings in force,
-    // but the level as the task's own status file held it while a listener's
+    // The same for the File menu's Save and Save As and the default status
+    // files of the changed-settings prompts: the settings in force, but the
+    // level as the task's own status file held it while a listener's
     // progress is in force (a task's file never carries a listener's level).
     bool SaveTaskSettingsFile(const std::string& path);
     // The project of the settings in force.

@@ -444,14 +444,15 @@ bool CPravolinView::OfferSavedTraining(int previousGroup, int previousTask)
 void CPravolinView::OnListenerLoggedIn()
 {
     // The open task's level is the task's own again (the log-in put it
-    // back); this listener's saved state is offered as opening the task
-    // offers it.
+    // back); this listener's saved state of it is offered as opening the
+    // task offers it. With no task open (or another module read at the
+    // log-in) there is no task whose state could be offered.
     CPravolinDoc& d = document();
-    if (!OfferSavedTraining(d.OpenedTaskGroup, d.CurrentTask) || !d.TaskOpened) return;
-    if (d.OpenedTaskGroup >= 0 && d.OpenedTaskGroup < static_cast<int>(d.TaskGroups.size()) && d.CurrentTask >= 0 &&
-        d.CurrentTask < pv::MaxTasksPerGroup)
-        applyTaskCode(d, d.TaskGroups[static_cast<std::size_t>(d.OpenedTaskGroup)],
-                      static_cast<std::size_t>(d.CurrentTask));
+    if (!d.TaskOpened || d.OpenedTaskGroup < 0 || d.OpenedTaskGroup >= static_cast<int>(d.TaskGroups.size()) ||
+        d.CurrentTask < 0 || d.CurrentTask >= pv::MaxTasksPerGroup)
+        return;
+    if (!OfferSavedTraining(d.OpenedTaskGroup, d.CurrentTask)) return;
+    applyTaskCode(d, d.TaskGroups[static_cast<std::size_t>(d.OpenedTaskGroup)], static_cast<std::size_t>(d.CurrentTask));
     d.OpenedTaskProject = d.CurrentProject();
 }
 
