@@ -1,10 +1,11 @@
 // The document's own commands apart from their windows: what the Options
 // sheet's pages are given before they are shown and what happens after OK,
-// the training-mode switch, the level row in use, the close prompt and the
-// batch re-save of status files.
+// the training-mode switch, the level row in use (a listener's and the
+// task's), the close prompt and the batch re-save of status files.
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 #include <system_error>
 
 #include "document/PravolinDoc.h"
@@ -90,6 +91,97 @@ void CPravolinDoc::ApplyLevelSettings() {
     if (LevelTableHasScore) PageTetris.ScoreToNextLevel = LevelTable[at(row)][6];
 }
 
+// ---- a listener's level and the task's ----
+//
+// The level a listener's saved state, run or level step brings into the
+// settings is the listener's, kept in the listener's own state file. The
+// task's level (as its own status file held it) is kept beside it, written
+// into the task's file on Save and in force again when another listener
+// logs in.
+
+CPravolinDoc::LevelState CPravolinDoc::LevelState::of(const CPravolinDoc& d) {
+    const CPageTetris& w = d.PageTetris;
+    LevelState s;
+    s.row = d.CurrentLevelRow;
+    s.levelIndex = w.LevelIndex;
+    s.levelMode = w.LevelMode;
+    s.similarPhoneme = w.SimilarPhoneme;
+    s.pageLevel = w.CurrentLevel;
+    s.positionModes = w.PositionModes;
+    s.scoreToNextLevel = w.ScoreToNextLevel;
+    s.noiseSnrDb = d.PageNoise.NoiseSnrDb;
+    return s;
+}
+
+void CPravolinDoc::LevelState::applyTo(CPravolinDoc& d) const {
+    CPageTetris& w = d.PageTetris;
+    d.CurrentLevelRow = row;
+    w.LevelIndex = levelIndex;
+    w.LevelMode = levelMode;
+    w.SimilarPhoneme = similarPhoneme;
+    w.CurrentLevel = pageLevel;
+    w.PositionModes = positionModes;
+    w.ScoreToNextLevel = scoreToNextLevel;
+    d.PageNoise.NoiseSnrDb = noiseSnrDb;
+}
+
+void CPravolinDoc::KeepTaskLevel() {
+    if (!taskLevel_) taskLevel_ = LevelState::of(*this);
+}
+
+void CPravolinDoc::KeepTesterLevelChanges(const LevelState& before) {
+    if (!taskLevel_) return;  // the level in force is the task's already
+    const LevelState now = LevelState::of(*this);
+    LevelState& task = *taskLevel_;
+    if (now.row != before.row) {
+        // A level chosen on the page: the task starts there, with that row's
+        // settings. The signal-to-noise ratio is the run's, set from the row
+        // when a run begins.
+        const double snr = task.noiseSnrDb;
+        task = now;
+        task.noiseSnrDb = snr;
+    }
+    auto take = [](auto& kept, const auto& was, const auto& is) {
+        if (is != was) kept = is;
+    };
+    take(task.levelIndex, before.levelIndex, now.levelIndex);
+    take(task.levelMode, before.levelMode, now.levelMode);
+    take(task.similarPhoneme, before.similarPhoneme, now.similarPhoneme);
+    take(task.pageLevel, before.pageLevel, now.pageLevel);
+    take(task.positionModes, before.positionModes, now.positionModes);
+    take(task.scoreToNextLevel, before.scoreToNextLevel, now.scoreToNextLevel);
+    take(task.noiseSnrDb, before.noiseSnrDb, now.noiseSnrDb);
+}
+
+void CPravolinDoc::RestoreTaskLevel() {
+    if (!taskLevel_) return;
+    taskLevel_->applyTo(*this);
+    taskLevel_.reset();
+    BuildTrialSequence();
+    RefreshPane(1, 0, 1);
+}
+
+void CPravolinDoc::ApplyRunLevel() {
+    KeepTaskLevel();
+    if (PageTetris.AdaptiveTraining && WordTraining && PageNoise.NoiseEnabled)
+        PageNoise.NoiseSnrDb = 18 - 2 * CurrentLevelRow;
+    if (PageTetris.AdaptiveTraining) ApplyLevelSettings();
+}
+
+bool CPravolinDoc::SaveTaskSettingsFile(const std::string& path) {
+    if (!SerializeEnabled) return false;
+    pv::ArchiveWriter writer;
+    if (taskLevel_) {
+        const LevelState listener = LevelState::of(*this);
+        taskLevel_->applyTo(*this);
+        Serialize(writer);
+        listener.applyTo(*this);
+    } else {
+        Serialize(writer);
+    }
+    return writeStatusFile(writer, path);
+}
+
 void CPravolinDoc::OnTrainingMode() {
     CPageTrain& t = PageTrain;
     t.RepeatConfusedPair = t.RepeatConfusedPair ? 0 : 1;
@@ -136,8 +228,9 @@ bool CPravolinDoc::SaveModified(const std::function<bool()>& frameworkSaveModifi
         const std::string path = DefaultTaskStatusFile();
         EnsureFolder(pv::path::folderOf(path));
         // A file that cannot be written has been told; the program stays
-        // open so that nothing is lost.
-        return SaveStatusFile(path);
+        // open so that nothing is lost. It keeps the tester's settings: the
+        // listener's level is in the listener's own state file.
+        return SaveTaskSettingsFile(path);
     }
     return frameworkSaveModified ? frameworkSaveModified() : true;
 }
@@ -151,7 +244,7 @@ bool CPravolinDoc::SaveModifiedBeforeReplace(const std::string& prompt, int grou
     EnsureFolder(pv::path::folderOf(path));
     // A file that cannot be written has been told; the settings stay, and
     // nothing replaces them.
-    return SaveStatusFile(path);
+    return SaveTaskSettingsFile(path);
 }
 
 CPravolinDoc::ResaveCounts CPravolinDoc::ResaveStatusFiles(const std::string& sourceFolder,
@@ -183,6 +276,7 @@ CPravolinDoc::ResaveCounts CPravolinDoc::ResaveStatusFiles(const std::string& so
     // through the document.
     const std::vector<std::uint8_t> kept = StatusFileBytes();
     const bool keptModified = IsModified();
+    const std::optional<LevelState> keptTaskLevel = taskLevel_;
 
     for (const std::string& name : names) {
         pv::pumpEvents();
@@ -206,6 +300,7 @@ CPravolinDoc::ResaveCounts CPravolinDoc::ResaveStatusFiles(const std::string& so
     RelocateConfigOnLoad = 0;
     LoadStatusBytes(kept, "the settings before the re-save");
     SetModifiedFlag(keptModified);
+    taskLevel_ = keptTaskLevel;
 
     if (counts.saved == counts.processed) {
         pv::messageBox(pv::format("Total Number of PVS Files Processed = %d", counts.processed));

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,36 @@ public:
     // rows) and, when the rows carry it, the target score.
     void ApplyLevelRow(int row);
     void ApplyLevelSettings();
+    // The level of a run (Begin or the preview): in adaptive word training
+    // the row's settings and, with noise, the row's signal-to-noise ratio.
+    // What it changes is the listener's, not the task's (KeepTaskLevel).
+    void ApplyRunLevel();
+
+    // --- a listener's level and the task's ---
+    // The training level in force: the level row and what follows from it.
+    // A listener's run, level step or saved state changes it; the task's own
+    // status file holds the task's start.
+    struct LevelState {
+        int row = 0;  // CurrentLevelRow
+        int levelIndex = 0, levelMode = 0, similarPhoneme = 0, pageLevel = 0;
+        std::array<int, 3> positionModes{};
+        double scoreToNextLevel = 0.0;
+        double noiseSnrDb = 0.0;
+        static LevelState of(const CPravolinDoc& d);
+        void applyTo(CPravolinDoc& d) const;
+        bool operator==(const LevelState&) const = default;
+    };
+    // Before a listener's progress comes into the settings (a saved training
+    // state, a run, a level step): the level in force is kept as the task's,
+    // unless a listener's progress is in force already.
+    void KeepTaskLevel();
+    // Whether a listener's progress is in force over the task's level.
+    bool ListenerLevelInForce() const { return taskLevel_.has_value(); }
+    // After an option page's OK: what the tester changed of the level (from
+    // `before`) is the task's too. A changed level row brings its row.
+    void KeepTesterLevelChanges(const LevelState& before);
+    // The task's level again, in place of a listener's (a new log-in).
+    void RestoreTaskLevel();
     // "Enable/Disable Training Mode": toggles the confused-pair replay and
     // sets the four feedback switches to its new value.
     void OnTrainingMode();
@@ -346,7 +377,9 @@ public:
     // File menu "Log In and/or Select Session": the account service's dialog;
     // a chosen session fills the session fields and the user's names, loads
     // the session user file and the module, and opens the user's task group.
-    void OnLogIn();
+    // True when a session was chosen: the task's level is then in force
+    // again (RestoreTaskLevel), never the previous listener's.
+    bool OnLogIn();
     // Server menu: switch the mode (asked first; nothing when already in it).
     void OnCentralServer();
     void OnLocalPC();
@@ -441,6 +474,11 @@ public:
     bool LoadListenerState(const std::string& path);
     // Writes the status file through a temporary file and a rename.
     bool SaveStatusFile(const std::string& path);
+    // The same for the File menu's Save and Save As and the default status
+    // files of the changed-settings prompts: the settings in force, but the
+    // level as the task's own status file held it while a listener's
+    // progress is in force (a task's file never carries a listener's level).
+    bool SaveTaskSettingsFile(const std::string& path);
     // The project of the settings in force.
     StatusProject CurrentProject() const;
     // The project a status file holds, read from the head of its record
@@ -586,6 +624,10 @@ private:
     DocViewHost* viewHost_ = nullptr;
     bool modified_ = false;
     bool keepCalibration_ = false;  // a load keeps the calibration in force (LoadListenerState)
+    // The task's level while a listener's progress is in force; empty when
+    // the level in force is the task's (as a status file loaded it).
+    std::optional<LevelState> taskLevel_;
+    bool writeStatusFile(const pv::ArchiveWriter& writer, const std::string& path);
     std::string moduleRefusalSaid_;  // the module refusal said last, until a module loads
     std::string readModule_;         // the module file the group table was read from
 };

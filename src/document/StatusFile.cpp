@@ -617,7 +617,10 @@ bool CPravolinDoc::Serialize(pv::ArchiveReader& archive, const std::string& name
     StatusApplier applier(archive, *this);
     visitStatusRecord(applier, *this);
     RelocateConfigOnLoad = 0;
-    if (keepCalibration_) calibration.restore(*this);
+    if (keepCalibration_)
+        calibration.restore(*this);
+    else
+        taskLevel_.reset();  // the level this file holds is the settings' own
 
     PageFont.RebuildFontLabels();
     if (MasterVolume && MasterVolume->IsAvailable())
@@ -663,6 +666,7 @@ bool CPravolinDoc::LoadStatusFile(const std::string& path) {
 }
 
 bool CPravolinDoc::LoadListenerState(const std::string& path) {
+    KeepTaskLevel();
     keepCalibration_ = true;
     const bool loaded = LoadStatusFile(path);
     keepCalibration_ = false;
@@ -673,6 +677,10 @@ bool CPravolinDoc::SaveStatusFile(const std::string& path) {
     if (!SerializeEnabled) return false;
     pv::ArchiveWriter writer;
     Serialize(writer);
+    return writeStatusFile(writer, path);
+}
+
+bool CPravolinDoc::writeStatusFile(const pv::ArchiveWriter& writer, const std::string& path) {
     if (!writer.saveToFile(pv::path::resolve(path))) {
         pv::messageBox(pv::format("Sorry! The status file %s can not be written.", path.c_str()),
                        pv::MbOk | pv::MbIconError);

@@ -111,8 +111,11 @@ bool CPravolinDoc::SerializeAutoLoadFile(bool load) {
     return true;
 }
 
-void CPravolinDoc::OnLogIn() {
-    if (AccountDesk.PickSession() != 1) return;
+bool CPravolinDoc::OnLogIn() {
+    if (AccountDesk.PickSession() != 1) return false;
+    // No run starts from the progress of the listener before: the task's
+    // level is in force until this listener's own saved state is taken.
+    RestoreTaskLevel();
     LoggedIn = 1;
     CurrentSessionId = AccountDesk.SessionId();
     CurrentSessionName = fromDesk([this](char* b, int& n) { AccountDesk.SessionName(b, n); });
@@ -138,6 +141,7 @@ void CPravolinDoc::OnLogIn() {
         }
     }
     RefreshPane(1, 0, 0);
+    return true;
 }
 
 void CPravolinDoc::switchServerMode(int mode, const std::string& page) {

@@ -16,6 +16,7 @@ namespace pv {
 void applyLevelRow(CPravolinDoc& doc, int row) { doc.ApplyLevelRow(row); }
 
 LevelDecision changeTrainingLevel(CPravolinDoc& doc, LevelDialogs& dialogs) {
+    doc.KeepTaskLevel();  // the step is the listener's
     LevelInput in;
     in.score = doc.RunScore;
     in.target = doc.PageTetris.ScoreToNextLevel;

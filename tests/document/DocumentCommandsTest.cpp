@@ -313,6 +313,23 @@ TEST_F(Resave, ACleanBatchEndsWithItsCountAlone) {
                                                        "Total Number of PVS Files Processed = 4"}));
 }
 
+// The batch passes files through the document: a listener's level in force
+// stays the listener's, and Save still writes the task's level afterwards.
+TEST_F(Resave, AListenersLevelInForceStaysTheListeners) {
+    fs::remove(source + "/broken.pvs");
+    ASSERT_EQ(doc.CurrentLevelRow, 0);
+    doc.KeepTaskLevel();
+    doc.CurrentLevelRow = 2;  // a level step
+    doc.ResaveStatusFiles(source, target);
+    EXPECT_EQ(doc.CurrentLevelRow, 2);
+    ASSERT_TRUE(doc.SaveTaskSettingsFile(folder.file("task.pvs")));
+    EXPECT_EQ(doc.CurrentLevelRow, 2);
+    pv::ScopedRecordingSink quiet;
+    CPravolinDoc saved;
+    ASSERT_TRUE(saved.LoadStatusFile(folder.file("task.pvs")));
+    EXPECT_EQ(saved.CurrentLevelRow, 0);
+}
+
 TEST_F(Resave, AFolderWithoutStatusFilesIsReported) {
     fs::create_directories(folder.file("empty"));
     const auto counts = doc.ResaveStatusFiles(folder.file("empty"), target);

@@ -217,7 +217,8 @@ bool CPravolinApp::saveStatusFile(const std::string& path)
         pv::messageBox(refusal, pv::MbOk | pv::MbIconWarning);
         return false;
     }
-    if (!doc_->SaveStatusFile(path))
+    // The settings of a task, never a listener's level.
+    if (!doc_->SaveTaskSettingsFile(path))
         return false;
     rememberFile(path);
     return true;

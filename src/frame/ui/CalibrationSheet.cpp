@@ -23,6 +23,7 @@ void CCalibrationSheet::accept() {
 }
 
 bool CCalibrationSheet::OnCalibrationAndOthers(CPravolinDoc& doc, QWidget* parent) {
+    const CPravolinDoc::LevelState level = CPravolinDoc::LevelState::of(doc);
     bool ok = false;
     {
         CCalibrationSheet sheet(doc, parent);
@@ -32,6 +33,7 @@ bool CCalibrationSheet::OnCalibrationAndOthers(CPravolinDoc& doc, QWidget* paren
     // answer was.
     CWaveSound::Stop();
     if (!ok) return false;
+    doc.KeepTesterLevelChanges(level);  // the noise page's signal-to-noise ratio
     doc.ApplyMixerVolumes();
     doc.SetModifiedFlag();
     return true;

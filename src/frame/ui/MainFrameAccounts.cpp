@@ -38,7 +38,7 @@ void CMainFrame::createAccountCommands()
     commands_.add(
         pvcmd::LogIn,
         [this] {
-            doc_.OnLogIn();
+            if (doc_.OnLogIn()) view_->OnListenerLoggedIn();
             view_->update();
         },
         [betweenRuns](pv::CommandState& s) { s.enabled = betweenRuns(); });

@@ -37,6 +37,8 @@ bool COptionsSheet::OnOptions(CPravolinDoc& doc, QWidget* parent) {
     const CPageTetris tetris = doc.PageTetris;
     const CPageTrain train = doc.PageTrain;
     doc.PrepareOptionsPages();
+    // The level as the pages show it: what differs at OK is the tester's.
+    const CPravolinDoc::LevelState level = CPravolinDoc::LevelState::of(doc);
     COptionsSheet sheet(doc, parent);
     if (sheet.exec() != QDialog::Accepted) {
         doc.PageTetris = tetris;
@@ -44,5 +46,6 @@ bool COptionsSheet::OnOptions(CPravolinDoc& doc, QWidget* parent) {
         return false;
     }
     doc.FinishOptions();
+    doc.KeepTesterLevelChanges(level);
     return true;
 }

@@ -577,6 +577,9 @@ public:
     // Task k of the current group: its status file, help page or clip and
     // saved training state.
     void OpenTask(int k);
+    // After a log-in: the listener's saved training state of the open task
+    // offered, as opening the task offers it.
+    void OnListenerLoggedIn();
     // The Task Lists and Status context menus at a screen point; neither
     // opens during a run. OnContextMenu is the keyboard's menu key.
     void ShowTaskListMenu(QPoint global);
@@ -616,6 +619,11 @@ private:
     void ShowTaskButtons(bool shown);
     void paintTaskScreen(QPainter& p);
     bool ContinueTrainingChooser();
+    // The saved training state of the open task and the listener signed in,
+    // when there is one: "Previous Training" loads it over the settings in
+    // force (their changes asked about first, for the default status file
+    // of task `previousTask` of group `previousGroup`). True when loaded.
+    bool OfferSavedTraining(int previousGroup, int previousTask);
     int PreviousTestLevel();
     std::array<QPointer<CSkinButton>, pv::MaxTasksPerGroup> taskButtons_;
 

@@ -148,11 +148,9 @@ void CPravolinView::OnPreviewTokens() {
         PreviewFlag = 0;
     };
 
-    if (d.PageTetris.AdaptiveTraining && d.WordTraining && d.PageNoise.NoiseEnabled)
-        d.PageNoise.NoiseSnrDb = 18 - 2 * d.CurrentLevelRow;
     AnyChoicePicture = 0;
     if (d.SubsetListsOn && d.PageShow.AdaptiveSubset) d.ChoiceOffered.fill(1);
-    if (d.PageTetris.AdaptiveTraining) d.ApplyLevelSettings();
+    d.ApplyRunLevel();
     const int oldMainRow = collapsePanes();
     if (oldMainRow >= 0) d.MainRowPercent = oldMainRow;
 

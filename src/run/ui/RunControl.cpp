@@ -195,10 +195,8 @@ void CPravolinView::OnBeginTest() {
     // Settings of the run, then its sequence: a sequence that cannot be
     // built has told the listener why, and no run starts.
     if (d.Psychophysics) d.PageTetris.LevelIndex = 0;
-    if (d.PageTetris.AdaptiveTraining && d.WordTraining && d.PageNoise.NoiseEnabled)
-        d.PageNoise.NoiseSnrDb = 18 - 2 * d.CurrentLevelRow;
     if (d.SubsetListsOn && d.PageShow.AdaptiveSubset) d.ChoiceOffered.fill(1);
-    if (d.PageTetris.AdaptiveTraining) d.ApplyLevelSettings();
+    d.ApplyRunLevel();
     if (!d.BuildTrialSequence()) return;
     StripQuestion = d.CurrentTrial;
     if (d.TrialCount < 1) {

@@ -413,19 +413,38 @@ void CPravolinView::OpenTask(int k)
     // progress, over the calibration of this computer. A task without a
     // status file of its own still holds the settings of the task before,
     // which may have been changed: they are offered first, as in step 1.
-    if (d.TestCodeOn == 1) {
-        const std::string saved = pv::taskStatusFilePath(d);
-        if (pv::path::exists(pv::path::resolve(saved)) && ContinueTrainingChooser() &&
-            d.SaveModifiedBeforeReplace(CPravolinDoc::SavedTrainingReplacesChangesPrompt, previousGroup,
-                                        previousTask)) {
-            if (d.LoadListenerState(saved)) applyCode();
-        }
-    }
+    if (OfferSavedTraining(previousGroup, previousTask)) applyCode();
     d.OpenedTaskProject = d.CurrentProject();
 
     // 5. The listener's progress so far.
     if (d.ProjectLoaded == 1 && d.Running == 0 && d.DisplayMode != TaskListDisplayMode && d.LoggedIn == 1)
         OnPerformanceOverTime();
+}
+
+bool CPravolinView::OfferSavedTraining(int previousGroup, int previousTask)
+{
+    CPravolinDoc& d = document();
+    if (d.TestCodeOn != 1) return false;
+    const std::string saved = pv::taskStatusFilePath(d);
+    return pv::path::exists(pv::path::resolve(saved)) && ContinueTrainingChooser() &&
+           d.SaveModifiedBeforeReplace(CPravolinDoc::SavedTrainingReplacesChangesPrompt, previousGroup,
+                                       previousTask) &&
+           d.LoadListenerState(saved);
+}
+
+void CPravolinView::OnListenerLoggedIn()
+{
+    // The open task's level is the task's own again (the log-in put it
+    // back); this listener's saved state of it is offered as opening the
+    // task offers it. With no task open (or another module read at the
+    // log-in) there is no task whose state could be offered.
+    CPravolinDoc& d = document();
+    if (!d.TaskOpened || d.OpenedTaskGroup < 0 || d.OpenedTaskGroup >= static_cast<int>(d.TaskGroups.size()) ||
+        d.CurrentTask < 0 || d.CurrentTask >= pv::MaxTasksPerGroup)
+        return;
+    if (!OfferSavedTraining(d.OpenedTaskGroup, d.CurrentTask)) return;
+    d.ApplyTaskCode(d.OpenedTaskGroup, d.CurrentTask);
+    d.OpenedTaskProject = d.CurrentProject();
 }
 
 int CPravolinView::PreviousTestLevel()

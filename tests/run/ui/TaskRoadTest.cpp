@@ -7,6 +7,7 @@
 // folder, once over a copy of the demo folder that scripts/run.sh starts in.
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QRadioButton>
 #include <QSlider>
@@ -25,14 +26,17 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "document/PravolinDoc.h"
 #include "audio/ui/CalibrationPage.h"
+#include "audio/ui/NoisePage.h"
 #include "audio/ui/VolumePage.h"
 #include "document/ui/PravolinApp.h"
 #include "frame/ui/CalibrationSheet.h"
 #include "frame/ui/MainFrame.h"
+#include "frame/ui/OptionsSheet.h"
 #include "frame/ui/ShadedButton.h"
 #include "frame/ui/ShowHtmlView.h"
 #include "frame/ui/TaskBarView.h"
@@ -723,11 +727,18 @@ void touchTheCalibration(CMainFrame& frame, const std::function<void(CCalibratio
     ASSERT_TRUE(seen);
 }
 
-// The demo's training taken with every answer right (its level goes up).
-void trainRight(CMainFrame& frame, CPravolinDoc& d, pvtest::RecordingLevelDialogs& levels) {
+// The demo's training taken with every answer right (its level goes up),
+// begun from the toolbar's action or, with `byF2`, by the key.
+void trainRight(CMainFrame& frame, CPravolinDoc& d, pvtest::RecordingLevelDialogs& levels, bool byF2 = false) {
     frame.view()->LevelDialogsOverride = &levels;
     frame.updateCommandStates();
-    frame.action(CPravolinView::BeginTestId)->trigger();
+    if (byF2) {
+        frame.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+        QTest::keyClick(&frame, Qt::Key_F2);
+    } else {
+        frame.action(CPravolinView::BeginTestId)->trigger();
+    }
     ASSERT_EQ(d.Running, 1);
     for (int answered = 0; d.Running && answered < 200; ++answered) {
         const int token = d.TrialOrder[static_cast<std::size_t>(d.CurrentTrial)];
@@ -1134,6 +1145,204 @@ TEST(TaskRoad, AReopenedTaskShowsNoPeriodOfAnEarlierRun) {
     EXPECT_EQ(page.find(period), std::string::npos) << page;
     demo.finish();
 }
+
+// The training level of the settings: the level row, the number of
+// choices, the page's current level and the score to the next level.
+using Level = std::tuple<int, int, int, double>;
+Level levelOf(const CPravolinDoc& d) {
+    return {d.CurrentLevelRow, d.PageTetris.LevelIndex, d.PageTetris.CurrentLevel, d.PageTetris.ScoreToNextLevel};
+}
+Level levelOf(const std::string& statusFile) {
+    CPravolinDoc stored;
+    EXPECT_TRUE(stored.LoadStatusFile(statusFile)) << statusFile;
+    return levelOf(stored);
+}
+
+struct TaskFileSave {
+    const char* name;
+    bool previousTraining;  // the trainee continues ("Previous Training"), then the tester recalibrates (F8)
+    bool saveAs;            // Save As on the file it proposes, else Save Status File
+};
+
+void PrintTo(const TaskFileSave& c, std::ostream* os) { *os << c.name; }
+
+class SaveWithTheTrainingOpen : public ::testing::TestWithParam<TaskFileSave> {};
+
+// A trainee steps up a level, or continues there; the tester saves the
+// settings with the training open, as the README's calibration steps say.
+// The training's own status file keeps its level, what the tester changed
+// is saved, and a new listener starts the training at its first level.
+TEST_P(SaveWithTheTrainingOpen, TheTrainingsFileKeepsItsLevel) {
+    const TaskFileSave& c = GetParam();
+    DemoRoad demo;
+    ASSERT_NO_FATAL_FAILURE(demo.start());
+    CMainFrame& frame = demo.frame();
+    CPravolinDoc& d = demo.doc();
+    Road& road = demo.road();
+    const std::string taskFile = demo.folder.file("demo_training.PVS");
+    const Level taskLevel = levelOf(taskFile);
+    ASSERT_EQ(std::get<0>(taskLevel), 0);
+    ASSERT_NO_FATAL_FAILURE(demo.openQuickly(1, 0));
+    pvtest::RecordingLevelDialogs levels;
+    ASSERT_NO_FATAL_FAILURE(trainRight(frame, d, levels));
+    ASSERT_EQ(d.CurrentLevelRow, 1);
+    if (c.previousTraining) {
+        road.pressGroup(1);
+        bool offered = false;
+        takePreviousTraining(&offered);
+        road.openTask(0);
+        ASSERT_TRUE(offered);
+        ASSERT_EQ(d.CurrentLevelRow, 1);
+        touchTheCalibration(frame, [](CCalibrationSheet& s) {
+            s.calibrationPage()->fields().setText(1134, "78");
+            auto* snr = s.noisePage()->findChild<QLineEdit*>("id1030");
+            ASSERT_NE(snr, nullptr);
+            snr->setText("7");
+        });
+    }
+    const Level listenerLevel = levelOf(d);
+    ASSERT_NE(std::get<1>(listenerLevel), std::get<1>(taskLevel));
+
+    if (c.saveAs) {
+        QStringList proposed;
+        whenModal<QFileDialog>([&](QFileDialog& dlg) {
+            proposed = dlg.selectedFiles();
+            dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
+            QMetaObject::invokeMethod(&dlg, "accept", Qt::QueuedConnection);
+        });
+        frame.action(pvcmd::FileSaveAs)->trigger();
+        EXPECT_EQ(proposed, QStringList{QString::fromStdString(taskFile)});
+    } else {
+        frame.action(pvcmd::FileSave)->trigger();
+    }
+    QApplication::processEvents();
+    ASSERT_FALSE(d.IsModified());
+    EXPECT_EQ(levelOf(d), listenerLevel);  // still the trainee's level
+
+    EXPECT_EQ(levelOf(taskFile), taskLevel);
+    CPravolinDoc stored;
+    ASSERT_TRUE(stored.LoadStatusFile(taskFile));
+    EXPECT_EQ(stored.PageShow.PresentationCount, 1);  // the tester's settings are saved
+    EXPECT_EQ(stored.PageCalibration.SoundLevelDbSpl, c.previousTraining ? 78.0 : d.PageCalibration.SoundLevelDbSpl);
+    EXPECT_EQ(stored.PageNoise.NoiseSnrDb, c.previousTraining ? 7.0 : d.PageNoise.NoiseSnrDb);
+
+    // A new listener opens the training: its first level.
+    logInAsNewUser(frame, "bob8", "Tuesday", "Jones", "Bob");
+    ASSERT_NO_FATAL_FAILURE(demo.openQuickly(1, 0));
+    EXPECT_EQ(d.CurrentLevelRow, 0);
+    levels.calls.clear();
+    ASSERT_NO_FATAL_FAILURE(trainRight(frame, d, levels));
+    EXPECT_EQ(levels.calls, std::vector<std::string>{"welcome 2/3"});
+    demo.finish();
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, SaveWithTheTrainingOpen,
+                         ::testing::Values(TaskFileSave{"LevelStepThenSave", false, false},
+                                           TaskFileSave{"LevelStepThenSaveAs", false, true},
+                                           TaskFileSave{"PreviousTrainingF8ThenSave", true, false}),
+                         [](const ::testing::TestParamInfo<TaskFileSave>& info) { return std::string(info.param.name); });
+
+// After a trainee's level step the tester opens Options (F10) and
+// takes it with OK: the level chosen on the WORD Training page is the
+// training's and is saved; a level left as it was (the trainee's) is not.
+TEST(TaskRoad, TheLevelTheTesterChoosesOnTheWordTrainingPageIsSaved) {
+    for (const int chosen : {-1, 2}) {
+        SCOPED_TRACE(chosen);
+        DemoRoad demo;
+        ASSERT_NO_FATAL_FAILURE(demo.start());
+        CMainFrame& frame = demo.frame();
+        CPravolinDoc& d = demo.doc();
+        ASSERT_NO_FATAL_FAILURE(demo.openQuickly(1, 0));
+        pvtest::RecordingLevelDialogs levels;
+        ASSERT_NO_FATAL_FAILURE(trainRight(frame, d, levels));
+        ASSERT_EQ(d.CurrentLevelRow, 1);
+        bool seen = false;
+        whenModal<COptionsSheet>([&](COptionsSheet& sheet) {
+            seen = true;
+            if (chosen >= 0) {
+                auto* level = sheet.findChild<QComboBox*>("id1159");
+                ASSERT_NE(level, nullptr);
+                level->setCurrentIndex(chosen);
+                emit level->activated(chosen);
+            }
+            sheet.accept();
+        });
+        frame.action(pvcmd::Options)->trigger();
+        QApplication::processEvents();
+        ASSERT_TRUE(seen);
+        frame.action(pvcmd::FileSave)->trigger();
+        QApplication::processEvents();
+        const int row = chosen >= 0 ? chosen : 0;
+        EXPECT_EQ(levelOf(demo.folder.file("demo_training.PVS")), (Level{row, row, row, 70.0}));
+        EXPECT_EQ(d.CurrentLevelRow, chosen >= 0 ? chosen : 1);
+        demo.finish();
+    }
+}
+
+struct NextListener {
+    const char* name;
+    int savedRow;        // the row of the listener's own saved state; -1: none
+    bool previous;       // "Previous Training" chosen when it is offered
+    int runRow;          // the row the F2 run starts at
+};
+
+void PrintTo(const NextListener& c, std::ostream* os) { *os << c.name; }
+
+class LogInAfterALevelStep : public ::testing::TestWithParam<NextListener> {};
+
+// A trainee steps up a level; another listener logs in and presses F2
+// without opening the training again. The run starts at the training's
+// start, or where this listener's own saved state (offered at the log-in,
+// as opening the task offers it) says, and is saved as this listener's.
+TEST_P(LogInAfterALevelStep, TheNextListenerTrainsFromTheirOwnLevel) {
+    const NextListener& c = GetParam();
+    DemoRoad demo;
+    ASSERT_NO_FATAL_FAILURE(demo.start());
+    CMainFrame& frame = demo.frame();
+    CPravolinDoc& d = demo.doc();
+    ASSERT_NO_FATAL_FAILURE(demo.openQuickly(1, 0));
+    const std::string annState = pv::taskStatusFilePath(d);
+    // The next listener's own state of the training, named as the trainee's.
+    std::string bobState = annState;
+    const std::size_t person = bobState.find("ANN7_MONDAY_");
+    ASSERT_NE(person, std::string::npos) << annState;
+    bobState.replace(person, 12, "BOB8_TUESDAY_");
+    if (c.savedRow >= 0) {
+        CPravolinDoc own;
+        ASSERT_TRUE(own.LoadStatusFile(demo.folder.file("demo_training.PVS")));
+        own.CurrentLevelRow = c.savedRow;
+        own.ApplyLevelSettings();
+        ASSERT_TRUE(pv::path::ensureFolder(pv::path::folderOf(bobState)));
+        ASSERT_TRUE(own.SaveStatusFile(bobState));
+    }
+    pvtest::RecordingLevelDialogs levels;
+    ASSERT_NO_FATAL_FAILURE(trainRight(frame, d, levels));
+    ASSERT_EQ(d.CurrentLevelRow, 1);
+
+    int offered = 0;
+    frame.view()->ContinueTrainingHook = [&] {
+        ++offered;
+        return c.previous;
+    };
+    logInAsNewUser(frame, "bob8", "Tuesday", "Jones", "Bob");
+    ASSERT_EQ(pv::taskStatusFilePath(d), bobState);
+    EXPECT_EQ(offered, c.savedRow >= 0 ? 1 : 0);
+    EXPECT_EQ(d.CurrentLevelRow, c.runRow);
+    EXPECT_EQ(d.PageTetris.LevelIndex, c.runRow);  // the row's number of choices
+    quicken(d);
+    levels.calls.clear();
+    ASSERT_NO_FATAL_FAILURE(trainRight(frame, d, levels, true));
+    EXPECT_EQ(levels.calls, std::vector<std::string>{pv::format("welcome %d/3", c.runRow + 2)});
+    EXPECT_EQ(std::get<0>(levelOf(bobState)), c.runRow + 1);
+    EXPECT_EQ(std::get<0>(levelOf(annState)), 1);
+    demo.finish();
+}
+
+INSTANTIATE_TEST_SUITE_P(Listeners, LogInAfterALevelStep,
+                         ::testing::Values(NextListener{"NoSavedState", -1, false, 0},
+                                           NextListener{"NewTraining", 1, false, 0},
+                                           NextListener{"PreviousTraining", 1, true, 1}),
+                         [](const ::testing::TestParamInfo<NextListener>& info) { return std::string(info.param.name); });
 
 struct StateAnswer {
     const char* name;
