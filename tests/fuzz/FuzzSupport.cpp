@@ -16,6 +16,7 @@
 #include "platform/IniStore.h"
 #include "platform/Path.h"
 #include "support/AlsaConfig.h"
+#include "support/UserApart.h"
 
 namespace fs = std::filesystem;
 
@@ -56,6 +57,7 @@ Environment::Environment() {
     const std::string alsa = root_ + "/no_sound_device.conf";
     writeFile(alsa, std::string(pvtest::kAlsaSystemDefinitions) + pvtest::kAlsaNoDevice);
     setenv("ALSA_CONFIG_PATH", alsa.c_str(), 1);
+    pvtest::pointAwayFromTheUser(root_ + "/user");
     setenv("TMPDIR", (root_ + "/tmp").c_str(), 1);
     setenv("PV_CONFIG_HOME", (root_ + "/config").c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);

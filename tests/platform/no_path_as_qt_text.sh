@@ -28,6 +28,11 @@ src/frame/ui/ShowHtmlView.cpp|setSource(pv::path::fileUrl(
 src/frame/ui/VideoClipDlg.cpp|setSource(clip->file.qtUrl())
 src/frame/ui/VideoClipDlg.cpp|setSource(QUrl())
 src/run/ui/PrintPages.cpp|setOutputFileName(file.qtName())
+src/run/ui/PrintPages.cpp|#include <QPdfWriter>
+src/run/ui/PrintPages.cpp|QPdfWriter writer(&buffer)
+src/run/ui/PrintPages.cpp|dynamic_cast<QPdfWriter*>(&page)
+src/results/ui/ProgramPrinter.cpp|#include <QPdfWriter>
+src/results/ui/ProgramPrinter.cpp|QPdfWriter unused(&nowhere)
 src/run/ui/MediaClips.cpp|#include <QProcess>
 src/run/ui/MediaClips.cpp|QProcess::startDetached(QString::fromLatin1(vp::ProgramName), QStringList())
 src/results/ui/LogInDialog.cpp|#include <QDesktopServices>

@@ -1,5 +1,6 @@
 #include "results/ui/ProgramPrinter.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -27,7 +28,10 @@ QPrinter& programPrinter()
 QPageLayout programPageLayout()
 {
     if (printer) return printer->pageLayout();
-    QPdfWriter unused(QString{});
+    // The layout a page gets where nobody chose one (a writer into memory,
+    // never opened).
+    QBuffer nowhere;
+    QPdfWriter unused(&nowhere);
     return unused.pageLayout();
 }
 

@@ -5,19 +5,16 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
-#include "support/AlsaConfig.h"
+#include "support/UserApart.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     // No test ever touches a real system mixer (programs started by a test
     // inherit this too).
     setenv("PV_MASTER_MIXER", "none", 1);
+    // Nor the user's sound card, sound server, settings or caches.
+    pvtest::UserApart userApart;
     QCoreApplication app(argc, argv);
-    // Nor a real sound card: the default device is one that does not exist,
-    // unless a test puts a device of its own in its place
-    // (support/PlaybackDevice.h).
-    pvtest::AlsaConfig noSoundDevice("pvtest_alsa");
-    noSoundDevice.install(pvtest::kAlsaNoDevice);
     std::setlocale(LC_NUMERIC, "C");
     return RUN_ALL_TESTS();
 }

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
-#include "support/AlsaConfig.h"
+#include "support/UserApart.h"
 
 #include "platform/ui/FieldNames.h"
 
@@ -17,17 +17,14 @@ int main(int argc, char** argv) {
     // finds nothing at once.
     setenv("PV_UPDATE_ADDRESS", "", 1);
     // Nor a print service: what prints finds none (a test that prints starts
-    // a print service of its own, support/PrintService.h).
+    // a print service of its own, support/CupsServer.h).
     setenv("CUPS_SERVER", "/nonexistent/pravolin-tests/cups.sock", 1);
+    // Nor the user's sound card, sound server, settings or caches.
+    pvtest::UserApart userApart;
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     // Clips play through Qt Multimedia's GStreamer back end.
     if (!std::getenv("QT_MEDIA_BACKEND")) setenv("QT_MEDIA_BACKEND", "gstreamer", 1);
     QApplication app(argc, argv);
-    // Nor a real sound card: the default device is one that does not exist,
-    // unless a test puts a device of its own in its place
-    // (support/PlaybackDevice.h).
-    pvtest::AlsaConfig noSoundDevice("pvtest_alsa");
-    noSoundDevice.install(pvtest::kAlsaNoDevice);
     std::setlocale(LC_NUMERIC, "C");
     pv::nameFieldsOfEveryWindow();
     return RUN_ALL_TESTS();
