@@ -406,29 +406,20 @@ TEST_F(CentralServerListenerSql, TheSetUpEndsAListenersOpenTransactionThatHoldsI
 // them always holds a lock that the set-up needs (each waiting for locks as
 // long as it takes), by a listener and a tester who connect again whenever
 // they are ended: the set-up ends them, says whose they were and finishes.
-// The same by the superuser: the set-up ends nothing, gives up and names
-// them.
+// A superuser's connection that holds such a lock is never ended: the set-up
+// gives up and names it. (Its lock is held by one open transaction: the
+// set-up's own waits shift the phases of overlapping statements, which may
+// then leave it a gap in twenty tries.)
 TEST_F(CentralServerListenerSql, TheSetUpEndsTheListenersShortOverlappingStatementsThatKeepItOut) {
     ASSERT_TRUE(cluster->addListener("rhea", "R", "Rhea", "pw"));
     ASSERT_TRUE(cluster->addTester("tess", "pw"));
-    const std::string port = std::to_string(cluster->port());
-    auto super = [&] {
-        const char* keys[] = {"host", "port", "dbname", "user", nullptr};
-        const char* values[] = {cluster->socketDir().c_str(), port.c_str(), "pravolin", "postgres", nullptr};
-        return PQconnectdbParams(keys, values, 0);
-    };
     auto as = [&](const char* user) {
         return [user] {
             std::string ignored;
             return cluster->connectAs(user, "pw", ignored);
         };
     };
-    struct Case {
-        std::function<PGconn*()> first, second;
-        bool applied;
-    };
-    for (const Case& c : {Case{as("rhea"), as("tess"), true}, Case{super, super, false}}) {
-        SCOPED_TRACE(c.applied);
+    {
         std::atomic<bool> done{false};
         std::atomic<int> statements{0}, ended{0};
         auto overlap = [&](const std::function<PGconn*()>& connect, int startMs) {
@@ -444,7 +435,7 @@ TEST_F(CentralServerListenerSql, TheSetUpEndsTheListenersShortOverlappingStateme
                 if (conn) PQfinish(conn);
             }
         };
-        std::thread one(overlap, c.first, 0), two(overlap, c.second, 750);
+        std::thread one(overlap, as("rhea"), 0), two(overlap, as("tess"), 750);
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         std::string messages;
         double seconds = 0;
@@ -453,35 +444,45 @@ TEST_F(CentralServerListenerSql, TheSetUpEndsTheListenersShortOverlappingStateme
         one.join();
         two.join();
         EXPECT_GT(statements, 0);
-        if (c.applied) {
-            EXPECT_EQ(status, 0) << messages;
-            EXPECT_LT(seconds, 20.0);  // about 3 s
-            // Whichever of the two held the lock at the time, each named as what it is.
-            std::istringstream lines(messages);
-            int named = 0;
-            for (std::string line; std::getline(lines, line);) {
-                if (line.find("ended the connection of ") == std::string::npos) continue;
-                const bool rhea = line.find("ended the connection of rhea (process ") != std::string::npos;
-                EXPECT_TRUE(rhea || line.find("ended the connection of tess (process ") != std::string::npos) << line;
-                EXPECT_NE(line.find(std::string(rhea ? "), a listener," : "), a tester,") +
-                                    " which held a lock that the set-up waited for"),
-                          std::string::npos)
-                    << line;
-                ++named;
-            }
-            EXPECT_GT(named, 0) << messages;
-            EXPECT_EQ(messages.find("not of listeners or testers"), std::string::npos) << messages;
-            EXPECT_GT(ended, 0);
-        } else {
-            EXPECT_EQ(status, 1) << messages;
-            EXPECT_EQ(messages.find("ended the connection"), std::string::npos) << messages;
-            EXPECT_NE(messages.find("connections that are not of listeners or testers, which the set-up never ends, "
-                                    "held the locks that it needs through 20 tries: postgres (process "),
+        EXPECT_EQ(status, 0) << messages;
+        EXPECT_LT(seconds, 20.0);  // about 3 s
+        // Whichever of the two held the lock at the time, each named as what it is.
+        std::istringstream lines(messages);
+        int named = 0;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find("ended the connection of ") == std::string::npos) continue;
+            const bool rhea = line.find("ended the connection of rhea (process ") != std::string::npos;
+            EXPECT_TRUE(rhea || line.find("ended the connection of tess (process ") != std::string::npos) << line;
+            EXPECT_NE(line.find(std::string(rhea ? "), a listener," : "), a tester,") +
+                                " which held a lock that the set-up waited for"),
                       std::string::npos)
-                << messages;
-            EXPECT_NE(messages.find(", a superuser)"), std::string::npos) << messages;
-            EXPECT_EQ(ended, 0);
+                << line;
+            ++named;
         }
+        EXPECT_GT(named, 0) << messages;
+        EXPECT_EQ(messages.find("not of listeners or testers"), std::string::npos) << messages;
+        EXPECT_GT(ended, 0);
+    }
+    {
+        const std::string port = std::to_string(cluster->port());
+        const char* keys[] = {"host", "port", "dbname", "user", nullptr};
+        const char* values[] = {cluster->socketDir().c_str(), port.c_str(), "pravolin", "postgres", nullptr};
+        PGconn* super = PQconnectdbParams(keys, values, 0);
+        ASSERT_EQ(PQstatus(super), CONNECTION_OK) << PQerrorMessage(super);
+        ASSERT_FALSE(refused(query(super, "BEGIN;")));
+        ASSERT_FALSE(refused(query(super, "SELECT count(*) FROM pravolin.test;")));
+        std::string messages;
+        double seconds = 0;
+        EXPECT_EQ(timedSetUp(messages, 90, seconds), 1) << messages;
+        EXPECT_EQ(messages.find("ended the connection"), std::string::npos) << messages;
+        EXPECT_NE(messages.find("connections that are not of listeners or testers, which the set-up never ends, "
+                                "held the locks that it needs through 20 tries: postgres (process "),
+                  std::string::npos)
+            << messages;
+        EXPECT_NE(messages.find(", a superuser)"), std::string::npos) << messages;
+        EXPECT_FALSE(refused(query(super, "SELECT count(*) FROM pravolin.test;"))) << "the superuser's connection was ended";
+        query(super, "ROLLBACK;");
+        PQfinish(super);
     }
 }
 
