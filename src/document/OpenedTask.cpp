@@ -37,14 +37,16 @@ void CPravolinDoc::SetOpenedTask(int group, int task, const std::string& ownStat
     OpenedTaskProject = CurrentProject();
 }
 
+std::string CPravolinDoc::InProgramFolder(const std::string& name) const {
+    if (name.find(':') != std::string::npos) return name;
+    return pv::path::join(ProgramFolder.empty() ? pv::path::programFolder() : ProgramFolder, name);
+}
+
 std::string CPravolinDoc::TaskOwnStatusFile(int group, int task) const {
     if (group < 0 || group >= static_cast<int>(TaskGroups.size()) || task < 0 || task >= pv::MaxTasksPerGroup)
         return std::string();
-    std::string name = TaskGroups[static_cast<std::size_t>(group)].TaskStatusFiles[static_cast<std::size_t>(task)];
-    // A stored name without a drive is taken below the program folder.
-    if (name.find(':') == std::string::npos)
-        name = pv::path::join(ProgramFolder.empty() ? pv::path::programFolder() : ProgramFolder, name);
-    return pv::toLowerAscii(name);
+    return pv::toLowerAscii(
+        InProgramFolder(TaskGroups[static_cast<std::size_t>(group)].TaskStatusFiles[static_cast<std::size_t>(task)]));
 }
 
 void CPravolinDoc::ApplyTaskCode(int group, int task) {

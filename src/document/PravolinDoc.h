@@ -135,6 +135,9 @@ public:
     // Records task `task` of group `group` as the task that is open, with the
     // project of the settings now in force.
     void SetOpenedTask(int group, int task, const std::string& ownStatusFile);
+    // A name of the task module (a status file, a help page) as a path: a
+    // name without a drive lies below the program folder.
+    std::string InProgramFolder(const std::string& name) const;
     // Where task `task` of group `group` finds its own status file when it is
     // opened: its TASK_STATUS= entry below the program folder, lower-cased
     // (a name without ".pvs" names none; "" when the indices name no task).

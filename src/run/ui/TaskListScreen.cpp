@@ -15,6 +15,7 @@
 #include "platform/MessageSink.h"
 #include "platform/Path.h"
 #include "platform/Text1252.h"
+#include "platform/TextLines.h"
 #include "platform/ui/FontMap.h"
 #include "platform/ui/Picture.h"
 #include "run/EndOfRun.h"
@@ -24,20 +25,6 @@
 #include "run/ui/TextFit.h"
 
 namespace {
-
-std::string lowerAscii(std::string s)
-{
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
-// A stored name without a drive is taken below the program folder.
-std::string inProgramFolder(const CPravolinDoc& d, const std::string& name)
-{
-    if (name.find(':') != std::string::npos) return name;
-    return pv::path::join(d.ProgramFolder.empty() ? pv::path::programFolder() : d.ProgramFolder, name);
-}
 
 QRect toQRect(const pv::LayoutRect& r) { return QRect(r.left, r.top, r.width(), r.height()); }
 
@@ -378,7 +365,7 @@ void CPravolinView::OpenTask(int k)
 
     // 3. The task's help page or clip.
     CMainFrame* frame = qobject_cast<CMainFrame*>(window());
-    d.CurrentPage = lowerAscii(group.TaskHelp[i]);
+    d.CurrentPage = pv::toLowerAscii(group.TaskHelp[i]);
     auto giveMainViewNinety = [&] {
         d.MainRowPercent = 90;
         if (frame) frame->layoutPanes();
@@ -388,7 +375,7 @@ void CPravolinView::OpenTask(int k)
         d.HtmlNavigatePending = 1;
         d.RefreshPane(1, 1, 1);
     } else {
-        d.CurrentPage = inProgramFolder(d, d.CurrentPage);
+        d.CurrentPage = d.InProgramFolder(d.CurrentPage);
         const std::string file = d.CurrentPage.substr(0, d.CurrentPage.find('#'));
         const bool counts =
             pv::path::exists(pv::path::resolve(file)) || d.CurrentPage.find("http") != std::string::npos;
