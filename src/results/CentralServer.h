@@ -32,9 +32,13 @@ struct ServerSettings {
 
     // "ServerHost", "ServerPort", "ServerDatabase", "ServerRequireTls",
     // "ServerRootCertificate" and "ServerTimeout" under `keyPath` in the
-    // machine store; missing values keep the defaults above (verified TLS
-    // unless ServerRequireTls=0 is written: an empty or other value keeps it).
+    // machine store, read afresh from its file at each call; missing values
+    // keep the defaults above (verified TLS unless ServerRequireTls=0 is
+    // written: an empty or other value keeps it).
     static ServerSettings FromMachineStore(const std::string& keyPath);
+    static constexpr const char* ServerKeys[] = {"ServerHost",           "ServerPort",   "ServerDatabase",
+                                                 "ServerRequireTls",     "ServerTimeout",
+                                                 "ServerRootCertificate"};
     std::string Where() const;  // "host:port/database", for messages
 };
 

@@ -332,6 +332,13 @@ void CServerLink::openingFailed() {
     if (!conn_) return;
     const std::string text = CutText(PQerrorMessage(conn_));
     if (const std::size_t at = stateAt(text); at != std::string::npos) refusal_.sqlState = text.substr(at, 5);
+    // The account's own limit is told by the routine of the server that
+    // checks it (the verbose form names it, in no language) or by the
+    // server's English text; every other too_many_connections is the
+    // server's: no connection slot free, or none left but the superuser's.
+    if (refusal_.sqlState == "53300")
+        refusal_.serverFull = text.find("InitializeSessionUserId,") == std::string::npos &&
+                              text.find("too many connections for role") == std::string::npos;
     refusal_.neededPassword = PQconnectionNeedsPassword(conn_) != 0;
     // Broken off in the authentication with no error of the server's: libpq
     // refused what the server asked for, or the server did not prove itself.

@@ -60,6 +60,10 @@ public:
         bool tlsFailed = false;       // the server agreed to TLS and the handshake failed (not tried without it)
         bool wrongHost = false;       // ... with verified TLS, where the server's certificate is signed by the root
                                       // certificate but not made for the host the connection names
+        bool notSigned = false;       // ... with verified TLS, where the server's certificate is not signed by the
+                                      // root certificate (a handshake that checks nothing gets through)
+        bool serverFull = false;      // too_many_connections (53300), not for the account's own limit: the server
+                                      // (or its database) has no free connection
         int refusedRequest = 0;       // an authentication request that is not SCRAM (3: clear text, 5: MD5, ...): not answered
         long long scramIterations = 0;  // a SCRAM iteration count past the bound: not answered
         bool unproven = false;        // the log-in broke off in the authentication without the server's error
