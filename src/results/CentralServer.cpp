@@ -410,7 +410,7 @@ std::unique_ptr<CCentralServer> CCentralServer::Connect(const ServerSettings& se
     for (auto& [key, value] : params)
         if (key == "password") pv::wipe(value);
     if (!open) {
-        error = server->conn_->LastOutcome() == CServerLink::Outcome::NoAnswer
+        error = server->unanswered()
                     ? server->noAnswer()
                     : centralConnectProblem(settings, server->conn_->LastRefusal(), server->conn_->ErrorMessage());
         return nullptr;
@@ -418,7 +418,14 @@ std::unique_ptr<CCentralServer> CCentralServer::Connect(const ServerSettings& se
     return server;
 }
 
+bool CCentralServer::unanswered() const {
+    return conn_->LastOutcome() == CServerLink::Outcome::NoAnswer ||
+           conn_->LastOutcome() == CServerLink::Outcome::Stopped;
+}
+
 std::string CCentralServer::noAnswer() const {
+    if (conn_->LastOutcome() == CServerLink::Outcome::Stopped)
+        return "The wait for the central server " + settings_.Where() + " was given up.";
     if (conn_->Overran())
         return pv::format("The central server %s sent more than %lld MB in one answer, more than this program takes; "
                           "the answer was not used.\nPlease ask the clinic's administrator to check the server, or "
@@ -443,7 +450,7 @@ std::string CCentralServer::busy() const {
 }
 
 std::string CCentralServer::failure(const std::string& what) const {
-    if (conn_->LastOutcome() == CServerLink::Outcome::NoAnswer) return noAnswer();
+    if (unanswered()) return noAnswer();
     if (conn_->LastOutcome() == CServerLink::Outcome::Busy) return busy();
     const std::string detail = conn_->ErrorMessage();
     if (PQstatus(conn_->Handle()) != CONNECTION_OK)
@@ -470,14 +477,14 @@ bool CCentralServer::Usable(std::string& error) {
         // A server that went away is noticed only at the next request.
         Result r(run(conn_, "SELECT 1;", {}));
         if (r.ok()) return true;
-        if (conn_->LastOutcome() == CServerLink::Outcome::NoAnswer) {
+        if (unanswered()) {
             // Reopening at once would wait as long again: a later action asks anew.
             error = noAnswer();
             return false;
         }
     }
     if (conn_->Reopen()) return true;
-    if (conn_->LastOutcome() == CServerLink::Outcome::NoAnswer) {
+    if (unanswered()) {
         error = noAnswer();
     } else {
         error = centralConnectProblem(settings_, conn_->LastRefusal(), conn_->ErrorMessage());

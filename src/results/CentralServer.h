@@ -113,6 +113,7 @@ private:
     std::string failure(const std::string& what) const;
     bool centralSessionId(long long raw, const std::string& name, int32_t& id, std::string& error) const;
     bool reachable(std::string& error);
+    bool unanswered() const;  // no answer in time, or the user gave the wait up
     std::string noAnswer() const;
     std::string busy() const;
     std::string malformed(const std::string& what) const;

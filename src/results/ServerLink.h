@@ -32,11 +32,14 @@
 // turns the private-use forms U+E000 + code back into control characters, as
 // the record lists do.
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+class QEvent;
+class QObject;
 struct pg_conn;
 struct pg_result;
 
@@ -48,6 +51,7 @@ public:
         NoAnswer,  // no answer within the timeout, or more than MaxAnswerBytes: given up
         Lost,      // the connection failed or could not be made
         Busy,      // another exchange was waiting on the connection
+        Stopped,   // the user gave the wait up (see UserStop): given up as one without an answer is
     };
     using Params = std::vector<std::optional<std::string>>;  // UTF-8 text, nullopt for null
 
@@ -81,6 +85,31 @@ public:
     // record a tester can read) needs.
     static constexpr long long MaxAnswerBytes = 128LL << 20;
 
+    // A wait that the user may give up (the log-in window's Cancel): while
+    // one lives, the waits of every link deliver the input that `served`
+    // names, drop all other input, and end as soon as `stopped()` says so.
+    // The wait is then given up at once, as one past the timeout is (an
+    // opening left to end by itself, a request cancelled without waiting
+    // for the server), with the outcome Stopped.
+    class UserStop {
+    public:
+        UserStop(std::function<bool()> stopped, std::function<bool(QObject*, QEvent*)> served);
+        ~UserStop();
+        UserStop(const UserStop&) = delete;
+        UserStop& operator=(const UserStop&) = delete;
+
+    private:
+        friend class CServerLink;
+        std::function<bool()> stopped_;
+        std::function<bool(QObject*, QEvent*)> served_;
+        UserStop* outer_;
+    };
+
+    // Pumps the events as a wait of a link does (see UserStop), and whether
+    // the user has given the wait up.
+    static void pump();
+    static bool stopAsked();
+
     explicit CServerLink(int timeoutSeconds);
     ~CServerLink();
     CServerLink(const CServerLink&) = delete;
@@ -107,7 +136,8 @@ public:
     // The connection is open and was not given up.
     bool Ready() const;
     bool GivenUp() const { return givenUp_; }
-    // How often the link was given up for want of an answer.
+    // How often the link was given up for want of an answer (not counting
+    // the user's stops).
     unsigned long long GiveUps() const { return giveUps_; }
     // The last give-up was for a server that sent more than MaxAnswerBytes.
     bool Overran() const { return overran_; }
@@ -145,6 +175,7 @@ private:
     unsigned long long giveUps_ = 0;
     Outcome outcome_ = Outcome::Lost;
     bool overran_ = false;
+    bool stopped_ = false;  // the wait under way was given up by the user
     Refusal refusal_;
     bool openFailed_ = false;  // the last opening failed: its message is in the verbose form
     // The exchange under way: the bytes its socket had received before it,
