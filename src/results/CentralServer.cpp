@@ -172,12 +172,11 @@ bool readableFile(const std::string& path) {
 // The root certificate file that verified TLS checks the server's
 // certificate with: the file that ServerRootCertificate names, or else
 // libpq's own (PGSSLROOTCERT, or ~/.postgresql/root.crt of this computer's
-// user); `named` says which for a message. "" when there is none ("system":
-// the system's own roots, where libpq takes them).
+// user); `named` says which for a message. No file when there is none.
 struct RootCertificate {
     std::string file;
     std::string named;
-    std::string source;  // set in Pravolin.ini, by PGSSLROOTCERT, or ""
+    bool inPravolinIni = false;  // named by ServerRootCertificate
 };
 
 RootCertificate rootCertificateOf(const ServerSettings& settings) {
@@ -185,17 +184,16 @@ RootCertificate rootCertificateOf(const ServerSettings& settings) {
         return {settings.rootCertificate,
                 "the root certificate file \"" + settings.rootCertificate +
                     "\" that ServerRootCertificate in Pravolin.ini names",
-                "ServerRootCertificate"};
+                true};
     const std::string none = " (Pravolin.ini names no root certificate in ServerRootCertificate)";
     if (const char* env = std::getenv("PGSSLROOTCERT"); env && *env)
-        return {env, "the root certificate file \"" + std::string(env) + "\" that PGSSLROOTCERT names" + none,
-                "PGSSLROOTCERT"};
+        return {env, "the root certificate file \"" + std::string(env) + "\" that PGSSLROOTCERT names" + none};
     std::vector<std::string> homes;
     if (const char* home = std::getenv("HOME"); home && *home) homes.push_back(home);
     if (const passwd* user = ::getpwuid(::geteuid()); user && user->pw_dir) homes.push_back(user->pw_dir);
     for (const std::string& home : homes)
         if (const std::string file = home + "/.postgresql/root.crt"; readableFile(file))
-            return {file, "libpq's root certificate file \"" + file + "\" of this computer's user" + none, ""};
+            return {file, "libpq's root certificate file \"" + file + "\" of this computer's user" + none};
     return {};
 }
 
@@ -236,7 +234,7 @@ std::string rootCertificateProblem(const ServerSettings& settings) {
     const std::string none = "Pravolin.ini names no root certificate in ServerRootCertificate, and ";
     if (root.file.empty()) return none + "this computer's user has none of libpq's own (~/.postgresql/root.crt)";
     if (!readableFile(root.file))
-        return root.source == "ServerRootCertificate"
+        return root.inPravolinIni
                    ? root.named + " cannot be read (it is not there, or is not a file this program may read)"
                    : none + "the file that PGSSLROOTCERT names (\"" + root.file + "\") cannot be read";
     if (holdsPemCertificate(root.file)) return "";

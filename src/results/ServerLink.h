@@ -5,7 +5,8 @@
 // answer is awaited on the connection's socket while the program's events are
 // pumped, so the window keeps answering (it paints, its timers fire; the
 // user's clicks and keys wait until the exchange is over, so that nothing new
-// begins in the middle of a save or a Synchronize). A server that does not answer in
+// begins in the middle of a save or a Synchronize; a wait that the user may
+// give up serves its own button, see UserStop). A server that does not answer in
 // time has its request cancelled and the connection is given up: nothing more
 // is sent over it until Reopen() has opened it anew.
 //
