@@ -16,7 +16,7 @@ PACKAGES=(
   cups-daemon cups-client cups-core-drivers  # the tests' own print service: cupsd, lpadmin/cupsreject, its pass-through filter
   postgresql  # the central server: its client, and initdb/pg_ctl for the tests' temporary clusters
   openssl  # certificates for the TLS of the tests' temporary clusters
-  libssl-dev  # the TLS of the tests' stand-in server
+  libssl-dev  # the TLS of the tests' stand-in server; the program reads the root certificate file with it
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-liberation2 fonts-comic-neue
   python3 python3-numpy python3-scipy

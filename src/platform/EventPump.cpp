@@ -27,6 +27,7 @@ public:
     struct Pump {
         Input input;
         int loopLevel;
+        const std::function<bool(QObject*, QEvent*)>* served;  // the pump's own, or null: the program's
     };
     std::vector<Pump> pumps;
     std::function<bool(QObject*, QEvent*)> served;
@@ -35,6 +36,11 @@ public:
     Input current() const {
         if (pumps.empty() || pumps.back().loopLevel != QThread::currentThread()->loopLevel()) return Input::Served;
         return pumps.back().input;
+    }
+    // Whether a StopOnly pump delivers this input.
+    bool serves(QObject* receiver, QEvent* event) const {
+        const std::function<bool(QObject*, QEvent*)>* test = pumps.back().served ? pumps.back().served : &served;
+        return *test && (*test)(receiver, event);
     }
 
 protected:
@@ -45,7 +51,7 @@ protected:
         if (!receiver->isWidgetType() || current() != Input::StopOnly) return false;
         const bool shortcut = event->type() == QEvent::ShortcutOverride;
         if (!shortcut && !isUserInput(event->type())) return false;
-        if (served && served(receiver, event)) return false;
+        if (serves(receiver, event)) return false;
         // A key's shortcut override is claimed for the widget, so that no
         // shortcut fires; the key itself is then dropped.
         if (shortcut) event->accept();
@@ -86,9 +92,9 @@ WaitInput* waitInput() {
     return w.data();
 }
 
-void pumpWithInput(WaitInput& w, Input input) {
+void pumpWithInput(WaitInput& w, Input input, const std::function<bool(QObject*, QEvent*)>* served = nullptr) {
     if (w.pumps.empty()) QCoreApplication::instance()->installEventFilter(&w);
-    w.pumps.push_back({input, QThread::currentThread()->loopLevel()});
+    w.pumps.push_back({input, QThread::currentThread()->loopLevel(), served});
     // Held: the window system's input stays in its queue. StopOnly: it is
     // taken in, and the filter drops what is not served.
     QCoreApplication::processEvents(input == Input::Held ? QEventLoop::ExcludeUserInputEvents
@@ -112,7 +118,7 @@ void pumpEvents() {
     if (input == Input::Served)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     else
-        pumpWithInput(*w, input);
+        pumpWithInput(*w, input, w->pumps.back().served);
 }
 
 void pumpEventsButInput(Input held) {
@@ -121,6 +127,10 @@ void pumpEventsButInput(Input held) {
         return;
     }
     if (WaitInput* w = waitInput()) pumpWithInput(*w, held);
+}
+
+void pumpEventsServing(const std::function<bool(QObject* receiver, QEvent* event)>& served) {
+    if (WaitInput* w = waitInput()) pumpWithInput(*w, Input::StopOnly, &served);
 }
 
 void setServedWhileHeld(std::function<bool(QObject* receiver, QEvent* event)> served) {

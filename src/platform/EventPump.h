@@ -32,6 +32,11 @@ enum class Input { Served, Held, StopOnly };
 // The same as pumpEvents with Input::Held or Input::StopOnly.
 void pumpEventsButInput(Input held = Input::Held);
 
+// The same as pumpEventsButInput(Input::StopOnly), delivering the input that
+// `served` names in place of the program's (a wait that one button of its
+// window gives up).
+void pumpEventsServing(const std::function<bool(QObject* receiver, QEvent* event)>& served);
+
 // Names the input that a StopOnly wait delivers: a test on the object that
 // would receive it (the widget under the mouse or with the focus) and the
 // event. One test for the program; null: none.

@@ -2,6 +2,9 @@
 
 #include <arpa/inet.h>
 #include <libpq-fe.h>
+#include <openssl/err.h>
+#include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +20,7 @@
 
 #include "platform/CNumbers.h"
 #include "platform/IniStore.h"
+#include "platform/RegularFile.h"
 #include "platform/TextLines.h"
 #include "results/PasswordHash.h"
 #include "results/ResultsSqlite.h"
@@ -165,34 +169,98 @@ bool readableFile(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), R_OK) == 0;
 }
 
-// What is wrong with the root certificate that verified TLS checks the
-// server's certificate with ("" when nothing is): the file that
-// ServerRootCertificate names, or else libpq's own (PGSSLROOTCERT, or
-// ~/.postgresql/root.crt of this computer's user).
-std::string rootCertificateProblem(const ServerSettings& settings) {
-    if (settings.rootCertificate == "system" && PQlibVersion() >= 160000) return "";  // the system's roots
+// The root certificate file that verified TLS checks the server's
+// certificate with: the file that ServerRootCertificate names, or else
+// libpq's own (PGSSLROOTCERT, or ~/.postgresql/root.crt of this computer's
+// user); `named` says which for a message. No file when there is none.
+struct RootCertificate {
+    std::string file;
+    std::string named;
+    bool inPravolinIni = false;  // named by ServerRootCertificate
+};
+
+RootCertificate rootCertificateOf(const ServerSettings& settings) {
     if (!settings.rootCertificate.empty())
-        return readableFile(settings.rootCertificate)
-                   ? ""
-                   : "the root certificate file \"" + settings.rootCertificate +
-                         "\" that ServerRootCertificate in Pravolin.ini names cannot be read (it is not there, or is "
-                         "not a file this program may read)";
-    const std::string none = "Pravolin.ini names no root certificate in ServerRootCertificate, and ";
+        return {settings.rootCertificate,
+                "the root certificate file \"" + settings.rootCertificate +
+                    "\" that ServerRootCertificate in Pravolin.ini names",
+                true};
+    const std::string none = " (Pravolin.ini names no root certificate in ServerRootCertificate)";
     if (const char* env = std::getenv("PGSSLROOTCERT"); env && *env)
-        return readableFile(env) ? "" : none + "the file that PGSSLROOTCERT names (\"" + env + "\") cannot be read";
+        return {env, "the root certificate file \"" + std::string(env) + "\" that PGSSLROOTCERT names" + none};
     std::vector<std::string> homes;
     if (const char* home = std::getenv("HOME"); home && *home) homes.push_back(home);
     if (const passwd* user = ::getpwuid(::geteuid()); user && user->pw_dir) homes.push_back(user->pw_dir);
     for (const std::string& home : homes)
-        if (readableFile(home + "/.postgresql/root.crt")) return "";
-    return none + "this computer's user has none of libpq's own (~/.postgresql/root.crt)";
+        if (const std::string file = home + "/.postgresql/root.crt"; readableFile(file))
+            return {file, "libpq's root certificate file \"" + file + "\" of this computer's user" + none};
+    return {};
+}
+
+// How libpq reads a root certificate file: PEM certificates (and
+// revocation lists). True when it holds at least one certificate.
+bool holdsPemCertificate(const std::string& path) {
+    X509_STORE* store = X509_STORE_new();
+    if (!store) return true;  // nothing to tell by
+    bool found = false;
+    if (X509_LOOKUP* lookup = X509_STORE_add_lookup(store, X509_LOOKUP_file());
+        lookup && X509_load_cert_crl_file(lookup, path.c_str(), X509_FILETYPE_PEM) > 0) {
+        const STACK_OF(X509_OBJECT)* objects = X509_STORE_get0_objects(store);
+        for (int i = 0; !found && i < sk_X509_OBJECT_num(objects); ++i)
+            found = X509_OBJECT_get_type(sk_X509_OBJECT_value(objects, i)) == X509_LU_X509;
+    }
+    X509_STORE_free(store);
+    ERR_clear_error();
+    return found;
+}
+
+// A certificate in the binary DER form (as some systems export one).
+bool isDerCertificate(const std::string& path) {
+    std::string bytes;
+    if (!pv::readRegularFile(path, pv::MaxParameterBytes, bytes) || bytes.empty()) return false;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    X509* certificate = d2i_X509(nullptr, &p, static_cast<long>(bytes.size()));
+    X509_free(certificate);
+    ERR_clear_error();
+    return certificate != nullptr;
+}
+
+// What is wrong with the root certificate that verified TLS checks the
+// server's certificate with ("" when nothing is): there is none, its file
+// cannot be read, or it holds no certificate that libpq reads.
+std::string rootCertificateProblem(const ServerSettings& settings) {
+    if (settings.rootCertificate == "system" && PQlibVersion() >= 160000) return "";  // the system's roots
+    const RootCertificate root = rootCertificateOf(settings);
+    const std::string none = "Pravolin.ini names no root certificate in ServerRootCertificate, and ";
+    if (root.file.empty()) return none + "this computer's user has none of libpq's own (~/.postgresql/root.crt)";
+    if (!readableFile(root.file))
+        return root.inPravolinIni
+                   ? root.named + " cannot be read (it is not there, or is not a file this program may read)"
+                   : none + "the file that PGSSLROOTCERT names (\"" + root.file + "\") cannot be read";
+    if (holdsPemCertificate(root.file)) return "";
+    return root.named + " holds no certificate that this computer can read" +
+           (isDerCertificate(root.file)
+                ? std::string(": it holds one in the binary DER form, and the file must be in the PEM form (text "
+                              "that begins with \"-----BEGIN CERTIFICATE-----\")")
+                : std::string(" (a root certificate file is text that begins with \"-----BEGIN CERTIFICATE-----\")"));
 }
 
 }  // namespace
 
 ServerSettings ServerSettings::FromMachineStore(const std::string& keyPath) {
     ServerSettings s;
-    const pv::IniStore& ini = pv::machineStore();
+    // The keys as Pravolin.ini says them now: the clinic may have added or
+    // changed one while the program runs. The machine store takes them over,
+    // so that a later save of it writes them back as they are; a file that
+    // cannot be read now leaves the values read before.
+    pv::IniStore& ini = pv::machineStore();
+    if (pv::IniStore now(ini.path()); !ini.path().empty() && now.load())
+        for (const char* key : ServerKeys) {
+            if (auto v = now.value(keyPath, key))
+                ini.setString(keyPath, key, *v);
+            else
+                ini.remove(keyPath, key);
+        }
     if (auto v = ini.value(keyPath, "ServerHost"); v && !v->empty()) s.host = *v;
     if (auto v = ini.value(keyPath, "ServerPort")) s.port = pv::toInt(*v);
     if (auto v = ini.value(keyPath, "ServerDatabase"); v && !v->empty()) s.database = *v;
@@ -234,6 +302,12 @@ std::string centralConnectProblem(const ServerSettings& settings, const CServerL
             return "This computer cannot check the central server " + where + ": " + root +
                    ".\nThe password was not sent. Please ask the clinic's administrator for the clinic's root "
                    "certificate, or work in the Local PC mode.";
+        if (refusal.notSigned)
+            return "The central server " + where + " has a certificate that is not signed by " +
+                   rootCertificateOf(settings).named + ", so it may not be the clinic's server.\nNothing of the "
+                   "account was sent to it (neither the account name nor the password). Please ask the clinic's "
+                   "administrator to check the server and the root certificate, or work in the Local PC mode.\n\n(" +
+                   pv::trim(serverMessage) + ")";
         if (refusal.wrongHost)
             return "The central server " + where + " has a certificate signed by the clinic's root certificate, but "
                    "not one made for \"" + settings.host + "\", the host that ServerHost in Pravolin.ini names" +
@@ -262,7 +336,11 @@ std::string centralConnectProblem(const ServerSettings& settings, const CServerL
                "please ask the clinic's administrator to check the server before trying other passwords, or work "
                "in the Local PC mode.";
     }
-    // too_many_connections: the role's CONNECTION LIMIT (or the server's own bound).
+    // too_many_connections: the server's own bound (or its database's), or the role's CONNECTION LIMIT.
+    if (refusal.sqlState == "53300" && refusal.serverFull)
+        return "The central server " + where + " has no free connection left: every connection that the server "
+               "allows is taken (by all its users, not by this account alone).\nPlease try again later, or work in the Local PC mode. The clinic's administrator can raise the number of "
+               "connections that the server allows.\n\n(" + pv::trim(serverMessage) + ")";
     if (refusal.sqlState == "53300")
         return "This account has as many connections open to the central server " + where +
                " as the server allows.\nPlease sign out of this account on the other computers where it is signed "
@@ -330,7 +408,7 @@ std::unique_ptr<CCentralServer> CCentralServer::Connect(const ServerSettings& se
     for (auto& [key, value] : params)
         if (key == "password") pv::wipe(value);
     if (!open) {
-        error = server->conn_->LastOutcome() == CServerLink::Outcome::NoAnswer
+        error = server->unanswered()
                     ? server->noAnswer()
                     : centralConnectProblem(settings, server->conn_->LastRefusal(), server->conn_->ErrorMessage());
         return nullptr;
@@ -338,7 +416,14 @@ std::unique_ptr<CCentralServer> CCentralServer::Connect(const ServerSettings& se
     return server;
 }
 
+bool CCentralServer::unanswered() const {
+    return conn_->LastOutcome() == CServerLink::Outcome::NoAnswer ||
+           conn_->LastOutcome() == CServerLink::Outcome::Stopped;
+}
+
 std::string CCentralServer::noAnswer() const {
+    if (conn_->LastOutcome() == CServerLink::Outcome::Stopped)
+        return "The wait for the central server " + settings_.Where() + " was given up.";
     if (conn_->Overran())
         return pv::format("The central server %s sent more than %lld MB in one answer, more than this program takes; "
                           "the answer was not used.\nPlease ask the clinic's administrator to check the server, or "
@@ -363,7 +448,7 @@ std::string CCentralServer::busy() const {
 }
 
 std::string CCentralServer::failure(const std::string& what) const {
-    if (conn_->LastOutcome() == CServerLink::Outcome::NoAnswer) return noAnswer();
+    if (unanswered()) return noAnswer();
     if (conn_->LastOutcome() == CServerLink::Outcome::Busy) return busy();
     const std::string detail = conn_->ErrorMessage();
     if (PQstatus(conn_->Handle()) != CONNECTION_OK)
@@ -390,14 +475,14 @@ bool CCentralServer::Usable(std::string& error) {
         // A server that went away is noticed only at the next request.
         Result r(run(conn_, "SELECT 1;", {}));
         if (r.ok()) return true;
-        if (conn_->LastOutcome() == CServerLink::Outcome::NoAnswer) {
+        if (unanswered()) {
             // Reopening at once would wait as long again: a later action asks anew.
             error = noAnswer();
             return false;
         }
     }
     if (conn_->Reopen()) return true;
-    if (conn_->LastOutcome() == CServerLink::Outcome::NoAnswer) {
+    if (unanswered()) {
         error = noAnswer();
     } else {
         error = centralConnectProblem(settings_, conn_->LastRefusal(), conn_->ErrorMessage());

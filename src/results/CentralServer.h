@@ -32,9 +32,13 @@ struct ServerSettings {
 
     // "ServerHost", "ServerPort", "ServerDatabase", "ServerRequireTls",
     // "ServerRootCertificate" and "ServerTimeout" under `keyPath` in the
-    // machine store; missing values keep the defaults above (verified TLS
-    // unless ServerRequireTls=0 is written: an empty or other value keeps it).
+    // machine store, read afresh from its file at each call; missing values
+    // keep the defaults above (verified TLS unless ServerRequireTls=0 is
+    // written: an empty or other value keeps it).
     static ServerSettings FromMachineStore(const std::string& keyPath);
+    static constexpr const char* ServerKeys[] = {"ServerHost",           "ServerPort",   "ServerDatabase",
+                                                 "ServerRequireTls",     "ServerTimeout",
+                                                 "ServerRootCertificate"};
     std::string Where() const;  // "host:port/database", for messages
 };
 
@@ -109,6 +113,7 @@ private:
     std::string failure(const std::string& what) const;
     bool centralSessionId(long long raw, const std::string& name, int32_t& id, std::string& error) const;
     bool reachable(std::string& error);
+    bool unanswered() const;  // no answer in time, or the user gave the wait up
     std::string noAnswer() const;
     std::string busy() const;
     std::string malformed(const std::string& what) const;

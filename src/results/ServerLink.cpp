@@ -43,6 +43,9 @@ constexpr int NoticeLogLimit = 10;
 
 Q_LOGGING_CATEGORY(serverLog, "pravolin.server")
 
+// The innermost wait that the user may give up, or null.
+CServerLink::UserStop* currentStop = nullptr;
+
 bool isStateChar(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); }
 
 bool isStateAt(const std::string& text, std::size_t s) {
@@ -134,7 +137,7 @@ void cancelRequest(pg_conn* conn, int limitMs) {
         });
         const auto deadline = Clock::now() + std::chrono::milliseconds(limitMs);
         while (!done->load() && Clock::now() < deadline) {
-            pv::pumpEventsButInput();
+            CServerLink::pump();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         if (done->load())
@@ -147,6 +150,22 @@ void cancelRequest(pg_conn* conn, int limitMs) {
 }
 
 }  // namespace
+
+CServerLink::UserStop::UserStop(std::function<bool()> stopped, std::function<bool(QObject*, QEvent*)> served)
+    : stopped_(std::move(stopped)), served_(std::move(served)), outer_(currentStop) {
+    currentStop = this;
+}
+
+CServerLink::UserStop::~UserStop() { currentStop = outer_; }
+
+void CServerLink::pump() {
+    if (currentStop)
+        pv::pumpEventsServing(currentStop->served_);
+    else
+        pv::pumpEventsButInput();
+}
+
+bool CServerLink::stopAsked() { return currentStop && currentStop->stopped_ && currentStop->stopped_(); }
 
 CServerLink::CServerLink(int timeoutSeconds) : timeoutSeconds_(std::max(1, timeoutSeconds)) {}
 
@@ -202,6 +221,7 @@ void CServerLink::beginExchange(long long receivedBase) {
     lateUntilMs_ = -1;
     notices_ = 0;
     overran_ = false;
+    stopped_ = false;
 }
 
 void CServerLink::Close() {
@@ -230,7 +250,11 @@ bool CServerLink::Ready() const { return conn_ && !givenUp_ && PQstatus(conn_) =
 // counts as ready either (0, with overran_ set).
 int CServerLink::awaitSocket(short events, long long deadlineMs) {
     for (;;) {
-        pv::pumpEventsButInput();
+        pump();
+        if (stopAsked()) {
+            stopped_ = true;
+            return 0;
+        }
         const int fd = PQsocket(conn_);
         if (fd < 0) return POLLERR;  // libpq reports what happened at its next call
         if (const long long received = CServerLink::ReceivedBytes(fd); received >= 0 && received - receivedBase_ > MaxAnswerBytes) {
@@ -264,6 +288,7 @@ bool CServerLink::open() {
     refusal_ = Refusal{};
     openFailed_ = false;
     overran_ = false;
+    stopped_ = false;
     auto opening = std::make_shared<CServerOpening>(params_, guard_, deadline, MaxAnswerBytes);
     bool finished = false;
     try {
@@ -272,7 +297,11 @@ bool CServerLink::open() {
             opening->Finish();
         });
         while (!opening->Finished() && nowMs() < deadline + LateGraceMs) {
-            pv::pumpEventsButInput();
+            pump();
+            if (stopAsked()) {
+                stopped_ = true;
+                break;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         finished = opening->Abandon();
@@ -295,6 +324,10 @@ bool CServerLink::open() {
                           << "more notices in one exchange.";
     if (!finished) {
         givenUp_ = true;
+        if (stopped_) {
+            outcome_ = Outcome::Stopped;
+            return false;
+        }
         ++giveUps_;
         outcome_ = Outcome::NoAnswer;
         return false;
@@ -332,6 +365,13 @@ void CServerLink::openingFailed() {
     if (!conn_) return;
     const std::string text = CutText(PQerrorMessage(conn_));
     if (const std::size_t at = stateAt(text); at != std::string::npos) refusal_.sqlState = text.substr(at, 5);
+    // The account's own limit is told by the routine of the server that
+    // checks it (the verbose form names it, in no language) or by the
+    // server's English text; every other too_many_connections is the
+    // server's: no connection slot free, or none left but the superuser's.
+    if (refusal_.sqlState == "53300")
+        refusal_.serverFull = text.find("InitializeSessionUserId,") == std::string::npos &&
+                              text.find("too many connections for role") == std::string::npos;
     refusal_.neededPassword = PQconnectionNeedsPassword(conn_) != 0;
     // Broken off in the authentication with no error of the server's: libpq
     // refused what the server asked for, or the server did not prove itself.
@@ -366,6 +406,12 @@ bool CServerLink::Reopen() {
 
 void CServerLink::giveUp() {
     givenUp_ = true;
+    if (stopped_) {
+        // At once: the cancel request is left to end by itself.
+        outcome_ = Outcome::Stopped;
+        cancelRequest(conn_, 0);
+        return;
+    }
     ++giveUps_;
     outcome_ = Outcome::NoAnswer;
     cancelRequest(conn_, static_cast<int>(std::min<long long>(CancelLimitMs, timeoutSeconds_ * 1000LL)));

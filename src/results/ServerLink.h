@@ -5,7 +5,8 @@
 // answer is awaited on the connection's socket while the program's events are
 // pumped, so the window keeps answering (it paints, its timers fire; the
 // user's clicks and keys wait until the exchange is over, so that nothing new
-// begins in the middle of a save or a Synchronize). A server that does not answer in
+// begins in the middle of a save or a Synchronize; a wait that the user may
+// give up serves its own button, see UserStop). A server that does not answer in
 // time has its request cancelled and the connection is given up: nothing more
 // is sent over it until Reopen() has opened it anew.
 //
@@ -32,11 +33,14 @@
 // turns the private-use forms U+E000 + code back into control characters, as
 // the record lists do.
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+class QEvent;
+class QObject;
 struct pg_conn;
 struct pg_result;
 
@@ -48,6 +52,7 @@ public:
         NoAnswer,  // no answer within the timeout, or more than MaxAnswerBytes: given up
         Lost,      // the connection failed or could not be made
         Busy,      // another exchange was waiting on the connection
+        Stopped,   // the user gave the wait up (see UserStop): given up as one without an answer is
     };
     using Params = std::vector<std::optional<std::string>>;  // UTF-8 text, nullopt for null
 
@@ -60,6 +65,10 @@ public:
         bool tlsFailed = false;       // the server agreed to TLS and the handshake failed (not tried without it)
         bool wrongHost = false;       // ... with verified TLS, where the server's certificate is signed by the root
                                       // certificate but not made for the host the connection names
+        bool notSigned = false;       // ... with verified TLS, where the server's certificate is not signed by the
+                                      // root certificate (a handshake that checks nothing gets through)
+        bool serverFull = false;      // too_many_connections (53300), not for the account's own limit: the server
+                                      // (or its database) has no free connection
         int refusedRequest = 0;       // an authentication request that is not SCRAM (3: clear text, 5: MD5, ...): not answered
         long long scramIterations = 0;  // a SCRAM iteration count past the bound: not answered
         bool unproven = false;        // the log-in broke off in the authentication without the server's error
@@ -76,6 +85,31 @@ public:
     // thousand records, far more than the program's largest answer (every
     // record a tester can read) needs.
     static constexpr long long MaxAnswerBytes = 128LL << 20;
+
+    // A wait that the user may give up (the log-in window's Cancel): while
+    // one lives, the waits of every link deliver the input that `served`
+    // names, drop all other input, and end as soon as `stopped()` says so.
+    // The wait is then given up at once, as one past the timeout is (an
+    // opening left to end by itself, a request cancelled without waiting
+    // for the server), with the outcome Stopped.
+    class UserStop {
+    public:
+        UserStop(std::function<bool()> stopped, std::function<bool(QObject*, QEvent*)> served);
+        ~UserStop();
+        UserStop(const UserStop&) = delete;
+        UserStop& operator=(const UserStop&) = delete;
+
+    private:
+        friend class CServerLink;
+        std::function<bool()> stopped_;
+        std::function<bool(QObject*, QEvent*)> served_;
+        UserStop* outer_;
+    };
+
+    // Pumps the events as a wait of a link does (see UserStop), and whether
+    // the user has given the wait up.
+    static void pump();
+    static bool stopAsked();
 
     explicit CServerLink(int timeoutSeconds);
     ~CServerLink();
@@ -103,7 +137,8 @@ public:
     // The connection is open and was not given up.
     bool Ready() const;
     bool GivenUp() const { return givenUp_; }
-    // How often the link was given up for want of an answer.
+    // How often the link was given up for want of an answer (not counting
+    // the user's stops).
     unsigned long long GiveUps() const { return giveUps_; }
     // The last give-up was for a server that sent more than MaxAnswerBytes.
     bool Overran() const { return overran_; }
@@ -141,6 +176,7 @@ private:
     unsigned long long giveUps_ = 0;
     Outcome outcome_ = Outcome::Lost;
     bool overran_ = false;
+    bool stopped_ = false;  // the wait under way was given up by the user
     Refusal refusal_;
     bool openFailed_ = false;  // the last opening failed: its message is in the verbose form
     // The exchange under way: the bytes its socket had received before it,

@@ -338,8 +338,7 @@ void CServerOpening::Run() {
         conn = nullptr;
         step = attempt(false);
     }
-    if (step == Step::Failed && refusal.tlsFailed && guard_ == Guard::VerifiedTls)
-        refusal.wrongHost = signedButForAnotherHost();
+    if (step == Step::Failed && refusal.tlsFailed && guard_ == Guard::VerifiedTls) findCertificateFault();
     switch (step) {
     case Step::Opened: outcome = CServerLink::Outcome::Answered; break;
     case Step::NoAnswer:
@@ -416,23 +415,42 @@ CServerOpening::Step CServerOpening::attempt(bool tls) {
     }
 }
 
-// A TLS handshake that checks the server's certificate against the root
-// certificate but not against the host, given up as soon as it is done: the
-// log-in's first message (the account) is never sent, nor the password.
-bool CServerOpening::signedButForAnotherHost() {
+// Why a verified handshake failed, found by handshakes that check less,
+// each given up as soon as it is done (see handshakeDone): the certificate
+// is signed by the root certificate and the host check alone fails (once
+// more, so that a handshake that merely broke off is not taken for it), or
+// only a handshake that checks nothing gets through. Anything else (every
+// handshake breaks off, or all get through now) is no fault of the
+// certificate's.
+void CServerOpening::findCertificateFault() {
+    if (handshakeDone("verify-ca", nullptr)) {
+        refusal.wrongHost = !handshakeDone("verify-full", nullptr);
+        return;
+    }
+    // libpq checks nothing under "require" when the root certificate file
+    // it is given does not exist; below a file that is no folder none can.
+    refusal.notSigned = handshakeDone("require", "/dev/null/none");
+}
+
+// A TLS handshake of `sslmode` (with `rootCertificate` in place of the
+// settings' one, when given), given up as soon as it is done: the log-in's
+// first message (the account) is never sent, nor the password.
+bool CServerOpening::handshakeDone(const char* sslmode, const char* rootCertificate) {
     std::vector<std::pair<std::string, std::string>> all;
     for (const auto& [key, value] : params_)
-        if (key != "password" && key != "user") all.emplace_back(key, value);
-    all.emplace_back("sslmode", "verify-ca");
+        if (key != "password" && key != "user" && !(rootCertificate && key == "sslrootcert"))
+            all.emplace_back(key, value);
+    if (rootCertificate) all.emplace_back("sslrootcert", rootCertificate);
+    all.emplace_back("sslmode", sslmode);
     all.emplace_back("gssencmode", "disable");
     PGconn* probe = startConnection(all);
     if (!probe) return false;
-    bool signedForRoot = false;
+    bool done = false;
     PostgresPollingStatusType state = PGRES_POLLING_WRITING;
     while (PQstatus(probe) != CONNECTION_BAD && state != PGRES_POLLING_FAILED && state != PGRES_POLLING_OK) {
         // The handshake is done once libpq is about to send the log-in's first message.
         if (PQsslInUse(probe) && PQstatus(probe) == CONNECTION_MADE) {
-            signedForRoot = true;
+            done = true;
             break;
         }
         const int fd = PQsocket(probe);
@@ -440,5 +458,5 @@ bool CServerOpening::signedButForAnotherHost() {
         state = PQconnectPoll(probe);
     }
     PQfinish(probe);
-    return signedForRoot;
+    return done;
 }

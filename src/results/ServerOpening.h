@@ -18,9 +18,9 @@
 //     other authentication request.
 //   - With VerifiedTls, the server's certificate must match the host and be
 //     signed by the root certificate, and a server without TLS is refused.
-//     Where the handshake fails, a second handshake that checks only the
-//     signature tells whether the host was at fault; it ends before the
-//     log-in begins (it sends neither the account nor the password).
+//     Where the handshake fails, handshakes that check less tell whether
+//     the host or the signature was at fault; they end before the log-in
+//     begins (they send neither the account nor the password).
 //   - With TlsWhenOffered, a server that answers "no TLS" is opened anew
 //     without TLS; then every authentication request reaches libpq only once
 //     it is read here in full and found to be SCRAM (or the end of the
@@ -83,7 +83,8 @@ public:
 private:
     enum class Step { Opened, Failed, NoAnswer, WithoutTls, Abandoned };
     Step attempt(bool tls);
-    bool signedButForAnotherHost();
+    void findCertificateFault();
+    bool handshakeDone(const char* sslmode, const char* rootCertificate);
     static void onNotice(void* self, const char* message);
     bool overrun(int fd);
 

@@ -26,6 +26,7 @@
 #include "results/ServerOpening.h"
 #include "support/FakePgServer.h"
 #include "support/LocalServerSettings.h"
+#include "support/Programs.h"
 #include "support/TestFolder.h"
 
 namespace {
@@ -120,6 +121,88 @@ TEST(CentralServerImpostor, ThePasswordReachesNoServerThatAsksForItInClearOrAsMd
         EXPECT_EQ(sent.find(md5Hex(password + account)), std::string::npos);
         EXPECT_EQ(sent.find("md5" + md5Hex(md5Hex(password + account) + "salt")), std::string::npos);
         EXPECT_EQ(sent.find("md5"), std::string::npos);
+    }
+}
+
+// An impostor with a certificate of its own (one that no authority signed)
+// meets verified TLS: the message says that its certificate is not signed by
+// the root certificate that ServerRootCertificate names, so that it may not
+// be the clinic's server, and that nothing of the account was sent; and
+// nothing of it was.
+TEST(CentralServerImpostor, AServerWithACertificateOfItsOwnIsToldAsOneTheRootCertificateDidNotSign) {
+    pvtest::TestFolder folder;
+    const std::string root = folder.file("clinic-ca.pem");
+    std::string out;
+    ASSERT_TRUE(pvtest::runProgram({"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
+                                    folder.file("clinic-ca.key"), "-out", root, "-days", "2", "-subj",
+                                    "/CN=The clinic's authority"},
+                                   &out))
+        << out;
+    Script script;
+    script.tls = Script::Tls::Yes;
+    script.auth = Script::Auth::Scram;
+    Fake fake(script);
+    ASSERT_GT(fake.port(), 0);
+    ServerSettings settings = settingsFor(fake.port());
+    settings.requireTls = true;
+    settings.rootCertificate = root;
+    std::string error;
+    EXPECT_FALSE(CCentralServer::Connect(settings, "anna", "Hidden-Pass-4711", error));
+    for (const std::string& piece :
+         {"has a certificate that is not signed by the root certificate file \"" + root +
+              "\" that ServerRootCertificate in Pravolin.ini names, so it may not be the clinic's server",
+          std::string("Nothing of the account was sent to it (neither the account name nor the password).")})
+        EXPECT_NE(error.find(piece), std::string::npos) << error;
+    EXPECT_EQ(error.find("the encryption could not be set up"), std::string::npos) << error;
+    EXPECT_EQ(error.find("ServerHost"), std::string::npos) << error;
+    const std::string sent = fake.received();
+    EXPECT_EQ(sent.find("anna"), std::string::npos);
+    EXPECT_EQ(sent.find("Hidden-Pass-4711"), std::string::npos);
+}
+
+// A server with no connection free (every one it allows taken, or only the
+// superuser's left; in PostgreSQL's earlier and later words) is told as the
+// server's limit, which its administrator can raise, not as this account's;
+// the account's own limit is told as the account's, in any language of the
+// server.
+TEST(CentralServerImpostor, AServerWithNoFreeConnectionIsToldApartFromAnAccountAtItsLimit) {
+    struct Case {
+        const char* text;
+        const char* routine;
+        bool account;
+    };
+    const Case cases[] = {
+        {"sorry, too many clients already", "ProcessStartupPacket", false},
+        {"sorry, too many clients already", "InitProcess", false},
+        {"remaining connection slots are reserved for non-replication superuser connections", "InitPostgres", false},
+        {"remaining connection slots are reserved for roles with the SUPERUSER attribute", "InitPostgres", false},
+        {"remaining connection slots are reserved for roles with privileges of the \"pg_use_reserved_connections\" "
+         "role",
+         "InitPostgres", false},
+        {"too many connections for database \"pravolin\"", "CheckMyDatabase", false},
+        {"sorry, too many clients already", "", false},
+        {"too many connections for role \"anna\"", "InitializeSessionUserId", true},
+        {"too many connections for role \"anna\"", "", true},
+        {"zu viele Verbindungen f\xc3\xbcr Rolle \xc2\xbb" "anna\xc2\xab", "InitializeSessionUserId", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " / " + c.routine);
+        Script script;
+        script.logInError = c.text;
+        script.logInErrorCode = "53300";
+        script.logInErrorRoutine = c.routine;
+        Fake fake(script);
+        ASSERT_GT(fake.port(), 0);
+        std::string error;
+        EXPECT_FALSE(CCentralServer::Connect(settingsFor(fake.port()), "anna", "pw", error));
+        const bool accountTold = error.find("This account has as many connections open") != std::string::npos;
+        const bool serverTold =
+            error.find("has no free connection left") != std::string::npos &&
+            error.find("The clinic's administrator can raise the number of connections that the server allows.") !=
+                std::string::npos;
+        EXPECT_EQ(accountTold, c.account) << error;
+        EXPECT_EQ(serverTold, !c.account) << error;
+        EXPECT_EQ(error.find("cannot be reached"), std::string::npos) << error;
     }
 }
 

@@ -9,7 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <libpq-fe.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <optional>
@@ -18,9 +23,11 @@
 #include <vector>
 
 #include "platform/IniStore.h"
+#include "results/AccountDesk.h"
 #include "results/CentralServer.h"
 #include "support/LocalServerSettings.h"
 #include "support/PgCluster.h"
+#include "support/Programs.h"
 #include "support/TestFolder.h"
 
 namespace {
@@ -82,6 +89,86 @@ ServerSettings folderSettings(const pvtest::TestFolder& folder, const std::strin
     return settings;
 }
 
+// A relay on 127.0.0.1 in front of the suite's cluster that breaks off the
+// TLS handshake of its first `broken` connections (all of them: -1): it
+// passes on the server's yes to TLS and the first bytes of the server's
+// handshake, then closes both sides. Later connections pass whole.
+class HandshakeBreaker {
+public:
+    HandshakeBreaker(int serverPort, int broken) : serverPort_(serverPort), broken_(broken) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t n = sizeof a;
+        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&a), n) != 0 ||
+            ::listen(listener_, 16) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &n) != 0)
+            return;
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~HandshakeBreaker() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        for (std::thread& t : relays_) t.join();
+        if (listener_ >= 0) ::close(listener_);
+    }
+    HandshakeBreaker(const HandshakeBreaker&) = delete;
+    HandshakeBreaker& operator=(const HandshakeBreaker&) = delete;
+    int port() const { return port_; }
+    int connections() const { return connections_.load(); }
+
+private:
+    void serve() {
+        while (!stop_) {
+            pollfd p{listener_, POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0) continue;
+            const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0) continue;
+            const int index = connections_++;
+            relays_.emplace_back([this, client, index] { relay(client, broken_ < 0 || index < broken_); });
+        }
+    }
+    void relay(int client, bool breakHandshake) {
+        const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(static_cast<uint16_t>(serverPort_));
+        if (server >= 0 && ::connect(server, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+            // The answer to the TLS request (one byte) and this much of the handshake.
+            long long passLeft = breakHandshake ? 1 + 60 : -1;
+            char buffer[16384];
+            while (!stop_ && passLeft != 0) {
+                pollfd p[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+                if (::poll(p, 2, 20) <= 0) continue;
+                if (p[0].revents) {
+                    const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+                    if (n <= 0 || ::send(server, buffer, static_cast<size_t>(n), MSG_NOSIGNAL) != n) break;
+                }
+                if (p[1].revents) {
+                    ssize_t n = ::recv(server, buffer, sizeof buffer, 0);
+                    if (n <= 0) break;
+                    if (passLeft > 0) n = std::min<ssize_t>(n, static_cast<ssize_t>(passLeft));
+                    if (::send(client, buffer, static_cast<size_t>(n), MSG_NOSIGNAL) != n) break;
+                    if (passLeft > 0) passLeft -= n;
+                }
+            }
+        }
+        if (server >= 0) ::close(server);
+        ::close(client);
+    }
+
+    int serverPort_;
+    int broken_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> connections_{0};
+    std::thread thread_;
+    std::vector<std::thread> relays_;  // of the accepting thread; joined once it has ended
+};
+
 }  // namespace
 
 TEST_F(CentralServerTls, OnlyScramWithChannelBindingSignsInOverTls) {
@@ -105,7 +192,7 @@ TEST_F(CentralServerTls, OnlyScramWithChannelBindingSignsInOverTls) {
     const Case cases[] = {
         {"verified", "tina", true, "localhost", false, nullptr},
         {"not verified", "tina", false, "127.0.0.1", false, nullptr},
-        {"another authority", "tina", true, "localhost", true, "the encryption could not be set up"},
+        {"another authority", "tina", true, "localhost", true, "is not signed by the root certificate file"},
         {"MD5, not verified", "mona", false, "127.0.0.1", false, "has not proven to be the clinic's server"},
         {"MD5, verified", "mona", true, "localhost", false, "has not proven to be the clinic's server"},
     };
@@ -157,7 +244,8 @@ TEST_F(CentralServerTls, AFolderThatNamesItsServerTakesOnlyAVerifiedOne) {
     const Case cases[] = {
         {"nothing about TLS, no root certificate", none, "", "localhost", "vera pw", "names no root certificate"},
         {"nothing about TLS, another authority", otherRoot, "", "localhost", "vera pw",
-         "the encryption could not be set up"},
+         "that PGSSLROOTCERT names (Pravolin.ini names no root certificate in ServerRootCertificate), so it may not be "
+         "the clinic's server"},
         {"nothing about TLS, the clinic's server", root, "", "localhost", "vera pw", nullptr},
         {"nothing about TLS, the clinic's server, a wrong password", root, "", "localhost", "wrong",
          "The account name or the password is not correct."},
@@ -187,8 +275,8 @@ TEST_F(CentralServerTls, AFolderThatNamesItsServerTakesOnlyAVerifiedOne) {
 // Pravolin.ini at fault, not as the server's fault and without libpq's
 // advice about sslmode (no key of Pravolin.ini): a root certificate file that
 // is not there, and a host written as an address against a certificate made
-// for the server's name. A certificate of another authority is still the
-// server's.
+// for the server's name. A certificate of another authority is told as one
+// that the root certificate did not sign: it may not be the clinic's server.
 TEST_F(CentralServerTls, ARefusalOfThisComputersOwnSettingNamesItsKey) {
     std::string root, otherRoot;
     ASSERT_TRUE(tlsOn(root, otherRoot));
@@ -212,7 +300,10 @@ TEST_F(CentralServerTls, ARefusalOfThisComputersOwnSettingNamesItsKey) {
          "127.0.0.1", {"\"127.0.0.1\", the host that ServerHost in Pravolin.ini names", "(an address", "localhost"},
          "ServerRootCertificate"},
         {"another authority", std::nullopt, "ServerRootCertificate=" + otherRoot + "\n", "localhost",
-         {"the encryption could not be set up"}, "ServerHost"},
+         {"has a certificate that is not signed by the root certificate file \"" + otherRoot +
+              "\" that ServerRootCertificate in Pravolin.ini names, so it may not be the clinic's server",
+          "Nothing of the account was sent"},
+         "ServerHost"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -257,4 +348,101 @@ TEST_F(CentralServerTls, AnAccountWithAllItsConnectionsTakenIsToldSo) {
     EXPECT_TRUE(CCentralServer::Connect(folderSettings(folder, "localhost", "ServerRootCertificate=" + root + "\n"),
                                         "lou", "lou pw", error))
         << error;
+}
+
+// The clinic adds ServerRootCertificate to Pravolin.ini while the program
+// runs, after a Sign In that found none: the next Sign In reads it and signs
+// in, and a later save of the program's machine settings keeps the line.
+TEST_F(CentralServerTls, ARootCertificateAddedToPravolinIniCountsAtTheNextSignIn) {
+    std::string root, otherRoot;
+    ASSERT_TRUE(tlsOn(root, otherRoot));
+    ASSERT_TRUE(cluster->addListener("rita", "R", "Rita", "rita pw"));
+    pvtest::TestFolder folder;
+    ScopedEnv libpqRoot("PGSSLROOTCERT", folder.file("root.crt"));  // none of libpq's own
+    const std::string ini = "[Software\\Corvenal Technology\\OVELK]\nServer=1\nServerHost=localhost\nServerPort=" +
+                            std::to_string(cluster->port()) + "\nServerDatabase=pravolin\nServerTimeout=5\n";
+    folder.write("Pravolin.ini", ini);
+    pv::resetStores();
+    CAccountDesk::SetKeyPath("Software\\Corvenal Technology\\OVELK");  // as the document sets it
+    CAccountDesk::SetServerMode(1);
+    CAccountDesk desk;
+    std::string error;
+    EXPECT_FALSE(desk.SignIn("rita", "rita pw", error));
+    EXPECT_NE(error.find("Pravolin.ini names no root certificate"), std::string::npos) << error;
+
+    folder.write("Pravolin.ini", ini + "ServerRootCertificate=" + root + "\n");
+    error.clear();
+    EXPECT_TRUE(desk.SignIn("rita", "rita pw", error)) << error;
+    EXPECT_TRUE(desk.SignedIn());
+    ASSERT_TRUE(pv::machineStore().save());
+    EXPECT_NE(folder.read("Pravolin.ini").find("ServerRootCertificate=" + root), std::string::npos)
+        << folder.read("Pravolin.ini");
+    desk.LogOut();
+    pv::resetStores();
+}
+
+// A root certificate file that holds no certificate libpq reads (the clinic's
+// one exported in the binary DER form, an empty file, a key) is told as the
+// file that ServerRootCertificate names, not as the server's fault.
+TEST_F(CentralServerTls, ARootCertificateFileThatHoldsNoPemCertificateIsToldAsThatFile) {
+    std::string root, otherRoot;
+    ASSERT_TRUE(tlsOn(root, otherRoot));
+    ASSERT_TRUE(cluster->addListener("pia", "P", "Pia", "pia pw"));
+    pvtest::TestFolder folder;
+    const std::string der = folder.file("clinic-ca.der"), key = folder.file("clinic-ca.key"),
+                      empty = folder.file("clinic-ca.pem");
+    std::string out;
+    ASSERT_TRUE(pvtest::runProgram({"/usr/bin/openssl", "x509", "-in", root, "-outform", "der", "-out", der}, &out))
+        << out;
+    ASSERT_TRUE(pvtest::runProgram({"/usr/bin/openssl", "genpkey", "-algorithm", "ed25519", "-out", key}, &out)) << out;
+    folder.write("clinic-ca.pem", "");
+    struct Case {
+        const char* what;
+        std::string file;
+        const char* told;  // besides the file and the key
+    };
+    const Case cases[] = {
+        {"DER", der, "the file must be in the PEM form"},
+        {"empty", empty, "a root certificate file is text that begins with"},
+        {"a key", key, "a root certificate file is text that begins with"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        EXPECT_FALSE(CCentralServer::Connect(folderSettings(folder, "localhost", "ServerRootCertificate=" + c.file + "\n"),
+                                             "pia", "pia pw", error));
+        for (const std::string& piece :
+             {"the root certificate file \"" + c.file + "\" that ServerRootCertificate in Pravolin.ini names holds no "
+              "certificate that this computer can read",
+              std::string(c.told), std::string("The password was not sent.")})
+            EXPECT_NE(error.find(piece), std::string::npos) << error;
+        for (const char* not_told : {"check the server", "not signed", "ServerHost", "encryption could not"})
+            EXPECT_EQ(error.find(not_told), std::string::npos) << error;
+    }
+}
+
+// A TLS handshake that breaks off (a relay that cuts the connection in the
+// middle of it, the server's certificate right) is not told as a host that
+// the certificate was not made for: neither when every handshake breaks off
+// nor when only the first one does.
+TEST_F(CentralServerTls, AHandshakeThatBreaksOffIsNotToldAsTheWrongHost) {
+    std::string root, otherRoot;
+    ASSERT_TRUE(tlsOn(root, otherRoot));
+    ASSERT_TRUE(cluster->addListener("hal", "H", "Hal", "hal pw"));
+    for (const int broken : {1, -1}) {
+        SCOPED_TRACE(broken < 0 ? "every handshake" : "the first handshake");
+        HandshakeBreaker relay(cluster->port(), broken);
+        ASSERT_GT(relay.port(), 0);
+        ServerSettings settings;
+        settings.host = "localhost";
+        settings.port = relay.port();
+        settings.timeoutSeconds = 5;
+        settings.rootCertificate = root;
+        std::string error;
+        EXPECT_FALSE(CCentralServer::Connect(settings, "hal", "hal pw", error));
+        EXPECT_NE(error.find("the encryption could not be set up"), std::string::npos) << error;
+        for (const char* not_told : {"ServerHost", "not one made for", "not signed"})
+            EXPECT_EQ(error.find(not_told), std::string::npos) << error;
+        EXPECT_GE(relay.connections(), 2);  // the sign-in, and a handshake that checks less
+    }
 }

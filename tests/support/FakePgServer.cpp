@@ -103,13 +103,21 @@ std::uint32_t int32At(const char* p) {
     return ntohl(n);
 }
 
-std::vector<char> errorResponse(const char* severity, const char* code, const std::string& text) {
+std::vector<char> errorResponse(const char* severity, const std::string& code, const std::string& text,
+                                const std::string& routine = {}) {
     std::vector<char> body;
     for (const auto& [field, value] : {std::pair<char, std::string>{'S', severity}, {'V', severity}, {'C', code},
                                        {'M', text}}) {
         body.push_back(field);
         putText(body, value);
     }
+    // Where in the server the message was made, as PostgreSQL says it.
+    if (!routine.empty())
+        for (const auto& [field, value] :
+             {std::pair<char, std::string>{'F', "postinit.c"}, {'L', "123"}, {'R', routine}}) {
+            body.push_back(field);
+            putText(body, value);
+        }
     body.push_back('\0');
     return message('E', body);
 }
@@ -126,6 +134,10 @@ void append(std::vector<char>& out, const std::vector<char>& m) { out.insert(out
 // A TLS context with a key and a certificate of its own, signed by nobody.
 SSL_CTX* selfSignedContext() {
     SSL_CTX* context = SSL_CTX_new(TLS_server_method());
+    // No session tickets: OpenSSL would write them once the handshake is
+    // done, to a client that may have gone already (a handshake that checks
+    // nothing, given up at once), and the write would raise SIGPIPE.
+    if (context) SSL_CTX_set_num_tickets(context, 0);
     EVP_PKEY* key = EVP_EC_gen("P-256");
     X509* certificate = X509_new();
     bool made = context && key && certificate;
@@ -459,7 +471,7 @@ void FakePgServer::follow(int client) {
     }
     std::vector<char> welcome = authRequest(0);
     if (!script.logInError.empty()) {
-        append(welcome, errorResponse("FATAL", "08P01", script.logInError));
+        append(welcome, errorResponse("FATAL", script.logInErrorCode, script.logInError, script.logInErrorRoutine));
         sendAll(client, welcome, stop_);
         return;
     }

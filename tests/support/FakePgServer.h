@@ -45,7 +45,9 @@ public:
         enum class Tls { No, Yes, YesThenNone } tls = Tls::No;
         enum class Auth { None, ClearText, Md5, Scram } auth = Auth::None;
         long long scramIterations = 4096;
-        std::string logInError;  // not empty: a FATAL error with this message after the authentication
+        std::string logInError;  // not empty: a FATAL error with this message after the authentication,
+        std::string logInErrorCode = "08P01";  // of this SQLSTATE,
+        std::string logInErrorRoutine;         // and made by this routine of the server (none: not said)
         std::vector<std::pair<std::string, Answer>> answers;  // the first whose piece the statement holds
     };
 

@@ -32,13 +32,15 @@ inline constexpr const char* UncheckedRefusal =
     "did not take the account name and the password, but this computer could not check that it is the clinic's "
     "server";
 
-// The same written into the machine store of the program folder in use.
+// The same written into the machine store of the program folder in use, and
+// into its Pravolin.ini (which Sign In reads afresh).
 inline void pointMachineStoreAt(int port, int timeoutSeconds) {
     const char* key = "Software\\Corvenal Technology\\OVELK";
     pv::machineStore().setString(key, "ServerHost", "127.0.0.1");
     pv::machineStore().setString(key, "ServerPort", std::to_string(port));
     pv::machineStore().setString(key, "ServerTimeout", std::to_string(timeoutSeconds));
     pv::machineStore().setString(key, "ServerRequireTls", "0");
+    pv::machineStore().save();
 }
 
 }  // namespace pvtest

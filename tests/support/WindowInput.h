@@ -42,6 +42,10 @@ inline void queueKey(int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const
     QWindowSystemInterface::handleKeyEvent<Queued>(window, QEvent::KeyRelease, key, mods, text);
 }
 
+// A request to close the window of `w`, as the window manager sends one
+// (the close button of its title bar).
+inline void queueClose(QWidget* w) { QWindowSystemInterface::handleCloseEvent<Queued>(windowOf(w)); }
+
 // Typed text of plain letters.
 inline void queueText(const QString& text, QWindow* window = nullptr) {
     for (QChar c : text) queueKey(Qt::Key_A + (c.toUpper().unicode() - 'A'), Qt::NoModifier, QString(c), window);

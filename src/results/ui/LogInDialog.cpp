@@ -7,15 +7,20 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "platform/DesktopLauncher.h"
 #include "platform/MessageSink.h"
 #include "platform/Text1252.h"
+#include "platform/ui/BlockedCloseWatch.h"
 #include "results/AccountDesk.h"
 #include "results/CentralServer.h"
 #include "results/PasswordHash.h"
@@ -105,7 +110,14 @@ bool programTextOf(const QString& typed, const std::string& what, std::string& o
 
 int CLogInDialog::Pick(CAccountDesk& desk, QWidget* parent) {
     CLogInDialog dialog(desk, parent);
-    return dialog.exec() == QDialog::Accepted ? 1 : 0;
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    // The main window's close asked for during a Sign In is taken now that
+    // the log-in window is gone, once the command that opened it has ended.
+    if (dialog.closeBehind_ && parent)
+        QTimer::singleShot(0, parent->window(), [behind = QPointer<QWidget>(parent->window())] {
+            if (behind) behind->close();
+        });
+    return accepted ? 1 : 0;
 }
 
 CLogInDialog::CLogInDialog(CAccountDesk& desk, QWidget* parent) : QDialog(parent), desk_(desk) {
@@ -235,13 +247,35 @@ void CLogInDialog::OnSignIn() {
     std::string accountId;
     if (!programTextOf(account_->currentText(), "account name", accountId)) return;
     signingIn_ = true;
+    cancelAsked_ = false;
     std::string password = takePassword(password_);
     std::string error;
     setCursor(Qt::WaitCursor);
-    const bool ok = desk_.SignIn(accountId, password, error);
+    bool ok = false;
+    {
+        // Cancel stays live during the wait, and so does a close of the
+        // window behind: either gives the wait up at once.
+        const QWindow* behind = parentWidget() ? parentWidget()->window()->windowHandle() : nullptr;
+        pv::BlockedCloseWatch closes;
+        const CServerLink::UserStop stop(
+            [this, behind, &closes] {
+                if (behind && closes.asked(behind)) closeBehind_ = true;
+                return cancelAsked_ || closeBehind_;
+            },
+            [this](QObject* receiver, QEvent* event) { return servedDuringSignIn(receiver, event); });
+        ok = desk_.SignIn(accountId, password, error);
+    }
     unsetCursor();
     pv::wipe(password);
     signingIn_ = false;
+    if (cancelAsked_ || closeBehind_) {
+        // Given up: nothing to tell, and the window goes.
+        signedIn_->setText("Not signed in.");
+        sessions_->clear();
+        updateButtons();
+        QDialog::reject();
+        return;
+    }
     signedInAsTyped_ = ok;
     sessions_->clear();
     if (!ok) {
@@ -258,6 +292,33 @@ void CLogInDialog::OnSignIn() {
     const bool pressed = signIn_->hasFocus();
     updateButtons();
     if (pressed) sessions_->setFocus();  // the next step, not the button that now waits
+}
+
+void CLogInDialog::reject() {
+    if (signingIn_) {
+        cancelAsked_ = true;  // the wait ends at its next step, then the window closes
+        return;
+    }
+    QDialog::reject();
+}
+
+// What a Sign In's wait delivers: a click of Cancel, and Escape.
+bool CLogInDialog::servedDuringSignIn(QObject* receiver, QEvent* event) const {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        return receiver == cancel_;
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        return key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && receiver->isWidgetType() &&
+               static_cast<QWidget*>(receiver)->window() == this;
+    }
+    default:
+        return false;
+    }
 }
 
 void CLogInDialog::OnNewAccount() {

@@ -60,8 +60,12 @@ public slots:
     void OnNewAccount();
     void OnNewSession();
     void accept() override;
+    // Cancel, Escape and the window's close; during a Sign In they give its
+    // wait up and close the window once the wait has ended.
+    void reject() override;
 
 private:
+    bool servedDuringSignIn(QObject* receiver, QEvent* event) const;
     void fillAccounts();
     void fillSessions(int selectId);
     void updateButtons();
@@ -71,6 +75,10 @@ private:
     // in (Sign In waits until either is changed).
     bool signingIn_ = false;
     bool signedInAsTyped_ = false;
+    // During a Sign In: the window was asked to close, or the window behind
+    // it (the main window) was, which it closes once it is gone itself.
+    bool cancelAsked_ = false;
+    bool closeBehind_ = false;
     QLabel* mode_ = nullptr;
     QComboBox* account_ = nullptr;
     QLineEdit* password_ = nullptr;

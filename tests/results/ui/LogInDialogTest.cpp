@@ -344,21 +344,13 @@ struct SilentServer {
     }
 };
 
-struct DuringTheWait {
-    const char* name;
-    bool cancel;  // Cancel, else Sign In again
-};
-
-class LogInWithASilentServer : public ::testing::TestWithParam<DuringTheWait> {};
-
 }  // namespace
 
-// A click made in the log-in window while it waits for a silent server meets
-// the message that the server did not answer, which blocks it: no second
-// sign-in (and no second message), and the window is still open after the
-// message. The click is sent as the window system sends it.
-TEST_P(LogInWithASilentServer, AClickDuringTheWaitIsBlockedByTheMessage) {
-    const DuringTheWait c = GetParam();
+// A click on Sign In made in the log-in window while it waits for a silent
+// server meets the message that the server did not answer, which blocks it:
+// no second sign-in (and no second message), and the window is still open
+// after the message. The click is sent as the window system sends it.
+TEST(LogInWithASilentServer, ASecondSignInDuringTheWaitIsBlockedByTheMessage) {
     SilentServer server;
     ASSERT_GT(server.port, 0);
     FrameFixture f(1);
@@ -370,8 +362,7 @@ TEST_P(LogInWithASilentServer, AClickDuringTheWaitIsBlockedByTheMessage) {
     QApplication::processEvents();
     dlg.accountBox()->setEditText("A17");
     dlg.passwordEdit()->setText("pw");
-    QPushButton* second = c.cancel ? dlg.findChild<QPushButton*>("CancelButton") : dlg.signInButton();
-    ASSERT_NE(second, nullptr);
+    QPushButton* second = dlg.signInButton();
     QTimer::singleShot(700, second, [second] { pvtest::queueClick(second); });
     QTest::mouseClick(dlg.signInButton(), Qt::LeftButton);
     // Whatever the click would still do is done by now.
@@ -380,9 +371,76 @@ TEST_P(LogInWithASilentServer, AClickDuringTheWaitIsBlockedByTheMessage) {
     EXPECT_TRUE(dlg.isVisible()) << "the window was closed behind the message";
 }
 
-INSTANTIATE_TEST_SUITE_P(Clicks, LogInWithASilentServer,
-                         ::testing::Values(DuringTheWait{"SignInAgain", false}, DuringTheWait{"Cancel", true}),
-                         [](const ::testing::TestParamInfo<DuringTheWait>& i) { return i.param.name; });
+namespace {
+
+struct GivingUp {
+    const char* name;
+    // Sent as the window system sends it, to the log-in window or the main window.
+    void (*send)(CLogInDialog& dlg, CMainFrame& frame);
+    bool closesMain;
+};
+
+void PrintTo(const GivingUp& g, std::ostream* os) { *os << g.name; }
+
+class SignInGivenUp : public ::testing::TestWithParam<GivingUp> {};
+
+}  // namespace
+
+// File > Log In against a server that takes the connection and never
+// answers (ServerTimeout=30): during Sign In's wait, Cancel in the log-in
+// window (a click, Escape, or its title bar's close) gives the wait up at
+// once and closes the window, without a message; a close of the main window
+// does the same, and then the main window closes without a second request.
+TEST_P(SignInGivenUp, DuringASilentServersWaitTheWaitIsGivenUpAtOnce) {
+    using Clock = std::chrono::steady_clock;
+    const GivingUp c = GetParam();
+    constexpr int Timeout = 30;
+    SilentServer server;
+    ASSERT_GT(server.port, 0);
+    FrameFixture f(1);
+    pvtest::ScopedModalMessages messages(400);
+    pvtest::pointMachineStoreAt(server.port, Timeout);
+    Clock::time_point asked{};
+    bool signingIn = false;
+    whenModal<CLogInDialog>([&](CLogInDialog& dlg) {
+        dlg.accountBox()->setEditText("A17");
+        dlg.passwordEdit()->setText("pw");
+        QTimer::singleShot(700, &dlg, [&] {
+            signingIn = dlg.passwordEdit()->text().isEmpty();  // taken by the Sign In
+            asked = Clock::now();
+            c.send(dlg, *f.frame);
+        });
+        // Not left open should the request be lost.
+        QTimer::singleShot((Timeout + 10) * 1000, &dlg, [&dlg] { dlg.done(QDialog::Rejected); });
+        pvtest::queueClick(dlg.signInButton());
+    });
+    QAction* logIn = f.frame->action(pvcmd::LogIn);
+    ASSERT_TRUE(logIn);
+    logIn->trigger();
+    const Clock::time_point ended = Clock::now();
+    QTest::qWait(300);  // the main window's close, taken after the command
+    EXPECT_TRUE(signingIn) << "the request came before the Sign In";
+    ASSERT_NE(asked, Clock::time_point{});
+    // At once, but for what a busy machine adds; far from the timeout.
+    EXPECT_LT(std::chrono::duration<double>(ended - asked).count(), 8.0);
+    EXPECT_TRUE(messages->texts.empty()) << ::testing::PrintToString(messages->texts);
+    EXPECT_EQ(f.doc->LoggedIn, 0);
+    EXPECT_FALSE(f.doc->AccountDesk.SignedIn());
+    EXPECT_EQ(f.frame->isVisible(), !c.closesMain);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, SignInGivenUp,
+    ::testing::Values(
+        GivingUp{"Cancel", [](CLogInDialog& dlg, CMainFrame&) { pvtest::queueClick(dlg.cancelButton()); }, false},
+        GivingUp{"Escape",
+                 [](CLogInDialog& dlg, CMainFrame&) {
+                     pvtest::queueKey(Qt::Key_Escape, Qt::NoModifier, {}, pvtest::windowOf(&dlg));
+                 },
+                 false},
+        GivingUp{"LogInWindowClosed", [](CLogInDialog& dlg, CMainFrame&) { pvtest::queueClose(&dlg); }, false},
+        GivingUp{"MainWindowClosed", [](CLogInDialog&, CMainFrame& frame) { pvtest::queueClose(&frame); }, true}),
+    [](const ::testing::TestParamInfo<GivingUp>& i) { return i.param.name; });
 
 namespace {
 
