@@ -21,8 +21,10 @@ std::string localProblem(const CResultsStore& store) {
     return "The local results database velk.mdb cannot be read or written.\n(" + store.LastError() + ")";
 }
 
-// A record as the user knows it, for the list of those not sent.
-std::string recordText(const StoredRecord& s) {
+// A record as the user knows it, for the list of those not sent; a record of
+// a session that the server no longer holds is told by the session's name
+// (its number here says nothing to the user).
+std::string recordText(const StoredRecord& s, const std::string* sessionName = nullptr) {
     const ResultRecord& r = s.record;
     std::string text =
         s.kind == StoredRecord::Test ? "the test" : pv::format("the training run (level %d)", r.TypeOrLevel);
@@ -30,7 +32,9 @@ std::string recordText(const StoredRecord& s) {
     const std::string scoreText = std::isnan(score)      ? "not a number"
                                   : !std::isfinite(score) ? "not finite"
                                                           : pv::formatReal("%.1f", score) + " %";
-    return text + pv::format(" of task %d in session %d, score %s", r.TaskId, r.SessionId, scoreText.c_str());
+    const std::string session =
+        sessionName ? "the session \"" + *sessionName + "\"" : pv::format("session %d", r.SessionId);
+    return text + pv::format(" of task %d in %s, score %s", r.TaskId, session.c_str(), scoreText.c_str());
 }
 
 // Every number of the record is finite (the local database takes no other).
@@ -165,7 +169,9 @@ bool rehome(CCentralServer& server, const std::string& accountId, std::vector<St
             }
         }
         if (target == 0) {
-            for (const StoredRecord* r : records) notSent.push_back(recordText(*r) + ": " + oneLine(why));
+            for (const StoredRecord* r : records)
+                notSent.push_back(recordText(*r, named == copyName.end() ? nullptr : &named->second) + ": " +
+                                  oneLine(why));
             continue;
         }
         std::vector<StoredRecord> moving;

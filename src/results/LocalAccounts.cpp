@@ -273,7 +273,8 @@ bool CLocalAccounts::PutCentralSessions(const std::string& accountId, const std:
     {
         SessionCopies copies(db);
         rc = copies.prepared();
-        if (rc == SQLITE_OK) rc = copies.inPlace(accountId, server);
+        // A list is checked against the copies in place in one read; a single session is looked up by its id.
+        if (rc == SQLITE_OK && sessions.size() > 1) rc = copies.inPlace(accountId, server);
         for (std::size_t i = 0; rc == SQLITE_OK && i < sessions.size(); ++i) rc = copies.put(accountId, server, sessions[i]);
     }
     if (rc == SQLITE_OK && sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr) == SQLITE_OK) return true;

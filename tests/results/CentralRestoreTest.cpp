@@ -104,8 +104,9 @@ TEST_F(CentralRestore, RecordsOfASessionTheBackupLostGoBackUnderTheListenersSess
                                        " sent"),
                           std::string::npos)
                     << told[0];
-                EXPECT_NE(told[0].find("score 70.0 %: the central server no longer holds its session, and could not "
-                                       "make the session \"Monday\" anew"),
+                EXPECT_NE(told[0].find("the test of task 701 in the session \"Monday\", score 70.0 %: the central "
+                                       "server no longer holds its session, and could not make the session "
+                                       "\"Monday\" anew"),
                           std::string::npos)
                     << told[0];
                 EXPECT_NE(told[0].find("score 75.0 %"), std::string::npos) << told[0];
