@@ -231,10 +231,11 @@ bool CDataMirror::Mirror(const std::string& accountId, MirrorCounts& counts, std
     }
     if (!server->ListRecords(remote, error) || !server->ListTaskDefinitions(remoteTasks, error)) return false;
 
-    std::set<std::string> localKeys, remoteKeys;
+    std::set<std::string> localKeys;
+    std::map<std::string, int32_t> remoteKeys;  // the account's records on the server: key, session
     for (const StoredRecord& r : local) localKeys.insert(r.uid);
     for (const StoredRecord& r : remote)
-        if (r.accountId == accountId) remoteKeys.insert(r.uid);
+        if (r.accountId == accountId) remoteKeys.emplace(r.uid, r.record.SessionId);
     // The server's records that this computer lacks; one whose numbers are
     // not all finite is passed over (the server keeps it as it is).
     std::vector<const StoredRecord*> toReceive;
@@ -257,9 +258,23 @@ bool CDataMirror::Mirror(const std::string& accountId, MirrorCounts& counts, std
     std::vector<std::string> notSent;
     std::string lost;
     std::vector<StoredRecord*> toSend, strays;
+    // A record of a session that the server no longer holds, which the server
+    // holds already (another computer brought it back), is filed here under
+    // the server's session of it.
+    std::map<int32_t, std::vector<StoredRecord>> refile;
     for (StoredRecord& r : local) {
-        if (remoteKeys.count(r.uid)) continue;
-        (ownSessions.count(r.record.SessionId) ? toSend : strays).push_back(&r);
+        const auto held = remoteKeys.find(r.uid);
+        if (held == remoteKeys.end())
+            (ownSessions.count(r.record.SessionId) ? toSend : strays).push_back(&r);
+        else if (!ownSessions.count(r.record.SessionId) && ownSessions.count(held->second))
+            refile[held->second].push_back(r);
+    }
+    for (const auto& [session, records] : refile) {
+        CResultsStore store(database);
+        if (!store.MoveRecords(records, session)) {
+            error = localProblem(store);
+            return false;
+        }
     }
     const int lacking = static_cast<int>(toSend.size() + strays.size());
     if (!strays.empty() &&

@@ -49,10 +49,12 @@ const char* const Same =
 // run, one kept on this computer only) are younger than the backup that the
 // clinic restores; the restored server gives Monday's number to the next new
 // session, another listener's or Bea's own. Bea's next Synchronize sends both
-// records under a session "Monday" of hers that the server makes anew, once,
-// and the listener who got the number receives none of them. When the server
-// can make her no session, the records are named at every Synchronize and
-// the success message never comes.
+// records under a session "Monday" of hers that the server makes anew, once
+// (or under the one another computer of hers made anew already, which holds
+// the record it brought back), and files them here under it; the listener
+// who got the number receives none of them. When the server can make her no
+// session, the records are named at every Synchronize and the success
+// message never comes.
 TEST_F(CentralRestore, RecordsOfASessionTheBackupLostGoBackUnderTheListenersSessionOfThatName) {
     struct Case {
         const char* what;
@@ -60,10 +62,12 @@ TEST_F(CentralRestore, RecordsOfASessionTheBackupLostGoBackUnderTheListenersSess
         const char* taker;  // whose new session takes Monday's number
         const char* takersSession;
         bool noNewSession;  // Bea's account has taken as many session numbers as it may
+        bool broughtBack;   // another computer of Bea's made Monday anew with the run it held
     };
-    for (const Case& c : {Case{"another listener", "bea1", "cy1", "Tuesday", false},
-                          Case{"the same listener", "bea2", "bea2", "Friday", false},
-                          Case{"no session can be made", "bea3", "cy3", "Tuesday", true}}) {
+    for (const Case& c : {Case{"another listener", "bea1", "cy1", "Tuesday", false, false},
+                          Case{"the same listener", "bea2", "bea2", "Friday", false, false},
+                          Case{"no session can be made", "bea3", "cy3", "Tuesday", true, false},
+                          Case{"brought back by another computer", "bea4", "cy4", "Tuesday", false, true}}) {
         SCOPED_TRACE(c.what);
         const std::string bea = c.bea, taker = c.taker;
         ASSERT_TRUE(cluster->addListener(bea, "B", "Bea", "pw"));
@@ -92,6 +96,19 @@ TEST_F(CentralRestore, RecordsOfASessionTheBackupLostGoBackUnderTheListenersSess
             ASSERT_EQ(pc.finishRun(90.0, 4), 1);
         }
 
+        if (c.broughtBack) {
+            const std::vector<std::string> uid = pc.localColumn(
+                "SELECT k.UID FROM RecordKey k JOIN Test t ON k.KIND = 0 AND k.RECORDID = t.TESTID WHERE t.PCTCORRECT = 70;");
+            ASSERT_EQ(uid.size(), 1u);
+            const std::vector<std::string> made =
+                asListener(*cluster, bea, "INSERT INTO pravolin.session(name) VALUES ('Monday') RETURNING sessionid;");
+            ASSERT_EQ(made.size(), 1u);
+            ASSERT_FALSE(pvtest::refused(made)) << made[0];
+            const std::vector<std::string> sent =
+                asListener(*cluster, bea, "INSERT INTO pravolin.test(uid, sessionid, taskid, matrix, correct, time)"
+                                          " VALUES ('" + uid[0] + "', " + made[0] + ", 701, '3 1 0 3', 70, 120);");
+            ASSERT_TRUE(sent.empty()) << sent[0];
+        }
         ASSERT_TRUE(pc.logIn(bea, "pw", "Early")) << pc.error;
         const std::string beasRows = "SELECT s.name || ' ' || t.correct FROM pravolin.test t JOIN pravolin.session s"
                                      " USING (sessionid) ORDER BY t.id;";
@@ -116,14 +133,20 @@ TEST_F(CentralRestore, RecordsOfASessionTheBackupLostGoBackUnderTheListenersSess
             EXPECT_EQ(synchronize(pc),
                       std::vector<std::string>{
                           "The data have been successfully synchronized between the Central Server and the Local "
-                          "PC!\n2 records sent to the central server, no records copied from it to this computer.\n\n"
+                          "PC!\n" +
+                          std::string(c.broughtBack ? "1 record" : "2 records") +
+                          " sent to the central server, no records copied from it to this computer.\n\n"
                           "The central server no longer held these sessions of this account (as after a restore from "
-                          "a backup); their records on this computer went to its session of the same name:\n"
-                          "- \"Monday\" (2 records, the session made anew)"});
+                          "a backup); their records on this computer went to its session of the same name:\n- " +
+                          (c.broughtBack ? "\"Monday\" (1 record)" : "\"Monday\" (2 records, the session made anew)")});
             std::vector<std::string> expected{"Early 50", "Monday 70", "Monday 75"};
             if (taker == bea) expected.insert(expected.begin() + 1, "Friday 90");
             EXPECT_EQ(asListener(*cluster, bea, beasRows), expected);
             EXPECT_EQ(synchronize(pc), std::vector<std::string>{Same});
+            // Here too both records are the server's Monday's.
+            EXPECT_EQ(pc.localColumn("SELECT SESSIONID FROM Test WHERE ACCOUNTID = '" + bea +
+                                     "' AND PCTCORRECT IN (70, 75) GROUP BY SESSIONID;"),
+                      asListener(*cluster, bea, "SELECT sessionid FROM pravolin.session WHERE name = 'Monday';"));
         }
         // The session that took the number holds nothing of Bea's lost session, here or on the server.
         const std::string onTheNumber = "SELECT accountid || ' ' || correct FROM pravolin.test WHERE sessionid = " +
