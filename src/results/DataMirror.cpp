@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 
 #include <cmath>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -20,8 +21,10 @@ std::string localProblem(const CResultsStore& store) {
     return "The local results database velk.mdb cannot be read or written.\n(" + store.LastError() + ")";
 }
 
-// A record as the user knows it, for the list of those not sent.
-std::string recordText(const StoredRecord& s) {
+// A record as the user knows it, for the list of those not sent; a record of
+// a session that the server no longer holds is told by the session's name
+// (its number here says nothing to the user).
+std::string recordText(const StoredRecord& s, const std::string* sessionName = nullptr) {
     const ResultRecord& r = s.record;
     std::string text =
         s.kind == StoredRecord::Test ? "the test" : pv::format("the training run (level %d)", r.TypeOrLevel);
@@ -29,7 +32,9 @@ std::string recordText(const StoredRecord& s) {
     const std::string scoreText = std::isnan(score)      ? "not a number"
                                   : !std::isfinite(score) ? "not finite"
                                                           : pv::formatReal("%.1f", score) + " %";
-    return text + pv::format(" of task %d in session %d, score %s", r.TaskId, r.SessionId, scoreText.c_str());
+    const std::string session =
+        sessionName ? "the session \"" + *sessionName + "\"" : pv::format("session %d", r.SessionId);
+    return text + pv::format(" of task %d in %s, score %s", r.TaskId, session.c_str(), scoreText.c_str());
 }
 
 // Every number of the record is finite (the local database takes no other).
@@ -67,14 +72,33 @@ std::string recordsText(int n) {
     return n == 0 ? std::string("no records") : n == 1 ? std::string("1 record") : pv::format("%d records", n);
 }
 
+// What Synchronize found besides the records it copied.
+std::string foundText(const MirrorCounts& counts) {
+    std::string text;
+    if (!counts.rehomed.empty())
+        text += "\n\nThe central server no longer held these sessions of this account (as after a restore from a "
+                "backup); their records on this computer went to its session of the same name:" +
+                listText(counts.rehomed);
+    for (const ServerRecords& s : counts.elsewhere) {
+        const std::string which = s.identity.empty()
+                                      ? std::string("a central server used before this computer told servers apart")
+                                      : "another central server, the one whose identity is " + s.identity;
+        text += "\n\nThis computer still holds " + recordsText(s.records) + " of this account in sessions of " +
+                which + ". They are not sent to this server: they wait here for their own and go to it at a "
+                        "Synchronize with it.";
+    }
+    return text;
+}
+
 }  // namespace
 
 std::string SynchronizedText(const MirrorCounts& counts) {
     if (counts.sent == 0 && counts.received == 0)
-        return "The Central Server and the Local PC already hold the same data: nothing was to be synchronized.";
+        return "The Central Server and the Local PC already hold the same data: nothing was to be synchronized." +
+               foundText(counts);
     return "The data have been successfully synchronized between the Central Server and the Local PC!\n" +
            recordsText(counts.sent) + " sent to the central server, " + recordsText(counts.received) +
-           " copied from it to this computer.";
+           " copied from it to this computer." + foundText(counts);
 }
 
 void CDataMirror::MirrorAccount(const std::string& accountId) {
@@ -89,8 +113,86 @@ void CDataMirror::MirrorAccount(const std::string& accountId) {
                                          "Local PC.\n\n"
                                        : "The data could not be synchronized between the Central Server and the "
                                          "Local PC.\n\n";
-    pv::messageBox(heading + error, pv::MbOk | pv::MbIconWarning);
+    pv::messageBox(heading + error + foundText(counts), pv::MbOk | pv::MbIconWarning);
 }
+
+namespace {
+
+// The account's records of copies of the server's sessions that the server
+// no longer lists (a session lost with a backup restored, its number perhaps
+// another session's by now) and that it lacks: each session's go to the
+// account's session of the same name on the server, made anew when the
+// server lacks that too, and are filed under it here as well. A record that
+// cannot be brought there is named in `notSent` with the reason; a lost
+// connection stops it all (`lost`). False with `error` when this computer's
+// database fails.
+bool rehome(CCentralServer& server, const std::string& accountId, std::vector<StoredRecord*>& strays,
+            std::vector<SessionInfo>& serverSessions, std::set<int32_t>& ownSessions, MirrorCounts& counts,
+            std::vector<std::string>& notSent, std::string& lost, std::string& error) {
+    const std::string database = CResultsDatabase::DatabasePath();
+    CLocalAccounts accounts(database);
+    std::vector<SessionInfo> copies;
+    if (!accounts.Sessions(accountId, true, copies, error)) return false;
+    std::map<int32_t, std::string> copyName;
+    for (const SessionInfo& c : copies) copyName.emplace(c.id, c.name);
+    std::map<std::string, int32_t> byName;
+    for (const SessionInfo& s : serverSessions) byName.emplace(s.name, s.id);
+    std::map<int32_t, std::vector<StoredRecord*>> bySession;
+    for (StoredRecord* r : strays) bySession[r->record.SessionId].push_back(r);
+    strays.clear();
+    for (auto& [localId, records] : bySession) {
+        const auto named = copyName.find(localId);
+        std::string why = lost;
+        int32_t target = 0;
+        bool made = false;
+        if (why.empty() && server.Identity().empty()) {
+            why = "the central server no longer holds its session, and as it has no identity of its own (it was "
+                  "set up by an earlier version), this computer cannot tell that session from one of another server";
+        } else if (why.empty() && named == copyName.end()) {
+            why = "this computer holds no session for it";
+        } else if (why.empty()) {
+            const auto found = byName.find(named->second);
+            if (found != byName.end()) {
+                target = found->second;
+            } else if (server.CreateSession(named->second, target, why)) {
+                made = true;
+                const SessionInfo session{target, named->second};
+                if (!accounts.PutCentralSessions(accountId, server.Identity(), {session}, error)) return false;
+                serverSessions.push_back(session);
+                byName.emplace(session.name, session.id);
+                ownSessions.insert(session.id);
+            } else {
+                target = 0;
+                if (!server.Answered() || PQstatus(server.Connection()) != CONNECTION_OK) lost = why;
+                why = "the central server no longer holds its session, and could not make the session \"" +
+                      named->second + "\" anew: " + oneLine(why);
+            }
+        }
+        if (target == 0) {
+            for (const StoredRecord* r : records)
+                notSent.push_back(recordText(*r, named == copyName.end() ? nullptr : &named->second) + ": " +
+                                  oneLine(why));
+            continue;
+        }
+        std::vector<StoredRecord> moving;
+        for (const StoredRecord* r : records) moving.push_back(*r);
+        CResultsStore store(database);
+        if (!store.MoveRecords(moving, target)) {
+            error = localProblem(store);
+            return false;
+        }
+        for (StoredRecord* r : records) {
+            r->record.SessionId = target;
+            strays.push_back(r);
+        }
+        counts.rehomed.push_back(pv::format("\"%s\" (%s%s)", named->second.c_str(),
+                                            recordsText(static_cast<int>(records.size())).c_str(),
+                                            made ? ", the session made anew" : ""));
+    }
+    return true;
+}
+
+}  // namespace
 
 bool CDataMirror::Mirror(const std::string& accountId, MirrorCounts& counts, std::string& error) {
     CCentralServer* server = CAccountDesk::Server();
@@ -102,40 +204,38 @@ bool CDataMirror::Mirror(const std::string& accountId, MirrorCounts& counts, std
 
     // The local copies of the account's sessions first: they tell its
     // central records from those of a Local PC account of the same name.
-    const std::string database = CResultsDatabase::DatabasePath();
-    std::vector<SessionInfo> sessions;
-    if (!server->Sessions(sessions, error)) return false;
     // Each holds its own id here, a copy of another server's or account's
     // session moving aside. A record of the server is stored here only under
     // one of these: any other session id (one of the Local PC mode's, or one
     // the server did not list as the account's) would put it into someone
     // else's data.
-    std::set<int32_t> ownSessions;
+    const std::string database = CResultsDatabase::DatabasePath();
+    std::vector<SessionInfo> sessions;
+    if (!server->Sessions(sessions, error)) return false;
     CLocalAccounts accounts(database);
-    for (const SessionInfo& s : sessions) {
-        if (!accounts.PutCentralSession(accountId, server->Identity(), s, error)) return false;
-        ownSessions.insert(s.id);
-    }
+    if (!accounts.PutCentralSessions(accountId, server->Identity(), sessions, error)) return false;
+    std::set<int32_t> ownSessions;
+    for (const SessionInfo& s : sessions) ownSessions.insert(s.id);
 
     std::vector<StoredRecord> local, remote;
     std::vector<TaskDefinition> localTasks, remoteTasks;
     {
         CResultsStore store(database);
-        if (!store.ListCentralRecords(accountId, server->Identity(), local)) {
+        std::vector<std::pair<std::string, int>> elsewhere;
+        if (!store.ListCentralRecords(accountId, server->Identity(), local) || !store.ListTaskDefinitions(localTasks) ||
+            !store.CountRecordsOfOtherServers(accountId, server->Identity(), elsewhere)) {
             error = localProblem(store);
             return false;
         }
-        if (!store.ListTaskDefinitions(localTasks)) {
-            error = localProblem(store);
-            return false;
-        }
+        for (const auto& [identity, n] : elsewhere) counts.elsewhere.push_back(ServerRecords{identity, n});
     }
     if (!server->ListRecords(remote, error) || !server->ListTaskDefinitions(remoteTasks, error)) return false;
 
-    std::set<std::string> localKeys, remoteKeys;
+    std::set<std::string> localKeys;
+    std::map<std::string, int32_t> remoteKeys;  // the account's records on the server: key, session
     for (const StoredRecord& r : local) localKeys.insert(r.uid);
     for (const StoredRecord& r : remote)
-        if (r.accountId == accountId) remoteKeys.insert(r.uid);
+        if (r.accountId == accountId) remoteKeys.emplace(r.uid, r.record.SessionId);
     // The server's records that this computer lacks; one whose numbers are
     // not all finite is passed over (the server keeps it as it is).
     std::vector<const StoredRecord*> toReceive;
@@ -151,27 +251,50 @@ bool CDataMirror::Mirror(const std::string& accountId, MirrorCounts& counts, std
     }
     counts.notReceived = static_cast<int>(notReceived.size() + notOwnSession.size());
 
-    // To the server: every record it lacks. One it refuses stays here and is
-    // named; the others still go. A lost connection ends the sending.
+    // To the server: every record it lacks, those of sessions it no longer
+    // holds under the account's session of the same name. One it refuses
+    // stays here and is named; the others still go. A lost connection ends
+    // the sending.
     std::vector<std::string> notSent;
-    int toSend = 0;
     std::string lost;
-    for (const StoredRecord& r : local) {
-        if (remoteKeys.count(r.uid)) continue;
-        ++toSend;
+    std::vector<StoredRecord*> toSend, strays;
+    // A record of a session that the server no longer holds, which the server
+    // holds already (another computer brought it back), is filed here under
+    // the server's session of it.
+    std::map<int32_t, std::vector<StoredRecord>> refile;
+    for (StoredRecord& r : local) {
+        const auto held = remoteKeys.find(r.uid);
+        if (held == remoteKeys.end())
+            (ownSessions.count(r.record.SessionId) ? toSend : strays).push_back(&r);
+        else if (!ownSessions.count(r.record.SessionId) && ownSessions.count(held->second))
+            refile[held->second].push_back(r);
+    }
+    for (const auto& [session, records] : refile) {
+        CResultsStore store(database);
+        if (!store.MoveRecords(records, session)) {
+            error = localProblem(store);
+            return false;
+        }
+    }
+    const int lacking = static_cast<int>(toSend.size() + strays.size());
+    if (!strays.empty() &&
+        !rehome(*server, accountId, strays, sessions, ownSessions, counts, notSent, lost, error))
+        return false;
+    toSend.insert(toSend.end(), strays.begin(), strays.end());
+    for (const StoredRecord* r : toSend) {
         std::string why = lost;
         if (lost.empty()) {
-            if (server->StoreRecord(r, why)) {
+            if (server->StoreRecord(*r, why)) {
                 ++counts.sent;
                 continue;
             }
             if (!server->Answered() || PQstatus(server->Connection()) != CONNECTION_OK) lost = why;
         }
-        notSent.push_back(recordText(r) + ": " + oneLine(why));
+        notSent.push_back(recordText(*r) + ": " + oneLine(why));
     }
     counts.notSent = static_cast<int>(notSent.size());
     if (!lost.empty()) {
-        error = notSentText(notSent, toSend);
+        error = notSentText(notSent, lacking);
         return false;
     }
 
@@ -196,7 +319,7 @@ bool CDataMirror::Mirror(const std::string& accountId, MirrorCounts& counts, std
         ++counts.received;
     }
     std::vector<std::string> problems;
-    if (!notSent.empty()) problems.push_back(notSentText(notSent, toSend));
+    if (!notSent.empty()) problems.push_back(notSentText(notSent, lacking));
     if (!notReceived.empty()) {
         const int n = static_cast<int>(notReceived.size());
         problems.push_back(pv::format("The central server %s holds %d %s of this account with numbers that are not "

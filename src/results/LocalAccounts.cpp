@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <unordered_map>
+
 #include "results/PasswordHash.h"
 #include "results/ResultsDatabase.h"
 #include "results/ResultsSqlite.h"
@@ -164,37 +166,9 @@ int moveSession(sqlite3* db, long long from, long long to) {
     return SQLITE_OK;
 }
 
-// The local id of the copy of the server's session, 0 when there is none:
-// one of that server, else one kept before the servers were told apart
-// whose name agrees too (the one at its own id first). Found by the
-// central id (the index SessionByCentralId), not through an account's
-// sessions, however many it has.
-int copyOf(sqlite3* db, const std::string& accountId, const std::string& server, const SessionInfo& session,
-           long long& id) {
-    id = 0;
-    pv::SqlStatement st(db, "SELECT SESSIONID FROM Session WHERE CENTRAL=1 AND CENTRALID=?1 AND +ACCOUNTID=?2"
-                            " AND (SERVER=?3 OR (SERVER='' AND NAME=?4))"
-                            " ORDER BY SERVER<>?3, SESSIONID<>?1 LIMIT 1;");
-    if (st.prepared() != SQLITE_OK) return st.prepared();
-    st.bind(1, static_cast<long long>(session.id));
-    st.bindText(2, accountId);
-    st.bindRaw(3, server);
-    st.bindText(4, session.name);
-    const int rc = st.step();
-    if (rc == SQLITE_ROW) id = st.integer(0);
-    return rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_OK : rc;
-}
-
-// Whatever else holds the session's id moves aside to the next free id of
-// the Local PC mode's range.
-int clearId(sqlite3* db, long long id, long long own) {
-    pv::SqlStatement held(db, "SELECT 1 FROM Session WHERE SESSIONID=?1 AND SESSIONID<>?2;");
-    if (held.prepared() != SQLITE_OK) return held.prepared();
-    held.bind(1, id);
-    held.bind(2, own);
-    const int rc = held.step();
-    if (rc == SQLITE_DONE) return SQLITE_OK;
-    if (rc != SQLITE_ROW) return rc;
+// The copy at `id` moves aside with its records to the next free id of the
+// Local PC mode's range.
+int moveAside(sqlite3* db, long long id) {
     pv::SqlStatement next(db, "SELECT max(?1, coalesce(max(SESSIONID) + 1, ?1)) FROM Session WHERE SESSIONID >= ?1;");
     if (next.prepared() != SQLITE_OK) return next.prepared();
     next.bind(1, static_cast<long long>(FirstLocalSessionId));
@@ -202,31 +176,106 @@ int clearId(sqlite3* db, long long id, long long own) {
     return moveSession(db, id, next.integer(0));
 }
 
+// Putting copies of a server's sessions: the statements of the common steps,
+// prepared once for a whole list of sessions.
+class SessionCopies {
+public:
+    explicit SessionCopies(sqlite3* db)
+        : db_(db),
+          // The local id of the copy of the server's session: one of that
+          // server under the same name (a session of another name that got
+          // the id, as after a restore from a backup, is another session),
+          // else one kept before the servers were told apart whose name
+          // agrees too; the one at its own id first. A server without an
+          // identity tells its sessions by id and account only. Found by the
+          // central id (the index SessionByCentralId), however many sessions
+          // the account has.
+          copy_(db, "SELECT SESSIONID FROM Session WHERE CENTRAL=1 AND CENTRALID=?1 AND +ACCOUNTID=?2"
+                    " AND ((SERVER=?3 AND (?3='' OR NAME=?4)) OR (SERVER='' AND NAME=?4))"
+                    " ORDER BY SERVER<>?3, SESSIONID<>?1 LIMIT 1;"),
+          held_(db, "SELECT 1 FROM Session WHERE SESSIONID=?1 AND SESSIONID<>?2;"),
+          update_(db, "UPDATE Session SET NAME=?3, SERVER=?4 WHERE SESSIONID=?1;"),
+          insert_(db, "INSERT INTO Session(SESSIONID, ACCOUNTID, NAME, CENTRAL, SERVER, CENTRALID)"
+                      " VALUES(?1, ?2, ?3, 1, ?4, ?1);") {}
+
+    int prepared() const {
+        for (const pv::SqlStatement* st : {&copy_, &held_, &update_, &insert_})
+            if (st->prepared() != SQLITE_OK) return st->prepared();
+        return SQLITE_OK;
+    }
+
+    // The copies of the server's sessions that hold their own ids already, by id, with their names.
+    int inPlace(const std::string& accountId, const std::string& server) {
+        pv::SqlStatement st(db_, "SELECT SESSIONID, NAME FROM Session WHERE ACCOUNTID=?1 AND CENTRAL=1 AND SERVER=?2"
+                                 " AND CENTRALID=SESSIONID;");
+        if (st.prepared() != SQLITE_OK) return st.prepared();
+        st.bindText(1, accountId);
+        st.bindRaw(2, server);
+        int rc;
+        while ((rc = st.step()) == SQLITE_ROW) inPlace_.emplace(st.integer(0), st.text(1));
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+
+    int put(const std::string& accountId, const std::string& server, const SessionInfo& session) {
+        const long long id = session.id;
+        if (const auto it = inPlace_.find(id); it != inPlace_.end() && it->second == session.name) return SQLITE_OK;
+        long long copy = 0;
+        copy_.reset();
+        copy_.bind(1, id);
+        copy_.bindText(2, accountId);
+        copy_.bindRaw(3, server);
+        copy_.bindText(4, session.name);
+        int rc = copy_.step();
+        if (rc == SQLITE_ROW) copy = copy_.integer(0);
+        else if (rc != SQLITE_DONE) return rc;
+        copy_.reset();
+        // Whatever else holds the session's id moves aside.
+        held_.reset();
+        held_.bind(1, id);
+        held_.bind(2, copy);
+        rc = held_.step();
+        held_.reset();
+        if (rc == SQLITE_ROW) rc = moveAside(db_, id);
+        else if (rc == SQLITE_DONE) rc = SQLITE_OK;
+        if (rc == SQLITE_OK && copy != 0 && copy != id) rc = moveSession(db_, copy, id);
+        if (rc != SQLITE_OK) return rc;
+        pv::SqlStatement& st = copy != 0 ? update_ : insert_;
+        st.reset();
+        st.bind(1, id);
+        st.bindText(2, accountId);
+        st.bindText(3, session.name);
+        st.bindRaw(4, server);
+        rc = st.step();
+        st.reset();
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+
+private:
+    sqlite3* db_;
+    pv::SqlStatement copy_, held_, update_, insert_;
+    std::unordered_map<long long, std::string> inPlace_;
+};
+
 }  // namespace
 
 bool CLocalAccounts::PutCentralSession(const std::string& accountId, const std::string& server,
                                       const SessionInfo& session, std::string& error) {
+    return PutCentralSessions(accountId, server, {session}, error);
+}
+
+bool CLocalAccounts::PutCentralSessions(const std::string& accountId, const std::string& server,
+                                       const std::vector<SessionInfo>& sessions, std::string& error) {
     CResultsStore store(path_);
     sqlite3* db = openDatabase(store, error);
     if (!db) return false;
     if (sqlite3_exec(db, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr) != SQLITE_OK) return sqlFailed(db, error);
-    const long long id = session.id;
-    long long copy = 0;
-    int rc = copyOf(db, accountId, server, session, copy);
-    if (rc == SQLITE_OK) rc = clearId(db, id, copy);
-    if (rc == SQLITE_OK && copy != 0 && copy != id) rc = moveSession(db, copy, id);
-    if (rc == SQLITE_OK) {
-        pv::SqlStatement st(db, copy != 0 ? "UPDATE Session SET NAME=?3, SERVER=?4 WHERE SESSIONID=?1;"
-                                          : "INSERT INTO Session(SESSIONID, ACCOUNTID, NAME, CENTRAL, SERVER, CENTRALID)"
-                                            " VALUES(?1, ?2, ?3, 1, ?4, ?1);");
-        rc = st.prepared();
-        if (rc == SQLITE_OK) {
-            st.bind(1, id);
-            st.bindText(2, accountId);
-            st.bindText(3, session.name);
-            st.bindRaw(4, server);
-            rc = st.step() == SQLITE_DONE ? SQLITE_OK : SQLITE_ERROR;
-        }
+    int rc = SQLITE_OK;
+    {
+        SessionCopies copies(db);
+        rc = copies.prepared();
+        // A list is checked against the copies in place in one read; a single session is looked up by its id.
+        if (rc == SQLITE_OK && sessions.size() > 1) rc = copies.inPlace(accountId, server);
+        for (std::size_t i = 0; rc == SQLITE_OK && i < sessions.size(); ++i) rc = copies.put(accountId, server, sessions[i]);
     }
     if (rc == SQLITE_OK && sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
     sqlFailed(db, error);

@@ -42,11 +42,18 @@ public:
     // that the records of a run in it are filed here under it. A copy of
     // another server's or another account's session that holds that id is
     // moved aside with its records (to an id of the Local PC mode's range),
-    // and one of this session that was moved aside comes back. A copy kept
-    // before the servers were told apart is taken for this session when id,
-    // account and name agree (id and account, for a server without identity).
+    // and one of this session that was moved aside comes back. So is a copy
+    // of another session of the same server, account and id but another name
+    // (a session lost with a server restored from a backup, whose id went to
+    // a new session). A copy kept before the servers were told apart is
+    // taken for this session when id, account and name agree. (A server
+    // without an identity tells its sessions by id and account only.)
     bool PutCentralSession(const std::string& accountId, const std::string& server, const SessionInfo& session,
                            std::string& error);
+    // The same for a whole list of sessions, in one transaction; a copy
+    // that holds its own id and name already is left as it is.
+    bool PutCentralSessions(const std::string& accountId, const std::string& server,
+                            const std::vector<SessionInfo>& sessions, std::string& error);
 
 private:
     std::string path_;

@@ -369,10 +369,9 @@ int CResultsStore::ListCentralRecords(const std::string& accountId, const std::s
         Statement st(db_, "SELECT 1 FROM pragma_table_info('Test') WHERE name='Notes';");
         return st.prepared() == SQLITE_OK && st.step() == SQLITE_ROW;
     }();
-    // The copies of the server's sessions that hold their own ids here (a
-    // copy of another server's session that held the id is moved aside).
+    // The copies of the server's sessions, at their own ids or moved aside.
     const char* const centralSessions =
-        "SELECT SESSIONID FROM Session WHERE ACCOUNTID=?1 AND CENTRAL=1 AND SERVER=?2 AND CENTRALID=SESSIONID";
+        "SELECT SESSIONID FROM Session WHERE ACCOUNTID=?1 AND CENTRAL=1 AND SERVER=?2";
     // Each kind's records: the key, then the kind's own columns.
     struct Listing {
         int kind;
@@ -413,6 +412,58 @@ int CResultsStore::ListCentralRecords(const std::string& accountId, const std::s
 }
 
 int CResultsStore::InsertStoredRecord(StoredRecord record) { return insertRecord(record); }
+
+int CResultsStore::MoveRecords(const std::vector<StoredRecord>& records, int32_t sessionId) {
+    if (!open(Need::Write, 1)) return 0;
+    int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return failSqlite(rc);
+    {
+        // Each record by its key, only from the session and account it was listed under.
+        Statement tests(db_, "UPDATE Test SET SESSIONID=?4 WHERE ACCOUNTID=?1 AND SESSIONID=?2"
+                             " AND TESTID=(SELECT RECORDID FROM RecordKey WHERE KIND=0 AND UID=?3);");
+        Statement trainings(db_, "UPDATE Training SET SESSIONID=?4 WHERE ACCOUNTID=?1 AND SESSIONID=?2"
+                                 " AND TRAININGID=(SELECT RECORDID FROM RecordKey WHERE KIND=1 AND UID=?3);");
+        rc = tests.prepared() != SQLITE_OK ? tests.prepared() : trainings.prepared();
+        bool missing = false;
+        for (std::size_t i = 0; rc == SQLITE_OK && !missing && i < records.size(); ++i) {
+            const StoredRecord& r = records[i];
+            Statement& st = r.kind == StoredRecord::Test ? tests : trainings;
+            st.reset();
+            st.bindText(1, r.accountId);
+            st.bind(2, static_cast<long long>(r.record.SessionId));
+            st.bindRaw(3, r.uid);
+            st.bind(4, static_cast<long long>(sessionId));
+            rc = st.step();
+            if (rc == SQLITE_DONE) rc = SQLITE_OK;
+            missing = rc == SQLITE_OK && sqlite3_changes(db_) != 1;
+        }
+        if (missing) {
+            sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
+            return fail(StoreFailure::Other, "a record to be filed under another session is no longer there");
+        }
+    }
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT;", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) return 1;
+    failSqlite(rc);
+    sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
+    return 0;
+}
+
+int CResultsStore::CountRecordsOfOtherServers(const std::string& accountId, const std::string& server,
+                                              std::vector<std::pair<std::string, int>>& out) {
+    if (!open(Need::Read, 1)) return failure_ == StoreFailure::Other ? 1 : 0;  // no database yet: no record
+    Statement st(db_, "SELECT SERVER, n FROM (SELECT s.SERVER, sum("
+                      "(SELECT count(*) FROM Test t WHERE t.SESSIONID=s.SESSIONID AND t.ACCOUNTID=s.ACCOUNTID) +"
+                      " (SELECT count(*) FROM Training t WHERE t.SESSIONID=s.SESSIONID AND t.ACCOUNTID=s.ACCOUNTID))"
+                      " AS n FROM Session s WHERE s.ACCOUNTID=?1 AND s.CENTRAL=1 AND s.SERVER<>?2 GROUP BY s.SERVER)"
+                      " WHERE n > 0 ORDER BY SERVER;");
+    if (st.prepared() != SQLITE_OK) return failSqlite(st.prepared());
+    st.bindText(1, accountId);
+    st.bindRaw(2, server);
+    int rc;
+    while ((rc = st.step()) == SQLITE_ROW) out.emplace_back(st.raw(0), static_cast<int>(st.integer(1)));
+    return rc == SQLITE_DONE ? 1 : failSqlite(rc);
+}
 
 int CResultsStore::ListTaskDefinitions(std::vector<TaskDefinition>& out) {
     if (!open(Need::Read, 1)) return failure_ == StoreFailure::Other ? 1 : 0;  // no database yet: no task

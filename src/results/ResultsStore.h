@@ -28,6 +28,7 @@
 //        and the central server never stores a record twice.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "results/ResultsDatabase.h"
@@ -95,14 +96,22 @@ public:
     int FetchTrainingRecords(int32_t sessionId, int32_t taskId, std::string& xml);
 
     // Every record of the account's sessions of the central server `server`
-    // (its identity; the local copies of them) with its key, oldest first
-    // (tests, then training runs); records without a key get one. Records of
-    // a Local PC account of the same name, or of another server's sessions,
-    // are not among them.
+    // (its identity; the local copies of them, at their own ids or moved
+    // aside) with its key, oldest first (tests, then training runs); records
+    // without a key get one. Records of a Local PC account of the same name,
+    // or of another server's sessions, are not among them.
     int ListCentralRecords(const std::string& accountId, const std::string& server, std::vector<StoredRecord>& out);
     // Stores a copy of a record under its key; a key already present stores
     // nothing and succeeds.
     int InsertStoredRecord(StoredRecord record);
+    // Files the records (each by its kind and key, as listed: under its
+    // account and session) under another session, all or none.
+    int MoveRecords(const std::vector<StoredRecord>& records, int32_t sessionId);
+    // How many records the account holds here in copies of sessions of
+    // central servers other than `server`, by the identity of each ("" for
+    // copies kept before the servers were told apart).
+    int CountRecordsOfOtherServers(const std::string& accountId, const std::string& server,
+                                   std::vector<std::pair<std::string, int>>& out);
     int ListTaskDefinitions(std::vector<TaskDefinition>& out);
     // The open database for the account tables (nullptr on failure; see
     // LastFailure). It stays owned by this object.

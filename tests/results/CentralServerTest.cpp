@@ -21,7 +21,7 @@
 #include "results/LocalAccounts.h"
 #include "results/ResultsDatabase.h"
 #include "results/ResultsStore.h"
-#include "support/ClinicComputer.h"
+#include "support/CentralComputer.h"
 #include "support/LocalServerSettings.h"
 #include "support/PgCluster.h"
 #include "support/TestFolder.h"
@@ -34,78 +34,7 @@ pvtest::PgCluster*& cluster = pvtest::ClusterSuite::cluster;
 
 class CentralServer : public pvtest::ClusterSuite {};
 
-// A log-in dialog driven by a script: sign in, make or pick a session.
-struct ScriptedLogIn {
-    std::string account, password, session;
-    std::string* error;
-    int operator()(CAccountDesk& desk) {
-        if (!desk.SignIn(account, password, *error)) return 0;
-        std::vector<SessionInfo> sessions;
-        if (!desk.Sessions(sessions, *error)) return 0;
-        for (const SessionInfo& s : sessions)
-            if (s.name == session) return desk.ChooseSession(s.id) ? 1 : 0;
-        int32_t id = 0;
-        if (!desk.CreateSession(session, id, *error)) return 0;
-        return desk.ChooseSession(id) ? 1 : 0;
-    }
-};
-
-// One computer of the clinic: its own program folder and document, set to
-// the test cluster.
-struct Computer : pvtest::ClinicComputer {
-    explicit Computer(int port, const std::string& extra = "") : ClinicComputer(port, extra) {
-        doc->ChoiceCount = 2;
-        doc->TestCode = 701;
-        doc->TestName = "LONGVOWELS";
-        doc->ChoiceLabels[0] = "a";
-        doc->ChoiceLabels[1] = "e";
-    }
-    bool logIn(const std::string& account, const std::string& password, const std::string& session) {
-        return logInBy(ScriptedLogIn{account, password, session, &error}, account);
-    }
-    // The end of a test run with this score: the record goes to the databases.
-    int finishRun(double score, int diagonal) {
-        doc->RunScore = score;
-        doc->ConfusionMatrix[0][0] = diagonal;
-        doc->ConfusionMatrix[1][1] = diagonal;
-        doc->ConfusionMatrix[0][1] = 1;
-        return doc->SaveRunToResultsDatabase(120);
-    }
-    // A test record kept only on this computer (as when the server could not
-    // be reached); its key.
-    std::string keepLocally(const std::string& account, int32_t session, float score) {
-        std::string uid;
-        CResultsStore store(folder->file("velk.mdb"));
-        EXPECT_EQ(store.StoreTestResult(0, 120, 0, score, 46000.5, "1 0 0 1", 1, 80.0f, 0.0f, "", 701, session, account,
-                                        &uid),
-                  1);
-        return uid;
-    }
-    std::vector<std::string> localColumn(const std::string& sql) {
-        sqlite3* db = nullptr;
-        sqlite3_open(folder->file("velk.mdb").c_str(), &db);
-        sqlite3_stmt* st = nullptr;
-        std::vector<std::string> out;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK)
-            while (sqlite3_step(st) == SQLITE_ROW)
-                out.push_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-        sqlite3_finalize(st);
-        sqlite3_close(db);
-        return out;
-    }
-    int localCount(const char* table = "Test") {
-        sqlite3* db = nullptr;
-        sqlite3_open(folder->file("velk.mdb").c_str(), &db);
-        sqlite3_stmt* st = nullptr;
-        int n = -1;
-        const std::string sql = std::string("SELECT count(*) FROM ") + table + ";";
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-            n = sqlite3_column_int(st, 0);
-        sqlite3_finalize(st);
-        sqlite3_close(db);
-        return n;
-    }
-};
+using Computer = pvtest::CentralComputer;
 
 using pvtest::query;
 using pvtest::refused;
@@ -463,18 +392,20 @@ TEST_F(CentralServer, SynchronizeSendsTheCentralRecordsPastALocalAccountOfTheSam
     pc.keepLocally("gus", localSession, 11.0f);
 
     ASSERT_TRUE(pc.logIn("gus", "pw", "Monday")) << pc.error;
-    // A copy of a central session that the server does not have (any more).
-    ASSERT_TRUE(local.PutCentralSession("gus", CAccountDesk::Server()->Identity(), SessionInfo{999999, "Gone"}, error))
-        << error;
-    pc.keepLocally("gus", 999999, 22.0f);
+    // A record that a rule of the server's administrator refuses.
+    ASSERT_EQ(cluster->superExec("ALTER TABLE pravolin.test ADD CONSTRAINT not_22 CHECK (correct <> 22) NOT VALID;"),
+              "");
+    pc.keepLocally("gus", pc.doc->CurrentSessionId, 22.0f);
     pc.keepLocally("gus", pc.doc->CurrentSessionId, 33.0f);
 
     pc.sink->clear();
     pc.doc->OnSynchronize();
+    ASSERT_EQ(cluster->superExec("ALTER TABLE pravolin.test DROP CONSTRAINT not_22;"), "");
     ASSERT_EQ(pc.sink->entries().size(), 1u);
     const std::string message = pc.sink->entries()[0].text;
     EXPECT_NE(message.find("1 of the 2 records"), std::string::npos) << message;
-    EXPECT_NE(message.find("the test of task 701 in session 999999, score 22.0 %: The central server"),
+    EXPECT_NE(message.find("the test of task 701 in session " + std::to_string(pc.doc->CurrentSessionId) +
+                           ", score 22.0 %: The central server"),
               std::string::npos)
         << message;
     EXPECT_NE(message.find("refused"), std::string::npos) << message;

@@ -157,6 +157,38 @@ std::string PgCluster::superExec(const std::string& sql, const std::vector<std::
     return error;
 }
 
+bool PgCluster::backUp(const std::string& name) {
+    std::string out;
+    const bool ok = run({bin_ + "/pg_dump", "-h", dir_, "-p", std::to_string(port_), "-U", "postgres", "-d", "pravolin",
+                         "-Fc", "-f", dir_ + "/" + name},
+                        &out);
+    if (!ok) ADD_FAILURE() << "pg_dump failed:\n" << out;
+    return ok;
+}
+
+bool PgCluster::restore(const std::string& name) {
+    PGconn* c = superConnect("postgres");
+    bool ok = true;
+    for (const char* sql : {"DROP DATABASE pravolin WITH (FORCE);",
+                            "CREATE DATABASE pravolin ENCODING 'UTF8' TEMPLATE template0;"}) {
+        PGresult* r = PQexec(c, sql);
+        if (ok && PQresultStatus(r) != PGRES_COMMAND_OK) {
+            ADD_FAILURE() << PQerrorMessage(c);
+            ok = false;
+        }
+        PQclear(r);
+    }
+    PQfinish(c);
+    std::string out;
+    if (ok && !run({bin_ + "/pg_restore", "-h", dir_, "-p", std::to_string(port_), "-U", "postgres", "-d", "pravolin",
+                    "--exit-on-error", dir_ + "/" + name},
+                   &out)) {
+        ADD_FAILURE() << "pg_restore failed:\n" << out;
+        ok = false;
+    }
+    return ok;
+}
+
 bool PgCluster::enableTls(std::string& root, std::string& otherRoot) {
     const std::string tls = dir_ + "/tls";
     std::string out;

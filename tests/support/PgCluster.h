@@ -45,6 +45,12 @@ public:
     // authority of the cluster's own (openssl makes them): that
     // authority's certificate in `root`, another authority's in `otherRoot`.
     bool enableTls(std::string& root, std::string& otherRoot);
+    // A backup of the database "pravolin" (pg_dump) under `name` in the
+    // cluster's folder, and the database put back from one as a clinic
+    // restores a backup: dropped (its connections ended), made anew and
+    // filled by pg_restore. The roles are the cluster's and stay.
+    bool backUp(const std::string& name);
+    bool restore(const std::string& name);
     // Puts a line first in pg_hba.conf and has the server read it again.
     bool addHbaLine(const std::string& line);
     // A connection over TCP as `user` (nullptr when refused; `error` says why).

@@ -1,0 +1,211 @@
+// A central server restored from a backup, and a server set up anew, against
+// real PostgreSQL clusters of the test's own: the records that a computer
+// holds of sessions the server no longer has are brought back to the server
+// under their listener's session of the same name, or named at every
+// Synchronize, and never filed under another listener or another session.
+#include <gtest/gtest.h>
+
+#include <libpq-fe.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/MessageSink.h"
+#include "results/AccountDesk.h"
+#include "support/CentralComputer.h"
+#include "support/CentralLogIn.h"
+#include "support/LocalServerSettings.h"
+#include "support/PgCluster.h"
+
+namespace {
+
+pvtest::PgCluster*& cluster = pvtest::ClusterSuite::cluster;
+
+class CentralRestore : public pvtest::ClusterSuite {};
+
+using Computer = pvtest::CentralComputer;
+
+// The rows of `sql` (first column) on `server` as the listener `account` (password "pw").
+std::vector<std::string> asListener(pvtest::PgCluster& server, const std::string& account, const std::string& sql) {
+    std::string error;
+    PGconn* c = server.connectAs(account, "pw", error);
+    if (!c) return {"ERROR: " + error};
+    std::vector<std::string> rows = pvtest::query(c, sql);
+    PQfinish(c);
+    return rows;
+}
+
+// What Synchronize from the Server menu tells the user.
+std::vector<std::string> synchronize(Computer& pc) {
+    pc.sink->clear();
+    pc.doc->OnSynchronize();
+    return pc.sink->texts();
+}
+
+const char* const Same =
+    "The Central Server and the Local PC already hold the same data: nothing was to be synchronized.";
+
+// Bea's session "Monday" and its two records (one sent at the end of its
+// run, one kept on this computer only) are younger than the backup that the
+// clinic restores; the restored server gives Monday's number to the next new
+// session, another listener's or Bea's own. Bea's next Synchronize sends both
+// records under a session "Monday" of hers that the server makes anew, once
+// (or under the one another computer of hers made anew already, which holds
+// the record it brought back), and files them here under it; the listener
+// who got the number receives none of them. When the server can make her no
+// session, the records are named at every Synchronize and the success
+// message never comes.
+TEST_F(CentralRestore, RecordsOfASessionTheBackupLostGoBackUnderTheListenersSessionOfThatName) {
+    struct Case {
+        const char* what;
+        const char* bea;
+        const char* taker;  // whose new session takes Monday's number
+        const char* takersSession;
+        bool noNewSession;  // Bea's account has taken as many session numbers as it may
+        bool broughtBack;   // another computer of Bea's made Monday anew with the run it held
+    };
+    for (const Case& c : {Case{"another listener", "bea1", "cy1", "Tuesday", false, false},
+                          Case{"the same listener", "bea2", "bea2", "Friday", false, false},
+                          Case{"no session can be made", "bea3", "cy3", "Tuesday", true, false},
+                          Case{"brought back by another computer", "bea4", "cy4", "Tuesday", false, true}}) {
+        SCOPED_TRACE(c.what);
+        const std::string bea = c.bea, taker = c.taker;
+        ASSERT_TRUE(cluster->addListener(bea, "B", "Bea", "pw"));
+        if (taker != bea) {
+            ASSERT_TRUE(cluster->addListener(taker, "C", "Cy", "pw"));
+        }
+        Computer pc(cluster->port());
+        ASSERT_TRUE(pc.logIn(bea, "pw", "Early")) << pc.error;
+        ASSERT_EQ(pc.finishRun(50.0, 2), 1);
+        ASSERT_TRUE(cluster->backUp("clinic.dump"));
+
+        ASSERT_TRUE(pc.logIn(bea, "pw", "Monday")) << pc.error;
+        const int32_t monday = pc.doc->CurrentSessionId;
+        ASSERT_EQ(pc.finishRun(70.0, 3), 1);
+        pc.keepLocally(bea, monday, 75.0f);  // a run the server did not get
+        ASSERT_TRUE(cluster->restore("clinic.dump"));
+        if (c.noNewSession) {
+            ASSERT_EQ(cluster->superExec("SELECT setval(('pravolin.session_ids_of_' || oid)::regclass, 100000)"
+                                         " FROM pg_roles WHERE rolname = $1;",
+                                         {bea}),
+                      "");
+        }
+        ASSERT_TRUE(pc.logIn(taker, "pw", c.takersSession)) << pc.error;
+        ASSERT_EQ(pc.doc->CurrentSessionId, monday) << "the restored server gave the number to another session";
+        if (taker == bea) {
+            ASSERT_EQ(pc.finishRun(90.0, 4), 1);
+        }
+
+        if (c.broughtBack) {
+            const std::vector<std::string> uid = pc.localColumn(
+                "SELECT k.UID FROM RecordKey k JOIN Test t ON k.KIND = 0 AND k.RECORDID = t.TESTID WHERE t.PCTCORRECT = 70;");
+            ASSERT_EQ(uid.size(), 1u);
+            const std::vector<std::string> made =
+                asListener(*cluster, bea, "INSERT INTO pravolin.session(name) VALUES ('Monday') RETURNING sessionid;");
+            ASSERT_EQ(made.size(), 1u);
+            ASSERT_FALSE(pvtest::refused(made)) << made[0];
+            const std::vector<std::string> sent =
+                asListener(*cluster, bea, "INSERT INTO pravolin.test(uid, sessionid, taskid, matrix, correct, time)"
+                                          " VALUES ('" + uid[0] + "', " + made[0] + ", 701, '3 1 0 3', 70, 120);");
+            ASSERT_TRUE(sent.empty()) << sent[0];
+        }
+        ASSERT_TRUE(pc.logIn(bea, "pw", "Early")) << pc.error;
+        const std::string beasRows = "SELECT s.name || ' ' || t.correct FROM pravolin.test t JOIN pravolin.session s"
+                                     " USING (sessionid) ORDER BY t.id;";
+        if (c.noNewSession) {
+            for (int round = 0; round < 2; ++round) {
+                const std::vector<std::string> told = synchronize(pc);
+                ASSERT_EQ(told.size(), 1u);
+                EXPECT_EQ(told[0].rfind("Not all the data could be synchronized", 0), 0u) << told[0];
+                EXPECT_NE(told[0].find("2 of the 2 records of this account that the central server lacked could not be"
+                                       " sent"),
+                          std::string::npos)
+                    << told[0];
+                EXPECT_NE(told[0].find("the test of task 701 in the session \"Monday\", score 70.0 %: the central "
+                                       "server no longer holds its session, and could not make the session "
+                                       "\"Monday\" anew"),
+                          std::string::npos)
+                    << told[0];
+                EXPECT_NE(told[0].find("score 75.0 %"), std::string::npos) << told[0];
+            }
+            EXPECT_EQ(asListener(*cluster, bea, beasRows), std::vector<std::string>{"Early 50"});
+        } else {
+            EXPECT_EQ(synchronize(pc),
+                      std::vector<std::string>{
+                          "The data have been successfully synchronized between the Central Server and the Local "
+                          "PC!\n" +
+                          std::string(c.broughtBack ? "1 record" : "2 records") +
+                          " sent to the central server, no records copied from it to this computer.\n\n"
+                          "The central server no longer held these sessions of this account (as after a restore from "
+                          "a backup); their records on this computer went to its session of the same name:\n- " +
+                          (c.broughtBack ? "\"Monday\" (1 record)" : "\"Monday\" (2 records, the session made anew)")});
+            std::vector<std::string> expected{"Early 50", "Monday 70", "Monday 75"};
+            if (taker == bea) expected.insert(expected.begin() + 1, "Friday 90");
+            EXPECT_EQ(asListener(*cluster, bea, beasRows), expected);
+            EXPECT_EQ(synchronize(pc), std::vector<std::string>{Same});
+            // Here too both records are the server's Monday's.
+            EXPECT_EQ(pc.localColumn("SELECT SESSIONID FROM Test WHERE ACCOUNTID = '" + bea +
+                                     "' AND PCTCORRECT IN (70, 75) GROUP BY SESSIONID;"),
+                      asListener(*cluster, bea, "SELECT sessionid FROM pravolin.session WHERE name = 'Monday';"));
+        }
+        // The session that took the number holds nothing of Bea's lost session, here or on the server.
+        const std::string onTheNumber = "SELECT accountid || ' ' || correct FROM pravolin.test WHERE sessionid = " +
+                                        std::to_string(monday) + " ORDER BY id;";
+        std::vector<std::string> takersOwn;
+        if (taker == bea) takersOwn = {bea + " 90"};
+        pvtest::PgCluster& server = *cluster;
+        EXPECT_EQ(asListener(server, taker, onTheNumber), takersOwn);
+        EXPECT_EQ(pc.localColumn("SELECT ACCOUNTID || ' ' || PCTCORRECT FROM Test WHERE SESSIONID = " +
+                                 std::to_string(monday) + " ORDER BY TESTID;"),
+                  takersOwn.empty() ? std::vector<std::string>{} : std::vector<std::string>{bea + " 90.0"});
+        // Nothing was lost on this computer, and nothing is there twice.
+        EXPECT_EQ(pc.localColumn("SELECT count(*) || ' ' || count(DISTINCT PCTCORRECT) FROM Test;"),
+                  std::vector<std::string>{taker == bea ? "4 4" : "3 3"});
+    }
+}
+
+// Dee's session of a trial server waits on this computer, with the record
+// that server has not got yet, when the clinic moves to its own server:
+// Synchronize with the new server sends it nothing of the trial server's,
+// and says how many records wait and for which server; back on the trial
+// server, the record goes there.
+TEST_F(CentralRestore, ACopyOfAnotherServersSessionWaitsForItAndSynchronizeSaysHowManyAndForWhichServer) {
+    pvtest::PgCluster trial;
+    ASSERT_TRUE(trial.running());
+    ASSERT_TRUE(trial.addListener("dee", "D", "Dee", "pw"));
+    ASSERT_TRUE(cluster->addListener("dee", "D", "Dee", "pw"));
+    const std::vector<std::string> trialIdentity = asListener(trial, "dee", "SELECT serverid FROM pravolin.server;");
+    ASSERT_EQ(trialIdentity.size(), 1u);
+
+    Computer pc(trial.port());
+    ASSERT_TRUE(pc.logIn("dee", "pw", "Monday")) << pc.error;
+    ASSERT_EQ(pc.finishRun(60.0, 3), 1);
+    pc.keepLocally("dee", pc.doc->CurrentSessionId, 65.0f);
+
+    pvtest::pointAtServer(*pc.folder, cluster->port(), 3);
+    ASSERT_TRUE(pc.logIn("dee", "pw", "Monday")) << pc.error;
+    ASSERT_EQ(pc.finishRun(80.0, 4), 1);
+    const std::string waiting = "\n\nThis computer still holds 2 records of this account in sessions of another "
+                                "central server, the one whose identity is " +
+                                trialIdentity[0] +
+                                ". They are not sent to this server: they wait here for their own and go to it at a "
+                                "Synchronize with it.";
+    for (int round = 0; round < 2; ++round) EXPECT_EQ(synchronize(pc), std::vector<std::string>{Same + waiting});
+    EXPECT_EQ(asListener(*cluster, "dee", "SELECT correct FROM pravolin.test ORDER BY id;"),
+              std::vector<std::string>{"80"});
+
+    pvtest::pointAtServer(*pc.folder, trial.port(), 3);
+    ASSERT_TRUE(pc.logIn("dee", "pw", "Monday")) << pc.error;
+    EXPECT_EQ(synchronize(pc),
+              std::vector<std::string>{"The data have been successfully synchronized between the Central Server and "
+                                       "the Local PC!\n1 record sent to the central server, no records copied from "
+                                       "it to this computer.\n\nThis computer still holds 1 record of this account in "
+                                       "sessions of another central server, the one whose identity is " +
+                                       asListener(*cluster, "dee", "SELECT serverid FROM pravolin.server;")[0] +
+                                       ". They are not sent to this server: they wait here for their own and go to "
+                                       "it at a Synchronize with it."});
+    EXPECT_EQ(asListener(trial, "dee", "SELECT correct FROM pravolin.test ORDER BY id;"),
+              (std::vector<std::string>{"60", "65"}));
+}
+
+}  // namespace
