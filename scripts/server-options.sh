@@ -104,13 +104,13 @@ refusal() {
            "nothing, neither the account nor a password. Set up TLS on the server (see the README), or run" \
            "the script on the server's own machine, where it reaches the server through its Unix socket." ;;
     *"does not match host name"*)
-      echo "The certificate of $where is not made for the name $host: give --host the name that the" \
+      echo "the certificate of $where is not made for the name $host: give --host the name that the" \
            "server's certificate is made for. Nothing of the password was sent." ;;
     *"certificate verify failed"*)
-      echo "The certificate of $where is not signed by the clinic's root certificate $root (or it has" \
+      echo "the certificate of $where is not signed by the clinic's root certificate $root (or it has" \
            "expired): it may not be the clinic's server. Nothing of the password was sent." ;;
     *"could not read root certificate file"*|*"could not load root certificate"*)
-      echo "The root certificate file $root holds no certificate that can be read (it must be PEM)." \
+      echo "the root certificate file $root holds no certificate that can be read (it must be PEM)." \
            "Nothing was sent to the server." ;;
     *"channel binding required but not supported by server's authentication request"*)
       echo "$where asked for the password of $admin in another form than SCRAM (in clear text or as an MD5" \

@@ -11,6 +11,7 @@
 
 #include <libpq-fe.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <string>
@@ -66,6 +67,45 @@ const Invocation Invocations[] = {
 void expectNoSql(const std::string& received) {
     for (const char* piece : {"SELECT", "pg_database", "pravolin.", "ALTER ROLE"})
         EXPECT_EQ(received.find(piece), std::string::npos) << piece;
+}
+
+// Runs `command` on a terminal of its own (python3's pty), answering every
+// prompt of it (output that ends in ": ") with `answer`; all it wrote to the
+// terminal in `shown`, and its exit code.
+int onTerminal(const std::string& command, const std::string& answer, std::string& shown) {
+    pvtest::TestFolder folder;
+    const std::string driver = folder.write("drive.py", R"(import os, pty, select, sys, time
+pid, fd = pty.fork()
+if pid == 0:
+    os.execvp("sh", ["sh", "-c", sys.argv[2]])
+shown = b""
+pending = b""
+while True:
+    ready, _, _ = select.select([fd], [], [], 120)
+    if not ready:
+        break
+    try:
+        data = os.read(fd, 4096)
+    except OSError:
+        break
+    if not data:
+        break
+    shown += data
+    pending += data
+    if pending.endswith(b": "):
+        time.sleep(0.1)
+        os.write(fd, sys.argv[1].encode() + b"\n")
+        pending = b""
+open(sys.argv[3], "wb").write(shown)
+_, status = os.waitpid(pid, 0)
+sys.exit(os.WEXITSTATUS(status) if os.WIFEXITED(status) else 99)
+)");
+    auto quoted = [](const std::string& s) { return "'" + s + "'"; };
+    const int status = std::system(("python3 " + driver + " " + quoted(answer) + " " + quoted(command) + " " +
+                                    folder.file("shown") + " </dev/null >/dev/null 2>&1")
+                                       .c_str());
+    shown = folder.read("shown");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // The length of the log-in's first message, which opens what a client sent
@@ -227,6 +267,21 @@ TEST_F(ServerScriptsOnTheCluster, OverVerifiedTlsTheScriptsWorkWithTheRootCertif
             EXPECT_NE(run.messages.find(r.told), std::string::npos) << run.messages;
         }
     }
+
+    // At a terminal, with no pgpass file, the set-up asks for the password
+    // once, however many connections it opens.
+    std::string shown;
+    EXPECT_EQ(onTerminal("env -u PGPASSWORD " + std::string(PV_SOURCE_DIR) + "/scripts/server-setup.sh " + at +
+                             "--root-certificate " + root,
+                         AdminPassword, shown),
+              0)
+        << shown;
+    const std::string prompt = "Password of postgres on localhost:" + std::to_string(cluster->port()) + ": ";
+    const std::size_t asked = shown.find(prompt);
+    EXPECT_NE(asked, std::string::npos) << shown;
+    EXPECT_EQ(shown.find("Password", asked + 1), std::string::npos) << shown;
+    EXPECT_EQ(shown.find(AdminPassword), std::string::npos) << shown;
+    EXPECT_NE(shown.find("The Pravolin schema and roles are in place"), std::string::npos) << shown;
 }
 
 // Over the server's own Unix socket the scripts need no TLS and no root
