@@ -97,7 +97,7 @@ case "$what" in
   *) echo "unknown command: $what (--help lists them)" >&2; exit 2 ;;
 esac
 [ "$what" = assign ] || new_password
-reach_server
+reach_server "$db"
 where="in $db on $host:$port"
 case "$what" in
   listener)

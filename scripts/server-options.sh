@@ -4,7 +4,7 @@
 # --unverified-tls say how the server is checked, --help prints the script's
 # own head comment and these options; the remaining arguments are left in
 # `rest`. `dsn NAME` gives the connection string of database NAME, and
-# `reach_server` makes sure, before anything is sent that matters, that the
+# `reach_server NAME` makes sure, before anything is sent that matters, that the
 # server is the one meant and that the superuser gets in, asking for the
 # password at the terminal when nothing else gives it.
 connection_help="$(cat <<'TEXT'
@@ -81,11 +81,11 @@ quoted() {
 }
 # The connection string of database $1: the way the server is checked is
 # named in it, so that no environment variable or service file of libpq's
-# can make it weaker.
+# can make it weaker (nor, for a Unix socket, send it to an address).
 dsn() {
   local s="dbname=$(quoted "$1") gssencmode=disable"
   if [ "$network" -eq 0 ]; then
-    s+=" sslmode=disable channel_binding=disable"
+    s+=" hostaddr='' sslmode=disable channel_binding=disable"
   elif [ "$unverified" -eq 1 ]; then
     s+=" sslmode=require channel_binding=require"
   else
@@ -123,14 +123,14 @@ refusal() {
   esac
 }
 
-# One look at the server with what libpq has of the password; its messages
-# in `looked` (in the C locale, for refusal above).
+# One look at database $1 of the server with what libpq has of the
+# password; its messages in `looked` (in the C locale, for refusal above).
 look() {
-  looked="$(LC_ALL=C "${psql[@]}" -d "$(dsn postgres)" -At -c 'SELECT 1' 2>&1 </dev/null)"
+  looked="$(LC_ALL=C "${psql[@]}" -d "$(dsn "$1")" -At -c 'SELECT 1' 2>&1 </dev/null)"
 }
-# Checks the server (and signs in once) before anything else is sent;
-# asks for the password once at the terminal when the server wants one
-# that libpq does not have, and stops with a clear message otherwise.
+# Checks the server (and signs in once to database $1) before anything else
+# is sent; asks for the password once at the terminal when the server wants
+# one that libpq does not have, and stops with a clear message otherwise.
 reach_server() {
   if [ "$network" -eq 1 ] && [ "$unverified" -eq 0 ] && [ ! -r "$root" ]; then
     echo "$me: the clinic's root certificate, which shows that the server at $host:$port is the clinic's," \
@@ -139,11 +139,14 @@ reach_server() {
          "the server." >&2
     exit 2
   fi
-  look && return 0
+  look "$1" && return 0
   if [[ "$looked" == *"no password supplied"* ]]; then
     if ! { : </dev/tty; } 2>/dev/null; then
+      # A pgpass file names libpq's default socket folder "localhost".
+      local named="$host"
+      [ "$host" != /var/run/postgresql ] || named=localhost
       echo "$me: the server at $host:$port asks for the password of $admin, and there is no terminal to ask" \
-           "for it. Give it in a pgpass file (~/.pgpass or PGPASSFILE, a line $host:$port:*:$admin:PASSWORD)" \
+           "for it. Give it in a pgpass file (~/.pgpass or PGPASSFILE, a line $named:$port:*:$admin:PASSWORD)" \
            "or run the script at a terminal. Nothing was changed." >&2
       exit 2
     fi
@@ -153,7 +156,7 @@ reach_server() {
     [ -n "$typed" ] || { echo "$me: no password was typed; nothing was changed." >&2; exit 2; }
     # Only psql reads it, from its environment (which no other user's process can read).
     export PGPASSWORD="$typed"
-    look && return 0
+    look "$1" && return 0
   fi
   printf '%s\n' "$looked" >&2
   local why

@@ -8,14 +8,15 @@
 #
 # The admin role must be a superuser (default: postgres). The server's
 # pg_hba.conf must let the listeners in with scram-sha-256, for example
-#   hostssl pravolin all 0.0.0.0/0 scram-sha-256
+#   hostssl pravolin +pravolin_listener,+pravolin_tester 192.0.2.0/24 scram-sha-256
 # and password_encryption must be scram-sha-256 (the default of PostgreSQL 14+).
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 me=server-setup.sh
 . "$top/scripts/server-options.sh"
 [ ${#rest[@]} -eq 0 ] || { echo "unknown option: ${rest[0]} (--help lists them)" >&2; exit 2; }
-reach_server
+# The database may not be there yet.
+reach_server postgres
 exists="$("${psql[@]}" -d "$(dsn postgres)" -At -v db="$db" <<'SQL'
 SELECT count(*) FROM pg_database WHERE datname = :'db';
 SQL
