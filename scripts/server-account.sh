@@ -1,21 +1,24 @@
 #!/usr/bin/env bash
 # Accounts of the central Pravolin server (run by the clinic's administrator):
 #
-#   scripts/server-account.sh listener ACCOUNT LASTNAME FIRSTNAME   a listener account
-#   scripts/server-account.sh tester TESTER                         a tester account
-#   scripts/server-account.sh assign TESTER ACCOUNT                 the tester reads the listener
-#   scripts/server-account.sh password ACCOUNT                      (re)sets a password
+#   scripts/server-account.sh [connection options] [password source] COMMAND ...
 #
-# Connection options as for server-setup.sh (--host, --port, --database,
-# --admin) go first, then optionally --password-file FILE or --password-stdin
-# (the password is the first line of FILE or of standard input). Otherwise
-# new accounts and "password" ask for the password twice at the terminal, and
-# without a terminal nothing is changed. Only a SCRAM verifier of the password
-# is sent to the server. "assign" needs both accounts to exist already.
+#   listener ACCOUNT LASTNAME FIRSTNAME   a listener account
+#   tester TESTER                         a tester account
+#   assign TESTER ACCOUNT                 the tester reads the listener
+#   password ACCOUNT                      (re)sets a password
+#
+# The password of a new account or of "password" is asked for twice at the
+# terminal, unless a password source is given: --password-file FILE or
+# --password-stdin (the password is the first line of FILE or of standard
+# input); without a terminal and without a source nothing is changed. Only a
+# SCRAM verifier of the password is sent to the server. "assign" needs both
+# accounts to exist already. On success the command says what it did.
 set -euo pipefail
+me=server-account.sh
 . "$(cd "$(dirname "$0")" && pwd)/server-options.sh"
 set -- "${rest[@]}"
-usage() { sed -n '2,14p' "$0" >&2; exit 2; }
+usage() { echo "usage: scripts/server-account.sh [connection options] [password source] COMMAND ... (--help tells more)" >&2; exit 2; }
 from=""
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -25,7 +28,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 [ $# -ge 2 ] || usage
-psql+=(-d "$db" -v VERBOSITY=terse)
+psql+=(-d "$(dsn "$db")" -v VERBOSITY=terse)
 what="$1"; shift
 
 # The SCRAM-SHA-256 verifier of the first line of standard input, made as
@@ -87,27 +90,33 @@ set_password() {
 }
 
 case "$what" in
+  listener) [ $# -eq 3 ] || { echo "listener ACCOUNT LASTNAME FIRSTNAME" >&2; exit 2; } ;;
+  tester) [ $# -eq 1 ] || { echo "tester TESTER" >&2; exit 2; } ;;
+  assign) [ $# -eq 2 ] || { echo "assign TESTER ACCOUNT" >&2; exit 2; } ;;
+  password) [ $# -eq 1 ] || { echo "password ACCOUNT" >&2; exit 2; } ;;
+  *) echo "unknown command: $what (--help lists them)" >&2; exit 2 ;;
+esac
+[ "$what" = assign ] || new_password
+reach_server "$db"
+where="in $db on $host:$port"
+case "$what" in
   listener)
-    [ $# -eq 3 ] || { echo "listener ACCOUNT LASTNAME FIRSTNAME" >&2; exit 2; }
-    new_password
     { echo "SELECT pravolin.add_listener(:'a', :'l', :'f');"; set_password a; } |
       "${psql[@]}" -1 -v a="$1" -v l="$2" -v f="$3" >/dev/null
+    echo "Made the listener account $1 ($2, $3) with its password $where."
     ;;
   tester)
-    [ $# -eq 1 ] || { echo "tester TESTER" >&2; exit 2; }
-    new_password
     { echo "SELECT pravolin.add_tester(:'t');"; set_password t; } | "${psql[@]}" -1 -v t="$1" >/dev/null
+    echo "Made the tester account $1 with its password $where."
     ;;
   assign)
-    [ $# -eq 2 ] || { echo "assign TESTER ACCOUNT" >&2; exit 2; }
     "${psql[@]}" -v t="$1" -v a="$2" >/dev/null <<'SQL'
 SELECT pravolin.assign_listener(:'t', :'a');
 SQL
+    echo "The tester $1 now reads the results of the listener $2 $where."
     ;;
   password)
-    [ $# -eq 1 ] || { echo "password ACCOUNT" >&2; exit 2; }
-    new_password
     set_password a | "${psql[@]}" -1 -v a="$1" >/dev/null
+    echo "Set a new password for the account $1 $where."
     ;;
-  *) echo "unknown command: $what" >&2; exit 2 ;;
 esac

@@ -4,22 +4,25 @@
 # in one transaction. Safe to run again at any time; it never drops data, and
 # it waits for no connection of a listener's for more than a few seconds.
 #
-#   scripts/server-setup.sh [--host HOST] [--port PORT] [--database NAME] [--admin ROLE]
+#   scripts/server-setup.sh [connection options]
 #
 # The admin role must be a superuser (default: postgres). The server's
 # pg_hba.conf must let the listeners in with scram-sha-256, for example
-#   hostssl pravolin all 0.0.0.0/0 scram-sha-256
+#   hostssl pravolin +pravolin_listener,+pravolin_tester 192.0.2.0/24 scram-sha-256
 # and password_encryption must be scram-sha-256 (the default of PostgreSQL 14+).
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
+me=server-setup.sh
 . "$top/scripts/server-options.sh"
-[ ${#rest[@]} -eq 0 ] || { echo "unknown option: ${rest[0]}" >&2; exit 2; }
-exists="$("${psql[@]}" -d postgres -At -v db="$db" <<'SQL'
+[ ${#rest[@]} -eq 0 ] || { echo "unknown option: ${rest[0]} (--help lists them)" >&2; exit 2; }
+# The database may not be there yet.
+reach_server postgres
+exists="$("${psql[@]}" -d "$(dsn postgres)" -At -v db="$db" <<'SQL'
 SELECT count(*) FROM pg_database WHERE datname = :'db';
 SQL
 )"
 if [ "$exists" = "0" ]; then
-  "${psql[@]}" -d postgres -v db="$db" <<'SQL'
+  "${psql[@]}" -d "$(dsn postgres)" -v db="$db" <<'SQL'
 CREATE DATABASE :"db" ENCODING 'UTF8' TEMPLATE template0;
 SQL
 fi
@@ -71,10 +74,10 @@ SQL
 # Looks every 0.1 s while the set-up's psql (process $1) runs.
 watch() {
   while kill -0 "$1" 2>/dev/null; do printf '%s\n' "$watch_sql"; sleep 0.1; done |
-    "${psql[@]}" -d "$db" -At -v ON_ERROR_STOP=0 -v tag="$tag" -v admin="$admin" -v db="$db" >"$watched" 2>/dev/null
+    "${psql[@]}" -d "$(dsn "$db")" -At -v ON_ERROR_STOP=0 -v tag="$tag" -v admin="$admin" -v db="$db" >"$watched" 2>/dev/null
 }
 end_prepared() {
-  "${psql[@]}" -d "$db" -At -v db="$db" <<'SQL'
+  "${psql[@]}" -d "$(dsn "$db")" -At -v db="$db" <<'SQL'
 -- A transaction prepared for a two-phase commit (where the server allows
 -- them) holds its locks without a connection: it is rolled back.
 CREATE TEMPORARY VIEW held_prepared AS
@@ -92,7 +95,7 @@ SQL
 }
 tries=20
 for try in $(seq 1 "$tries"); do
-  PGAPPNAME="$tag" PGOPTIONS="$PGOPTIONS -c lock_timeout=500" "${psql[@]}" -d "$db" -1 -v VERBOSITY=verbose \
+  PGAPPNAME="$tag" PGOPTIONS="$PGOPTIONS -c lock_timeout=500" "${psql[@]}" -d "$(dsn "$db")" -1 -v VERBOSITY=verbose \
     -f "$top/resources/server/pravolin_server.sql" 2>"$messages" &
   apply=$!
   watcher=""

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <libpq-fe.h>
-#include <sys/wait.h>
 
 #include <atomic>
 #include <chrono>
@@ -23,6 +22,7 @@
 #include "results/ResultsStore.h"
 #include "support/ClinicComputer.h"
 #include "support/PgCluster.h"
+#include "support/ServerScript.h"
 #include "support/TestFolder.h"
 
 namespace {
@@ -72,14 +72,11 @@ struct Connection {
 // `messages`.
 int script(const std::string& name, const std::string& arguments, const std::string& input, std::string& messages,
            const std::string& prefix = "") {
-    pvtest::TestFolder folder;
-    folder.write("input", input);
-    const std::string cmd = prefix + "setsid -w " + std::string(PV_SOURCE_DIR) + "/scripts/" + name + " --host " +
-                            cluster->socketDir() + " --port " + std::to_string(cluster->port()) + " " + arguments +
-                            " <" + folder.file("input") + " >/dev/null 2>" + folder.file("messages");
-    const int status = std::system(cmd.c_str());
-    messages = folder.read("messages");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const pvtest::ScriptRun run = pvtest::runScript(
+        name, "--host " + cluster->socketDir() + " --port " + std::to_string(cluster->port()) + " " + arguments, input,
+        prefix);
+    messages = run.messages;
+    return run.status;
 }
 
 int setUp(std::string& messages, const std::string& prefix = "") {

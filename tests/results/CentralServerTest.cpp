@@ -6,7 +6,6 @@
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
 
 #include <fstream>
 #include <memory>
@@ -24,6 +23,7 @@
 #include "support/CentralComputer.h"
 #include "support/LocalServerSettings.h"
 #include "support/PgCluster.h"
+#include "support/ServerScript.h"
 #include "support/TestFolder.h"
 
 namespace {
@@ -64,21 +64,18 @@ bool roleExists(const std::string& role) {
 // session of its own) and `input` as its standard input; the exit code, and
 // what it wrote to standard error in `messages`.
 int accountCommand(const std::string& arguments, const std::string& input, std::string& messages) {
-    pvtest::TestFolder folder;
-    folder.write("input", input);
-    const std::string cmd = "setsid -w " + std::string(PV_SOURCE_DIR) + "/scripts/server-account.sh --host " +
-                            cluster->socketDir() + " --port " + std::to_string(cluster->port()) + " " + arguments +
-                            " <" + folder.file("input") + " >/dev/null 2>" + folder.file("messages");
-    const int status = std::system(cmd.c_str());
-    messages = folder.read("messages");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const pvtest::ScriptRun run = pvtest::runScript(
+        "server-account.sh",
+        "--host " + cluster->socketDir() + " --port " + std::to_string(cluster->port()) + " " + arguments, input);
+    messages = run.messages;
+    return run.status;
 }
 
 // scripts/server-setup.sh against database `database` of the test cluster: its exit code.
 int setUp(const std::string& database) {
-    const std::string cmd = std::string(PV_SOURCE_DIR) + "/scripts/server-setup.sh --host " + cluster->socketDir() +
-                            " --port " + std::to_string(cluster->port()) + " --database " + database + " >/dev/null";
-    return std::system(cmd.c_str());
+    return pvtest::runScript("server-setup.sh", "--host " + cluster->socketDir() + " --port " +
+                                                    std::to_string(cluster->port()) + " --database " + database)
+        .status;
 }
 
 }  // namespace
@@ -316,11 +313,7 @@ TEST_F(CentralServer, LogOutClosesTheConnectionAndSaysSo) {
 
 // The documented set-up command makes the database and can be run again.
 TEST_F(CentralServer, TheSetUpCommandIsRepeatable) {
-    for (int i = 0; i < 2; ++i) {
-        const std::string cmd = std::string(PV_SOURCE_DIR) + "/scripts/server-setup.sh --host " + cluster->socketDir() +
-                                " --port " + std::to_string(cluster->port()) + " --database clinic2 >/dev/null";
-        EXPECT_EQ(std::system(cmd.c_str()), 0) << "run " << i;
-    }
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(setUp("clinic2"), 0) << "run " << i;
     EXPECT_EQ(cluster->superExec("SELECT 1 FROM pravolin.test;"), "");
 }
 

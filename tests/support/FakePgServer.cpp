@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -260,6 +261,19 @@ void FakePgServer::listen() {
         ::listen(listener_, 8) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
         return;
     port_ = ntohs(a.sin_port);
+    if (script_ && !script_->socketDir.empty()) {
+        sockaddr_un u{};
+        u.sun_family = AF_UNIX;
+        unixPath_ = script_->socketDir + "/.s.PGSQL." + std::to_string(port_);
+        if (unixPath_.size() >= sizeof u.sun_path) return;
+        std::memcpy(u.sun_path, unixPath_.c_str(), unixPath_.size() + 1);
+        unixListener_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (unixListener_ < 0 || ::bind(unixListener_, reinterpret_cast<sockaddr*>(&u), sizeof u) != 0 ||
+            ::listen(unixListener_, 8) != 0) {
+            port_ = 0;
+            return;
+        }
+    }
     thread_ = std::thread([this] { serve(); });
 }
 
@@ -268,24 +282,33 @@ FakePgServer::~FakePgServer() {
     if (thread_.joinable()) thread_.join();
     for (std::thread& t : talks_) t.join();
     if (listener_ >= 0) ::close(listener_);
+    if (unixListener_ >= 0) {
+        ::close(unixListener_);
+        ::unlink(unixPath_.c_str());
+    }
     SSL_CTX_free(tlsContext_);
 }
 
 void FakePgServer::serve() {
     while (!stop_.load()) {
-        if (!ready(listener_, POLLIN)) continue;
-        const int client = ::accept(listener_, nullptr, nullptr);
-        if (client < 0) continue;
-        std::lock_guard<std::mutex> lock(mutex_);
-        ++connections_;
-        talks_.emplace_back([this, client] {
-            if (script_)
-                follow(client);
-            else
-                talk(client);
-            ::close(client);
-            ++closed_;
-        });
+        // A negative descriptor (no Unix socket) is left out by poll.
+        pollfd p[2] = {{listener_, POLLIN, 0}, {unixListener_, POLLIN, 0}};
+        if (::poll(p, 2, 100) <= 0) continue;
+        for (const pollfd& one : p) {
+            if (one.fd < 0 || !(one.revents & POLLIN)) continue;
+            const int client = ::accept(one.fd, nullptr, nullptr);
+            if (client < 0) continue;
+            std::lock_guard<std::mutex> lock(mutex_);
+            ++connections_;
+            talks_.emplace_back([this, client] {
+                if (script_)
+                    follow(client);
+                else
+                    talk(client);
+                ::close(client);
+                ++closed_;
+            });
+        }
     }
 }
 

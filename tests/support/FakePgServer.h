@@ -14,7 +14,9 @@
 // exchange it waits silently; over TLS it offers SCRAM with channel binding), a FATAL error after the log-in, and the
 // answer to each statement, found by a piece of its text: rows of text
 // columns (as many as asked for, made one by one), or an error. A statement
-// no answer names gets no rows. Every byte the clients sent is kept.
+// no answer names gets no rows. Every byte the clients sent is kept. A
+// scripted server may also listen on a Unix socket, as a server on the
+// same machine does.
 #include <atomic>
 #include <cstddef>
 #include <functional>
@@ -49,6 +51,7 @@ public:
         std::string logInErrorCode = "08P01";  // of this SQLSTATE,
         std::string logInErrorRoutine;         // and made by this routine of the server (none: not said)
         std::vector<std::pair<std::string, Answer>> answers;  // the first whose piece the statement holds
+        std::string socketDir;  // not empty: also listens on <socketDir>/.s.PGSQL.<port>
     };
 
     FakePgServer(Mode mode, bool paced, double floodSeconds, std::size_t floodBytes);
@@ -85,6 +88,8 @@ private:
     double floodSeconds_ = 0;
     std::size_t floodBytes_ = 0;
     int listener_ = -1;
+    int unixListener_ = -1;
+    std::string unixPath_;
     int port_ = 0;
     std::atomic<bool> stop_{false};
     std::atomic<std::size_t> sent_{0};

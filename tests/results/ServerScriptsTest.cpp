@@ -1,0 +1,332 @@
+// The administrator's scripts (server-setup.sh, server-account.sh) and the
+// server they reach: a stand-in that is not the clinic's server gets nothing
+// of the superuser's password, in clear or as MD5, whether it offers no TLS,
+// TLS with a certificate of its own, or TLS taken unchecked; without a
+// terminal and a password, nothing is taken as the password (least of all
+// the scripts' own SQL); over verified TLS, with the clinic's root
+// certificate given as the README says, the scripts do their work, and over
+// the server's own Unix socket they need no TLS; the account command says
+// what it did.
+#include <gtest/gtest.h>
+
+#include <libpq-fe.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/FakePgServer.h"
+#include "support/PgCluster.h"
+#include "support/ServerScript.h"
+#include "support/TestFolder.h"
+
+namespace {
+
+using Fake = pvtest::FakePgServer;
+using FakeScript = Fake::Script;
+using pvtest::runScript;
+using pvtest::ScriptRun;
+
+const std::string AdminPassword = "Admin-Secret-4711";
+
+// A pgpass file in `folder` that gives `password` for every server, readable
+// by its owner only (libpq ignores it otherwise); the prefix that has the
+// scripts use it.
+std::string pgpassFor(const pvtest::TestFolder& folder, const std::string& password) {
+    const std::string path = folder.write("pgpass", "*:*:*:*:" + password + "\n");
+    ::chmod(path.c_str(), 0600);
+    return "PGPASSFILE=" + path + " ";
+}
+
+// A root certificate of an authority of the test's own, in `folder`.
+std::string someRoot(const pvtest::TestFolder& folder) {
+    const std::string root = folder.file("root.pem");
+    const std::string cmd = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 1 -subj "
+                            "'/CN=Some authority' -keyout " +
+                            folder.file("root.key") + " -out " + root + " >/dev/null 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    return root;
+}
+
+// The invocations of the scripts that reach the server, each after the
+// connection options.
+struct Invocation {
+    const char* script;
+    const char* arguments;
+    const char* input;
+};
+const Invocation Invocations[] = {
+    {"server-setup.sh", "", ""},
+    {"server-account.sh", "--password-stdin listener lou L Lou", "lou's pw\n"},
+    {"server-account.sh", "assign tia lou", ""},
+};
+
+// What the stand-in received holds nothing of the scripts' SQL.
+void expectNoSql(const std::string& received) {
+    for (const char* piece : {"SELECT", "pg_database", "pravolin.", "ALTER ROLE"})
+        EXPECT_EQ(received.find(piece), std::string::npos) << piece;
+}
+
+// Runs `command` on a terminal of its own (python3's pty), answering every
+// prompt of it (output that ends in ": ") with `answer`; all it wrote to the
+// terminal in `shown`, and its exit code.
+int onTerminal(const std::string& command, const std::string& answer, std::string& shown) {
+    pvtest::TestFolder folder;
+    const std::string driver = folder.write("drive.py", R"(import os, pty, select, sys, time
+pid, fd = pty.fork()
+if pid == 0:
+    os.execvp("sh", ["sh", "-c", sys.argv[2]])
+shown = b""
+pending = b""
+while True:
+    ready, _, _ = select.select([fd], [], [], 120)
+    if not ready:
+        break
+    try:
+        data = os.read(fd, 4096)
+    except OSError:
+        break
+    if not data:
+        break
+    shown += data
+    pending += data
+    if pending.endswith(b": "):
+        time.sleep(0.1)
+        os.write(fd, sys.argv[1].encode() + b"\n")
+        pending = b""
+open(sys.argv[3], "wb").write(shown)
+_, status = os.waitpid(pid, 0)
+sys.exit(os.WEXITSTATUS(status) if os.WIFEXITED(status) else 99)
+)");
+    auto quoted = [](const std::string& s) { return "'" + s + "'"; };
+    const int status = std::system(("python3 " + driver + " " + quoted(answer) + " " + quoted(command) + " " +
+                                    folder.file("shown") + " </dev/null >/dev/null 2>&1")
+                                       .c_str());
+    shown = folder.read("shown");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The length of the log-in's first message, which opens what a client sent
+// over a Unix socket (no TLS request comes before it there).
+std::size_t startupLength(const std::string& received) {
+    std::size_t n = 0;
+    for (int i = 0; i < 4; ++i) n = n << 8 | static_cast<unsigned char>(received[i]);
+    return n;
+}
+
+}  // namespace
+
+// A stand-in at --host that is not the clinic's server asks for the
+// superuser's password in clear text or as MD5, offering no TLS, or TLS with
+// a certificate that no clinic's authority signed (checked, or taken unchecked
+// as the administrator said): the password from the pgpass file reaches it in
+// no form, nor does any SQL, and the script says why it stopped.
+TEST(ServerScripts, AServerThatCannotBeCheckedOrAsksForThePasswordInClearGetsNothingOfIt) {
+    pvtest::TestFolder folder;
+    const std::string pgpass = pgpassFor(folder, AdminPassword);
+    const std::string root = someRoot(folder);
+    struct Case {
+        const char* what;
+        FakeScript::Tls tls;
+        FakeScript::Auth auth;
+        std::string options;  // or the environment before the script
+        std::string told;
+        bool startupSent;  // whether the stand-in gets as far as the log-in's first message (the account)
+    };
+    const Case cases[] = {
+        {"no TLS, clear text", FakeScript::Tls::No, FakeScript::Auth::ClearText, "PGSSLROOTCERT=" + root,
+         "offers no TLS (encryption)", false},
+        {"no TLS, MD5", FakeScript::Tls::No, FakeScript::Auth::Md5, "PGSSLROOTCERT=" + root,
+         "offers no TLS (encryption)", false},
+        {"TLS of another authority", FakeScript::Tls::Yes, FakeScript::Auth::ClearText, "--root-certificate " + root,
+         "is not signed by the clinic's root certificate " + root, false},
+        {"no TLS, taken unchecked", FakeScript::Tls::No, FakeScript::Auth::ClearText, "--unverified-tls",
+         "offers no TLS (encryption)", false},
+        {"unchecked TLS, clear text", FakeScript::Tls::Yes, FakeScript::Auth::ClearText, "--unverified-tls",
+         "asked for the password of postgres in another form than SCRAM", true},
+        {"unchecked TLS, MD5", FakeScript::Tls::Yes, FakeScript::Auth::Md5, "--unverified-tls",
+         "asked for the password of postgres in another form than SCRAM", true},
+    };
+    for (const Case& c : cases) {
+        for (const Invocation& i : Invocations) {
+            SCOPED_TRACE(std::string(c.what) + ": " + i.script + " " + i.arguments);
+            FakeScript script;
+            script.tls = c.tls;
+            script.auth = c.auth;
+            Fake fake(script);
+            ASSERT_GT(fake.port(), 0);
+            const bool environment = c.options.rfind("PG", 0) == 0;
+            const ScriptRun run = runScript(i.script,
+                                            "--host localhost --port " + std::to_string(fake.port()) + " " +
+                                                (environment ? "" : c.options) + " " + i.arguments,
+                                            i.input, pgpass + (environment ? c.options + " " : "") + "timeout 60 ");
+            EXPECT_NE(run.status, 0);
+            EXPECT_NE(run.messages.find(c.told), std::string::npos) << run.messages;
+            EXPECT_NE(run.messages.find("nothing was changed"), std::string::npos) << run.messages;
+            const std::string received = fake.received();
+            EXPECT_EQ(received.find(AdminPassword), std::string::npos);
+            EXPECT_EQ(received.find("md5"), std::string::npos);
+            EXPECT_EQ(received.find("lou's pw"), std::string::npos);
+            EXPECT_EQ(received.find("postgres") != std::string::npos, c.startupSent) << received.size();
+            expectNoSql(received);
+        }
+    }
+}
+
+// The server's own machine (a Unix socket), no terminal, and no password
+// from PGPASSWORD or a pgpass file, where the server asks for one: nothing is
+// sent as the password (the scripts' SQL least of all), and the script says
+// how to give it.
+TEST(ServerScripts, WithoutATerminalOrAPasswordNothingIsSentAsThePassword) {
+    pvtest::TestFolder folder;
+    for (const FakeScript::Auth auth : {FakeScript::Auth::ClearText, FakeScript::Auth::Scram}) {
+        for (const Invocation& i : Invocations) {
+            SCOPED_TRACE(std::string(auth == FakeScript::Auth::ClearText ? "clear text" : "SCRAM") + ": " + i.script +
+                         " " + i.arguments);
+            FakeScript script;
+            script.auth = auth;
+            script.socketDir = folder.path();
+            Fake fake(script);
+            ASSERT_GT(fake.port(), 0);
+            const ScriptRun run = runScript(
+                i.script, "--host " + folder.path() + " --port " + std::to_string(fake.port()) + " " + i.arguments,
+                i.input, "timeout 60 env -u PGPASSWORD ");
+            EXPECT_NE(run.status, 0);
+            EXPECT_NE(run.messages.find("asks for the password of postgres, and there is no terminal to ask for it"),
+                      std::string::npos)
+                << run.messages;
+            EXPECT_NE(run.messages.find("pgpass"), std::string::npos) << run.messages;
+            const std::string received = fake.received();
+            expectNoSql(received);
+            EXPECT_EQ(received.find("lou's pw"), std::string::npos);
+            // The log-in's first message (the account) and no answer to the request for a password.
+            const std::size_t length = received.size() >= 4 ? startupLength(received) : 0;
+            ASSERT_GT(length, 0u);
+            EXPECT_NE(received.find("postgres"), std::string::npos);
+            EXPECT_TRUE(received.size() == length || received[length] != 'p') << received.size();
+        }
+    }
+}
+
+class ServerScriptsOnTheCluster : public pvtest::ClusterSuite {};
+
+// The test cluster with TLS (its certificate made for "localhost" by an
+// authority of its own) and a SCRAM password for the superuser in a pgpass
+// file: with the root certificate given by --root-certificate or by libpq's
+// PGSSLROOTCERT, the set-up and the account command do their work over
+// verified TLS; another authority's root, another name than the
+// certificate's, or no root certificate at all are refused with a message
+// naming what to change, and so is a run without a terminal or a password.
+TEST_F(ServerScriptsOnTheCluster, OverVerifiedTlsTheScriptsWorkWithTheRootCertificateGivenAsTheReadmeSays) {
+    std::string root, otherRoot;
+    ASSERT_TRUE(cluster->enableTls(root, otherRoot));
+    ASSERT_EQ(cluster->superExec("ALTER ROLE postgres PASSWORD '" + AdminPassword + "';"), "");
+    pvtest::TestFolder folder;
+    const std::string pgpass = pgpassFor(folder, AdminPassword);
+    const std::string at = "--host localhost --port " + std::to_string(cluster->port()) + " ";
+
+    ScriptRun run = runScript("server-setup.sh", at + "--root-certificate " + root, "", pgpass);
+    ASSERT_EQ(run.status, 0) << run.messages;
+    EXPECT_NE(run.out.find("The Pravolin schema and roles are in place in pravolin on localhost"), std::string::npos)
+        << run.out;
+    run = runScript("server-account.sh", at + "--password-stdin listener lee Lane Lee", "lee's pw\n",
+                    pgpass + "PGSSLROOTCERT=" + root + " ");
+    ASSERT_EQ(run.status, 0) << run.messages;
+    EXPECT_NE(run.out.find("Made the listener account lee"), std::string::npos) << run.out;
+    std::string error;
+    PGconn* lee = cluster->connectAs("lee", "lee's pw", error);
+    EXPECT_NE(lee, nullptr) << error;
+    if (lee) PQfinish(lee);
+    // TLS taken unchecked, as said in so many words, still signs in by SCRAM.
+    run = runScript("server-account.sh", at + "--unverified-tls --password-stdin tester tim", "tim's pw\n", pgpass);
+    EXPECT_EQ(run.status, 0) << run.messages;
+
+    struct Refused {
+        const char* what;
+        std::string arguments;
+        std::string prefix;
+        std::string told;
+    };
+    const Refused refused[] = {
+        {"another authority's root", at + "--root-certificate " + otherRoot, pgpass,
+         "is not signed by the clinic's root certificate " + otherRoot},
+        {"an address for the name", "--host 127.0.0.1 --port " + std::to_string(cluster->port()) +
+                                        " --root-certificate " + root,
+         pgpass, "is not made for the name 127.0.0.1: give --host the name"},
+        {"no root certificate", at, pgpass, "Give it with --root-certificate FILE (or PGSSLROOTCERT=FILE)"},
+        {"no password", at + "--root-certificate " + root, "env -u PGPASSWORD ",
+         "asks for the password of postgres, and there is no terminal to ask for it"},
+    };
+    for (const Refused& r : refused) {
+        for (const Invocation& i : {Invocations[0], Invocations[1]}) {
+            SCOPED_TRACE(std::string(r.what) + ": " + i.script);
+            run = runScript(i.script, r.arguments + " " + i.arguments, i.input, r.prefix);
+            EXPECT_NE(run.status, 0);
+            EXPECT_NE(run.messages.find(r.told), std::string::npos) << run.messages;
+        }
+    }
+
+    // At a terminal, with no pgpass file, the set-up asks for the password
+    // once, however many connections it opens.
+    std::string shown;
+    EXPECT_EQ(onTerminal("env -u PGPASSWORD " + std::string(PV_SOURCE_DIR) + "/scripts/server-setup.sh " + at +
+                             "--root-certificate " + root,
+                         AdminPassword, shown),
+              0)
+        << shown;
+    const std::string prompt = "Password of postgres on localhost:" + std::to_string(cluster->port()) + ": ";
+    const std::size_t asked = shown.find(prompt);
+    EXPECT_NE(asked, std::string::npos) << shown;
+    EXPECT_EQ(shown.find("Password", asked + 1), std::string::npos) << shown;
+    EXPECT_EQ(shown.find(AdminPassword), std::string::npos) << shown;
+    EXPECT_NE(shown.find("The Pravolin schema and roles are in place"), std::string::npos) << shown;
+}
+
+// Over the server's own Unix socket the scripts need no TLS and no root
+// certificate, and every command of the account script says what it did.
+TEST_F(ServerScriptsOnTheCluster, OverTheUnixSocketNoTlsIsNeededAndTheAccountCommandSaysWhatItDid) {
+    const std::string at = "--host " + cluster->socketDir() + " --port " + std::to_string(cluster->port()) + " ";
+    const std::string where = " in pravolin on " + cluster->socketDir() + ":" + std::to_string(cluster->port()) + ".";
+    pvtest::TestFolder folder;
+    const std::string passwordFile = folder.write("pw.txt", "tia's pw\n");
+    struct Step {
+        std::string arguments;
+        const char* input;
+        std::string said;
+    };
+    const Step steps[] = {
+        {"", "", "The Pravolin schema and roles are in place" + where},
+        {"--password-stdin listener lou Lane Lou", "lou's pw\n",
+         "Made the listener account lou (Lane, Lou) with its password" + where},
+        {"--password-file " + passwordFile + " tester tia", "", "Made the tester account tia with its password" + where},
+        {"assign tia lou", "", "The tester tia now reads the results of the listener lou" + where},
+        {"--password-stdin password lou", "lou's new pw\n", "Set a new password for the account lou" + where},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.arguments);
+        const ScriptRun run =
+            runScript(s.arguments.empty() ? "server-setup.sh" : "server-account.sh", at + s.arguments, s.input,
+                      "PGSSLROOTCERT=/nonexistent/root.crt ");
+        EXPECT_EQ(run.status, 0) << run.messages;
+        EXPECT_EQ(run.out, s.said + "\n");
+    }
+    std::string error;
+    PGconn* lou = cluster->connectAs("lou", "lou's new pw", error);
+    EXPECT_NE(lou, nullptr) << error;
+    if (lou) PQfinish(lou);
+}
+
+// Both scripts name the ways to give the root certificate and the option
+// that takes TLS unchecked in their help, and how they get the password.
+TEST(ServerScripts, TheHelpNamesTheRootCertificateTheUncheckedTlsAndThePasswordSources) {
+    for (const char* name : {"server-setup.sh", "server-account.sh"}) {
+        SCOPED_TRACE(name);
+        const ScriptRun run = runScript(name, "--help");
+        EXPECT_EQ(run.status, 0) << run.messages;
+        for (const char* said : {"--root-certificate FILE", "PGSSLROOTCERT", "--unverified-tls", "--host HOST",
+                                 "/var/run/postgresql", "pgpass", "asked for once at the terminal"})
+            EXPECT_NE(run.out.find(said), std::string::npos) << said;
+    }
+}
