@@ -139,7 +139,7 @@ public:
     // name without a drive lies below the program folder.
     std::string InProgramFolder(const std::string& name) const;
     // Where task `task` of group `group` finds its own status file when it is
-    // opened: its TASK_STATUS= entry below the program folder, lower-cased
+    // opened: its TASK_STATUS= entry, lower-cased, below the program folder
     // (a name without ".pvs" names none; "" when the indices name no task).
     std::string TaskOwnStatusFile(int group, int task) const;
     // The test code and name of task `task` of group `group`, when it has a

@@ -339,18 +339,20 @@ void CPravolinView::OpenTask(int k)
     // may go to the default status file of the task they were made in (the
     // task open until now, not the group whose list is shown), or stay, and
     // then the task is not opened.
-    const std::string statusPath = d.TaskOwnStatusFile(g, k);
-    const bool loadsStatus =
-        statusPath.find(".pvs") != std::string::npos && pv::path::exists(pv::path::resolve(statusPath));
+    const std::string ownStatus = d.TaskOwnStatusFile(g, k);
+    const bool namesStatus = ownStatus.find(".pvs") != std::string::npos;
+    // The file as it is named on disk, also in what a refusal says.
+    const std::string statusPath = pv::path::resolve(ownStatus);
+    const bool loadsStatus = namesStatus && pv::path::exists(statusPath);
     if (loadsStatus && !d.SaveModifiedBeforeTask()) return;
     const int previousGroup = d.OpenedTaskGroup, previousTask = d.CurrentTask;
-    if (statusPath.find(".pvs") != std::string::npos) d.RelocateConfigOnLoad = 1;
+    if (namesStatus) d.RelocateConfigOnLoad = 1;
     // A status file that is refused (the message said why) leaves the
     // settings, and so the task that is open, as they were.
     if (loadsStatus && !d.LoadStatusFile(statusPath)) return;
     // From here on this task is the one that is open, with the project its
     // settings hold (recorded again at the end, once they are all loaded).
-    d.SetOpenedTask(g, k, loadsStatus ? pv::path::resolve(statusPath) : std::string());
+    d.SetOpenedTask(g, k, loadsStatus ? statusPath : std::string());
     auto applyCode = [&] { d.ApplyTaskCode(g, k); };
     if (loadsStatus) {
         applyCode();

@@ -770,9 +770,14 @@ public:
     }
 
     // `prepare` changes the copied folder before the program starts, on
-    // `statusFile`.
-    void start(const std::function<void()>& prepare = {}, const QString& statusFile = "demo.PVS") {
-        pvtest::copyDemoFolder(folder);
+    // `statusFile`. With `below`, the program folder is that folder below
+    // the test's folder.
+    void start(const std::function<void()>& prepare = {}, const QString& statusFile = "demo.PVS",
+               const std::string& below = std::string()) {
+        programFolder = below.empty() ? folder.path() : folder.file(below);
+        pvtest::copyDemoFolder(programFolder);
+        fs::current_path(programFolder);
+        pv::path::setProgramFolder(programFolder);
         if (prepare) prepare();
         pv::resetStores();
         app_ = std::make_unique<CPravolinApp>();
@@ -784,6 +789,8 @@ public:
     CMainFrame& frame() { return *app_->frame(); }
     CPravolinDoc& doc() { return *app_->document(); }
     Road& road() { return *road_; }
+    // A file of the program folder.
+    std::string file(const std::string& name) const { return programFolder + "/" + name; }
 
     // Opens task k of group g, with short pauses.
     void openQuickly(int g, int k) {
@@ -798,6 +805,7 @@ public:
     }
 
     pvtest::TestFolder folder;
+    std::string programFolder = folder.path();
     pv::ScopedRecordingSink sink;
 
 private:
@@ -877,10 +885,10 @@ TEST(TaskRoad, TheLevelStepNamesTheTrainingAfterAnotherGroupWasLookedAt) {
 }
 
 // The status files of the program folder, by name.
-std::vector<std::string> statusFiles(const pvtest::TestFolder& folder) {
+std::vector<std::string> statusFiles(const std::string& programFolder) {
     std::vector<std::string> names;
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(folder.file("status"), ec)) names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(programFolder + "/status", ec)) names.push_back(e.path().filename().string());
     return names;
 }
 
@@ -947,7 +955,7 @@ TEST_P(UnopenedTask, TheRecordsNameTheTaskOfTheLoadedStatusFile) {
                          : d.ResultsDatabase.FetchTestRecords(d.CurrentSessionId, r.code, records),
               1);
     EXPECT_EQ(records.size(), 1u);
-    EXPECT_EQ(statusFiles(folder), r.levelStep ? std::vector<std::string>{r.levelStep} : std::vector<std::string>{});
+    EXPECT_EQ(statusFiles(folder.path()), r.levelStep ? std::vector<std::string>{r.levelStep} : std::vector<std::string>{});
 
     // The training opened from its list.
     bool offered = false;
@@ -987,12 +995,14 @@ class RefusedTaskFile : public ::testing::TestWithParam<Refusal> {};
 
 // The training is open; the test's own status file is refused when the
 // test's task is clicked. The training stays the task that is open: its
-// settings, its task list entry, its report line and its level step.
+// settings, its task list entry, its report line and its level step. The
+// program folder's path has capitals: the message names the file as it is
+// on disk.
 TEST_P(RefusedTaskFile, LeavesTheTaskThatWasOpen) {
     const Refusal& r = GetParam();
     DemoRoad demo;
-    pvtest::TestFolder& folder = demo.folder;
-    ASSERT_NO_FATAL_FAILURE(demo.start([&] { r.spoil(folder.file("demo.PVS")); }, "demo_training.PVS"));
+    ASSERT_NO_FATAL_FAILURE(
+        demo.start([&] { r.spoil(demo.file("demo.PVS")); }, "demo_training.PVS", "Clinic/Pravolin"));
     CMainFrame& frame = demo.frame();
     CPravolinDoc& d = demo.doc();
     Road& road = demo.road();
@@ -1003,13 +1013,15 @@ TEST_P(RefusedTaskFile, LeavesTheTaskThatWasOpen) {
     road.pressGroup(0);
     QTest::mouseClick(road.view().TaskButton(0), Qt::LeftButton);
     QApplication::processEvents();
-    ASSERT_EQ(demo.sink->texts().size(), 1u);
+    ASSERT_EQ(demo.sink->texts().size(), 1u) << ::testing::PrintToString(demo.sink->texts());
     EXPECT_NE(demo.sink->texts()[0].find(r.said), std::string::npos) << demo.sink->texts()[0];
+    EXPECT_NE(demo.sink->texts()[0].find(" " + demo.file("demo.PVS") + " "), std::string::npos)
+        << demo.sink->texts()[0];
     demo.sink->clear();
     EXPECT_EQ(d.DisplayMode, CPravolinView::TaskListDisplayMode);
     EXPECT_EQ(d.OpenedTaskGroup, 1);
     EXPECT_EQ(d.CurrentTask, 0);
-    EXPECT_EQ(d.OpenedTaskStatusFile, folder.file("demo_training.PVS"));
+    EXPECT_EQ(d.OpenedTaskStatusFile, demo.file("demo_training.PVS"));
     EXPECT_EQ(d.TestCode, 102);
     EXPECT_EQ(d.ProjectTitle, "Consonant Training");
 
@@ -1017,13 +1029,13 @@ TEST_P(RefusedTaskFile, LeavesTheTaskThatWasOpen) {
     pvtest::RecordingLevelDialogs levels;
     trainRight(frame, d, levels);
     ASSERT_EQ(d.CurrentLevelRow, 1);
-    const std::vector<std::string> lists = recordsOf(folder.read("result/OVELK_ALL.PVR"), "\r\n\r\n----------------\r\n");
+    const std::vector<std::string> lists = recordsOf(pvtest::readFile(demo.file("result/OVELK_ALL.PVR")), "\r\n\r\n----------------\r\n");
     ASSERT_EQ(lists.size(), 1u);
     EXPECT_NE(lists[0].find("\r\nTask: Consonant training\r\n"), std::string::npos) << lists[0];
     road.view().OnConfusionMatrix();
-    ASSERT_TRUE(road.view().PrintToPdf(folder.file("results.pdf")));
-    EXPECT_EQ(pdfText(folder.file("results.pdf")).find("CONSONANTS"), std::string::npos);
-    EXPECT_EQ(statusFiles(folder), std::vector<std::string>{fs::path(trainingState).filename().string()});
+    ASSERT_TRUE(road.view().PrintToPdf(demo.file("results.pdf")));
+    EXPECT_EQ(pdfText(demo.file("results.pdf")).find("CONSONANTS"), std::string::npos);
+    EXPECT_EQ(statusFiles(demo.programFolder), std::vector<std::string>{fs::path(trainingState).filename().string()});
     demo.finish();
 }
 
