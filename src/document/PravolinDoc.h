@@ -473,7 +473,9 @@ public:
     // The same for a listener's saved training state: it brings the
     // listener's progress (level, choice sets, blocks and the rest of the
     // record), but the computer's calibration and mixer volumes stay as they
-    // are (see CalibrationFields).
+    // are (see CalibrationFields). Its configuration is the one of this
+    // program folder, as a task's own status file's is: the state may have
+    // been written in a folder since moved or copied.
     bool LoadListenerState(const std::string& path);
     // Writes the status file through a temporary file and a rename.
     bool SaveStatusFile(const std::string& path);

@@ -759,6 +759,20 @@ void takePreviousTraining(bool* offered = nullptr) {
     });
 }
 
+// A listener's saved state of the training: its status file `taskFile` at
+// level row `row`, written to `state`; with `configFile`, the state names
+// that configuration (as one written in another program folder does).
+void saveListenerState(const std::string& taskFile, const std::string& state, int row,
+                       const std::string& configFile = std::string()) {
+    CPravolinDoc own;
+    ASSERT_TRUE(own.LoadStatusFile(taskFile));
+    own.CurrentLevelRow = row;
+    own.ApplyLevelSettings();
+    if (!configFile.empty()) own.SubjectConfigDlg.ConfigFile = configFile;
+    ASSERT_TRUE(pv::path::ensureFolder(pv::path::folderOf(state)));
+    ASSERT_TRUE(own.SaveStatusFile(state));
+}
+
 // A copy of the demo folder in a fresh folder, the program started in it on
 // "demo.PVS" the way scripts/run.sh starts it, and "ann7" logged in as a new
 // user for the session "Monday".
@@ -1065,6 +1079,47 @@ INSTANTIATE_TEST_SUITE_P(
                 "out of range"}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
+// The training's saved state of a trainee, written in a program folder that
+// was moved since (the clinic's new computer): it names the configuration by
+// the old folder's path. "Previous Training" takes the listener's level with
+// this folder's configuration, without a word, and the run's response list
+// and level step name that configuration.
+TEST(TaskRoad, AListenersStateFromAMovedFolderTakesThisFoldersConfiguration) {
+    DemoRoad demo;
+    const std::string state = "status/ANN7_MONDAY_MODULE100_GROUP1_CODE102_STATUS.PVS";
+    const std::string oldFolder = demo.folder.file("Moved Away/Pravolin");
+    ASSERT_NO_FATAL_FAILURE(demo.start([&] {
+        saveListenerState(demo.file("demo_training.PVS"), demo.file(state), 1, oldFolder + "/demo.PV");
+    }));
+    CMainFrame& frame = demo.frame();
+    CPravolinDoc& d = demo.doc();
+    demo.road().pressGroup(1);
+    bool offered = false;
+    takePreviousTraining(&offered);
+    demo.road().openTask(0);
+    ASSERT_TRUE(offered);
+    ASSERT_EQ(pv::taskStatusFilePath(d), demo.file(state));
+    EXPECT_EQ(d.SubjectConfigDlg.ConfigFile, demo.file("demo.PV"));
+    EXPECT_EQ(d.ProjectLoaded, 1);
+    EXPECT_EQ(d.ProjectTitle, "Consonant Training");
+    EXPECT_EQ(d.CurrentLevelRow, 1);
+
+    quicken(d);
+    pvtest::RecordingLevelDialogs levels;
+    ASSERT_NO_FATAL_FAILURE(trainRight(frame, d, levels));
+    EXPECT_EQ(levels.calls, std::vector<std::string>{"welcome 3/3"});
+    const std::vector<std::string> lists =
+        recordsOf(pvtest::readFile(demo.file("result/OVELK_ALL.PVR")), "\r\n\r\n----------------\r\n");
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_NE(lists[0].find("\r\nConfiguration: " + demo.file("demo.PV") + "\r\n"), std::string::npos) << lists[0];
+    CPravolinDoc stored;
+    stored.RelocateConfigOnLoad = 0;
+    ASSERT_TRUE(stored.LoadStatusFile(demo.file(state)));
+    EXPECT_EQ(stored.SubjectConfigDlg.ConfigFile, demo.file("demo.PV"));
+    EXPECT_EQ(stored.CurrentLevelRow, 2);
+    demo.finish();
+}
+
 // A trainee continues on a computer recalibrated since the last level
 // change: "Previous Training" brings back the level, while the sound level,
 // the designated level, the reference and the mixer volumes stay as the
@@ -1320,12 +1375,7 @@ TEST_P(LogInAfterALevelStep, TheNextListenerTrainsFromTheirOwnLevel) {
     ASSERT_NE(person, std::string::npos) << annState;
     bobState.replace(person, 12, "BOB8_TUESDAY_");
     if (c.savedRow >= 0) {
-        CPravolinDoc own;
-        ASSERT_TRUE(own.LoadStatusFile(demo.folder.file("demo_training.PVS")));
-        own.CurrentLevelRow = c.savedRow;
-        own.ApplyLevelSettings();
-        ASSERT_TRUE(pv::path::ensureFolder(pv::path::folderOf(bobState)));
-        ASSERT_TRUE(own.SaveStatusFile(bobState));
+        ASSERT_NO_FATAL_FAILURE(saveListenerState(demo.file("demo_training.PVS"), bobState, c.savedRow));
     }
     pvtest::RecordingLevelDialogs levels;
     ASSERT_NO_FATAL_FAILURE(trainRight(frame, d, levels));
