@@ -383,7 +383,8 @@ public:
     // True when a session was chosen: the task's level is then in force
     // again (RestoreTaskLevel), never the previous listener's.
     bool OnLogIn();
-    // Server menu: switch the mode (asked first; nothing when already in it).
+    // Server menu: switch the mode (asked first; nothing when already in it,
+    // nor during a run).
     void OnCentralServer();
     void OnLocalPC();
     void OnSynchronize();
