@@ -421,19 +421,30 @@ bool CPravolinView::OfferSavedTraining(int previousGroup, int previousTask)
            d.LoadListenerState(saved);
 }
 
-void CPravolinView::OnListenerLoggedIn()
+void CPravolinView::OfferListenersOwnState()
 {
-    // The open task's level is the task's own again (the log-in put it
-    // back); this listener's saved state of it is offered as opening the
-    // task offers it. With no task open (or another module read at the
-    // log-in) there is no task whose state could be offered.
+    // The saved state offered is the file a level step of the next run
+    // would write: the task opened from its list, the task whose own status
+    // file was loaded, or (a file of no task, another module read) the
+    // module's name for the test code. A state there that is not offered
+    // would be overwritten by a run that did not start from it.
     CPravolinDoc& d = document();
-    if (!d.TaskOpened || d.OpenedTaskGroup < 0 || d.OpenedTaskGroup >= static_cast<int>(d.TaskGroups.size()) ||
-        d.CurrentTask < 0 || d.CurrentTask >= pv::MaxTasksPerGroup)
-        return;
     if (!OfferSavedTraining(d.OpenedTaskGroup, d.CurrentTask)) return;
     d.ApplyTaskCode(d.OpenedTaskGroup, d.CurrentTask);
-    d.OpenedTaskProject = d.CurrentProject();
+    if (d.TaskOpened) d.OpenedTaskProject = d.CurrentProject();
+}
+
+void CPravolinView::OnListenerLoggedIn()
+{
+    // The task's level is the task's own again (the log-in put it back).
+    OfferListenersOwnState();
+}
+
+void CPravolinView::OnStatusFileLoaded(const std::string& loaded)
+{
+    CPravolinDoc& d = document();
+    if (d.LoggedIn != 1 || pv::path::resolve(pv::taskStatusFilePath(d)) == loaded) return;
+    OfferListenersOwnState();
 }
 
 int CPravolinView::PreviousTestLevel()

@@ -797,6 +797,7 @@ public:
         app_ = std::make_unique<CPravolinApp>();
         ASSERT_TRUE(app_->InitInstance({"pravolin", statusFile}));
         QApplication::processEvents();
+        if (continueTraining) frame().view()->ContinueTrainingHook = continueTraining;
         road_ = std::make_unique<Road>(frame());
         logInAsNewUser(frame(), "ann7", "Monday");
     }
@@ -821,6 +822,9 @@ public:
     pvtest::TestFolder folder;
     std::string programFolder = folder.path();
     pv::ScopedRecordingSink sink;
+    // When set, answers the continue-training question from the start on
+    // (true for "Previous Training").
+    std::function<bool()> continueTraining;
 
 private:
     std::unique_ptr<pvtest::PlaybackDevice> device_;
@@ -1405,6 +1409,77 @@ INSTANTIATE_TEST_SUITE_P(Listeners, LogInAfterALevelStep,
                                            NextListener{"NewTraining", 1, false, 0},
                                            NextListener{"PreviousTraining", 1, true, 1}),
                          [](const ::testing::TestParamInfo<NextListener>& info) { return std::string(info.param.name); });
+
+struct LoadedTraining {
+    const char* name;
+    const char* startFile;  // named on the command line
+    const char* menuFile;   // then loaded with File > "Load Status File (.PVS)", or nullptr
+    bool nextListener;      // the saved state is another listener's, who logs in after the load
+    bool previous;          // "Previous Training" chosen, else "New Training"
+};
+
+void PrintTo(const LoadedTraining& c, std::ostream* os) { *os << c.name; }
+
+class SavedStateOfALoadedTraining : public ::testing::TestWithParam<LoadedTraining> {};
+
+// The training is named by its status file, on the command line or loaded
+// from the File menu, and never opened from its list. A listener whose saved
+// state of it is at level 2 is offered that state once, at the log-in or at
+// the load; F2 runs from where the answer says, and the run's level step
+// lowers no level the listener did not choose.
+TEST_P(SavedStateOfALoadedTraining, IsOfferedAndTheRunStartsFromIt) {
+    const LoadedTraining& c = GetParam();
+    DemoRoad demo;
+    const std::string state = std::string("status/") + (c.nextListener ? "BOB8_TUESDAY" : "ANN7_MONDAY") +
+                              "_MODULE100_GROUP1_CODE102_STATUS.PVS";
+    int offered = 0;
+    demo.continueTraining = [&] {
+        ++offered;
+        return c.previous;
+    };
+    ASSERT_NO_FATAL_FAILURE(
+        demo.start([&] { saveListenerState(demo.file("demo_training.PVS"), demo.file(state), 1); }, c.startFile));
+    CMainFrame& frame = demo.frame();
+    CPravolinDoc& d = demo.doc();
+    if (c.menuFile) {
+        EXPECT_EQ(offered, 0);
+        pvtest::whenModal<QFileDialog>([&](QFileDialog& dlg) {
+            dlg.selectFile(QString::fromStdString(demo.file(c.menuFile)));
+            QMetaObject::invokeMethod(&dlg, "accept", Qt::QueuedConnection);
+        });
+        frame.action(pvcmd::FileOpen)->trigger();
+        QApplication::processEvents();
+    }
+    if (c.nextListener) {
+        EXPECT_EQ(offered, 0);
+        logInAsNewUser(frame, "bob8", "Tuesday", "Jones", "Bob");
+    }
+    ASSERT_FALSE(d.TaskOpened);
+    ASSERT_EQ(pv::taskStatusFilePath(d), demo.file(state));
+    EXPECT_EQ(offered, 1);
+    const int row = c.previous ? 1 : 0;
+    EXPECT_EQ(d.CurrentLevelRow, row);
+    EXPECT_EQ(d.PageTetris.LevelIndex, row);  // the row's number of choices
+    EXPECT_EQ(d.TestCode, 102);
+
+    quicken(d);
+    pvtest::RecordingLevelDialogs levels;
+    ASSERT_NO_FATAL_FAILURE(trainRight(frame, d, levels, true));
+    EXPECT_EQ(levels.calls, std::vector<std::string>{pv::format("welcome %d/3", row + 2)});
+    EXPECT_EQ(std::get<0>(levelOf(demo.file(state))), row + 1);
+    EXPECT_EQ(offered, 1);
+    std::vector<ResultRecord> records;
+    EXPECT_EQ(d.ResultsDatabase.FetchTrainingRecords(d.CurrentSessionId, 102, records), 1);
+    demo.finish();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, SavedStateOfALoadedTraining,
+    ::testing::Values(LoadedTraining{"CommandLine", "demo_training.PVS", nullptr, false, true},
+                      LoadedTraining{"CommandLineNewTraining", "demo_training.PVS", nullptr, false, false},
+                      LoadedTraining{"FileMenuThenLogIn", "demo.PVS", "demo_training.PVS", true, true},
+                      LoadedTraining{"FileMenuWhileLoggedIn", "demo.PVS", "demo_training.PVS", false, true}),
+    [](const ::testing::TestParamInfo<LoadedTraining>& info) { return std::string(info.param.name); });
 
 struct StateAnswer {
     const char* name;
