@@ -45,8 +45,10 @@ std::string CPravolinDoc::InProgramFolder(const std::string& name) const {
 std::string CPravolinDoc::TaskOwnStatusFile(int group, int task) const {
     if (group < 0 || group >= static_cast<int>(TaskGroups.size()) || task < 0 || task >= pv::MaxTasksPerGroup)
         return std::string();
-    return pv::toLowerAscii(
-        InProgramFolder(TaskGroups[static_cast<std::size_t>(group)].TaskStatusFiles[static_cast<std::size_t>(task)]));
+    // The module's name is lower-cased, not the program folder's path, which
+    // names folders that exist as they are written.
+    return InProgramFolder(
+        pv::toLowerAscii(TaskGroups[static_cast<std::size_t>(group)].TaskStatusFiles[static_cast<std::size_t>(task)]));
 }
 
 void CPravolinDoc::ApplyTaskCode(int group, int task) {

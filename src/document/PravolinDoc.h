@@ -139,7 +139,7 @@ public:
     // name without a drive lies below the program folder.
     std::string InProgramFolder(const std::string& name) const;
     // Where task `task` of group `group` finds its own status file when it is
-    // opened: its TASK_STATUS= entry below the program folder, lower-cased
+    // opened: its TASK_STATUS= entry, lower-cased, below the program folder
     // (a name without ".pvs" names none; "" when the indices name no task).
     std::string TaskOwnStatusFile(int group, int task) const;
     // The test code and name of task `task` of group `group`, when it has a
@@ -383,7 +383,8 @@ public:
     // True when a session was chosen: the task's level is then in force
     // again (RestoreTaskLevel), never the previous listener's.
     bool OnLogIn();
-    // Server menu: switch the mode (asked first; nothing when already in it).
+    // Server menu: switch the mode (asked first; nothing when already in it,
+    // nor during a run).
     void OnCentralServer();
     void OnLocalPC();
     void OnSynchronize();
@@ -473,7 +474,9 @@ public:
     // The same for a listener's saved training state: it brings the
     // listener's progress (level, choice sets, blocks and the rest of the
     // record), but the computer's calibration and mixer volumes stay as they
-    // are (see CalibrationFields).
+    // are (see CalibrationFields). Its configuration is the one of this
+    // program folder, as a task's own status file's is: the state may have
+    // been written in a folder since moved or copied.
     bool LoadListenerState(const std::string& path);
     // Writes the status file through a temporary file and a rename.
     bool SaveStatusFile(const std::string& path);

@@ -668,7 +668,9 @@ bool CPravolinDoc::LoadStatusFile(const std::string& path) {
 bool CPravolinDoc::LoadListenerState(const std::string& path) {
     KeepTaskLevel();
     keepCalibration_ = true;
+    RelocateConfigOnLoad = 1;
     const bool loaded = LoadStatusFile(path);
+    RelocateConfigOnLoad = 0;
     keepCalibration_ = false;
     return loaded;
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "frame/WebFetch.h"
 #include "platform/IniStore.h"
@@ -39,7 +40,12 @@ bool versionNumbers(const std::string& text, std::array<long, 3>& numbers)
 
 void EvaluateVersionText(const std::string& fetched, UpdateCheckState& state)
 {
-    const std::string text = trim(fetched);
+    // A page saved as "UTF-8 with BOM" begins with the byte-order mark,
+    // which is no part of its text.
+    constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+    const std::string_view page = fetched;
+    const std::string text =
+        trim(std::string(page.starts_with(byteOrderMark) ? page.substr(byteOrderMark.size()) : page));
     const std::string firstLine = trim(text.substr(0, text.find_first_of("\r\n")));
     std::array<long, 3> latest{}, own{};
     if (!versionNumbers(firstLine, latest) || !versionNumbers(BuiltInVersion, own)) {

@@ -25,10 +25,11 @@ struct UpdateCheckState {
     void Reset();
 };
 
-// Checks a fetched text: its whole first line must be a version of three
-// numbers joined by "." (only the first must be above 0); sets the text and
-// the flags of `state` (not the done flag). Only a version above the built-in
-// one, compared part by part as numbers, counts as newer.
+// Checks a fetched text (a leading UTF-8 byte-order mark taken as nothing):
+// its whole first line must be a version of three numbers joined by "."
+// (only the first must be above 0); sets the text and the flags of `state`
+// (not the done flag). Only a version above the built-in one, compared part
+// by part as numbers, counts as newer.
 void EvaluateVersionText(const std::string& fetched, UpdateCheckState& state);
 
 // The worker: fetch, evaluate, then the done flag.

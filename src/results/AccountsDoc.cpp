@@ -160,7 +160,8 @@ void CPravolinDoc::switchServerMode(int mode, const std::string& page) {
 }
 
 void CPravolinDoc::OnCentralServer() {
-    if (ServerMode == 1) return;
+    // A run is kept and reported in the mode it began in.
+    if (Running || ServerMode == 1) return;
     if (pv::messageBox("Do you really want to switch to Central Server Version?\nNote: User Account and Password is "
                        "needed for this version.\nPlease register to create the user account.",
                        pv::MbOkCancel) != pv::IdOk)
@@ -169,7 +170,7 @@ void CPravolinDoc::OnCentralServer() {
 }
 
 void CPravolinDoc::OnLocalPC() {
-    if (ServerMode == 0) return;
+    if (Running || ServerMode == 0) return;
     if (pv::messageBox("Do you really want to switch to Local Server Version?", pv::MbOkCancel) != pv::IdOk) return;
     switchServerMode(0, pv::path::join(ProgramFolder, "helpfile/VELK_HOME.HTM"));
 }

@@ -59,6 +59,15 @@ INSTANTIATE_TEST_SUITE_P(UpdateCheck, VersionTextTest,
                                            VersionCase{"5.05.", 0, 0, ""},
                                            VersionCase{"9999999999.0.0", 0, 0, ""},
                                            VersionCase{"<html>", 0, 0, ""},
+                                           // A page saved as "UTF-8 with BOM": the mark is no text.
+                                           VersionCase{"\xEF\xBB\xBF" "6.0.0\r\n", 1, 1, "6.0.0"},
+                                           VersionCase{"\xEF\xBB\xBF" "5.05.03", 1, 0, "5.05.03"},
+                                           VersionCase{"\xEF\xBB\xBF" " 5.10.1 \nChanges", 1, 1, "5.10.1"},
+                                           VersionCase{"\xEF\xBB\xBF", 0, 0, ""},
+                                           VersionCase{"\xEF\xBB\xBF\xEF\xBB\xBF" "6.0.0", 0, 0, ""},  // one mark only
+                                           VersionCase{"\xEF\xBB" "6.0.0", 0, 0, ""},                 // not a whole mark
+                                           VersionCase{" \xEF\xBB\xBF" "6.0.0", 0, 0, ""},           // not leading
+                                           VersionCase{"6.0.0\xEF\xBB\xBF", 0, 0, ""},
                                            VersionCase{"", 0, 0, ""}));
 
 struct Outcome {
@@ -85,11 +94,14 @@ Outcome runCheck(const std::string& address)
 }  // namespace
 
 TEST(UpdateCheck, NewerVersionFromTheServerIsAnnounced) {
-    LocalHttpServer server(LocalHttpServer::Mode::Text, "5.10.1\n");
-    const Outcome s = runCheck(server.url());
-    EXPECT_EQ(s.UpdateCheckOk, 1);
-    EXPECT_EQ(s.NewerVersionAvailable, 1);
-    EXPECT_EQ(s.LatestVersionText, "5.10.1");
+    // Also from a page saved as "UTF-8 with BOM".
+    for (const char* page : {"5.10.1\n", "\xEF\xBB\xBF" "5.10.1\r\n"}) {
+        LocalHttpServer server(LocalHttpServer::Mode::Text, page);
+        const Outcome s = runCheck(server.url());
+        EXPECT_EQ(s.UpdateCheckOk, 1) << page;
+        EXPECT_EQ(s.NewerVersionAvailable, 1) << page;
+        EXPECT_EQ(s.LatestVersionText, "5.10.1") << page;
+    }
 }
 
 TEST(UpdateCheck, SameVersionIsSilent) {

@@ -19,6 +19,7 @@
 #include "frame/ui/MainFrame.h"
 #include "results/ServerOpening.h"
 #include "results/ui/ProgramPrinter.h"
+#include "run/ui/PravolinView.h"
 #include "platform/CNumbers.h"
 #include "platform/MessageSink.h"
 #include "platform/Path.h"
@@ -193,6 +194,8 @@ bool CPravolinApp::openStatusFile(const std::string& path)
         return false;
     doc_->NameTaskOfStatusFile(resolved);
     rememberFile(resolved);
+    // The listener logged in keeps their progress in the task the file names.
+    if (frame_->view()) frame_->view()->OnStatusFileLoaded(resolved);
     return true;
 }
 

@@ -32,8 +32,9 @@ void CMainFrame::createAccountCommands()
     bind(serverMenu_, pvcmd::Synchronize, "&Synchronize the data between Central Server and Local PC");
 
     CPravolinDoc& d = doc_;
-    // Neither changes the listener during a run or inside its end, before the
-    // run's files are written.
+    // None of these changes the listener or the server mode during a run or
+    // inside its end, before the run's files are written: a run is kept and
+    // reported where it began.
     auto betweenRuns = [this] { return !doc_.Running && !(view_ && view_->EndingRun()); };
     commands_.add(
         pvcmd::LogIn,
@@ -45,9 +46,15 @@ void CMainFrame::createAccountCommands()
     commands_.add(pvcmd::LogOut, [&d] { d.OnLogOut(); },
                   [this, betweenRuns](pv::CommandState& s) { s.enabled = doc_.ServerCommandsEnabled() && betweenRuns(); });
     commands_.add(pvcmd::CentralServer, [&d] { d.OnCentralServer(); },
-                  [&d](pv::CommandState& s) { s.checked = d.ServerMode == 1; });
+                  [&d, betweenRuns](pv::CommandState& s) {
+                      s.checked = d.ServerMode == 1;
+                      s.enabled = betweenRuns();
+                  });
     commands_.add(pvcmd::LocalPC, [&d] { d.OnLocalPC(); },
-                  [&d](pv::CommandState& s) { s.checked = d.ServerMode == 0; });
+                  [&d, betweenRuns](pv::CommandState& s) {
+                      s.checked = d.ServerMode == 0;
+                      s.enabled = betweenRuns();
+                  });
     commands_.add(pvcmd::Synchronize, [&d] { d.OnSynchronize(); },
                   [&d](pv::CommandState& s) { s.enabled = d.ServerCommandsEnabled(); });
     commands_.add(

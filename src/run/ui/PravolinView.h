@@ -577,9 +577,14 @@ public:
     // Task k of the current group: its status file, help page or clip and
     // saved training state.
     void OpenTask(int k);
-    // After a log-in: the listener's saved training state of the open task
-    // offered, as opening the task offers it.
+    // After a log-in: the listener's saved training state of the task that
+    // is open, or that a loaded status file named, offered as opening the
+    // task offers it: wherever a run's level step would be kept.
     void OnListenerLoggedIn();
+    // After the status file `loaded` (resolved) was loaded from the File
+    // menu, with a listener logged in: the same offer, unless that file is
+    // the listener's saved state itself.
+    void OnStatusFileLoaded(const std::string& loaded);
     // The Task Lists and Status context menus at a screen point; neither
     // opens during a run. OnContextMenu is the keyboard's menu key.
     void ShowTaskListMenu(QPoint global);
@@ -624,6 +629,10 @@ private:
     // force (their changes asked about first, for the default status file
     // of task `previousTask` of group `previousGroup`). True when loaded.
     bool OfferSavedTraining(int previousGroup, int previousTask);
+    // The offer for the task the settings in force belong to (the one open,
+    // or named by its status file, or none), with its test code after
+    // "Previous Training".
+    void OfferListenersOwnState();
     int PreviousTestLevel();
     std::array<QPointer<CSkinButton>, pv::MaxTasksPerGroup> taskButtons_;
 

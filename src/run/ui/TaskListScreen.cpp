@@ -339,18 +339,20 @@ void CPravolinView::OpenTask(int k)
     // may go to the default status file of the task they were made in (the
     // task open until now, not the group whose list is shown), or stay, and
     // then the task is not opened.
-    const std::string statusPath = d.TaskOwnStatusFile(g, k);
-    const bool loadsStatus =
-        statusPath.find(".pvs") != std::string::npos && pv::path::exists(pv::path::resolve(statusPath));
+    const std::string ownStatus = d.TaskOwnStatusFile(g, k);
+    const bool namesStatus = ownStatus.find(".pvs") != std::string::npos;
+    // The file as it is named on disk, also in what a refusal says.
+    const std::string statusPath = pv::path::resolve(ownStatus);
+    const bool loadsStatus = namesStatus && pv::path::exists(statusPath);
     if (loadsStatus && !d.SaveModifiedBeforeTask()) return;
     const int previousGroup = d.OpenedTaskGroup, previousTask = d.CurrentTask;
-    if (statusPath.find(".pvs") != std::string::npos) d.RelocateConfigOnLoad = 1;
+    if (namesStatus) d.RelocateConfigOnLoad = 1;
     // A status file that is refused (the message said why) leaves the
     // settings, and so the task that is open, as they were.
     if (loadsStatus && !d.LoadStatusFile(statusPath)) return;
     // From here on this task is the one that is open, with the project its
     // settings hold (recorded again at the end, once they are all loaded).
-    d.SetOpenedTask(g, k, loadsStatus ? pv::path::resolve(statusPath) : std::string());
+    d.SetOpenedTask(g, k, loadsStatus ? statusPath : std::string());
     auto applyCode = [&] { d.ApplyTaskCode(g, k); };
     if (loadsStatus) {
         applyCode();
@@ -419,19 +421,30 @@ bool CPravolinView::OfferSavedTraining(int previousGroup, int previousTask)
            d.LoadListenerState(saved);
 }
 
-void CPravolinView::OnListenerLoggedIn()
+void CPravolinView::OfferListenersOwnState()
 {
-    // The open task's level is the task's own again (the log-in put it
-    // back); this listener's saved state of it is offered as opening the
-    // task offers it. With no task open (or another module read at the
-    // log-in) there is no task whose state could be offered.
+    // The saved state offered is the file a level step of the next run
+    // would write: the task opened from its list, the task whose own status
+    // file was loaded, or (a file of no task, another module read) the
+    // module's name for the test code. A state there that is not offered
+    // would be overwritten by a run that did not start from it.
     CPravolinDoc& d = document();
-    if (!d.TaskOpened || d.OpenedTaskGroup < 0 || d.OpenedTaskGroup >= static_cast<int>(d.TaskGroups.size()) ||
-        d.CurrentTask < 0 || d.CurrentTask >= pv::MaxTasksPerGroup)
-        return;
     if (!OfferSavedTraining(d.OpenedTaskGroup, d.CurrentTask)) return;
     d.ApplyTaskCode(d.OpenedTaskGroup, d.CurrentTask);
-    d.OpenedTaskProject = d.CurrentProject();
+    if (d.TaskOpened) d.OpenedTaskProject = d.CurrentProject();
+}
+
+void CPravolinView::OnListenerLoggedIn()
+{
+    // The task's level is the task's own again (the log-in put it back).
+    OfferListenersOwnState();
+}
+
+void CPravolinView::OnStatusFileLoaded(const std::string& loaded)
+{
+    CPravolinDoc& d = document();
+    if (d.LoggedIn != 1 || pv::path::resolve(pv::taskStatusFilePath(d)) == loaded) return;
+    OfferListenersOwnState();
 }
 
 int CPravolinView::PreviousTestLevel()

@@ -1,8 +1,8 @@
 // A listener logged in to a real central server (a temporary PostgreSQL
 // cluster) takes a whole test on the run screen; the server stops in the
 // middle of a second run, whose record is kept here and reaches the server
-// at the next Synchronize, once, which says so. Log Out waits for the end of
-// a run. A computer that kept another listener's session of an earlier
+// at the next Synchronize, once, which says so. Log Out and the server modes
+// wait for the end of a run. A computer that kept another listener's session of an earlier
 // server under the same id keeps the two apart.
 #include <gtest/gtest.h>
 
@@ -14,6 +14,8 @@
 
 #include "frame/ui/MainFrame.h"
 #include "platform/IniStore.h"
+#include "platform/MessageSink.h"
+#include "platform/Path.h"
 #include "results/AccountDesk.h"
 #include "results/ResultsDatabase.h"
 #include "results/ResultsStore.h"
@@ -72,6 +74,21 @@ protected:
         ASSERT_TRUE(sync->isEnabled());
         sync->trigger();
     }
+    // The menu bar's menu that holds `item`, opened by its key and `item`
+    // chosen by its key, as typed; the menu is closed afterwards.
+    void chooseByKeys(QAction* item, Qt::Key menuKey, Qt::Key itemKey) {
+        QMenu* menu = nullptr;
+        for (QAction* a : f.frame->menuBar()->actions())
+            if (a->menu() && a->menu()->actions().contains(item)) menu = a->menu();
+        ASSERT_NE(menu, nullptr);
+        auto letter = [](Qt::Key k) { return QString(QChar('a' + (k - Qt::Key_A))); };
+        pvtest::queueKey(menuKey, Qt::AltModifier, letter(menuKey), f.frame->windowHandle());
+        QTest::qWait(200);
+        pvtest::queueKey(itemKey, Qt::NoModifier, letter(itemKey), menu->windowHandle());
+        QTest::qWait(200);
+        menu->hide();
+        QApplication::processEvents();
+    }
 
     pvtest::PgCluster cluster;
     pvtest::RunFixture f;
@@ -126,22 +143,10 @@ TEST_F(CentralRun, AListenersRunsReachTheServerAlsoWhenItStopsDuringOne) {
 TEST_F(CentralRun, LogOutWaitsForTheEndOfTheRunAndARunWithNobodySignedInSaysItWasNotSent) {
     ASSERT_NO_FATAL_FAILURE(pvtest::logInToServer(d, "lena", "lena's pw"));
     QAction* logOut = f.frame->action(pvcmd::LogOut);
-    QMenu* fileMenu = nullptr;
-    for (QAction* a : f.frame->menuBar()->actions())
-        if (a->menu() && a->menu()->actions().contains(logOut)) fileMenu = a->menu();
-    ASSERT_NE(fileMenu, nullptr);
     int loggedOut = 0;
     QObject::connect(logOut, &QAction::triggered, [&loggedOut] { ++loggedOut; });
     // File > "Log Out (Central Server Version)" by the menu's keys, as typed.
-    auto chooseLogOut = [&] {
-        QWindow* window = f.frame->windowHandle();
-        pvtest::queueKey(Qt::Key_F, Qt::AltModifier, "f", window);
-        QTest::qWait(200);
-        pvtest::queueKey(Qt::Key_O, Qt::NoModifier, "o", fileMenu->windowHandle());
-        QTest::qWait(200);
-        fileMenu->hide();
-        QApplication::processEvents();
-    };
+    auto chooseLogOut = [&] { chooseByKeys(logOut, Qt::Key_F, Qt::Key_O); };
     std::string error;
     PGconn* c = cluster.connectAs("lena", "lena's pw", error);
     ASSERT_TRUE(c) << error;
@@ -184,6 +189,53 @@ TEST_F(CentralRun, LogOutWaitsForTheEndOfTheRunAndARunWithNobodySignedInSaysItWa
     EXPECT_EQ(f.sink->texts(), std::vector<std::string>{kSentOne});
     EXPECT_EQ(column(c, "SELECT count(*) FROM pravolin.test;"), std::vector<std::string>{"2"});
     PQfinish(c);
+}
+
+// Server > "Local PC" and "Central Server" chosen by their keys between two
+// tokens of a central run are refused, as Log In and Log Out are: the mode
+// stays, the run reaches the server and its report goes to the account's
+// file. After the run "Local PC" is taken, asked first.
+TEST_F(CentralRun, TheServerModeStaysForTheWholeRun) {
+    ASSERT_NO_FATAL_FAILURE(pvtest::logInToServer(d, "lena", "lena's pw"));
+    QAction* localPc = f.frame->action(pvcmd::LocalPC);
+    QAction* central = f.frame->action(pvcmd::CentralServer);
+    int chosen = 0;
+    for (QAction* a : {localPc, central}) QObject::connect(a, &QAction::triggered, [&chosen] { ++chosen; });
+    std::string error;
+    PGconn* c = cluster.connectAs("lena", "lena's pw", error);
+    ASSERT_TRUE(c) << error;
+    const std::string accountReport = f.folder.file("result/" + d.SessionResultFileName());
+
+    ASSERT_TRUE(f.frame->commands().dispatch(CPravolinView::BeginTestId));
+    f.click(f.answerOf(0));
+    ASSERT_EQ(d.Running, 1);
+    chooseByKeys(localPc, Qt::Key_S, Qt::Key_L);
+    chooseByKeys(central, Qt::Key_S, Qt::Key_C);
+    EXPECT_EQ(chosen, 0) << "a server mode was taken during the run";
+    f.frame->updateCommandStates();
+    for (int id : {pvcmd::LocalPC, pvcmd::CentralServer}) {
+        EXPECT_FALSE(f.frame->action(id)->isEnabled()) << id;
+        EXPECT_FALSE(f.frame->commands().dispatch(id)) << id;
+    }
+    d.OnLocalPC();
+    EXPECT_TRUE(f.sink->entries().empty()) << f.sink->texts().front();
+    EXPECT_EQ(d.ServerMode, 1);
+    EXPECT_EQ(d.LoggedIn, 1);
+    for (int p = 1; p < d.TrialCount && d.Running; ++p) f.click(f.answerOf(p));
+    ASSERT_EQ(d.Running, 0);
+    EXPECT_TRUE(f.sink->entries().empty()) << f.sink->texts().front();
+    EXPECT_EQ(column(c, "SELECT count(*) FROM pravolin.test;"), std::vector<std::string>{"1"});
+    EXPECT_EQ(pv::path::fileName(accountReport).rfind("LENA_", 0), 0u) << accountReport;
+    EXPECT_NE(pvtest::readFile(accountReport).find("Lind"), std::string::npos) << accountReport;
+    PQfinish(c);
+
+    // Between runs the mode is switched, asked first.
+    f.sink->queueAnswer(pv::IdOk);
+    chooseByKeys(localPc, Qt::Key_S, Qt::Key_L);
+    EXPECT_EQ(chosen, 1);
+    EXPECT_EQ(f.sink->texts(), std::vector<std::string>{"Do you really want to switch to Local Server Version?"});
+    EXPECT_EQ(d.ServerMode, 0);
+    EXPECT_EQ(d.LoggedIn, 0);
 }
 
 // Bob used the clinic's first server on this computer: his central session 1

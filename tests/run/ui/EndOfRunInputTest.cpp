@@ -1,8 +1,9 @@
-// The end of a run keeps to itself: Begin Test, Log In, Log Out and the task
-// commands wait until it has written the run's files, and a click that the
-// tester makes on the toolbar while the end waits for a server that does not
-// answer meets the message that follows, as Qt blocks it: the finished run is
-// filed under its own listener, whole, and no run starts inside its end.
+// The end of a run keeps to itself: Begin Test, Log In, Log Out, the server
+// modes and the task commands wait until it has written the run's files, and
+// a click that the tester makes on the toolbar while the end waits for a
+// server that does not answer meets the message that follows, as Qt blocks
+// it: the finished run is filed under its own listener, whole, and no run
+// starts inside its end.
 #include <gtest/gtest.h>
 
 #include <libpq-fe.h>
@@ -42,6 +43,8 @@ const EndCommand kEndCommands[] = {
     {"BeginTest", CPravolinView::BeginTestId},
     {"LogIn", pvcmd::LogIn},
     {"LogOut", pvcmd::LogOut},
+    {"CentralServer", pvcmd::CentralServer},
+    {"LocalPC", pvcmd::LocalPC},
     {"TaskList", CPravolinView::TaskListRegularId + 1},
 };
 
@@ -82,6 +85,7 @@ TEST_P(EndOfRunRefuses, TheCommandUntilTheRunsFilesAreWritten) {
     EXPECT_EQ(enabledDuring, 0) << "offered during the end of the run";
     EXPECT_EQ(dispatchedDuring, 0) << "taken during the end of the run";
     EXPECT_EQ(handled, 0);
+    EXPECT_EQ(d.ServerMode, 1);
     EXPECT_EQ(d.Running, 0);
     EXPECT_EQ(d.RunsFinished, 1);
     f.frame->updateCommandStates();

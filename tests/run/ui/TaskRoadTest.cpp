@@ -759,6 +759,20 @@ void takePreviousTraining(bool* offered = nullptr) {
     });
 }
 
+// A listener's saved state of the training: its status file `taskFile` at
+// level row `row`, written to `state`; with `configFile`, the state names
+// that configuration (as one written in another program folder does).
+void saveListenerState(const std::string& taskFile, const std::string& state, int row,
+                       const std::string& configFile = std::string()) {
+    CPravolinDoc own;
+    ASSERT_TRUE(own.LoadStatusFile(taskFile));
+    own.CurrentLevelRow = row;
+    own.ApplyLevelSettings();
+    if (!configFile.empty()) own.SubjectConfigDlg.ConfigFile = configFile;
+    ASSERT_TRUE(pv::path::ensureFolder(pv::path::folderOf(state)));
+    ASSERT_TRUE(own.SaveStatusFile(state));
+}
+
 // A copy of the demo folder in a fresh folder, the program started in it on
 // "demo.PVS" the way scripts/run.sh starts it, and "ann7" logged in as a new
 // user for the session "Monday".
@@ -770,20 +784,28 @@ public:
     }
 
     // `prepare` changes the copied folder before the program starts, on
-    // `statusFile`.
-    void start(const std::function<void()>& prepare = {}, const QString& statusFile = "demo.PVS") {
-        pvtest::copyDemoFolder(folder);
+    // `statusFile`. With `below`, the program folder is that folder below
+    // the test's folder.
+    void start(const std::function<void()>& prepare = {}, const QString& statusFile = "demo.PVS",
+               const std::string& below = std::string()) {
+        programFolder = below.empty() ? folder.path() : folder.file(below);
+        pvtest::copyDemoFolder(programFolder);
+        fs::current_path(programFolder);
+        pv::path::setProgramFolder(programFolder);
         if (prepare) prepare();
         pv::resetStores();
         app_ = std::make_unique<CPravolinApp>();
         ASSERT_TRUE(app_->InitInstance({"pravolin", statusFile}));
         QApplication::processEvents();
+        if (continueTraining) frame().view()->ContinueTrainingHook = continueTraining;
         road_ = std::make_unique<Road>(frame());
         logInAsNewUser(frame(), "ann7", "Monday");
     }
     CMainFrame& frame() { return *app_->frame(); }
     CPravolinDoc& doc() { return *app_->document(); }
     Road& road() { return *road_; }
+    // A file of the program folder.
+    std::string file(const std::string& name) const { return programFolder + "/" + name; }
 
     // Opens task k of group g, with short pauses.
     void openQuickly(int g, int k) {
@@ -798,7 +820,11 @@ public:
     }
 
     pvtest::TestFolder folder;
+    std::string programFolder = folder.path();
     pv::ScopedRecordingSink sink;
+    // When set, answers the continue-training question from the start on
+    // (true for "Previous Training").
+    std::function<bool()> continueTraining;
 
 private:
     std::unique_ptr<pvtest::PlaybackDevice> device_;
@@ -877,10 +903,10 @@ TEST(TaskRoad, TheLevelStepNamesTheTrainingAfterAnotherGroupWasLookedAt) {
 }
 
 // The status files of the program folder, by name.
-std::vector<std::string> statusFiles(const pvtest::TestFolder& folder) {
+std::vector<std::string> statusFiles(const std::string& programFolder) {
     std::vector<std::string> names;
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(folder.file("status"), ec)) names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(programFolder + "/status", ec)) names.push_back(e.path().filename().string());
     return names;
 }
 
@@ -947,7 +973,7 @@ TEST_P(UnopenedTask, TheRecordsNameTheTaskOfTheLoadedStatusFile) {
                          : d.ResultsDatabase.FetchTestRecords(d.CurrentSessionId, r.code, records),
               1);
     EXPECT_EQ(records.size(), 1u);
-    EXPECT_EQ(statusFiles(folder), r.levelStep ? std::vector<std::string>{r.levelStep} : std::vector<std::string>{});
+    EXPECT_EQ(statusFiles(folder.path()), r.levelStep ? std::vector<std::string>{r.levelStep} : std::vector<std::string>{});
 
     // The training opened from its list.
     bool offered = false;
@@ -987,12 +1013,14 @@ class RefusedTaskFile : public ::testing::TestWithParam<Refusal> {};
 
 // The training is open; the test's own status file is refused when the
 // test's task is clicked. The training stays the task that is open: its
-// settings, its task list entry, its report line and its level step.
+// settings, its task list entry, its report line and its level step. The
+// program folder's path has capitals: the message names the file as it is
+// on disk.
 TEST_P(RefusedTaskFile, LeavesTheTaskThatWasOpen) {
     const Refusal& r = GetParam();
     DemoRoad demo;
-    pvtest::TestFolder& folder = demo.folder;
-    ASSERT_NO_FATAL_FAILURE(demo.start([&] { r.spoil(folder.file("demo.PVS")); }, "demo_training.PVS"));
+    ASSERT_NO_FATAL_FAILURE(
+        demo.start([&] { r.spoil(demo.file("demo.PVS")); }, "demo_training.PVS", "Clinic/Pravolin"));
     CMainFrame& frame = demo.frame();
     CPravolinDoc& d = demo.doc();
     Road& road = demo.road();
@@ -1003,13 +1031,15 @@ TEST_P(RefusedTaskFile, LeavesTheTaskThatWasOpen) {
     road.pressGroup(0);
     QTest::mouseClick(road.view().TaskButton(0), Qt::LeftButton);
     QApplication::processEvents();
-    ASSERT_EQ(demo.sink->texts().size(), 1u);
+    ASSERT_EQ(demo.sink->texts().size(), 1u) << ::testing::PrintToString(demo.sink->texts());
     EXPECT_NE(demo.sink->texts()[0].find(r.said), std::string::npos) << demo.sink->texts()[0];
+    EXPECT_NE(demo.sink->texts()[0].find(" " + demo.file("demo.PVS") + " "), std::string::npos)
+        << demo.sink->texts()[0];
     demo.sink->clear();
     EXPECT_EQ(d.DisplayMode, CPravolinView::TaskListDisplayMode);
     EXPECT_EQ(d.OpenedTaskGroup, 1);
     EXPECT_EQ(d.CurrentTask, 0);
-    EXPECT_EQ(d.OpenedTaskStatusFile, folder.file("demo_training.PVS"));
+    EXPECT_EQ(d.OpenedTaskStatusFile, demo.file("demo_training.PVS"));
     EXPECT_EQ(d.TestCode, 102);
     EXPECT_EQ(d.ProjectTitle, "Consonant Training");
 
@@ -1017,13 +1047,13 @@ TEST_P(RefusedTaskFile, LeavesTheTaskThatWasOpen) {
     pvtest::RecordingLevelDialogs levels;
     trainRight(frame, d, levels);
     ASSERT_EQ(d.CurrentLevelRow, 1);
-    const std::vector<std::string> lists = recordsOf(folder.read("result/OVELK_ALL.PVR"), "\r\n\r\n----------------\r\n");
+    const std::vector<std::string> lists = recordsOf(pvtest::readFile(demo.file("result/OVELK_ALL.PVR")), "\r\n\r\n----------------\r\n");
     ASSERT_EQ(lists.size(), 1u);
     EXPECT_NE(lists[0].find("\r\nTask: Consonant training\r\n"), std::string::npos) << lists[0];
     road.view().OnConfusionMatrix();
-    ASSERT_TRUE(road.view().PrintToPdf(folder.file("results.pdf")));
-    EXPECT_EQ(pdfText(folder.file("results.pdf")).find("CONSONANTS"), std::string::npos);
-    EXPECT_EQ(statusFiles(folder), std::vector<std::string>{fs::path(trainingState).filename().string()});
+    ASSERT_TRUE(road.view().PrintToPdf(demo.file("results.pdf")));
+    EXPECT_EQ(pdfText(demo.file("results.pdf")).find("CONSONANTS"), std::string::npos);
+    EXPECT_EQ(statusFiles(demo.programFolder), std::vector<std::string>{fs::path(trainingState).filename().string()});
     demo.finish();
 }
 
@@ -1052,6 +1082,47 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 "out of range"}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+
+// The training's saved state of a trainee, written in a program folder that
+// was moved since (the clinic's new computer): it names the configuration by
+// the old folder's path. "Previous Training" takes the listener's level with
+// this folder's configuration, without a word, and the run's response list
+// and level step name that configuration.
+TEST(TaskRoad, AListenersStateFromAMovedFolderTakesThisFoldersConfiguration) {
+    DemoRoad demo;
+    const std::string state = "status/ANN7_MONDAY_MODULE100_GROUP1_CODE102_STATUS.PVS";
+    const std::string oldFolder = demo.folder.file("Moved Away/Pravolin");
+    ASSERT_NO_FATAL_FAILURE(demo.start([&] {
+        saveListenerState(demo.file("demo_training.PVS"), demo.file(state), 1, oldFolder + "/demo.PV");
+    }));
+    CMainFrame& frame = demo.frame();
+    CPravolinDoc& d = demo.doc();
+    demo.road().pressGroup(1);
+    bool offered = false;
+    takePreviousTraining(&offered);
+    demo.road().openTask(0);
+    ASSERT_TRUE(offered);
+    ASSERT_EQ(pv::taskStatusFilePath(d), demo.file(state));
+    EXPECT_EQ(d.SubjectConfigDlg.ConfigFile, demo.file("demo.PV"));
+    EXPECT_EQ(d.ProjectLoaded, 1);
+    EXPECT_EQ(d.ProjectTitle, "Consonant Training");
+    EXPECT_EQ(d.CurrentLevelRow, 1);
+
+    quicken(d);
+    pvtest::RecordingLevelDialogs levels;
+    ASSERT_NO_FATAL_FAILURE(trainRight(frame, d, levels));
+    EXPECT_EQ(levels.calls, std::vector<std::string>{"welcome 3/3"});
+    const std::vector<std::string> lists =
+        recordsOf(pvtest::readFile(demo.file("result/OVELK_ALL.PVR")), "\r\n\r\n----------------\r\n");
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_NE(lists[0].find("\r\nConfiguration: " + demo.file("demo.PV") + "\r\n"), std::string::npos) << lists[0];
+    CPravolinDoc stored;
+    stored.RelocateConfigOnLoad = 0;
+    ASSERT_TRUE(stored.LoadStatusFile(demo.file(state)));
+    EXPECT_EQ(stored.SubjectConfigDlg.ConfigFile, demo.file("demo.PV"));
+    EXPECT_EQ(stored.CurrentLevelRow, 2);
+    demo.finish();
+}
 
 // A trainee continues on a computer recalibrated since the last level
 // change: "Previous Training" brings back the level, while the sound level,
@@ -1308,12 +1379,7 @@ TEST_P(LogInAfterALevelStep, TheNextListenerTrainsFromTheirOwnLevel) {
     ASSERT_NE(person, std::string::npos) << annState;
     bobState.replace(person, 12, "BOB8_TUESDAY_");
     if (c.savedRow >= 0) {
-        CPravolinDoc own;
-        ASSERT_TRUE(own.LoadStatusFile(demo.folder.file("demo_training.PVS")));
-        own.CurrentLevelRow = c.savedRow;
-        own.ApplyLevelSettings();
-        ASSERT_TRUE(pv::path::ensureFolder(pv::path::folderOf(bobState)));
-        ASSERT_TRUE(own.SaveStatusFile(bobState));
+        ASSERT_NO_FATAL_FAILURE(saveListenerState(demo.file("demo_training.PVS"), bobState, c.savedRow));
     }
     pvtest::RecordingLevelDialogs levels;
     ASSERT_NO_FATAL_FAILURE(trainRight(frame, d, levels));
@@ -1343,6 +1409,77 @@ INSTANTIATE_TEST_SUITE_P(Listeners, LogInAfterALevelStep,
                                            NextListener{"NewTraining", 1, false, 0},
                                            NextListener{"PreviousTraining", 1, true, 1}),
                          [](const ::testing::TestParamInfo<NextListener>& info) { return std::string(info.param.name); });
+
+struct LoadedTraining {
+    const char* name;
+    const char* startFile;  // named on the command line
+    const char* menuFile;   // then loaded with File > "Load Status File (.PVS)", or nullptr
+    bool nextListener;      // the saved state is another listener's, who logs in after the load
+    bool previous;          // "Previous Training" chosen, else "New Training"
+};
+
+void PrintTo(const LoadedTraining& c, std::ostream* os) { *os << c.name; }
+
+class SavedStateOfALoadedTraining : public ::testing::TestWithParam<LoadedTraining> {};
+
+// The training is named by its status file, on the command line or loaded
+// from the File menu, and never opened from its list. A listener whose saved
+// state of it is at level 2 is offered that state once, at the log-in or at
+// the load; F2 runs from where the answer says, and the run's level step
+// lowers no level the listener did not choose.
+TEST_P(SavedStateOfALoadedTraining, IsOfferedAndTheRunStartsFromIt) {
+    const LoadedTraining& c = GetParam();
+    DemoRoad demo;
+    const std::string state = std::string("status/") + (c.nextListener ? "BOB8_TUESDAY" : "ANN7_MONDAY") +
+                              "_MODULE100_GROUP1_CODE102_STATUS.PVS";
+    int offered = 0;
+    demo.continueTraining = [&] {
+        ++offered;
+        return c.previous;
+    };
+    ASSERT_NO_FATAL_FAILURE(
+        demo.start([&] { saveListenerState(demo.file("demo_training.PVS"), demo.file(state), 1); }, c.startFile));
+    CMainFrame& frame = demo.frame();
+    CPravolinDoc& d = demo.doc();
+    if (c.menuFile) {
+        EXPECT_EQ(offered, 0);
+        pvtest::whenModal<QFileDialog>([&](QFileDialog& dlg) {
+            dlg.selectFile(QString::fromStdString(demo.file(c.menuFile)));
+            QMetaObject::invokeMethod(&dlg, "accept", Qt::QueuedConnection);
+        });
+        frame.action(pvcmd::FileOpen)->trigger();
+        QApplication::processEvents();
+    }
+    if (c.nextListener) {
+        EXPECT_EQ(offered, 0);
+        logInAsNewUser(frame, "bob8", "Tuesday", "Jones", "Bob");
+    }
+    ASSERT_FALSE(d.TaskOpened);
+    ASSERT_EQ(pv::taskStatusFilePath(d), demo.file(state));
+    EXPECT_EQ(offered, 1);
+    const int row = c.previous ? 1 : 0;
+    EXPECT_EQ(d.CurrentLevelRow, row);
+    EXPECT_EQ(d.PageTetris.LevelIndex, row);  // the row's number of choices
+    EXPECT_EQ(d.TestCode, 102);
+
+    quicken(d);
+    pvtest::RecordingLevelDialogs levels;
+    ASSERT_NO_FATAL_FAILURE(trainRight(frame, d, levels, true));
+    EXPECT_EQ(levels.calls, std::vector<std::string>{pv::format("welcome %d/3", row + 2)});
+    EXPECT_EQ(std::get<0>(levelOf(demo.file(state))), row + 1);
+    EXPECT_EQ(offered, 1);
+    std::vector<ResultRecord> records;
+    EXPECT_EQ(d.ResultsDatabase.FetchTrainingRecords(d.CurrentSessionId, 102, records), 1);
+    demo.finish();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, SavedStateOfALoadedTraining,
+    ::testing::Values(LoadedTraining{"CommandLine", "demo_training.PVS", nullptr, false, true},
+                      LoadedTraining{"CommandLineNewTraining", "demo_training.PVS", nullptr, false, false},
+                      LoadedTraining{"FileMenuThenLogIn", "demo.PVS", "demo_training.PVS", true, true},
+                      LoadedTraining{"FileMenuWhileLoggedIn", "demo.PVS", "demo_training.PVS", false, true}),
+    [](const ::testing::TestParamInfo<LoadedTraining>& info) { return std::string(info.param.name); });
 
 struct StateAnswer {
     const char* name;
