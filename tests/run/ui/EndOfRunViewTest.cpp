@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <atomic>
@@ -607,11 +608,11 @@ TEST_F(PrintServiceRun, ManualPrintingWithTheServiceNotAnsweringKeepsTheWindowAn
     for (const Way way : {Way::Dialog, Way::Preview, Way::Toolbar, Way::JobNeverAnswered}) {
         SCOPED_TRACE(static_cast<int>(way));
         ViewRun r;
+        std::unique_ptr<pvtest::StoppedProcesses> stopped;
         PrintDialogs dialogs(way == Way::JobNeverAnswered);
         bool previewShown = false;
         r.view().PrintPreviewOverride = [&previewShown](QPrintPreviewDialog&) { previewShown = true; };
         std::unique_ptr<pvtest::ServiceRelay> relay;
-        std::unique_ptr<pvtest::StoppedProcesses> stopped;
         if (way == Way::JobNeverAnswered) {
             relay = std::make_unique<pvtest::ServiceRelay>(cups.port());
             relay->delayJobAnswer(-1);
@@ -621,11 +622,12 @@ TEST_F(PrintServiceRun, ManualPrintingWithTheServiceNotAnsweringKeepsTheWindowAn
         }
         // A program stuck on the service comes back once it is woken, long after.
         std::atomic<bool> done{false};
-        std::thread waker([&] {
+        const int service = cups.pid();
+        std::thread waker([&done, service] {
             const auto wake = std::chrono::steady_clock::now() + std::chrono::seconds(25);
             while (!done.load() && std::chrono::steady_clock::now() < wake)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            if (stopped) stopped->thaw();
+            ::kill(service, SIGCONT);
         });
         StandStill still;
         QElapsedTimer took;
@@ -669,6 +671,7 @@ TEST_F(PrintServiceRun, ManualPrintingWithTheServiceNotAnsweringKeepsTheWindowAn
             EXPECT_FALSE(cups.printed("PageA").empty());
             break;
         }
+        stopped.reset();
         EXPECT_NE(pdfText(readFile(path)).find("Percent Correct"), std::string::npos);
     }
 }
