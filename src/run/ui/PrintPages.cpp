@@ -308,7 +308,7 @@ void CPravolinView::OnPrint()
     }
     const pv::PrintOutcome sent = pv::printOnPrinter(pdf, name, queueOf(printer), optionsOf(printer), pv::PrintServiceLimitMs);
     if (sent.result == R::Printed) {
-        WatchPrintJob(sent, pdf, pagePath(name), "page");
+        WatchPrintJob(sent, pdf, pv::resultFilePath(name + ".pdf"), "page");
         return;
     }
     const std::string why = isSentence(sent) ? notPrinted(sent) : notPrinted(sent) + ".";
@@ -387,7 +387,7 @@ void CPravolinView::PrintOnDefaultPrinter(pv::PrintReport report)
     if (!pdf.empty()) {
         sent = pv::printOnDefaultPrinter(pdf, name, pv::PrintServiceLimitMs);
         if (sent.result == pv::PrintOutcome::Result::Printed) {
-            WatchPrintJob(sent, pdf, pagePath(name), "results page");
+            WatchPrintJob(sent, pdf, pv::resultFilePath(name + ".pdf"), "results page");
             return;
         }
     }
@@ -434,6 +434,7 @@ void CPravolinView::OnPrintJobTimer()
     for (const pv::FailedJob& f : watcher.takeFailed(this)) {
         std::string said = "The printer \"" + f.job.printer + "\" did not print the " + f.job.what + ": " + f.reason;
         if (said.back() != '.') said += '.';
+        pv::path::ensureFolder(pv::path::folderOf(f.job.path));
         said += "\nThe " + f.job.what + " " + writtenTo(writePdfFile(f.job.pdf, f.job.path), f.job.path);
         pv::messageBox(said);
     }

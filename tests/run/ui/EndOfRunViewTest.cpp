@@ -492,6 +492,15 @@ std::string theResultPdf(const ViewRun& r) {
     return pdfs.size() == 1 ? r.folder.file("result/" + pdfs[0].toStdString()) : std::string();
 }
 
+// Takes the test with automatic printing on; the one PDF file the run wrote
+// (empty when none).
+std::string autoPrintedRun(ViewRun& r) {
+    r.doc->PageShow.AutoPrint = 1;
+    ModalAnswerer modal;
+    r.takeTheTest();
+    return theResultPdf(r);
+}
+
 // Pumps the window's events until `done` or `ms` have passed.
 bool pumpUntil(const std::function<bool()>& done, int ms) { return pv::waitUntil(done, nullptr, ms, 5); }
 
@@ -546,10 +555,7 @@ TEST_F(PrintServiceRun, ALateAnswerToTheJobGivesOneTrueMessageAndEveryPageAccoun
         pvtest::ServiceRelay relay(cups.port());
         relay.delayJobAnswer(late);
         ViewRun r;
-        r.doc->PageShow.AutoPrint = 1;
-        ModalAnswerer modal;
-        r.takeTheTest();
-        const std::string path = theResultPdf(r);
+        const std::string path = autoPrintedRun(r);
         ASSERT_FALSE(path.empty());
         EXPECT_EQ(r.sink->texts(),
                   std::vector<std::string>{"The page was handed over to the printer \"" + queue +
@@ -696,10 +702,7 @@ TEST_F(PrintServiceRun, TheToolbarsPageGoesToTheDefaultPrinterOfItsTime) {
 TEST(EndOfRunView, AServerThatIsNoPrintServiceIsSaidSo) {
     pvtest::ServiceRelay server{std::string("403 Forbidden")};
     ViewRun r;
-    r.doc->PageShow.AutoPrint = 1;
-    ModalAnswerer modal;
-    r.takeTheTest();
-    const std::string path = theResultPdf(r);
+    const std::string path = autoPrintedRun(r);
     ASSERT_FALSE(path.empty());
     EXPECT_EQ(r.sink->texts(),
               std::vector<std::string>{"The print service that CUPS_SERVER names (127.0.0.1:" +
