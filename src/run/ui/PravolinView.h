@@ -572,7 +572,8 @@ public:
     void OnSaveResultsAs();
     // Lays everything on the screen out again for the present size.
     void OnRefreshScreen();
-    // The toolbar's Print Results: the page printed without the print dialog.
+    // The toolbar's Print Results: the page printed without the print dialog,
+    // on the default printer of the moment, as the automatic page is.
     void PrintResults();
     // The response buttons exist from the first run of the program on: a
     // run makes their windows and Stop Test takes them down again, but the
