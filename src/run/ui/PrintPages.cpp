@@ -25,6 +25,7 @@
 #include "results/ReportFiles.h"
 #include "results/ui/PrintPage.h"
 #include "results/ui/ProgramPrinter.h"
+#include "results/ui/ServiceCheckedPrintDialog.h"
 #include "run/ui/PravolinView.h"
 
 namespace {
@@ -278,16 +279,22 @@ void CPravolinView::OnPrint()
     // shown only once the service answered a question on a worker.
     const pv::PrintOutcome asked = pv::askPrintService(pv::PrintServiceLimitMs);
     using R = pv::PrintOutcome::Result;
-    if (asked.result == R::NotAnswering || asked.result == R::Lost || asked.result == R::Unusable) {
+    if (pv::unreachedService(asked)) {
         offerPdf(notPrinted(asked) + ".", "The print dialog was not shown.", [&] { return PrintPageAsPdf(report); },
                  name);
         return;
     }
     QPrinter& printer = pv::programPrinter();
     printer.setFromTo(1, 1);
-    QPrintDialog dlg(&printer, this);
+    pv::ServiceCheckedPrintDialog dlg(&printer, this);
     dlg.setWindowTitle("Print");
-    if (dlg.exec() != QDialog::Accepted) return;
+    if (dlg.exec() != QDialog::Accepted) {
+        // Print pressed with the service gone quiet meanwhile.
+        if (dlg.unanswered())
+            offerPdf(notPrinted(dlg.asked()) + ".", "The page was not printed.", [&] { return PrintPageAsPdf(report); },
+                     name);
+        return;
+    }
     if (printer.outputFormat() != QPrinter::NativeFormat) {
         // Into a file (Print to File): Qt's PDF writer, no print service.
         QPainter painter;
@@ -320,8 +327,7 @@ void CPravolinView::OnPrintPreview()
     // The preview's printer asks the print service on the window's thread:
     // it is made only once the service answered a question on a worker.
     const pv::PrintOutcome asked = pv::askPrintService(pv::PrintServiceLimitMs);
-    using R = pv::PrintOutcome::Result;
-    if (asked.result == R::NotAnswering || asked.result == R::Lost || asked.result == R::Unusable) {
+    if (pv::unreachedService(asked)) {
         const pv::PrintReport report = pv::printReportFor(document().DisplayMode);
         offerPdf(notPrinted(asked) + ".", "The print preview was not shown.", [&] { return PrintPageAsPdf(report); },
                  pageName(document()));

@@ -4,6 +4,7 @@
 // paths masked), the one database record read back through the record list,
 // and the re-saved task status file.
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QPrintDialog>
+#include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTest>
@@ -521,17 +523,28 @@ struct StandStill {
     }
 };
 
+// Picks the printer in the print dialog, as the clinic does.
+void pickPrinter(QPrintDialog& dlg, const QString& name) {
+    auto* printers = dlg.findChild<QComboBox*>("printers");
+    ASSERT_NE(printers, nullptr);
+    ASSERT_GE(printers->findText(name), 0);
+    printers->setCurrentIndex(printers->findText(name));
+}
+
 // Answers every print dialog that comes up while it lives: accepted on the
-// printer it offers, or rejected; counts them.
+// printer it offers (after `before`), or rejected; counts them.
 struct PrintDialogs {
     QTimer timer;
     int shown = 0;
-    explicit PrintDialogs(bool accept) {
+    QPointer<QPrintDialog> answered;  // each dialog once (its Print may pump events)
+    explicit PrintDialogs(bool accept, std::function<void(QPrintDialog&)> before = nullptr) {
         timer.setInterval(5);
-        QObject::connect(&timer, &QTimer::timeout, [this, accept] {
+        QObject::connect(&timer, &QTimer::timeout, [this, accept, before] {
             auto* dlg = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
-            if (!dlg || !dlg->isVisible()) return;
+            if (!dlg || !dlg->isVisible() || dlg == answered) return;
+            answered = dlg;
             ++shown;
+            if (before) before(*dlg);
             if (accept)
                 dlg->accept();
             else
@@ -580,7 +593,8 @@ TEST_F(PrintServiceRun, APageThePrinterFailsSecondsLaterIsSaidAndWrittenAsPdf) {
         std::unique_ptr<ModalAnswerer> modal;
         std::unique_ptr<PrintDialogs> dialogs;
         if (fromDialog) {
-            dialogs = std::make_unique<PrintDialogs>(true);
+            // The clinic picks the printer in the dialog.
+            dialogs = std::make_unique<PrintDialogs>(true, [](QPrintDialog& dlg) { pickPrinter(dlg, "Jams"); });
             QTest::keyClick(r.frame.get(), Qt::Key_P, Qt::ControlModifier);
             EXPECT_EQ(dialogs->shown, 1);
         } else {
@@ -607,23 +621,29 @@ TEST_F(PrintServiceRun, APageThePrinterFailsSecondsLaterIsSaidAndWrittenAsPdf) {
 // stopped): the window answers, no print dialog or preview is shown, and the
 // message says that the service does not answer and offers the PDF file;
 // the toolbar's page is written as the automatic page is. A service that
-// answers the printer questions but never the job: the dialog's page is said
-// not to be confirmed, within the limit.
+// answers the printer questions but never the job, or one that freezes while
+// the dialog is open: the dialog's page is said not to be confirmed, or not
+// printed, within the limit.
 TEST_F(PrintServiceRun, ManualPrintingWithTheServiceNotAnsweringKeepsTheWindowAnswering) {
-    enum class Way { Dialog, Preview, Toolbar, JobNeverAnswered };
-    for (const Way way : {Way::Dialog, Way::Preview, Way::Toolbar, Way::JobNeverAnswered}) {
+    enum class Way { Dialog, Preview, Toolbar, JobNeverAnswered, FrozenInTheDialog };
+    for (const Way way : {Way::Dialog, Way::Preview, Way::Toolbar, Way::JobNeverAnswered, Way::FrozenInTheDialog}) {
         SCOPED_TRACE(static_cast<int>(way));
         ViewRun r;
         std::unique_ptr<pvtest::StoppedProcesses> stopped;
-        PrintDialogs dialogs(way == Way::JobNeverAnswered);
+        auto freeze = [&] { stopped = std::make_unique<pvtest::StoppedProcesses>(std::vector<int>{cups.pid()}); };
+        PrintDialogs dialogs(way == Way::JobNeverAnswered || way == Way::FrozenInTheDialog,
+                             [&](QPrintDialog& dlg) {
+                                 pickPrinter(dlg, "PageA");
+                                 if (way == Way::FrozenInTheDialog) freeze();
+                             });
         bool previewShown = false;
         r.view().PrintPreviewOverride = [&previewShown](QPrintPreviewDialog&) { previewShown = true; };
         std::unique_ptr<pvtest::ServiceRelay> relay;
         if (way == Way::JobNeverAnswered) {
             relay = std::make_unique<pvtest::ServiceRelay>(cups.port());
             relay->delayJobAnswer(-1);
-        } else {
-            stopped = std::make_unique<pvtest::StoppedProcesses>(std::vector<int>{cups.pid()});
+        } else if (way != Way::FrozenInTheDialog) {
+            freeze();
             ASSERT_EQ(stopped->count(), 1u);
         }
         // A program stuck on the service comes back once it is woken, long after.
@@ -640,7 +660,8 @@ TEST_F(PrintServiceRun, ManualPrintingWithTheServiceNotAnsweringKeepsTheWindowAn
         took.start();
         switch (way) {
         case Way::Dialog:
-        case Way::JobNeverAnswered: QTest::keyClick(r.frame.get(), Qt::Key_P, Qt::ControlModifier); break;
+        case Way::JobNeverAnswered:
+        case Way::FrozenInTheDialog: QTest::keyClick(r.frame.get(), Qt::Key_P, Qt::ControlModifier); break;
         case Way::Preview: r.frame->commands().dispatch(CPravolinView::PrintPreviewId); break;
         case Way::Toolbar: r.frame->commands().dispatch(CPravolinView::PrintDirectId); break;
         }
@@ -675,6 +696,13 @@ TEST_F(PrintServiceRun, ManualPrintingWithTheServiceNotAnsweringKeepsTheWindowAn
                                                 "Write the page to a PDF file as well?",
                                                 written}));
             EXPECT_FALSE(cups.printed("PageA").empty());
+            break;
+        case Way::FrozenInTheDialog:
+            EXPECT_EQ(dialogs.shown, 1);
+            EXPECT_EQ(r.sink->texts(),
+                      (std::vector<std::string>{"The print service does not answer.\nThe page was not printed. Write "
+                                                "the page to a PDF file instead?",
+                                                written}));
             break;
         }
         stopped.reset();
