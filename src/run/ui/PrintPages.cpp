@@ -1,5 +1,6 @@
 // The main view's printed page: the frame pictures and the report of the
 // display mode, on the printer, into a PDF file or in the print preview.
+#include <QAction>
 #include <QApplication>
 #include <QBuffer>
 #include <QDateTime>
@@ -339,8 +340,20 @@ void CPravolinView::OnPrintPreview()
         QPainter painter(printer);
         PrintPage(painter, *printer);
     });
+    // The preview's own Print goes the way of Print (Ctrl+P): Qt's would hand
+    // the page over on the window's thread and never learn its fate.
+    bool printAsked = false;
+    for (QAction* action : dlg.findChildren<QAction*>()) {
+        if (action->text() != "Print") continue;
+        disconnect(action, &QAction::triggered, nullptr, nullptr);
+        connect(action, &QAction::triggered, &dlg, [&dlg, &printAsked] {
+            printAsked = true;
+            dlg.accept();
+        });
+    }
     if (PrintPreviewOverride) PrintPreviewOverride(dlg);
     else dlg.exec();
+    if (printAsked) OnPrint();
 }
 
 std::string CPravolinView::PrintPageAsPdf(pv::PrintReport report)

@@ -3,6 +3,7 @@
 // then the three result files compared with hand-written texts (times and
 // paths masked), the one database record read back through the record list,
 // and the re-saved task status file.
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
@@ -583,19 +585,30 @@ TEST_F(PrintServiceRun, ALateAnswerToTheJobGivesOneTrueMessageAndEveryPageAccoun
 // A printer that takes the page and fails it seconds later (a paper jam):
 // said with the printer and its reason once the service tells, after the run
 // screen has moved on, and the page written as the PDF file. Ctrl+P's page
-// the same.
+// and the one printed from the print preview the same.
 TEST_F(PrintServiceRun, APageThePrinterFailsSecondsLaterIsSaidAndWrittenAsPdf) {
     ASSERT_TRUE(cups.addQueue("Jams", pvtest::CupsServer::Failing::Later));
     ASSERT_TRUE(cups.makeDefault("Jams"));
-    for (const bool fromDialog : {false, true}) {
-        SCOPED_TRACE(fromDialog ? "Ctrl+P" : "the automatic page");
+    enum class Way { Automatic, Dialog, Preview };
+    for (const Way way : {Way::Automatic, Way::Dialog, Way::Preview}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        const bool fromDialog = way != Way::Automatic;
         ViewRun r;
         std::unique_ptr<ModalAnswerer> modal;
         std::unique_ptr<PrintDialogs> dialogs;
         if (fromDialog) {
             // The clinic picks the printer in the dialog.
             dialogs = std::make_unique<PrintDialogs>(true, [](QPrintDialog& dlg) { pickPrinter(dlg, "Jams"); });
-            QTest::keyClick(r.frame.get(), Qt::Key_P, Qt::ControlModifier);
+            if (way == Way::Dialog) {
+                QTest::keyClick(r.frame.get(), Qt::Key_P, Qt::ControlModifier);
+            } else {
+                // Print in the preview's own tool bar.
+                r.view().PrintPreviewOverride = [](QPrintPreviewDialog& preview) {
+                    for (QAction* action : preview.findChildren<QAction*>())
+                        if (action->text() == "Print") action->trigger();
+                };
+                r.frame->commands().dispatch(CPravolinView::PrintPreviewId);
+            }
             EXPECT_EQ(dialogs->shown, 1);
         } else {
             modal = std::make_unique<ModalAnswerer>();
