@@ -297,16 +297,6 @@ PrintOutcome printOnPrinter(const std::string& pdf, const std::string& title, co
     });
 }
 
-PrintOutcome checkPrinter(const std::string& name, int limitMs) {
-    return talk(limitMs, [name](Talk& t) {
-        http_t* http = connectTo(t);
-        if (!http) return;
-        t.outcome.printer = name;
-        if (takesJobs(http, t)) t.outcome.result = PrintOutcome::Result::Printed;
-        httpClose(http);
-    });
-}
-
 PrintOutcome askPrintService(int limitMs) {
     return talk(limitMs, [](Talk& t) {
         http_t* http = connectTo(t);

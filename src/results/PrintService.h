@@ -1,8 +1,8 @@
 #pragma once
 // The print service (CUPS) as the program uses it: a printed page, as a whole
 // PDF document, handed to the printer that is the default at that moment or
-// to a printer picked in the print dialog, a printer asked whether it takes
-// jobs, and the service asked whether it answers at all. Each call opens a
+// to a printer picked in the print dialog, and the service asked whether it
+// answers at all. Each call opens a
 // connection of its own to the service the environment names (CUPS_SERVER,
 // the user's and the system's client.conf) and reads the default afresh, so
 // a printer made the default while the program runs is the one used.
@@ -26,7 +26,7 @@ namespace pv {
 
 struct PrintOutcome {
     enum class Result {
-        Printed,       // the service took the job (a check: the printer takes jobs, the service answers)
+        Printed,       // the service took the job (a question: the service answered)
         NoService,     // nothing listens where the print service should be
         NotAnswering,  // the service took no answer within the limit; nothing was handed over
         Lost,          // the connection broke before the page was handed over
@@ -55,10 +55,6 @@ PrintOutcome printOnDefaultPrinter(const std::string& pdf, const std::string& ti
 // The same on the printer `name` (a queue of the service), with `options`.
 PrintOutcome printOnPrinter(const std::string& pdf, const std::string& title, const std::string& name,
                             const PrintOptions& options, int limitMs, int settleMs = 1000);
-
-// Whether printer `name` takes jobs: Printed when it does, Refused with the
-// printer's reason when it does not, or why the service could not tell.
-PrintOutcome checkPrinter(const std::string& name, int limitMs);
 
 // Whether the print service answers: Printed when it answered (with or
 // without printers), or NoService, NotAnswering, Lost or Unusable.

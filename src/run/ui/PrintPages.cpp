@@ -258,11 +258,9 @@ pv::PrintOptions optionsOf(QPrinter& printer)
     return options;
 }
 
-}  // namespace
-
 // A page of manual printing that was not printed: the message says why and
 // offers the page as a PDF file in the "result" folder.
-static void offerPdf(const std::string& why, const std::string& notDone, const std::function<std::string()>& page,
+void offerPdf(const std::string& why, const std::string& notDone, const std::function<std::string()>& page,
                      const std::string& name)
 {
     const std::string asked = why + "\n" + (notDone.empty() ? std::string("Write the page to a PDF file as well?")
@@ -271,6 +269,8 @@ static void offerPdf(const std::string& why, const std::string& notDone, const s
     const std::string path = pagePath(name);
     pv::messageBox("The page " + writtenTo(writePdfFile(page(), path), path));
 }
+
+}  // namespace
 
 void CPravolinView::OnPrint()
 {
