@@ -131,6 +131,8 @@ TEST(PrintService, ASlowOrBrokenServiceGivesEachPageOneTrueOutcome) {
          {R::Printed, R::NotConfirmed, R::NotAnswering}, kPage},
         {"the connection cut while the job is sent", [](pvtest::ServiceRelay& r) { r.cutJobAfter(20000); },
          {R::Lost, R::NotConfirmed}, bigPage()},
+        {"the connection cut in the job's request", [](pvtest::ServiceRelay& r) { r.cutJobAfter(100); }, {R::Lost},
+         bigPage()},
     };
     int n = 0;
     for (const Case& c : cases) {
