@@ -9,11 +9,13 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 #include "platform/EventPump.h"
+#include "results/PrintJobState.h"
 
 namespace pv {
 namespace {
@@ -21,14 +23,24 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // What one talk with the print service shares between its thread and the
-// caller. The caller reads `outcome` only once `finished` is set.
+// caller. The caller reads `outcome` only once `finished` is set; before
+// that, only what the talk's thread published (a page handed over, a job
+// taken), under the lock.
 struct Talk {
     Clock::time_point deadline;
     std::atomic<bool> finished{false};
     std::atomic<bool> abandoned{false};
-    bool timedOut = false;  // the talk's thread only
+    bool timedOut = false;     // the talk's thread only
+    bool handedOver = false;   // the talk's thread only: the whole page went out
     PrintOutcome outcome;
+    std::mutex lock;
+    PrintOutcome published;    // under the lock
 };
+
+void publish(Talk& t) {
+    std::lock_guard<std::mutex> hold(t.lock);
+    t.published = t.outcome;
+}
 
 int msLeft(const Talk& t) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(t.deadline - Clock::now()).count();
@@ -45,6 +57,8 @@ int waitOn(http_t*, void* data) {
 
 http_t* connectTo(Talk& t) {
     int cancel = 0;
+    t.outcome.host = cupsServer();
+    t.outcome.port = ippPort();
     http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, msLeft(t), &cancel);
     if (!http) {
         t.outcome.result = Clock::now() >= t.deadline ? PrintOutcome::Result::NotAnswering : PrintOutcome::Result::NoService;
@@ -78,14 +92,30 @@ std::string textOf(ipp_t* response, const char* name) {
     return s ? std::string(s) : std::string();
 }
 
-// A request that got no answer: the service did not answer in time, or the
-// connection broke (which the caller reports as a refusal with the reason).
-void noAnswer(Talk& t) {
-    if (t.timedOut) {
-        t.outcome.result = PrintOutcome::Result::NotAnswering;
+bool failed(ipp_t* response) { return ippGetStatusCode(response) > IPP_STATUS_OK_EVENTS_COMPLETE; }
+
+// The service's own words for a request it refused: its status message, or
+// the status's name where it gave none.
+std::string refusalOf(ipp_t* response) {
+    std::string said = textOf(response, "status-message");
+    if (said.empty()) said = ippErrorString(ippGetStatusCode(response));
+    return said;
+}
+
+// A request that got no IPP answer: the service did not answer in time, the
+// connection broke, or what answered is no print service (an HTTP error).
+// Once the whole page has gone out, it was handed over all the same.
+void noAnswer(http_t* http, Talk& t) {
+    using R = PrintOutcome::Result;
+    if (t.handedOver) {
+        t.outcome.result = R::NotConfirmed;
+    } else if (t.timedOut) {
+        t.outcome.result = R::NotAnswering;
+    } else if (const http_status_t s = httpGetStatus(http); s >= HTTP_STATUS_MULTIPLE_CHOICES) {
+        t.outcome.result = R::Unusable;
+        t.outcome.reason = std::to_string(static_cast<int>(s)) + " " + httpStatus(s);
     } else {
-        t.outcome.result = PrintOutcome::Result::Refused;
-        t.outcome.reason = cupsLastErrorString();
+        t.outcome.result = R::Lost;
     }
 }
 
@@ -104,10 +134,10 @@ bool findDefault(http_t* http, Talk& t) {
     ippAddInteger(r, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "limit", 1);
     askFor(r, {"printer-name"});
     ipp_t* response = cupsDoRequest(http, r, "/");
-    if (t.timedOut) {
-        t.outcome.result = PrintOutcome::Result::NotAnswering;
+    if (!response) {
+        noAnswer(http, t);
     } else {
-        const bool any = response && ippFindAttribute(response, "printer-name", IPP_TAG_NAME);
+        const bool any = ippFindAttribute(response, "printer-name", IPP_TAG_NAME) != nullptr;
         t.outcome.result = any ? PrintOutcome::Result::NoDefault : PrintOutcome::Result::NoPrinter;
     }
     ippDelete(response);
@@ -119,48 +149,69 @@ bool takesJobs(http_t* http, Talk& t) {
     ipp_t* r = newRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, t.outcome.printer);
     askFor(r, {"printer-is-accepting-jobs", "printer-state-message"});
     ipp_t* response = cupsDoRequest(http, r, "/");
-    if (!response || cupsLastError() > IPP_STATUS_OK_CONFLICTING) {
-        noAnswer(t);
-        ippDelete(response);
+    if (!response) {
+        noAnswer(http, t);
         return false;
     }
-    ipp_attribute_t* accepting = ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
-    const bool takes = !accepting || ippGetBoolean(accepting, 0);
-    if (!takes) {
+    bool takes = false;
+    if (failed(response)) {
         t.outcome.result = PrintOutcome::Result::Refused;
-        t.outcome.reason = "it does not accept jobs";
-        if (const std::string message = textOf(response, "printer-state-message"); !message.empty())
-            t.outcome.reason += " (" + message + ")";
+        t.outcome.reason = refusalOf(response);
+    } else {
+        ipp_attribute_t* accepting = ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
+        takes = !accepting || ippGetBoolean(accepting, 0);
+        if (!takes) {
+            t.outcome.result = PrintOutcome::Result::Refused;
+            t.outcome.reason = "it does not accept jobs";
+            if (const std::string message = textOf(response, "printer-state-message"); !message.empty())
+                t.outcome.reason += " (" + message + ")";
+        }
     }
     ippDelete(response);
     return takes;
 }
 
-// Sends the document as one Print-Job request; the job's number or 0.
-int sendJob(http_t* http, Talk& t, const std::string& pdf, const std::string& title) {
+// Sends the document as one Print-Job request; the job's number or 0 (the
+// outcome says why then).
+int sendJob(http_t* http, Talk& t, const std::string& pdf, const std::string& title, const PrintOptions& options) {
     ipp_t* r = newRequest(IPP_OP_PRINT_JOB, t.outcome.printer);
     ippAddString(r, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
     ippAddString(r, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, CUPS_FORMAT_PDF);
+    if (!options.empty()) {
+        cups_option_t* list = nullptr;
+        int count = 0;
+        for (const auto& [name, value] : options) count = cupsAddOption(name.c_str(), value.c_str(), count, &list);
+        cupsEncodeOptions2(r, count, list, IPP_TAG_OPERATION);
+        cupsEncodeOptions2(r, count, list, IPP_TAG_JOB);
+        cupsFreeOptions(count, list);
+    }
     const std::string resource = "/printers/" + t.outcome.printer;
     // The length counts the request itself and the document after it.
     http_status_t status = cupsSendRequest(http, r, resource.c_str(), ippLength(r) + pdf.size());
-    for (std::size_t sent = 0; status == HTTP_STATUS_CONTINUE && sent < pdf.size();) {
+    std::size_t sent = 0;
+    while (status == HTTP_STATUS_CONTINUE && sent < pdf.size()) {
         const std::size_t n = std::min<std::size_t>(65536, pdf.size() - sent);
         status = cupsWriteRequestData(http, pdf.data() + sent, n);
-        sent += n;
+        if (status == HTTP_STATUS_CONTINUE) sent += n;
     }
-    ipp_t* response = cupsGetResponse(http, resource.c_str());
+    if (status == HTTP_STATUS_CONTINUE && sent == pdf.size()) {
+        // From here on the service may print the page whatever it answers.
+        t.handedOver = true;
+        t.outcome.result = PrintOutcome::Result::NotConfirmed;
+        publish(t);
+    }
+    ipp_t* response = t.timedOut ? nullptr : cupsGetResponse(http, resource.c_str());
     ippDelete(r);
     int job = 0;
-    if (!response || cupsLastError() > IPP_STATUS_OK_CONFLICTING) {
-        noAnswer(t);
+    if (!response) {
+        noAnswer(http, t);
+    } else if (failed(response)) {
+        t.outcome.result = PrintOutcome::Result::Refused;
+        t.outcome.reason = refusalOf(response);
     } else if (ipp_attribute_t* id = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER)) {
         job = ippGetInteger(id, 0);
     }
-    if (response && job <= 0 && t.outcome.result != PrintOutcome::Result::Refused) {
-        t.outcome.result = PrintOutcome::Result::Refused;
-        t.outcome.reason = "the print service gave the job no number";
-    }
+    if (response && !failed(response) && job <= 0) t.outcome.result = PrintOutcome::Result::NotConfirmed;
     ippDelete(response);
     return job;
 }
@@ -170,31 +221,40 @@ int sendJob(http_t* http, Talk& t, const std::string& pdf, const std::string& ti
 void settle(http_t* http, Talk& t, int settleMs) {
     const auto until = std::min(t.deadline, Clock::now() + std::chrono::milliseconds(settleMs));
     while (Clock::now() < until) {
-        ipp_t* r = newRequest(IPP_OP_GET_JOB_ATTRIBUTES, t.outcome.printer);
-        ippAddInteger(r, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", t.outcome.job);
-        askFor(r, {"job-state", "job-state-reasons", "job-printer-state-message"});
-        ipp_t* response = cupsDoRequest(http, r, "/");
-        if (!response) return;  // handed over all the same
-        ipp_attribute_t* state = ippFindAttribute(response, "job-state", IPP_TAG_ENUM);
-        const int s = state ? ippGetInteger(state, 0) : IPP_JSTATE_PENDING;
-        const bool ended = s >= IPP_JSTATE_STOPPED;
-        if (ended && s != IPP_JSTATE_COMPLETED) {
-            t.outcome.result = PrintOutcome::Result::Refused;
-            t.outcome.reason = textOf(response, "job-printer-state-message");
-            if (t.outcome.reason.empty()) t.outcome.reason = "the job ended with " + textOf(response, "job-state-reasons");
-        }
+        ipp_t* response = cupsDoRequest(http, newJobStateRequest(t.outcome.job), "/");
+        if (!response) return;  // handed over all the same; the job's watcher follows it
+        const JobState state = jobStateOf(response);
         ippDelete(response);
-        if (ended) return;
+        if (state.ended) {
+            if (!state.completed) {
+                t.outcome.result = PrintOutcome::Result::Refused;
+                t.outcome.reason = state.reason;
+            }
+            return;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 }
 
+// Hands the page over to the printer the outcome names.
+void handOver(http_t* http, Talk& t, const std::string& pdf, const std::string& title, const PrintOptions& options,
+              int settleMs) {
+    const int job = sendJob(http, t, pdf, title, options);
+    if (job <= 0) return;
+    t.outcome.job = job;
+    t.outcome.result = PrintOutcome::Result::Printed;
+    publish(t);
+    settle(http, t, settleMs);
+}
+
 // Runs `work` on a thread of its own while the events are pumped here (the
 // user's input held) until it is done or the limit (and a moment's grace) is
-// past; then the talk is given up and its thread left to end by itself.
+// past; then the talk is given up and its thread left to end by itself, and
+// the outcome is what it had come to by then.
 PrintOutcome talk(int limitMs, std::function<void(Talk&)> work) {
     auto t = std::make_shared<Talk>();
     t->deadline = Clock::now() + std::chrono::milliseconds(limitMs);
+    t->published.result = PrintOutcome::Result::NotAnswering;
     auto run = [t, work = std::move(work)] {
         work(*t);
         t->finished.store(true);
@@ -205,9 +265,8 @@ PrintOutcome talk(int limitMs, std::function<void(Talk&)> work) {
         if (!done) {
             t->abandoned.store(true);
             worker.detach();
-            PrintOutcome late;
-            late.result = PrintOutcome::Result::NotAnswering;
-            return late;
+            std::lock_guard<std::mutex> hold(t->lock);
+            return t->published;
         }
         worker.join();
     } catch (const std::system_error&) {
@@ -222,29 +281,36 @@ PrintOutcome printOnDefaultPrinter(const std::string& pdf, const std::string& ti
     return talk(limitMs, [pdf, title, settleMs](Talk& t) {
         http_t* http = connectTo(t);
         if (!http) return;
-        if (findDefault(http, t) && takesJobs(http, t)) {
-            t.outcome.job = sendJob(http, t, pdf, title);
-            if (t.outcome.job > 0) {
-                t.outcome.result = PrintOutcome::Result::Printed;
-                settle(http, t, settleMs);
-            }
-        }
+        if (findDefault(http, t) && takesJobs(http, t)) handOver(http, t, pdf, title, PrintOptions(), settleMs);
         httpClose(http);
     });
 }
 
-PrintOutcome checkPrinter(const std::string& name, int limitMs) {
-    return talk(limitMs, [name](Talk& t) {
+PrintOutcome printOnPrinter(const std::string& pdf, const std::string& title, const std::string& name,
+                            const PrintOptions& options, int limitMs, int settleMs) {
+    return talk(limitMs, [pdf, title, name, options, settleMs](Talk& t) {
         http_t* http = connectTo(t);
         if (!http) return;
         t.outcome.printer = name;
-        if (takesJobs(http, t)) t.outcome.result = PrintOutcome::Result::Printed;
+        if (takesJobs(http, t)) handOver(http, t, pdf, title, options, settleMs);
         httpClose(http);
     });
 }
 
-std::string lastJobRefusal() {
-    return cupsLastError() > IPP_STATUS_OK_CONFLICTING ? std::string(cupsLastErrorString()) : std::string();
+PrintOutcome askPrintService(int limitMs) {
+    return talk(limitMs, [](Talk& t) {
+        http_t* http = connectTo(t);
+        if (!http) return;
+        ipp_t* r = newRequest(IPP_OP_CUPS_GET_DEFAULT, std::string());
+        askFor(r, {"printer-name"});
+        ipp_t* response = cupsDoRequest(http, r, "/");
+        if (response)
+            t.outcome.result = PrintOutcome::Result::Printed;  // an answer, with a default or without
+        else
+            noAnswer(http, t);
+        ippDelete(response);
+        httpClose(http);
+    });
 }
 
 }  // namespace pv

@@ -1,7 +1,8 @@
 #pragma once
-// The print service (CUPS) as automatic printing uses it: a printed page, as
-// a whole PDF document, handed to the printer that is the default at that
-// moment, and a printer asked whether it takes jobs. Each call opens a
+// The print service (CUPS) as the program uses it: a printed page, as a whole
+// PDF document, handed to the printer that is the default at that moment or
+// to a printer picked in the print dialog, and the service asked whether it
+// answers at all. Each call opens a
 // connection of its own to the service the environment names (CUPS_SERVER,
 // the user's and the system's client.conf) and reads the default afresh, so
 // a printer made the default while the program runs is the one used.
@@ -11,40 +12,55 @@
 // its own, every wait of it is bounded by the limit, and the calling thread
 // pumps its events meanwhile (the user's input held), so the window goes on
 // painting. A thread still busy past the limit is left to end by itself.
+//
+// What became of a page is told apart: not handed over (the service was not
+// reached, did not answer, broke the connection, or is no print service),
+// handed over but not confirmed (the page may still print), refused by the
+// printer (in the service's own words), or taken as a job with a number,
+// which results/PrintJobWatcher.h then follows to its end.
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace pv {
 
 struct PrintOutcome {
     enum class Result {
-        Printed,       // the service took the job
+        Printed,       // the service took the job (a question: the service answered)
         NoService,     // nothing listens where the print service should be
-        NotAnswering,  // the service took no answer within the limit
+        NotAnswering,  // the service took no answer within the limit; nothing was handed over
+        Lost,          // the connection broke before the page was handed over
+        Unusable,      // what answers there is no print service (an HTTP error status)
         NoPrinter,     // the service has no printer
         NoDefault,     // printers, but none is the default
         Refused,       // the printer refused the job, or the job failed at once
+        NotConfirmed,  // the whole page was handed over, but the service never confirmed it
     };
     Result result = Result::NoService;
-    std::string printer;  // the printer asked (Printed, Refused)
-    std::string reason;   // the service's own words for a refusal
+    std::string printer;  // the printer asked (Printed, Refused, NotConfirmed)
+    std::string reason;   // Refused: the service's own words; Unusable: the HTTP status it answered
     int job = 0;          // the job's number (Printed)
+    std::string host;     // the service talked to, for following the job (Printed)
+    int port = 0;
 };
+
+// Job options ("copies", "sides", ...) as the print service names them.
+using PrintOptions = std::vector<std::pair<std::string, std::string>>;
 
 // Hands `pdf` to the default printer as one job called `title`; waits for
 // the job a moment (`settleMs`, within the limit) to tell a job that fails
 // at once. Returns within about `limitMs`.
 PrintOutcome printOnDefaultPrinter(const std::string& pdf, const std::string& title, int limitMs, int settleMs = 1000);
 
-// Whether printer `name` takes jobs: Printed when it does, Refused with the
-// printer's reason when it does not, or why the service could not tell.
-PrintOutcome checkPrinter(const std::string& name, int limitMs);
+// The same on the printer `name` (a queue of the service), with `options`.
+PrintOutcome printOnPrinter(const std::string& pdf, const std::string& title, const std::string& name,
+                            const PrintOptions& options, int limitMs, int settleMs = 1000);
 
-// The print service's refusal of the last request this thread sent it (Qt's
-// own print engine hands its job over on the thread that prints); empty when
-// it was taken.
-std::string lastJobRefusal();
+// Whether the print service answers: Printed when it answered (with or
+// without printers), or NoService, NotAnswering, Lost or Unusable.
+PrintOutcome askPrintService(int limitMs);
 
-// How long the end of a run waits for the print service at most.
+// How long a page waits for the print service at most.
 inline constexpr int PrintServiceLimitMs = 4000;
 
 }  // namespace pv

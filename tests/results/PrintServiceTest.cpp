@@ -9,8 +9,12 @@
 #include <memory>
 #include <string>
 
+#include <thread>
+
+#include "results/PrintJobWatcher.h"
 #include "results/PrintService.h"
 #include "support/CupsServer.h"
+#include "support/ServiceRelay.h"
 #include "support/StoppedProcesses.h"
 
 namespace {
@@ -30,8 +34,24 @@ const char* nameOf(R r) {
     case R::NoPrinter: return "NoPrinter";
     case R::NoDefault: return "NoDefault";
     case R::Refused: return "Refused";
+    case R::Lost: return "Lost";
+    case R::Unusable: return "Unusable";
+    case R::NotConfirmed: return "NotConfirmed";
     }
     return "?";
+}
+
+// A page of some size, so that handing it over takes many writes.
+std::string bigPage() {
+    std::string page = kPage;
+    page.insert(page.find('\n') + 1, "%" + std::string(400000, 'x') + "\n");
+    return page;
+}
+
+using Clock = std::chrono::steady_clock;
+
+long long msSince(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
 }  // namespace
@@ -56,7 +76,7 @@ TEST(PrintService, EachStateOfTheServiceGivesItsOutcomeWithinTheLimit) {
          "it does not accept jobs (toner empty)"},
         {"a job that fails at once",
          [&] {
-             ASSERT_TRUE(cups.addQueue("PageF", true));
+             ASSERT_TRUE(cups.addQueue("PageF", pvtest::CupsServer::Failing::AtOnce));
              ASSERT_TRUE(cups.makeDefault("PageF"));
          },
          R::Refused, "PageF", "Filter failed"},
@@ -86,4 +106,113 @@ TEST(PrintService, EachStateOfTheServiceGivesItsOutcomeWithinTheLimit) {
     setenv("CUPS_SERVER", "/nonexistent/pravolin-tests/cups.sock", 1);
     EXPECT_EQ(nameOf(pv::printOnDefaultPrinter(kPage, "page", 3000).result), std::string("NoService"));
     setenv("CUPS_SERVER", server.c_str(), 1);
+}
+
+// A slow or broken print service between the program and its printer: each
+// page gets one outcome that is true of it, within the limit. A page handed
+// over whole is not confirmed (and prints all the same); a page not handed
+// over is never printed; no library or system text is given as the printer's.
+TEST(PrintService, ASlowOrBrokenServiceGivesEachPageOneTrueOutcome) {
+    pvtest::CupsServer cups;
+    if (!cups.available()) GTEST_SKIP() << cups.why();
+    ASSERT_TRUE(cups.running()) << cups.log();
+    struct Case {
+        const char* what;
+        std::function<void(pvtest::ServiceRelay&)> slow;
+        std::vector<R> allowed;  // the outcomes that can be true of the case
+        const std::string page;
+    };
+    const Case cases[] = {
+        {"the answer to the job 4.5 s late", [](pvtest::ServiceRelay& r) { r.delayJobAnswer(4500); }, {R::NotConfirmed},
+         kPage},
+        {"the job taken and never answered", [](pvtest::ServiceRelay& r) { r.delayJobAnswer(-1); }, {R::NotConfirmed},
+         kPage},
+        {"every answer 0.4 to 0.7 s late", [](pvtest::ServiceRelay& r) { r.delayAnswers(400, 700); },
+         {R::Printed, R::NotConfirmed, R::NotAnswering}, kPage},
+        {"the connection cut while the job is sent", [](pvtest::ServiceRelay& r) { r.cutJobAfter(20000); },
+         {R::Lost, R::NotConfirmed}, bigPage()},
+        {"the connection cut in the job's request", [](pvtest::ServiceRelay& r) { r.cutJobAfter(100); }, {R::Lost},
+         bigPage()},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string queue = "Slow" + std::to_string(++n);
+        ASSERT_TRUE(cups.addQueue(queue));
+        ASSERT_TRUE(cups.makeDefault(queue));
+        pvtest::ServiceRelay relay(cups.port());
+        c.slow(relay);
+        const auto start = Clock::now();
+        const pv::PrintOutcome o = pv::printOnDefaultPrinter(c.page, "page", pv::PrintServiceLimitMs);
+        EXPECT_LT(msSince(start), pv::PrintServiceLimitMs + 1500);
+        EXPECT_NE(std::find(c.allowed.begin(), c.allowed.end(), o.result), c.allowed.end())
+            << nameOf(o.result) << ": " << o.reason;
+        EXPECT_TRUE(o.reason.empty()) << o.reason;
+        if (o.result == R::NotConfirmed || o.result == R::Printed) {
+            EXPECT_EQ(o.printer, queue);
+        }
+        // Every page accounted for: what was taken prints, what was not never does.
+        if (o.result == R::Printed || c.allowed == std::vector<R>{R::NotConfirmed}) {
+            EXPECT_EQ(cups.printed(queue), c.page);
+        } else if (o.result != R::NotConfirmed) {
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            EXPECT_EQ(cups.printed(queue, 0), "");
+        }
+    }
+}
+
+// What answers where the print service should be is no print service (a web
+// server that forbids, a relay that wants another protocol): said so, with
+// what it answered, never "no printer".
+TEST(PrintService, AServerThatIsNoPrintServiceIsToldApart) {
+    for (const char* status : {"403 Forbidden", "426 Upgrade Required"}) {
+        SCOPED_TRACE(status);
+        pvtest::ServiceRelay server{std::string(status)};
+        const pv::PrintOutcome page = pv::printOnDefaultPrinter(kPage, "page", 3000);
+        EXPECT_EQ(nameOf(page.result), std::string("Unusable"));
+        EXPECT_EQ(page.reason, status);
+        const pv::PrintOutcome asked = pv::askPrintService(3000);
+        EXPECT_EQ(nameOf(asked.result), std::string("Unusable"));
+        EXPECT_EQ(asked.reason, status);
+    }
+}
+
+// The watcher follows each job it is given on a thread of its own: a job the
+// printer takes and fails seconds later is given back once, with the
+// service's reason; a job that prints is not; a forgotten owner gets nothing.
+TEST(PrintJobWatcher, AJobThatFailsSecondsAfterItWasTakenIsGivenBackWithItsReason) {
+    pvtest::CupsServer cups;
+    if (!cups.available()) GTEST_SKIP() << cups.why();
+    ASSERT_TRUE(cups.running()) << cups.log();
+    ASSERT_TRUE(cups.addQueue("Good"));
+    ASSERT_TRUE(cups.addQueue("Jams", pvtest::CupsServer::Failing::Later));
+    pv::PrintJobWatcher& watcher = pv::PrintJobWatcher::instance();
+    const int owner = 0, other = 0;
+    std::vector<int> jobs;
+    for (const char* queue : {"Good", "Jams", "Jams"}) {
+        ASSERT_TRUE(cups.makeDefault(queue));
+        const pv::PrintOutcome o = pv::printOnDefaultPrinter(kPage, queue, pv::PrintServiceLimitMs);
+        ASSERT_EQ(nameOf(o.result), std::string("Printed")) << o.reason;  // failed only later
+        pv::WatchedJob job{o.host, o.port, o.printer, o.job, kPage, "/nowhere/" + std::string(queue) + ".pdf", "page"};
+        watcher.watch(jobs.empty() || jobs.size() == 1 ? &owner : &other, job);
+        jobs.push_back(o.job);
+    }
+    watcher.forget(&other);
+    std::vector<pv::FailedJob> failed;
+    const auto start = Clock::now();
+    while (failed.empty() && msSince(start) < 60000) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        failed = watcher.takeFailed(&owner);
+    }
+    ASSERT_EQ(failed.size(), 1u) << cups.log();
+    EXPECT_EQ(failed[0].job.printer, "Jams");
+    EXPECT_EQ(failed[0].job.job, jobs[1]);
+    EXPECT_EQ(failed[0].job.pdf, kPage);
+    EXPECT_EQ(failed[0].reason, "Paper jam");
+    const auto end = Clock::now();
+    while (watcher.busy(&owner) && msSince(end) < 60000) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(watcher.busy(&owner));
+    EXPECT_TRUE(watcher.takeFailed(&owner).empty());
+    EXPECT_FALSE(watcher.busy(&other));
+    EXPECT_EQ(cups.printed("Good"), kPage);
 }

@@ -113,6 +113,14 @@ CupsServer::CupsServer() {
     std::string failing = PassThroughPpd;
     failing.replace(failing.find("0 gziptoany"), 11, "0 /bin/false");
     put(dir_ + "/failing.ppd", failing);
+    // Reads the whole job, then fails it a few seconds later.
+    const std::string later = dir_ + "/faillater";
+    put(later, "#!/bin/sh\ncat > /dev/null\nsleep " + std::to_string(LaterSeconds) +
+                   "\necho 'ERROR: Paper jam' >&2\nexit 1\n");
+    chmod(later.c_str(), 0755);
+    std::string failingLater = PassThroughPpd;
+    failingLater.replace(failingLater.find("0 gziptoany"), 11, "0 " + later);
+    put(dir_ + "/faillater.ppd", failingLater);
 
     if (const char* s = std::getenv("CUPS_SERVER")) hadServer_ = true, oldServer_ = s;
     if (const char* h = std::getenv("HOME")) hadHome_ = true, oldHome_ = h;
@@ -186,9 +194,11 @@ bool CupsServer::tool(const std::vector<std::string>& args, std::string* output)
     return ok;
 }
 
-bool CupsServer::addQueue(const std::string& name, bool failing) {
-    return tool({Lpadmin, "-p", name, "-E", "-v", "file://" + dir_ + "/out/" + name, "-P",
-                 dir_ + (failing ? "/failing.ppd" : "/file.ppd")});
+bool CupsServer::addQueue(const std::string& name, Failing failing) {
+    const char* ppd = failing == Failing::AtOnce ? "/failing.ppd" : failing == Failing::Later ? "/faillater.ppd" : "/file.ppd";
+    // A failed job is aborted, the queue goes on with the next.
+    return tool({Lpadmin, "-p", name, "-E", "-v", "file://" + dir_ + "/out/" + name, "-P", dir_ + ppd, "-o",
+                 "printer-error-policy=abort-job"});
 }
 
 bool CupsServer::removeQueue(const std::string& name) { return tool({Lpadmin, "-x", name}); }

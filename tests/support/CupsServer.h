@@ -30,8 +30,11 @@ public:
     int pid() const { return pid_; }
 
     // A queue that accepts jobs and keeps the last job's document; with
-    // `failing` its filter fails every job.
-    bool addQueue(const std::string& name, bool failing = false);
+    // Failing::AtOnce its filter fails every job, with Failing::Later it
+    // takes each job and fails it (a paper jam) after `LaterSeconds`.
+    enum class Failing { Never, AtOnce, Later };
+    static constexpr int LaterSeconds = 3;
+    bool addQueue(const std::string& name, Failing failing = Failing::Never);
     bool removeQueue(const std::string& name);
     bool makeDefault(const std::string& name);
     // cupsreject: the queue refuses jobs with `reason`.

@@ -1,8 +1,9 @@
 #pragma once
 // The printer of the program: chosen in the print dialog, used by Print and
-// Print Preview. Making it asks the print service for the default printer,
-// so automatic printing, which must not wait on a print service that does
-// not answer, never makes it (see results/PrintService.h).
+// Print Preview. Making it asks the print service for the default printer on
+// the calling thread, so it is made only once the service has answered a
+// bounded question (results/PrintService.h); the automatic page and the
+// toolbar's page never make it.
 class QPrinter;
 class QPageLayout;
 

@@ -7,6 +7,7 @@
 #include "document/PravolinDoc.h"
 #include "frame/UpdateCheck.h"
 #include "frame/ui/TaskbarNotifier.h"
+#include "results/PrintJobWatcher.h"
 
 CPravolinView::CPravolinView(CPravolinDoc& doc, QWidget* parent) : QWidget(parent), doc_(doc)
 {
@@ -20,6 +21,7 @@ CPravolinView::CPravolinView(CPravolinDoc& doc, QWidget* parent) : QWidget(paren
 CPravolinView::~CPravolinView() {
     delete clipDlg_.data();
     DeleteVideoPlayerFiles();
+    pv::PrintJobWatcher::instance().forget(this);  // pages still followed are left to the print service
 }
 
 // --- response panel ---

@@ -35,6 +35,8 @@ class CTaskbarNotifier;
 class QPrinter;
 class QPagedPaintDevice;
 class QPrintPreviewDialog;
+class QPageLayout;
+namespace pv { struct PrintOutcome; }
 namespace pv { class UpdateChecker; }
 class QWheelEvent;
 namespace pv { class LevelDialogs; }  // end of run: run/EndOfRun.h
@@ -448,6 +450,8 @@ public:
     // service that does not answer, a printer that refuses it) it is written
     // as a PDF file in the "result" folder and the message says why.
     void PrintResultsAutomatically();
+    // The same for the page of `report` (the toolbar's Print Results).
+    void PrintOnDefaultPrinter(pv::PrintReport report);
     // The comment page for the score, in the HTML pane.
     void ShowScoreComment(double score);
     // The task-list screen of task group `group` (command 9901 + group).
@@ -474,12 +478,22 @@ public:
     // display mode, or `report` when given. Returns the texts drawn.
     std::vector<pv::DrawnText> PrintPage(QPainter& painter, QPagedPaintDevice& page);
     std::vector<pv::DrawnText> PrintPage(QPainter& painter, QPagedPaintDevice& page, pv::PrintReport report);
-    // The page as a whole PDF document (empty when it could not be made).
+    // The page as a whole PDF document (empty when it could not be made), on
+    // the program's page layout or on `layout`.
     std::string PrintPageAsPdf(pv::PrintReport report);
-    // Print (Ctrl+P, with the print dialog), the toolbar's Print Results
-    // (without it) and Print Preview.
-    void OnPrint(bool withDialog);
+    std::string PrintPageAsPdf(pv::PrintReport report, const QPageLayout& layout);
+    // Print (Ctrl+P): the print dialog picks the printer and its options, and
+    // the page is handed over as the automatic page is. Print Preview. Both
+    // first ask the print service, bounded, whether it answers, and offer the
+    // page as a PDF file when it does not.
+    void OnPrint();
     void OnPrintPreview();
+    // Follows a page handed to the print service (results/PrintJobWatcher.h);
+    // a page the printer then fails is said and written to `path`.
+    void WatchPrintJob(const pv::PrintOutcome& sent, const std::string& pdf, const std::string& path,
+                       const std::string& what);
+    // Says, on the window's thread and between runs, which followed pages failed.
+    void OnPrintJobTimer();
     // Prints the page into a PDF file; false after a message when it cannot be written.
     bool PrintToPdf(const std::string& path);
     void RegisterPrintCommands(pv::CommandTable& table);
@@ -506,6 +520,7 @@ private:
     CTaskbarNotifier* notifier_ = nullptr;
     std::unique_ptr<pv::UpdateChecker> updateCheck_;
     QTimer* updateTimer_ = nullptr;
+    QTimer* printJobTimer_ = nullptr;
 
 public:
     // --- end update check ---
@@ -557,8 +572,9 @@ public:
     void OnSaveResultsAs();
     // Lays everything on the screen out again for the present size.
     void OnRefreshScreen();
-    // The toolbar's Print Results: the page printed without the print dialog.
-    void PrintResults() { OnPrint(false); }
+    // The toolbar's Print Results: the page printed without the print dialog,
+    // on the default printer of the moment, as the automatic page is.
+    void PrintResults();
     // The response buttons exist from the first run of the program on: a
     // run makes their windows and Stop Test takes them down again, but the
     // button set stays for the next run.

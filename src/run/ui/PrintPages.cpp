@@ -1,24 +1,32 @@
 // The main view's printed page: the frame pictures and the report of the
 // display mode, on the printer, into a PDF file or in the print preview.
+#include <QAction>
+#include <QApplication>
 #include <QBuffer>
 #include <QDateTime>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPrintEngine>
 #include <QPrinter>
+#include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <ctime>
 
 #include "document/PravolinDoc.h"
 #include "platform/CNumbers.h"
 #include "platform/MessageSink.h"
 #include "platform/Path.h"
+#include "results/PrintJobWatcher.h"
 #include "results/PrintService.h"
 #include "results/ReportFiles.h"
 #include "results/ui/PrintPage.h"
 #include "results/ui/ProgramPrinter.h"
+#include "results/ui/ServiceCheckedPrintDialog.h"
 #include "run/ui/PravolinView.h"
 
 namespace {
@@ -68,13 +76,28 @@ std::string queueOf(const QPrinter& printer)
     return name.section('/', 0, 0).toStdString();
 }
 
-// Why a page was not printed, in the words of the messages.
+// The print service the environment names, as a message names it.
+std::string namedService(const pv::PrintOutcome& o)
+{
+    const char* named = std::getenv("CUPS_SERVER");
+    const std::string where = o.port > 0 && !o.host.empty() && o.host[0] != '/'
+                                  ? o.host + ":" + std::to_string(o.port)
+                                  : o.host;
+    if (named && *named) return "The print service that CUPS_SERVER names (" + std::string(named) + ")";
+    return "The print service at " + where;
+}
+
+// Why a page was not printed, in the words of the messages. The reasons of a
+// page never handed over lead into what became of it (": ..."); a refusal
+// and a page not confirmed are sentences of their own.
 std::string notPrinted(const pv::PrintOutcome& o)
 {
     using R = pv::PrintOutcome::Result;
     switch (o.result) {
     case R::NoService: return "No print service is running";
     case R::NotAnswering: return "The print service does not answer";
+    case R::Lost: return "The connection to the print service broke before the page was handed over";
+    case R::Unusable: return namedService(o) + " could not be used (it answered \"" + o.reason + "\")";
     case R::NoPrinter: return "No printer is installed";
     case R::NoDefault: return "No printer is set as the default printer";
     case R::Refused: {
@@ -82,9 +105,17 @@ std::string notPrinted(const pv::PrintOutcome& o)
         if (said.back() != '.') said += '.';
         return said;
     }
+    case R::NotConfirmed:
+        return "The page was handed over to the printer \"" + o.printer +
+               "\", but the print service did not confirm that it took it; the page may still print.";
     case R::Printed: break;
     }
     return std::string();
+}
+
+bool isSentence(const pv::PrintOutcome& o)
+{
+    return o.result == pv::PrintOutcome::Result::Refused || o.result == pv::PrintOutcome::Result::NotConfirmed;
 }
 
 // Writes a whole PDF document to `path`, under a temporary name renamed when
@@ -172,56 +203,165 @@ std::vector<pv::DrawnText> CPravolinView::PrintPage(QPainter& painter, QPagedPai
     return LastPrintedTexts;
 }
 
-void CPravolinView::OnPrint(bool withDialog)
+namespace {
+
+// The name of a page written as a PDF file or handed over as a job:
+// "<SESSION>_<yyyymmdd>_<hhmmss>".
+std::string pageName(const CPravolinDoc& d)
 {
-    QPrinter& printer = pv::programPrinter();
-    printer.setFromTo(1, 1);
-    if (withDialog) {
-        QPrintDialog dlg(&printer, this);
-        dlg.setWindowTitle("Print");
-        if (dlg.exec() != QDialog::Accepted) return;
+    std::string base = pv::sessionResultFileName(d.ServerMode, d.CurrentAccountId, d.CurrentSessionName);
+    if (const std::size_t dot = base.rfind('.'); dot != std::string::npos) base.erase(dot);
+    if (base.empty()) base = "RESULTS";
+    return base + "_" + QDateTime::currentDateTime().toString("yyyyMMdd_HHmmss").toStdString();
+}
+
+// Where the page called `name` is written when it is not printed: the
+// "result" folder beside the report (made when missing).
+std::string pagePath(const std::string& name)
+{
+    const std::string path = pv::resultFilePath(name + ".pdf");
+    pv::path::ensureFolder(pv::path::folderOf(path));
+    return path;
+}
+
+// "... was written to the following file: \n<path>", or could not be.
+std::string writtenTo(bool written, const std::string& path)
+{
+    return std::string(written ? "was written to the following file: \n" : "could not be written to the following file: \n") +
+           path;
+}
+
+// The options the print dialog chose, as the print service names them.
+pv::PrintOptions optionsOf(QPrinter& printer)
+{
+    pv::PrintOptions options;
+    options.emplace_back("media", printer.pageLayout().pageSize().key().toStdString());
+    if (printer.copyCount() > 1) {
+        options.emplace_back("copies", std::to_string(printer.copyCount()));
+        if (printer.collateCopies()) options.emplace_back("Collate", "True");
     }
-    const bool onPrinter = printer.outputFormat() == QPrinter::NativeFormat;
-    if (onPrinter) {
-        // A printer that refuses jobs, or a print service that does not
-        // answer, is told before the page is made (Qt's own hand-over says nothing).
-        const pv::PrintOutcome asked = pv::checkPrinter(queueOf(printer), pv::PrintServiceLimitMs);
-        if (asked.result == pv::PrintOutcome::Result::Refused || asked.result == pv::PrintOutcome::Result::NotAnswering) {
-            pv::messageBox(notPrinted(asked) + "\nThe page was not printed.");
-            return;
-        }
+    switch (printer.duplex()) {
+    case QPrinter::DuplexNone: options.emplace_back("sides", "one-sided"); break;
+    case QPrinter::DuplexLongSide: options.emplace_back("sides", "two-sided-long-edge"); break;
+    case QPrinter::DuplexShortSide: options.emplace_back("sides", "two-sided-short-edge"); break;
+    case QPrinter::DuplexAuto: break;
     }
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        pv::messageBox("Sorry! The page could not be printed: the printer did not start.");
+    if (printer.pageLayout().orientation() == QPageLayout::Landscape) options.emplace_back("landscape", "true");
+    // The printer's own options picked in the dialog's properties, which Qt's
+    // print engine keeps as name/value pairs under this key.
+    constexpr auto CupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+    if (QPrintEngine* engine = printer.printEngine()) {
+        const QStringList pairs = engine->property(CupsOptions).toStringList();
+        for (qsizetype i = 0; i + 1 < pairs.size(); i += 2)
+            options.emplace_back(pairs[i].toStdString(), pairs[i + 1].toStdString());
+    }
+    return options;
+}
+
+// A page of manual printing that was not printed: the message says why and
+// offers the page as a PDF file in the "result" folder.
+void offerPdf(const std::string& why, const std::string& notDone, const std::function<std::string()>& page,
+                     const std::string& name)
+{
+    const std::string asked = why + "\n" + (notDone.empty() ? std::string("Write the page to a PDF file as well?")
+                                                           : notDone + " Write the page to a PDF file instead?");
+    if (pv::messageBox(asked, pv::MbYesNo | pv::MbIconQuestion) != pv::IdYes) return;
+    const std::string path = pagePath(name);
+    pv::messageBox("The page " + writtenTo(writePdfFile(page(), path), path));
+}
+
+}  // namespace
+
+void CPravolinView::OnPrint()
+{
+    const pv::PrintReport report = pv::printReportFor(document().DisplayMode);
+    const std::string name = pageName(document());
+    // Qt's print dialog asks the print service on the window's thread: it is
+    // shown only once the service answered a question on a worker.
+    const pv::PrintOutcome asked = pv::askPrintService(pv::PrintServiceLimitMs);
+    using R = pv::PrintOutcome::Result;
+    if (pv::unreachedService(asked)) {
+        offerPdf(notPrinted(asked) + ".", "The print dialog was not shown.", [&] { return PrintPageAsPdf(report); },
+                 name);
         return;
     }
-    PrintPage(painter, printer);
-    painter.end();
-    if (onPrinter) {
-        if (const std::string refusal = pv::lastJobRefusal(); !refusal.empty()) {
-            pv::PrintOutcome refused;
-            refused.result = pv::PrintOutcome::Result::Refused;
-            refused.printer = queueOf(printer);
-            refused.reason = refusal;
-            pv::messageBox(notPrinted(refused) + "\nThe page was not printed.");
-        }
+    QPrinter& printer = pv::programPrinter();
+    printer.setFromTo(1, 1);
+    pv::ServiceCheckedPrintDialog dlg(&printer, this);
+    dlg.setWindowTitle("Print");
+    if (dlg.exec() != QDialog::Accepted) {
+        // Print pressed with the service gone quiet meanwhile.
+        if (dlg.unanswered())
+            offerPdf(notPrinted(dlg.asked()) + ".", "The page was not printed.", [&] { return PrintPageAsPdf(report); },
+                     name);
+        return;
     }
+    if (printer.outputFormat() != QPrinter::NativeFormat) {
+        // Into a file (Print to File): Qt's PDF writer, no print service.
+        QPainter painter;
+        if (!painter.begin(&printer)) {
+            pv::messageBox("Sorry! The page could not be printed: the printer did not start.");
+            return;
+        }
+        PrintPage(painter, printer);
+        painter.end();
+        return;
+    }
+    // On a printer: the page goes through the program's own bounded hand-over.
+    const QPageLayout layout = printer.pageLayout();
+    const std::string pdf = PrintPageAsPdf(report, layout);
+    if (pdf.empty()) {
+        pv::messageBox("Sorry! The page could not be printed: it could not be made.");
+        return;
+    }
+    const pv::PrintOutcome sent = pv::printOnPrinter(pdf, name, queueOf(printer), optionsOf(printer), pv::PrintServiceLimitMs);
+    if (sent.result == R::Printed) {
+        WatchPrintJob(sent, pdf, pv::resultFilePath(name + ".pdf"), "page");
+        return;
+    }
+    const std::string why = isSentence(sent) ? notPrinted(sent) : notPrinted(sent) + ".";
+    offerPdf(why, sent.result == R::NotConfirmed ? "" : "The page was not printed.", [&pdf] { return pdf; }, name);
 }
 
 void CPravolinView::OnPrintPreview()
 {
+    // The preview's printer asks the print service on the window's thread:
+    // it is made only once the service answered a question on a worker.
+    const pv::PrintOutcome asked = pv::askPrintService(pv::PrintServiceLimitMs);
+    if (pv::unreachedService(asked)) {
+        const pv::PrintReport report = pv::printReportFor(document().DisplayMode);
+        offerPdf(notPrinted(asked) + ".", "The print preview was not shown.", [&] { return PrintPageAsPdf(report); },
+                 pageName(document()));
+        return;
+    }
     QPrintPreviewDialog dlg(&pv::programPrinter(), this);
     dlg.setWindowTitle("Print Preview");
     connect(&dlg, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* printer) {
         QPainter painter(printer);
         PrintPage(painter, *printer);
     });
+    // The preview's own Print goes the way of Print (Ctrl+P): Qt's would hand
+    // the page over on the window's thread and never learn its fate.
+    bool printAsked = false;
+    for (QAction* action : dlg.findChildren<QAction*>()) {
+        if (action->text() != "Print") continue;
+        disconnect(action, &QAction::triggered, nullptr, nullptr);
+        connect(action, &QAction::triggered, &dlg, [&dlg, &printAsked] {
+            printAsked = true;
+            dlg.accept();
+        });
+    }
     if (PrintPreviewOverride) PrintPreviewOverride(dlg);
     else dlg.exec();
+    if (printAsked) OnPrint();
 }
 
 std::string CPravolinView::PrintPageAsPdf(pv::PrintReport report)
+{
+    return PrintPageAsPdf(report, pv::programPageLayout());
+}
+
+std::string CPravolinView::PrintPageAsPdf(pv::PrintReport report, const QPageLayout& layout)
 {
     // Made by Qt's PDF writer, which asks no print service anything.
     QByteArray bytes;
@@ -230,7 +370,7 @@ std::string CPravolinView::PrintPageAsPdf(pv::PrintReport report)
     {
         QPdfWriter writer(&buffer);
         writer.setResolution(1200);
-        writer.setPageLayout(pv::programPageLayout());
+        writer.setPageLayout(layout);
         QPainter painter;
         if (!painter.begin(&writer)) return std::string();
         PrintPage(painter, writer, report);
@@ -249,30 +389,79 @@ bool CPravolinView::PrintToPdf(const std::string& path)
 void CPravolinView::PrintResultsAutomatically()
 {
     // The test results page, whatever result screen the run ended on.
-    const std::string pdf = PrintPageAsPdf(pv::PrintReport::TestResults);
-    const CPravolinDoc& d = document();
-    std::string base = pv::sessionResultFileName(d.ServerMode, d.CurrentAccountId, d.CurrentSessionName);
-    if (const std::size_t dot = base.rfind('.'); dot != std::string::npos) base.erase(dot);
-    if (base.empty()) base = "RESULTS";
-    const std::string name = base + "_" + QDateTime::currentDateTime().toString("yyyyMMdd_HHmmss").toStdString();
+    PrintOnDefaultPrinter(pv::PrintReport::TestResults);
+}
+
+void CPravolinView::PrintResults()
+{
+    // The toolbar's page: the display mode's, on the default printer of now.
+    PrintOnDefaultPrinter(pv::printReportFor(document().DisplayMode));
+}
+
+void CPravolinView::PrintOnDefaultPrinter(pv::PrintReport report)
+{
+    const std::string pdf = PrintPageAsPdf(report);
+    const std::string name = pageName(document());
     pv::PrintOutcome sent;
     if (!pdf.empty()) {
         sent = pv::printOnDefaultPrinter(pdf, name, pv::PrintServiceLimitMs);
-        if (sent.result == pv::PrintOutcome::Result::Printed) return;
+        if (sent.result == pv::PrintOutcome::Result::Printed) {
+            WatchPrintJob(sent, pdf, pv::resultFilePath(name + ".pdf"), "results page");
+            return;
+        }
     }
-    // Not printed: the page goes into the "result" folder beside the report.
-    const std::string path = pv::resultFilePath(name + ".pdf");
-    pv::path::ensureFolder(pv::path::folderOf(path));
+    // Not printed, or not confirmed: the page goes into the "result" folder
+    // beside the report.
+    const std::string path = pagePath(name);
     const bool written = writePdfFile(pdf, path);
     std::string said = pdf.empty() ? std::string("Sorry! The results page could not be made") : notPrinted(sent);
-    // A refusal is a sentence of its own; the other reasons lead into the file.
-    said += sent.result == pv::PrintOutcome::Result::Refused ? "\nThe results page " : ": the results page ";
-    said += written ? "was written to the following file: \n" : "could not be written to the following file: \n";
-    pv::messageBox(said + path);
+    if (!pdf.empty() && sent.result == pv::PrintOutcome::Result::NotConfirmed)
+        said += "\nThe results page " + std::string(written ? "was also written" : "could not be written either") +
+                " to the following file: \n" + path;
+    else if (!pdf.empty() && isSentence(sent))
+        said += "\nThe results page " + writtenTo(written, path);
+    else
+        said += ": the results page " + writtenTo(written, path);
+    pv::messageBox(said);
+}
+
+void CPravolinView::WatchPrintJob(const pv::PrintOutcome& sent, const std::string& pdf, const std::string& path,
+                                  const std::string& what)
+{
+    pv::WatchedJob job;
+    job.host = sent.host;
+    job.port = sent.port;
+    job.printer = sent.printer;
+    job.job = sent.job;
+    job.pdf = pdf;
+    job.path = path;
+    job.what = what;
+    pv::PrintJobWatcher::instance().watch(this, std::move(job));
+    if (!printJobTimer_) {
+        printJobTimer_ = new QTimer(this);
+        printJobTimer_->setInterval(250);
+        connect(printJobTimer_, &QTimer::timeout, this, &CPravolinView::OnPrintJobTimer);
+    }
+    printJobTimer_->start();
+}
+
+void CPravolinView::OnPrintJobTimer()
+{
+    pv::PrintJobWatcher& watcher = pv::PrintJobWatcher::instance();
+    // Nothing is said in the middle of a run, nor over another modal window.
+    if (document().Running || QApplication::activeModalWidget()) return;
+    for (const pv::FailedJob& f : watcher.takeFailed(this)) {
+        std::string said = "The printer \"" + f.job.printer + "\" did not print the " + f.job.what + ": " + f.reason;
+        if (said.back() != '.') said += '.';
+        pv::path::ensureFolder(pv::path::folderOf(f.job.path));
+        said += "\nThe " + f.job.what + " " + writtenTo(writePdfFile(f.job.pdf, f.job.path), f.job.path);
+        pv::messageBox(said);
+    }
+    if (!watcher.busy(this)) printJobTimer_->stop();
 }
 
 void CPravolinView::RegisterPrintCommands(pv::CommandTable& table)
 {
-    table.add(PrintId, [this] { OnPrint(true); }, [](pv::CommandState& s) { s.enabled = true; });
+    table.add(PrintId, [this] { OnPrint(); }, [](pv::CommandState& s) { s.enabled = true; });
     table.add(PrintPreviewId, [this] { OnPrintPreview(); }, [](pv::CommandState& s) { s.enabled = true; });
 }

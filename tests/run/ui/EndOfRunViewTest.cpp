@@ -3,7 +3,9 @@
 // then the three result files compared with hand-written texts (times and
 // paths masked), the one database record read back through the record list,
 // and the re-saved task status file.
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,13 +13,18 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <chrono>
 #include <ctime>
 #include <map>
@@ -30,6 +37,7 @@
 #include "document/PravolinDoc.h"
 #include "frame/ui/MainFrame.h"
 #include "frame/ui/TestNotesDialog.h"
+#include "platform/EventPump.h"
 #include "platform/MessageSink.h"
 #include "platform/Path.h"
 #include "platform/Random.h"
@@ -39,6 +47,7 @@
 #include "run/ui/PravolinView.h"
 #include "support/CupsServer.h"
 #include "support/PlaybackDevice.h"
+#include "support/ServiceRelay.h"
 #include "support/StoppedProcesses.h"
 #include "support/WhenModal.h"
 #include "support/TestFolder.h"
@@ -396,7 +405,7 @@ TEST_F(PrintServiceRun, APrinterThatRefusesThePageIsNamedAndThePdfWritten) {
 }
 
 // Print (Ctrl+P) to a printer that refuses jobs says so, naming the printer
-// and its reason, instead of nothing.
+// and its reason, instead of nothing, and offers the page as a PDF file.
 TEST_F(PrintServiceRun, PrintingToARefusingPrinterSaysSo) {
     ASSERT_TRUE(cups.reject("PageA", "toner empty"));
     ViewRun r;
@@ -407,8 +416,13 @@ TEST_F(PrintServiceRun, PrintingToARefusingPrinterSaysSo) {
     });
     QTest::keyClick(r.frame.get(), Qt::Key_P, Qt::ControlModifier);
     EXPECT_EQ(offered, "PageA");
-    EXPECT_EQ(r.sink->texts(), std::vector<std::string>{"The printer \"PageA\" refused the page: it does not accept "
-                                                        "jobs (toner empty).\nThe page was not printed."});
+    const QStringList pdfs = resultPdfs(r);
+    ASSERT_EQ(pdfs.size(), 1);
+    EXPECT_EQ(r.sink->texts(), (std::vector<std::string>{"The printer \"PageA\" refused the page: it does not accept "
+                                                         "jobs (toner empty).\nThe page was not printed. Write the page "
+                                                         "to a PDF file instead?",
+                                                         "The page was written to the following file: \n" +
+                                                             r.folder.file("result/" + pdfs[0].toStdString())}));
 }
 
 // A print service that does not answer (its process stopped) while a run
@@ -472,4 +486,268 @@ TEST_F(PrintServiceRun, AStoppedPrintServiceCostsTheRunNothingAndFreezesNothing)
               std::vector<std::string>{"The print service does not answer: the results page was written to the "
                                        "following file: \n" + path});
     EXPECT_NE(pdfText(readFile(path)).find("Percent Correct: 75.00 %"), std::string::npos);
+}
+
+namespace {
+
+// The one PDF file of the run's "result" folder (empty when there is none or more).
+std::string theResultPdf(const ViewRun& r) {
+    const QStringList pdfs = resultPdfs(r);
+    return pdfs.size() == 1 ? r.folder.file("result/" + pdfs[0].toStdString()) : std::string();
+}
+
+// Takes the test with automatic printing on; the one PDF file the run wrote
+// (empty when none).
+std::string autoPrintedRun(ViewRun& r) {
+    r.doc->PageShow.AutoPrint = 1;
+    ModalAnswerer modal;
+    r.takeTheTest();
+    return theResultPdf(r);
+}
+
+// Pumps the window's events until `done` or `ms` have passed.
+bool pumpUntil(const std::function<bool()>& done, int ms) { return pv::waitUntil(done, nullptr, ms, 5); }
+
+// The longest time between two ticks of a window timer while it lives: the
+// longest time the window stood still.
+struct StandStill {
+    QElapsedTimer clock;
+    qint64 last = 0, longest = 0;
+    QTimer ticks;
+    StandStill() {
+        clock.start();
+        ticks.setInterval(20);
+        QObject::connect(&ticks, &QTimer::timeout, [this] {
+            longest = std::max(longest, clock.elapsed() - last);
+            last = clock.elapsed();
+        });
+        ticks.start();
+    }
+};
+
+// Picks the printer in the print dialog, as the clinic does.
+void pickPrinter(QPrintDialog& dlg, const QString& name) {
+    auto* printers = dlg.findChild<QComboBox*>("printers");
+    ASSERT_NE(printers, nullptr);
+    ASSERT_GE(printers->findText(name), 0);
+    printers->setCurrentIndex(printers->findText(name));
+}
+
+// Answers every print dialog that comes up while it lives: accepted on the
+// printer it offers (after `before`), or rejected; counts them.
+struct PrintDialogs {
+    QTimer timer;
+    int shown = 0;
+    QPointer<QPrintDialog> answered;  // each dialog once (its Print may pump events)
+    explicit PrintDialogs(bool accept, std::function<void(QPrintDialog&)> before = nullptr) {
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [this, accept, before] {
+            auto* dlg = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            if (!dlg || !dlg->isVisible() || dlg == answered) return;
+            answered = dlg;
+            ++shown;
+            if (before) before(*dlg);
+            if (accept)
+                dlg->accept();
+            else
+                dlg->reject();
+        });
+        timer.start();
+    }
+};
+
+}  // namespace
+
+// A print service that takes the job but answers it late or never: the
+// page printed, the PDF written, and one message that says exactly that.
+TEST_F(PrintServiceRun, ALateAnswerToTheJobGivesOneTrueMessageAndEveryPageAccountedFor) {
+    int n = 0;
+    for (int late : {4500, -1}) {
+        SCOPED_TRACE(late);
+        const std::string queue = "Late" + std::to_string(++n);
+        ASSERT_TRUE(cups.addQueue(queue));
+        ASSERT_TRUE(cups.makeDefault(queue));
+        pvtest::ServiceRelay relay(cups.port());
+        relay.delayJobAnswer(late);
+        ViewRun r;
+        const std::string path = autoPrintedRun(r);
+        ASSERT_FALSE(path.empty());
+        EXPECT_EQ(r.sink->texts(),
+                  std::vector<std::string>{"The page was handed over to the printer \"" + queue +
+                                           "\", but the print service did not confirm that it took it; the page may "
+                                           "still print.\nThe results page was also written to the following file: \n" +
+                                           path});
+        EXPECT_NE(pdfText(readFile(path)).find("Test Comments: 55 quiet room"), std::string::npos);
+        EXPECT_NE(pdfText(cups.printed(queue)).find("Test Comments: 55 quiet room"), std::string::npos);
+    }
+}
+
+// A printer that takes the page and fails it seconds later (a paper jam):
+// said with the printer and its reason once the service tells, after the run
+// screen has moved on, and the page written as the PDF file. Ctrl+P's page
+// and the one printed from the print preview the same.
+TEST_F(PrintServiceRun, APageThePrinterFailsSecondsLaterIsSaidAndWrittenAsPdf) {
+    ASSERT_TRUE(cups.addQueue("Jams", pvtest::CupsServer::Failing::Later));
+    ASSERT_TRUE(cups.makeDefault("Jams"));
+    enum class Way { Automatic, Dialog, Preview };
+    for (const Way way : {Way::Automatic, Way::Dialog, Way::Preview}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        const bool fromDialog = way != Way::Automatic;
+        ViewRun r;
+        std::unique_ptr<ModalAnswerer> modal;
+        std::unique_ptr<PrintDialogs> dialogs;
+        if (fromDialog) {
+            // The clinic picks the printer in the dialog.
+            dialogs = std::make_unique<PrintDialogs>(true, [](QPrintDialog& dlg) { pickPrinter(dlg, "Jams"); });
+            if (way == Way::Dialog) {
+                QTest::keyClick(r.frame.get(), Qt::Key_P, Qt::ControlModifier);
+            } else {
+                // Print in the preview's own tool bar.
+                r.view().PrintPreviewOverride = [](QPrintPreviewDialog& preview) {
+                    for (QAction* action : preview.findChildren<QAction*>())
+                        if (action->text() == "Print") action->trigger();
+                };
+                r.frame->commands().dispatch(CPravolinView::PrintPreviewId);
+            }
+            EXPECT_EQ(dialogs->shown, 1);
+        } else {
+            modal = std::make_unique<ModalAnswerer>();
+            r.doc->PageShow.AutoPrint = 1;
+            r.takeTheTest();
+            r.doc->PageShow.AutoPrint = 0;
+            r.takeTheTest();  // the next run: the screen has moved on
+        }
+        EXPECT_TRUE(r.sink->texts().empty()) << r.sink->texts().front();  // taken at first
+        EXPECT_TRUE(resultPdfs(r).isEmpty());
+        EXPECT_TRUE(pumpUntil([&] { return !r.sink->texts().empty(); }, 60000)) << cups.log();
+        const std::string path = theResultPdf(r);
+        ASSERT_FALSE(path.empty());
+        const std::string what = fromDialog ? "page" : "results page";
+        EXPECT_EQ(r.sink->texts(), std::vector<std::string>{"The printer \"Jams\" did not print the " + what +
+                                                            ": Paper jam.\nThe " + what +
+                                                            " was written to the following file: \n" + path});
+        EXPECT_NE(pdfText(readFile(path)).find("Percent Correct"), std::string::npos);
+    }
+}
+
+// The manual ways of printing with the print service frozen (its process
+// stopped): the window answers, no print dialog or preview is shown, and the
+// message says that the service does not answer and offers the PDF file;
+// the toolbar's page is written as the automatic page is. A service that
+// answers the printer questions but never the job, or one that freezes while
+// the dialog is open: the dialog's page is said not to be confirmed, or not
+// printed, within the limit.
+TEST_F(PrintServiceRun, ManualPrintingWithTheServiceNotAnsweringKeepsTheWindowAnswering) {
+    enum class Way { Dialog, Preview, Toolbar, JobNeverAnswered, FrozenInTheDialog };
+    for (const Way way : {Way::Dialog, Way::Preview, Way::Toolbar, Way::JobNeverAnswered, Way::FrozenInTheDialog}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        ViewRun r;
+        std::unique_ptr<pvtest::StoppedProcesses> stopped;
+        auto freeze = [&] { stopped = std::make_unique<pvtest::StoppedProcesses>(std::vector<int>{cups.pid()}); };
+        PrintDialogs dialogs(way == Way::JobNeverAnswered || way == Way::FrozenInTheDialog,
+                             [&](QPrintDialog& dlg) {
+                                 pickPrinter(dlg, "PageA");
+                                 if (way == Way::FrozenInTheDialog) freeze();
+                             });
+        bool previewShown = false;
+        r.view().PrintPreviewOverride = [&previewShown](QPrintPreviewDialog&) { previewShown = true; };
+        std::unique_ptr<pvtest::ServiceRelay> relay;
+        if (way == Way::JobNeverAnswered) {
+            relay = std::make_unique<pvtest::ServiceRelay>(cups.port());
+            relay->delayJobAnswer(-1);
+        } else if (way != Way::FrozenInTheDialog) {
+            freeze();
+            ASSERT_EQ(stopped->count(), 1u);
+        }
+        // A program stuck on the service comes back once it is woken, long after.
+        std::atomic<bool> done{false};
+        const int service = cups.pid();
+        std::thread waker([&done, service] {
+            const auto wake = std::chrono::steady_clock::now() + std::chrono::seconds(25);
+            while (!done.load() && std::chrono::steady_clock::now() < wake)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            ::kill(service, SIGCONT);
+        });
+        StandStill still;
+        QElapsedTimer took;
+        took.start();
+        switch (way) {
+        case Way::Dialog:
+        case Way::JobNeverAnswered:
+        case Way::FrozenInTheDialog: QTest::keyClick(r.frame.get(), Qt::Key_P, Qt::ControlModifier); break;
+        case Way::Preview: r.frame->commands().dispatch(CPravolinView::PrintPreviewId); break;
+        case Way::Toolbar: r.frame->commands().dispatch(CPravolinView::PrintDirectId); break;
+        }
+        const qint64 elapsed = took.elapsed();
+        done.store(true);
+        waker.join();
+        EXPECT_LT(elapsed, 2 * pv::PrintServiceLimitMs + 3000);
+        EXPECT_LT(still.longest, 2000);
+        const std::string path = theResultPdf(r);
+        ASSERT_FALSE(path.empty());
+        const std::string written = "The page was written to the following file: \n" + path;
+        switch (way) {
+        case Way::Dialog:
+        case Way::Preview:
+            EXPECT_EQ(dialogs.shown, 0);
+            EXPECT_FALSE(previewShown);
+            EXPECT_EQ(r.sink->texts(),
+                      (std::vector<std::string>{std::string("The print service does not answer.\nThe print ") +
+                                                    (way == Way::Dialog ? "dialog" : "preview") +
+                                                    " was not shown. Write the page to a PDF file instead?",
+                                                written}));
+            break;
+        case Way::Toolbar:
+            EXPECT_EQ(r.sink->texts(), std::vector<std::string>{"The print service does not answer: the results page "
+                                                                "was written to the following file: \n" + path});
+            break;
+        case Way::JobNeverAnswered:
+            EXPECT_EQ(dialogs.shown, 1);
+            EXPECT_EQ(r.sink->texts(),
+                      (std::vector<std::string>{"The page was handed over to the printer \"PageA\", but the print "
+                                                "service did not confirm that it took it; the page may still print.\n"
+                                                "Write the page to a PDF file as well?",
+                                                written}));
+            EXPECT_FALSE(cups.printed("PageA").empty());
+            break;
+        case Way::FrozenInTheDialog:
+            EXPECT_EQ(dialogs.shown, 1);
+            EXPECT_EQ(r.sink->texts(),
+                      (std::vector<std::string>{"The print service does not answer.\nThe page was not printed. Write "
+                                                "the page to a PDF file instead?",
+                                                written}));
+            break;
+        }
+        stopped.reset();
+        EXPECT_NE(pdfText(readFile(path)).find("Percent Correct"), std::string::npos);
+    }
+}
+
+// The toolbar's Print Results goes, as the automatic page, to the printer
+// that is the default when it is pressed, not to the first one.
+TEST_F(PrintServiceRun, TheToolbarsPageGoesToTheDefaultPrinterOfItsTime) {
+    ViewRun r;
+    ASSERT_TRUE(r.frame->commands().dispatch(CPravolinView::PrintDirectId));
+    EXPECT_NE(pdfText(cups.printed("PageA")).find("Percent Correct"), std::string::npos) << cups.log();
+    ASSERT_TRUE(cups.addQueue("PageB"));
+    ASSERT_TRUE(cups.makeDefault("PageB"));
+    ASSERT_TRUE(cups.removeQueue("PageA"));
+    ASSERT_TRUE(r.frame->commands().dispatch(CPravolinView::PrintDirectId));
+    EXPECT_NE(pdfText(cups.printed("PageB")).find("Percent Correct"), std::string::npos) << cups.log();
+    for (const std::string& t : r.sink->texts()) ADD_FAILURE() << t;
+    EXPECT_TRUE(resultPdfs(r).isEmpty());
+}
+
+// CUPS_SERVER naming a server that answers but is no print service: said
+// so, with what it answered, and the page written as the PDF file.
+TEST(EndOfRunView, AServerThatIsNoPrintServiceIsSaidSo) {
+    pvtest::ServiceRelay server{std::string("403 Forbidden")};
+    ViewRun r;
+    const std::string path = autoPrintedRun(r);
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(r.sink->texts(),
+              std::vector<std::string>{"The print service that CUPS_SERVER names (127.0.0.1:" +
+                                       std::to_string(server.port()) +
+                                       ") could not be used (it answered \"403 Forbidden\"): the results page was "
+                                       "written to the following file: \n" + path});
 }

@@ -1,0 +1,62 @@
+#pragma once
+// A relay of the test's own between the program and a print service on
+// 127.0.0.1 (support/CupsServer.h), for a slow or broken service: it can
+// hold back every answer a while, hold back the answer to a job (a Print-Job
+// request; the printer questions are answered) for a while or for good, cut
+// a job's connection in the middle of its document, or stand in for a server
+// that answers every request with an HTTP status of its own and is no print
+// service at all.
+//
+// For as long as it lives the program finds the relay in place of the
+// service (CUPS_SERVER names it); the old value is put back afterwards.
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace pvtest {
+
+class ServiceRelay {
+public:
+    // A relay to the service on 127.0.0.1:`servicePort`.
+    explicit ServiceRelay(int servicePort);
+    // No service behind it: every request gets `statusLine` ("403 Forbidden").
+    explicit ServiceRelay(std::string statusLine);
+    ~ServiceRelay();
+    ServiceRelay(const ServiceRelay&) = delete;
+    ServiceRelay& operator=(const ServiceRelay&) = delete;
+
+    int port() const { return port_; }
+
+    // Each answer of the service is held back a time between minMs and maxMs.
+    void delayAnswers(int minMs, int maxMs) { minDelay_ = minMs, maxDelay_ = maxMs; }
+    // The answer to each job is held back `ms`; -1 holds it for good.
+    void delayJobAnswer(int ms) { jobDelay_ = ms; }
+    // A job's connection is cut once `bytes` of its request have gone through.
+    void cutJobAfter(long bytes) { cutAfter_ = bytes; }
+    // How many jobs the service answered (whether or not the answer got through).
+    int jobsSeen() const { return jobs_.load(); }
+
+private:
+    void listen();
+    void serve();
+    void relay(int client);
+    void answerAlone(int client);
+
+    std::string statusLine_;
+    int servicePort_ = 0;
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<int> minDelay_{0}, maxDelay_{0}, jobDelay_{0};
+    std::atomic<long> cutAfter_{-1};
+    std::atomic<int> jobs_{0};
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::vector<std::thread> threads_;
+    std::thread acceptor_;
+    std::string oldServer_;
+    bool hadServer_ = false;
+};
+
+}  // namespace pvtest
