@@ -1,5 +1,7 @@
 #include "support/FakePgServer.h"
 
+#include "support/Programs.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <openssl/evp.h>
@@ -252,15 +254,8 @@ FakePgServer::FakePgServer(Script script) : script_(std::move(script)) {
 }
 
 void FakePgServer::listen() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-        ::listen(listener_, 8) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-        return;
-    port_ = ntohs(a.sin_port);
+    listener_ = pvtest::listenOnLoopback(8, port_);
+    if (listener_ < 0) return;
     if (script_ && !script_->socketDir.empty()) {
         sockaddr_un u{};
         u.sun_family = AF_UNIX;

@@ -12,4 +12,8 @@ bool runProgram(const std::vector<std::string>& args, std::string* output, const
 // A TCP port on 127.0.0.1 that nothing listens on just now.
 int freeLoopbackPort();
 
+// A socket listening on 127.0.0.1 at a port of the system's choosing, with
+// that port in `port`; -1 (and `port` 0) when none could be had.
+int listenOnLoopback(int backlog, int& port);
+
 }  // namespace pvtest

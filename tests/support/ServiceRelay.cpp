@@ -1,5 +1,7 @@
 #include "support/ServiceRelay.h"
 
+#include "support/Programs.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -53,17 +55,11 @@ ServiceRelay::ServiceRelay(int servicePort) : servicePort_(servicePort) { listen
 ServiceRelay::ServiceRelay(std::string statusLine) : statusLine_(std::move(statusLine)) { listen(); }
 
 void ServiceRelay::listen() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-        ::listen(listener_, 16) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+    listener_ = listenOnLoopback(16, port_);
+    if (listener_ < 0) {
         ADD_FAILURE() << "the relay could not listen";
         return;
     }
-    port_ = ntohs(a.sin_port);
     if (const char* s = std::getenv("CUPS_SERVER")) hadServer_ = true, oldServer_ = s;
     setenv("CUPS_SERVER", ("127.0.0.1:" + std::to_string(port_)).c_str(), 1);
     cupsSetServer(nullptr);
