@@ -729,13 +729,18 @@ void touchTheCalibration(CMainFrame& frame, const std::function<void(CCalibratio
 
 // The demo's training taken with every answer right (its level goes up),
 // begun from the toolbar's action or, with `byF2`, by the key.
+// F2 pressed on the main window, as the listener presses it.
+void pressF2(CMainFrame& frame) {
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    QTest::keyClick(&frame, Qt::Key_F2);
+}
+
 void trainRight(CMainFrame& frame, CPravolinDoc& d, pvtest::RecordingLevelDialogs& levels, bool byF2 = false) {
     frame.view()->LevelDialogsOverride = &levels;
     frame.updateCommandStates();
     if (byF2) {
-        frame.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
-        QTest::keyClick(&frame, Qt::Key_F2);
+        ASSERT_NO_FATAL_FAILURE(pressF2(frame));
     } else {
         frame.action(CPravolinView::BeginTestId)->trigger();
     }
@@ -1480,6 +1485,115 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadedTraining{"FileMenuThenLogIn", "demo.PVS", "demo_training.PVS", true, true},
                       LoadedTraining{"FileMenuWhileLoggedIn", "demo.PVS", "demo_training.PVS", false, true}),
     [](const ::testing::TestParamInfo<LoadedTraining>& info) { return std::string(info.param.name); });
+
+struct UndecidedOffer {
+    const char* name;
+    bool anotherListener;  // another listener logs in before F2
+    bool previousAtF2;     // "Previous Training" when F2 offers the state again, else "New Training"
+    int promptAtF2;        // the answer to the changed-settings prompt after it, or 0: none is expected
+    int runRow;            // the row the F2 run starts at; -1: no run begins
+};
+
+void PrintTo(const UndecidedOffer& c, std::ostream* os) { *os << c.name; }
+
+class SavedStateLeftUndecided : public ::testing::TestWithParam<UndecidedOffer> {};
+
+// A listener whose saved state of the training is at level 3 logs in over
+// changed settings (F8 and OK), takes "Previous Training" and then Cancel
+// to the changed settings: nothing is loaded and nothing is chosen. F2
+// offers the state again before a run could write over it; left undecided
+// again, no run begins and the state stays as it was. "New Training" at F2,
+// or another listener logged in, lets the run begin from the task's level.
+TEST_P(SavedStateLeftUndecided, BeginTestOffersItAgain) {
+    const UndecidedOffer& c = GetParam();
+    DemoRoad demo;
+    ASSERT_NO_FATAL_FAILURE(demo.start());
+    CMainFrame& frame = demo.frame();
+    CPravolinDoc& d = demo.doc();
+    pv::ScopedRecordingSink& sink = demo.sink;
+    ASSERT_NO_FATAL_FAILURE(demo.openQuickly(1, 0));
+    std::string state = pv::taskStatusFilePath(d);
+    const std::size_t person = state.find("ANN7_MONDAY_");
+    ASSERT_NE(person, std::string::npos) << state;
+    state.replace(person, 12, "BOB8_TUESDAY_");
+    ASSERT_NO_FATAL_FAILURE(saveListenerState(demo.file("demo_training.PVS"), state, 2));
+    {
+        CPravolinDoc quick;  // a run from the state takes little time
+        ASSERT_TRUE(quick.LoadStatusFile(state));
+        quicken(quick);
+        ASSERT_TRUE(quick.SaveStatusFile(state));
+    }
+    const std::string saved = pvtest::readFile(state);
+    ASSERT_NO_FATAL_FAILURE(touchTheCalibration(frame));
+    ASSERT_TRUE(d.IsModified());
+
+    int offered = 0;
+    bool previous = true;
+    frame.view()->ContinueTrainingHook = [&] {
+        ++offered;
+        return previous;
+    };
+    sink->queueAnswer(pv::IdCancel);
+    logInAsNewUser(frame, "bob8", "Tuesday", "Jones", "Bob");
+    ASSERT_EQ(pv::taskStatusFilePath(d), state);
+    EXPECT_EQ(offered, 1);
+    EXPECT_EQ(sink->texts(), std::vector<std::string>{CPravolinDoc::SavedTrainingReplacesChangesPrompt});
+    sink->clear();
+    EXPECT_EQ(d.CurrentLevelRow, 0);
+    EXPECT_TRUE(d.IsModified());
+    if (c.anotherListener) logInAsNewUser(frame, "carl9", "Wednesday", "Brown", "Carl");
+
+    previous = c.previousAtF2;
+    if (c.promptAtF2) sink->queueAnswer(c.promptAtF2);
+    pvtest::RecordingLevelDialogs levels;
+    frame.view()->LevelDialogsOverride = &levels;
+    int runStartRow = -1;
+    ASSERT_NO_FATAL_FAILURE(pressF2(frame));
+    if (d.Running) runStartRow = d.CurrentLevelRow;
+    EXPECT_EQ(offered, c.anotherListener ? 1 : 2);
+    EXPECT_EQ(runStartRow, c.runRow);
+    std::vector<std::string> told;
+    if (c.promptAtF2) told.push_back(CPravolinDoc::SavedTrainingReplacesChangesPrompt);
+    EXPECT_EQ(sink->texts(), told);
+    sink->clear();
+    if (c.runRow < 0) {
+        EXPECT_EQ(d.Running, 0);
+        EXPECT_EQ(pvtest::readFile(state), saved);
+        EXPECT_EQ(d.CurrentLevelRow, 0);
+        EXPECT_TRUE(d.IsModified());
+        demo.finish();
+        return;
+    }
+    ASSERT_EQ(d.Running, 1);
+    for (int answered = 0; d.Running && answered < 200; ++answered) {
+        const int token = d.TrialOrder[static_cast<std::size_t>(d.CurrentTrial)];
+        CSkinButton* b = frame.view()->ResponseButton(d.TokenAnswer[static_cast<std::size_t>(token)]);
+        ASSERT_NE(b, nullptr) << "trial " << answered;
+        QTest::mouseClick(b, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    ASSERT_EQ(d.Running, 0);
+    const int reached = std::min(c.runRow + 1, 2);
+    EXPECT_EQ(levels.calls, std::vector<std::string>{pv::format("welcome %d/3", reached + 1)});
+    if (c.runRow == 2) {
+        EXPECT_EQ(sink->texts(),
+                  std::vector<std::string>{"Maximum Level is Reached. Thank you very much for your hard working!"});
+        sink->clear();
+    }
+    if (c.anotherListener)
+        EXPECT_EQ(pvtest::readFile(state), saved);
+    else
+        EXPECT_EQ(std::get<0>(levelOf(state)), reached);
+    demo.finish();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Offers, SavedStateLeftUndecided,
+    ::testing::Values(UndecidedOffer{"PreviousTrainingAndNo", false, true, pv::IdNo, 2},
+                      UndecidedOffer{"CancelAgain", false, true, pv::IdCancel, -1},
+                      UndecidedOffer{"NewTraining", false, false, 0, 0},
+                      UndecidedOffer{"AnotherListenerLogsIn", true, true, 0, 0}),
+    [](const ::testing::TestParamInfo<UndecidedOffer>& info) { return std::string(info.param.name); });
 
 struct StateAnswer {
     const char* name;
