@@ -1608,7 +1608,8 @@ class SavedStateOverChangedSettings : public ::testing::TestWithParam<StateAnswe
 
 // A task without a status file of its own keeps the settings in force; its
 // listener's saved training state would replace them, changed or not. After
-// "Previous Training" the changed-settings prompt decides.
+// "Previous Training" the changed-settings prompt decides; after its Cancel,
+// Begin Test asks again.
 TEST_P(SavedStateOverChangedSettings, TheSamePromptDecides) {
     const StateAnswer& a = GetParam();
     DemoRoad demo(false);
@@ -1646,6 +1647,21 @@ TEST_P(SavedStateOverChangedSettings, TheSamePromptDecides) {
     }
     EXPECT_EQ(d.ProjectTitle, a.loads ? "Consonant Training" : "Consonant Test");
     EXPECT_EQ(d.IsModified(), !a.loads);
+    if (a.answer == pv::IdCancel) {
+        // Undecided: F2 offers the state again, and Cancel again begins no run.
+        const std::string state = folder.file("status/ann7_Monday_continue.PVS");
+        const std::string saved = pvtest::readFile(state);
+        sink->clear();
+        sink->queueAnswer(pv::IdCancel);
+        bool offered = false;
+        takePreviousTraining(&offered);
+        ASSERT_NO_FATAL_FAILURE(pressF2(demo.frame()));
+        EXPECT_TRUE(offered);
+        EXPECT_EQ(sink->texts(), std::vector<std::string>{CPravolinDoc::SavedTrainingReplacesChangesPrompt});
+        EXPECT_EQ(d.Running, 0);
+        EXPECT_EQ(d.ProjectTitle, "Consonant Test");
+        EXPECT_EQ(pvtest::readFile(state), saved);
+    }
     pv::resetStores();
 }
 
