@@ -736,14 +736,8 @@ void pressF2(CMainFrame& frame) {
     QTest::keyClick(&frame, Qt::Key_F2);
 }
 
-void trainRight(CMainFrame& frame, CPravolinDoc& d, pvtest::RecordingLevelDialogs& levels, bool byF2 = false) {
-    frame.view()->LevelDialogsOverride = &levels;
-    frame.updateCommandStates();
-    if (byF2) {
-        ASSERT_NO_FATAL_FAILURE(pressF2(frame));
-    } else {
-        frame.action(CPravolinView::BeginTestId)->trigger();
-    }
+// The run that has begun, every answer right, to its end.
+void answerRight(CMainFrame& frame, CPravolinDoc& d) {
     ASSERT_EQ(d.Running, 1);
     for (int answered = 0; d.Running && answered < 200; ++answered) {
         const int token = d.TrialOrder[static_cast<std::size_t>(d.CurrentTrial)];
@@ -753,6 +747,17 @@ void trainRight(CMainFrame& frame, CPravolinDoc& d, pvtest::RecordingLevelDialog
         QApplication::processEvents();
     }
     ASSERT_EQ(d.Running, 0);
+}
+
+void trainRight(CMainFrame& frame, CPravolinDoc& d, pvtest::RecordingLevelDialogs& levels, bool byF2 = false) {
+    frame.view()->LevelDialogsOverride = &levels;
+    frame.updateCommandStates();
+    if (byF2) {
+        ASSERT_NO_FATAL_FAILURE(pressF2(frame));
+    } else {
+        frame.action(CPravolinView::BeginTestId)->trigger();
+    }
+    ASSERT_NO_FATAL_FAILURE(answerRight(frame, d));
 }
 
 // "Previous Training" taken when the task offers its saved state; `offered`
@@ -1355,6 +1360,15 @@ TEST(TaskRoad, TheLevelTheTesterChoosesOnTheWordTrainingPageIsSaved) {
     }
 }
 
+// The saved state of "bob8" (session "Tuesday") of the training whose
+// state of "ann7" (session "Monday") is `annState`.
+std::string bobsState(const std::string& annState) {
+    std::string state = annState;
+    const std::size_t person = state.find("ANN7_MONDAY_");
+    if (person != std::string::npos) state.replace(person, 12, "BOB8_TUESDAY_");
+    return state;
+}
+
 struct NextListener {
     const char* name;
     int savedRow;        // the row of the listener's own saved state; -1: none
@@ -1378,11 +1392,8 @@ TEST_P(LogInAfterALevelStep, TheNextListenerTrainsFromTheirOwnLevel) {
     CPravolinDoc& d = demo.doc();
     ASSERT_NO_FATAL_FAILURE(demo.openQuickly(1, 0));
     const std::string annState = pv::taskStatusFilePath(d);
-    // The next listener's own state of the training, named as the trainee's.
-    std::string bobState = annState;
-    const std::size_t person = bobState.find("ANN7_MONDAY_");
-    ASSERT_NE(person, std::string::npos) << annState;
-    bobState.replace(person, 12, "BOB8_TUESDAY_");
+    const std::string bobState = bobsState(annState);
+    ASSERT_NE(bobState, annState);
     if (c.savedRow >= 0) {
         ASSERT_NO_FATAL_FAILURE(saveListenerState(demo.file("demo_training.PVS"), bobState, c.savedRow));
     }
@@ -1512,10 +1523,8 @@ TEST_P(SavedStateLeftUndecided, BeginTestOffersItAgain) {
     CPravolinDoc& d = demo.doc();
     pv::ScopedRecordingSink& sink = demo.sink;
     ASSERT_NO_FATAL_FAILURE(demo.openQuickly(1, 0));
-    std::string state = pv::taskStatusFilePath(d);
-    const std::size_t person = state.find("ANN7_MONDAY_");
-    ASSERT_NE(person, std::string::npos) << state;
-    state.replace(person, 12, "BOB8_TUESDAY_");
+    const std::string state = bobsState(pv::taskStatusFilePath(d));
+    ASSERT_NE(state, pv::taskStatusFilePath(d));
     ASSERT_NO_FATAL_FAILURE(saveListenerState(demo.file("demo_training.PVS"), state, 2));
     {
         CPravolinDoc quick;  // a run from the state takes little time
@@ -1564,15 +1573,7 @@ TEST_P(SavedStateLeftUndecided, BeginTestOffersItAgain) {
         demo.finish();
         return;
     }
-    ASSERT_EQ(d.Running, 1);
-    for (int answered = 0; d.Running && answered < 200; ++answered) {
-        const int token = d.TrialOrder[static_cast<std::size_t>(d.CurrentTrial)];
-        CSkinButton* b = frame.view()->ResponseButton(d.TokenAnswer[static_cast<std::size_t>(token)]);
-        ASSERT_NE(b, nullptr) << "trial " << answered;
-        QTest::mouseClick(b, Qt::LeftButton);
-        QApplication::processEvents();
-    }
-    ASSERT_EQ(d.Running, 0);
+    ASSERT_NO_FATAL_FAILURE(answerRight(frame, d));
     const int reached = std::min(c.runRow + 1, 2);
     EXPECT_EQ(levels.calls, std::vector<std::string>{pv::format("welcome %d/3", reached + 1)});
     if (c.runRow == 2) {
