@@ -284,7 +284,8 @@ public:
         "Click YES to Save Current Status into a default STATUS file for the current TASK, then continue the "
         "previous training.\n\n"
         "Click No to continue the previous training without saving the current STATUS.\n\n"
-        "Click Cancel to keep the current settings and start a new training.";
+        "Click Cancel to keep the current settings for now: the choice is offered again at Begin Test, and no "
+        "test begins until it is made.";
     static constexpr const char* TaskReplacesChangesPrompt =
         "The current settings have been changed, and opening this task replaces them with the task's own.\n\n"
         "Click YES to Save Current Status into a default STATUS file for the current TASK, then open this task.\n\n"

@@ -644,13 +644,20 @@ private:
     // when there is one: "Previous Training" loads it over the settings in
     // force (their changes asked about first, for the default status file
     // of task `previousTask` of group `previousGroup`). True when loaded.
+    // Cancel to that question leaves the offer undecided for the state.
     bool OfferSavedTraining(int previousGroup, int previousTask);
+    // Before a run: a state whose offer was left undecided, and which the
+    // run's level step would write, is offered again. False when it is
+    // still undecided: the run does not begin.
+    bool DecideUndecidedTraining();
     // The offer for the task the settings in force belong to (the one open,
     // or named by its status file, or none), with its test code after
     // "Previous Training".
     void OfferListenersOwnState();
     int PreviousTestLevel();
     std::array<QPointer<CSkinButton>, pv::MaxTasksPerGroup> taskButtons_;
+    // The state file (resolved) whose offer was left undecided, or empty.
+    std::string undecidedTraining_;
 
 public:
     // --- end task-list screen ---

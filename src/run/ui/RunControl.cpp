@@ -175,6 +175,9 @@ void CPravolinView::RegisterRunCommands(pv::CommandTable& table) {
 void CPravolinView::OnBeginTest() {
     CPravolinDoc& d = document();
     if (d.Running || endingRun_) return;  // one run at a time, not inside the end of another
+    // A listener's saved state is not written over by a run that did not
+    // start from it, unless "New Training" was chosen.
+    if (!DecideUndecidedTraining()) return;
 
     // A localization test needs the multi-channel engine or binaural output.
     if (d.LocalizationTest) {

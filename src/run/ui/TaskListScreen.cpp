@@ -413,12 +413,28 @@ void CPravolinView::OpenTask(int k)
 bool CPravolinView::OfferSavedTraining(int previousGroup, int previousTask)
 {
     CPravolinDoc& d = document();
+    // Every offer decides afresh for the state it names.
+    undecidedTraining_.clear();
     if (d.TestCodeOn != 1) return false;
     const std::string saved = pv::taskStatusFilePath(d);
-    return pv::path::exists(pv::path::resolve(saved)) && ContinueTrainingChooser() &&
-           d.SaveModifiedBeforeReplace(CPravolinDoc::SavedTrainingReplacesChangesPrompt, previousGroup,
-                                       previousTask) &&
-           d.LoadListenerState(saved);
+    if (!pv::path::exists(pv::path::resolve(saved)) || !ContinueTrainingChooser()) return false;
+    if (!d.SaveModifiedBeforeReplace(CPravolinDoc::SavedTrainingReplacesChangesPrompt, previousGroup,
+                                     previousTask)) {
+        // "Previous Training", but the changed settings were kept: neither
+        // training was chosen, and no run may write over the state until
+        // one is (Begin Test asks again).
+        undecidedTraining_ = pv::path::resolve(saved);
+        return false;
+    }
+    return d.LoadListenerState(saved);
+}
+
+bool CPravolinView::DecideUndecidedTraining()
+{
+    if (undecidedTraining_.empty() || undecidedTraining_ != pv::path::resolve(pv::taskStatusFilePath(document())))
+        return true;
+    OfferListenersOwnState();
+    return undecidedTraining_.empty();
 }
 
 void CPravolinView::OfferListenersOwnState()
@@ -443,6 +459,7 @@ void CPravolinView::OnListenerLoggedIn()
 void CPravolinView::OnStatusFileLoaded(const std::string& loaded)
 {
     CPravolinDoc& d = document();
+    if (loaded == undecidedTraining_) undecidedTraining_.clear();  // the state itself was taken
     if (d.LoggedIn != 1 || pv::path::resolve(pv::taskStatusFilePath(d)) == loaded) return;
     OfferListenersOwnState();
 }

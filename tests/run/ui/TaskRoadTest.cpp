@@ -729,16 +729,15 @@ void touchTheCalibration(CMainFrame& frame, const std::function<void(CCalibratio
 
 // The demo's training taken with every answer right (its level goes up),
 // begun from the toolbar's action or, with `byF2`, by the key.
-void trainRight(CMainFrame& frame, CPravolinDoc& d, pvtest::RecordingLevelDialogs& levels, bool byF2 = false) {
-    frame.view()->LevelDialogsOverride = &levels;
-    frame.updateCommandStates();
-    if (byF2) {
-        frame.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
-        QTest::keyClick(&frame, Qt::Key_F2);
-    } else {
-        frame.action(CPravolinView::BeginTestId)->trigger();
-    }
+// F2 pressed on the main window, as the listener presses it.
+void pressF2(CMainFrame& frame) {
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    QTest::keyClick(&frame, Qt::Key_F2);
+}
+
+// The run that has begun, every answer right, to its end.
+void answerRight(CMainFrame& frame, CPravolinDoc& d) {
     ASSERT_EQ(d.Running, 1);
     for (int answered = 0; d.Running && answered < 200; ++answered) {
         const int token = d.TrialOrder[static_cast<std::size_t>(d.CurrentTrial)];
@@ -748,6 +747,17 @@ void trainRight(CMainFrame& frame, CPravolinDoc& d, pvtest::RecordingLevelDialog
         QApplication::processEvents();
     }
     ASSERT_EQ(d.Running, 0);
+}
+
+void trainRight(CMainFrame& frame, CPravolinDoc& d, pvtest::RecordingLevelDialogs& levels, bool byF2 = false) {
+    frame.view()->LevelDialogsOverride = &levels;
+    frame.updateCommandStates();
+    if (byF2) {
+        ASSERT_NO_FATAL_FAILURE(pressF2(frame));
+    } else {
+        frame.action(CPravolinView::BeginTestId)->trigger();
+    }
+    ASSERT_NO_FATAL_FAILURE(answerRight(frame, d));
 }
 
 // "Previous Training" taken when the task offers its saved state; `offered`
@@ -1350,6 +1360,15 @@ TEST(TaskRoad, TheLevelTheTesterChoosesOnTheWordTrainingPageIsSaved) {
     }
 }
 
+// The saved state of "bob8" (session "Tuesday") of the training whose
+// state of "ann7" (session "Monday") is `annState`.
+std::string bobsState(const std::string& annState) {
+    std::string state = annState;
+    const std::size_t person = state.find("ANN7_MONDAY_");
+    if (person != std::string::npos) state.replace(person, 12, "BOB8_TUESDAY_");
+    return state;
+}
+
 struct NextListener {
     const char* name;
     int savedRow;        // the row of the listener's own saved state; -1: none
@@ -1373,11 +1392,8 @@ TEST_P(LogInAfterALevelStep, TheNextListenerTrainsFromTheirOwnLevel) {
     CPravolinDoc& d = demo.doc();
     ASSERT_NO_FATAL_FAILURE(demo.openQuickly(1, 0));
     const std::string annState = pv::taskStatusFilePath(d);
-    // The next listener's own state of the training, named as the trainee's.
-    std::string bobState = annState;
-    const std::size_t person = bobState.find("ANN7_MONDAY_");
-    ASSERT_NE(person, std::string::npos) << annState;
-    bobState.replace(person, 12, "BOB8_TUESDAY_");
+    const std::string bobState = bobsState(annState);
+    ASSERT_NE(bobState, annState);
     if (c.savedRow >= 0) {
         ASSERT_NO_FATAL_FAILURE(saveListenerState(demo.file("demo_training.PVS"), bobState, c.savedRow));
     }
@@ -1481,6 +1497,105 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadedTraining{"FileMenuWhileLoggedIn", "demo.PVS", "demo_training.PVS", false, true}),
     [](const ::testing::TestParamInfo<LoadedTraining>& info) { return std::string(info.param.name); });
 
+struct UndecidedOffer {
+    const char* name;
+    bool anotherListener;  // another listener logs in before F2
+    bool previousAtF2;     // "Previous Training" when F2 offers the state again, else "New Training"
+    int promptAtF2;        // the answer to the changed-settings prompt after it, or 0: none is expected
+    int runRow;            // the row the F2 run starts at; -1: no run begins
+};
+
+void PrintTo(const UndecidedOffer& c, std::ostream* os) { *os << c.name; }
+
+class SavedStateLeftUndecided : public ::testing::TestWithParam<UndecidedOffer> {};
+
+// A listener whose saved state of the training is at level 3 logs in over
+// changed settings (F8 and OK), takes "Previous Training" and then Cancel
+// to the changed settings: nothing is loaded and nothing is chosen. F2
+// offers the state again before a run could write over it; left undecided
+// again, no run begins and the state stays as it was. "New Training" at F2,
+// or another listener logged in, lets the run begin from the task's level.
+TEST_P(SavedStateLeftUndecided, BeginTestOffersItAgain) {
+    const UndecidedOffer& c = GetParam();
+    DemoRoad demo;
+    ASSERT_NO_FATAL_FAILURE(demo.start());
+    CMainFrame& frame = demo.frame();
+    CPravolinDoc& d = demo.doc();
+    pv::ScopedRecordingSink& sink = demo.sink;
+    ASSERT_NO_FATAL_FAILURE(demo.openQuickly(1, 0));
+    const std::string state = bobsState(pv::taskStatusFilePath(d));
+    ASSERT_NE(state, pv::taskStatusFilePath(d));
+    ASSERT_NO_FATAL_FAILURE(saveListenerState(demo.file("demo_training.PVS"), state, 2));
+    {
+        CPravolinDoc quick;  // a run from the state takes little time
+        ASSERT_TRUE(quick.LoadStatusFile(state));
+        quicken(quick);
+        ASSERT_TRUE(quick.SaveStatusFile(state));
+    }
+    const std::string saved = pvtest::readFile(state);
+    ASSERT_NO_FATAL_FAILURE(touchTheCalibration(frame));
+    ASSERT_TRUE(d.IsModified());
+
+    int offered = 0;
+    bool previous = true;
+    frame.view()->ContinueTrainingHook = [&] {
+        ++offered;
+        return previous;
+    };
+    sink->queueAnswer(pv::IdCancel);
+    logInAsNewUser(frame, "bob8", "Tuesday", "Jones", "Bob");
+    ASSERT_EQ(pv::taskStatusFilePath(d), state);
+    EXPECT_EQ(offered, 1);
+    EXPECT_EQ(sink->texts(), std::vector<std::string>{CPravolinDoc::SavedTrainingReplacesChangesPrompt});
+    sink->clear();
+    EXPECT_EQ(d.CurrentLevelRow, 0);
+    EXPECT_TRUE(d.IsModified());
+    if (c.anotherListener) logInAsNewUser(frame, "carl9", "Wednesday", "Brown", "Carl");
+
+    previous = c.previousAtF2;
+    if (c.promptAtF2) sink->queueAnswer(c.promptAtF2);
+    pvtest::RecordingLevelDialogs levels;
+    frame.view()->LevelDialogsOverride = &levels;
+    int runStartRow = -1;
+    ASSERT_NO_FATAL_FAILURE(pressF2(frame));
+    if (d.Running) runStartRow = d.CurrentLevelRow;
+    EXPECT_EQ(offered, c.anotherListener ? 1 : 2);
+    EXPECT_EQ(runStartRow, c.runRow);
+    std::vector<std::string> told;
+    if (c.promptAtF2) told.push_back(CPravolinDoc::SavedTrainingReplacesChangesPrompt);
+    EXPECT_EQ(sink->texts(), told);
+    sink->clear();
+    if (c.runRow < 0) {
+        EXPECT_EQ(d.Running, 0);
+        EXPECT_EQ(pvtest::readFile(state), saved);
+        EXPECT_EQ(d.CurrentLevelRow, 0);
+        EXPECT_TRUE(d.IsModified());
+        demo.finish();
+        return;
+    }
+    ASSERT_NO_FATAL_FAILURE(answerRight(frame, d));
+    const int reached = std::min(c.runRow + 1, 2);
+    EXPECT_EQ(levels.calls, std::vector<std::string>{pv::format("welcome %d/3", reached + 1)});
+    if (c.runRow == 2) {
+        EXPECT_EQ(sink->texts(),
+                  std::vector<std::string>{"Maximum Level is Reached. Thank you very much for your hard working!"});
+        sink->clear();
+    }
+    if (c.anotherListener)
+        EXPECT_EQ(pvtest::readFile(state), saved);
+    else
+        EXPECT_EQ(std::get<0>(levelOf(state)), reached);
+    demo.finish();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Offers, SavedStateLeftUndecided,
+    ::testing::Values(UndecidedOffer{"PreviousTrainingAndNo", false, true, pv::IdNo, 2},
+                      UndecidedOffer{"CancelAgain", false, true, pv::IdCancel, -1},
+                      UndecidedOffer{"NewTraining", false, false, 0, 0},
+                      UndecidedOffer{"AnotherListenerLogsIn", true, true, 0, 0}),
+    [](const ::testing::TestParamInfo<UndecidedOffer>& info) { return std::string(info.param.name); });
+
 struct StateAnswer {
     const char* name;
     int answer;
@@ -1494,7 +1609,8 @@ class SavedStateOverChangedSettings : public ::testing::TestWithParam<StateAnswe
 
 // A task without a status file of its own keeps the settings in force; its
 // listener's saved training state would replace them, changed or not. After
-// "Previous Training" the changed-settings prompt decides.
+// "Previous Training" the changed-settings prompt decides; after its Cancel,
+// Begin Test asks again.
 TEST_P(SavedStateOverChangedSettings, TheSamePromptDecides) {
     const StateAnswer& a = GetParam();
     DemoRoad demo(false);
@@ -1532,6 +1648,21 @@ TEST_P(SavedStateOverChangedSettings, TheSamePromptDecides) {
     }
     EXPECT_EQ(d.ProjectTitle, a.loads ? "Consonant Training" : "Consonant Test");
     EXPECT_EQ(d.IsModified(), !a.loads);
+    if (a.answer == pv::IdCancel) {
+        // Undecided: F2 offers the state again, and Cancel again begins no run.
+        const std::string state = folder.file("status/ann7_Monday_continue.PVS");
+        const std::string saved = pvtest::readFile(state);
+        sink->clear();
+        sink->queueAnswer(pv::IdCancel);
+        bool offered = false;
+        takePreviousTraining(&offered);
+        ASSERT_NO_FATAL_FAILURE(pressF2(demo.frame()));
+        EXPECT_TRUE(offered);
+        EXPECT_EQ(sink->texts(), std::vector<std::string>{CPravolinDoc::SavedTrainingReplacesChangesPrompt});
+        EXPECT_EQ(d.Running, 0);
+        EXPECT_EQ(d.ProjectTitle, "Consonant Test");
+        EXPECT_EQ(pvtest::readFile(state), saved);
+    }
     pv::resetStores();
 }
 
