@@ -216,12 +216,15 @@ std::string pageName(const CPravolinDoc& d)
 }
 
 // Where the page called `name` is written when it is not printed: the
-// "result" folder beside the report (made when missing).
-std::string pagePath(const std::string& name)
+// "result" folder beside the report.
+std::string pagePath(const std::string& name) { return pv::resultFilePath(name + ".pdf"); }
+
+// Writes the page into that folder (made when missing, as it may be by the
+// time a page the printer failed is written).
+bool writePage(const std::string& pdf, const std::string& path)
 {
-    const std::string path = pv::resultFilePath(name + ".pdf");
     pv::path::ensureFolder(pv::path::folderOf(path));
-    return path;
+    return writePdfFile(pdf, path);
 }
 
 // "... was written to the following file: \n<path>", or could not be.
@@ -261,13 +264,13 @@ pv::PrintOptions optionsOf(QPrinter& printer)
 // A page of manual printing that was not printed: the message says why and
 // offers the page as a PDF file in the "result" folder.
 void offerPdf(const std::string& why, const std::string& notDone, const std::function<std::string()>& page,
-                     const std::string& name)
+              const std::string& name)
 {
     const std::string asked = why + "\n" + (notDone.empty() ? std::string("Write the page to a PDF file as well?")
                                                            : notDone + " Write the page to a PDF file instead?");
     if (pv::messageBox(asked, pv::MbYesNo | pv::MbIconQuestion) != pv::IdYes) return;
     const std::string path = pagePath(name);
-    pv::messageBox("The page " + writtenTo(writePdfFile(page(), path), path));
+    pv::messageBox("The page " + writtenTo(writePage(page(), path), path));
 }
 
 }  // namespace
@@ -316,7 +319,7 @@ void CPravolinView::OnPrint()
     }
     const pv::PrintOutcome sent = pv::printOnPrinter(pdf, name, queueOf(printer), optionsOf(printer), pv::PrintServiceLimitMs);
     if (sent.result == R::Printed) {
-        WatchPrintJob(sent, pdf, pv::resultFilePath(name + ".pdf"), "page");
+        WatchPrintJob(sent, pdf, pagePath(name), "page");
         return;
     }
     const std::string why = isSentence(sent) ? notPrinted(sent) : notPrinted(sent) + ".";
@@ -406,14 +409,14 @@ void CPravolinView::PrintOnDefaultPrinter(pv::PrintReport report)
     if (!pdf.empty()) {
         sent = pv::printOnDefaultPrinter(pdf, name, pv::PrintServiceLimitMs);
         if (sent.result == pv::PrintOutcome::Result::Printed) {
-            WatchPrintJob(sent, pdf, pv::resultFilePath(name + ".pdf"), "results page");
+            WatchPrintJob(sent, pdf, pagePath(name), "results page");
             return;
         }
     }
     // Not printed, or not confirmed: the page goes into the "result" folder
     // beside the report.
     const std::string path = pagePath(name);
-    const bool written = writePdfFile(pdf, path);
+    const bool written = writePage(pdf, path);
     std::string said = pdf.empty() ? std::string("Sorry! The results page could not be made") : notPrinted(sent);
     if (!pdf.empty() && sent.result == pv::PrintOutcome::Result::NotConfirmed)
         said += "\nThe results page " + std::string(written ? "was also written" : "could not be written either") +
@@ -453,8 +456,7 @@ void CPravolinView::OnPrintJobTimer()
     for (const pv::FailedJob& f : watcher.takeFailed(this)) {
         std::string said = "The printer \"" + f.job.printer + "\" did not print the " + f.job.what + ": " + f.reason;
         if (said.back() != '.') said += '.';
-        pv::path::ensureFolder(pv::path::folderOf(f.job.path));
-        said += "\nThe " + f.job.what + " " + writtenTo(writePdfFile(f.job.pdf, f.job.path), f.job.path);
+        said += "\nThe " + f.job.what + " " + writtenTo(writePage(f.job.pdf, f.job.path), f.job.path);
         pv::messageBox(said);
     }
     if (!watcher.busy(this)) printJobTimer_->stop();
