@@ -66,6 +66,16 @@ int hexDigit(char c) {
     return -1;
 }
 
+// A line of the file as the line reader reads it: cut at its limit, or else
+// its "\r" dropped.
+std::string asRead(std::string line) {
+    if (line.size() > MaxLineLength)
+        line.resize(MaxLineLength);
+    else if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return line;
+}
+
 // The lines of a store's file as they stand, each without its "\n" (a "\r"
 // before it kept), edited one key at a time: every other line stays as it is.
 class FileLines {
@@ -146,7 +156,7 @@ private:
 
     // The key of a line as the store reads it.
     bool isLineOf(std::size_t i, const std::string& key) const {
-        const std::string line = trim(lines_[i]);
+        const std::string line = trim(asRead(lines_[i]));
         return equalsNoCase(cleanName(line.substr(0, line.find('=')), true), key);
     }
 
@@ -157,7 +167,7 @@ private:
     void forEachLine(const std::string& section, F f) const {
         bool inside = false;
         for (std::size_t i = 0; i < lines_.size(); ++i) {
-            const std::string line = trim(lines_[i]);
+            const std::string line = trim(asRead(lines_[i]));
             if (line.empty() || line[0] == ';' || line[0] == '#') continue;
             std::string name;
             if (isSectionHeader(line, &name)) {
@@ -195,11 +205,8 @@ void IniStore::parse(const std::string& text) {
     while (from < text.size()) {
         std::size_t end = text.find('\n', from);
         if (end == std::string::npos) end = text.size();
-        // A line is read up to the limit of the line reader, its "\r" dropped.
-        std::string raw = text.substr(from, end - from);
+        const std::string raw = asRead(text.substr(from, end - from));
         from = end + 1;
-        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-        if (raw.size() > MaxLineLength) raw.resize(MaxLineLength);
         std::string line = trim(raw);
         if (line.empty() || line[0] == ';' || line[0] == '#') continue;
         std::string name;
