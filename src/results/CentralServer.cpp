@@ -258,8 +258,7 @@ std::string numberProblem(const std::string& key, const std::string& written, lo
     const std::size_t first = t.empty() || (t[0] != '-' && t[0] != '+') ? 0 : 1;
     const bool isNumber = first < t.size() && t.find_first_not_of("0123456789", first) == std::string::npos;
     errno = 0;
-    char* end = nullptr;
-    number = isNumber ? std::strtoll(t.c_str(), &end, 10) : 0;
+    number = isNumber ? std::strtoll(t.c_str(), nullptr, 10) : 0;
     if (isNumber && errno == 0 && number >= lowest && number <= highest) return "";
     return key + "=" + written + (isNumber ? " is out of range" : " is not a number") + " (" + key + " is " + what +
            pv::format(", a whole number from %lld to %lld).", lowest, highest);
@@ -280,8 +279,9 @@ ServerSettings ServerSettings::FromMachineStore(const std::string& keyPath) {
     // An empty value keeps the default, as for the other keys.
     if (auto v = ini.value(keyPath, "ServerPort"); v && !pv::trim(*v).empty()) {
         const std::string p = numberProblem("ServerPort", *v, 1, 65535, "the server's port", number);
-        if (p.empty()) s.port = static_cast<int>(number);
-        else {
+        if (p.empty()) {
+            s.port = static_cast<int>(number);
+        } else {
             problems.push_back(p);
             s.portAsWritten = *v;
         }
@@ -296,8 +296,10 @@ ServerSettings ServerSettings::FromMachineStore(const std::string& keyPath) {
     if (auto v = ini.value(keyPath, "ServerTimeout"); v && !pv::trim(*v).empty()) {
         const std::string p = numberProblem("ServerTimeout", *v, 1, MaxTimeoutSeconds,
                                             "the longest wait for the server in seconds", number);
-        if (p.empty()) s.timeoutSeconds = static_cast<int>(number);
-        else problems.push_back(p);
+        if (p.empty())
+            s.timeoutSeconds = static_cast<int>(number);
+        else
+            problems.push_back(p);
     }
     if (!problems.empty()) {
         s.problem = "The program did not sign in: in the settings file " + ini.path() + ",\n";
