@@ -1,7 +1,8 @@
 #include "platform/IniStore.h"
 
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 #include "platform/Archive.h"
 #include "platform/CNumbers.h"
@@ -11,6 +12,9 @@
 namespace pv {
 
 namespace {
+
+// The line reader's limit, which the store's lines are read up to.
+constexpr std::size_t MaxLineLength = 1u << 20;
 
 // Values are kept on one line: a backslash, a line feed and a carriage return
 // are written as "\\", "\n" and "\r". Any other backslash reads as itself, so
@@ -62,21 +66,147 @@ int hexDigit(char c) {
     return -1;
 }
 
+// A line of the file as the line reader reads it: cut at its limit, or else
+// its "\r" dropped.
+std::string asRead(std::string line) {
+    if (line.size() > MaxLineLength)
+        line.resize(MaxLineLength);
+    else if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return line;
+}
+
+// The lines of a store's file as they stand, each without its "\n" (a "\r"
+// before it kept), edited one key at a time: every other line stays as it is.
+class FileLines {
+public:
+    explicit FileLines(const std::string& text) {
+        std::size_t from = 0;
+        while (from < text.size()) {
+            const std::size_t end = text.find('\n', from);
+            if (end == std::string::npos) {
+                lines_.push_back(text.substr(from));
+                endsWithNewline_ = false;
+                break;
+            }
+            lines_.push_back(text.substr(from, end - from));
+            from = end + 1;
+        }
+        // New lines take the file's own line ends.
+        crlf_ = !lines_.empty() && !lines_[0].empty() && lines_[0].back() == '\r';
+    }
+
+    // Every line of the key in the sections of that name takes the value; a
+    // key the file lacks is added at the end of the last such section, or
+    // in a new section at the end of the file.
+    void set(const std::string& section, const std::string& key, const std::string& value) {
+        std::size_t last = std::string::npos;
+        bool found = false;
+        forEachLine(section, [&](std::size_t i, bool isKey) {
+            last = i;
+            if (!isKey || !isLineOf(i, key)) return;
+            std::string& line = lines_[i];
+            const bool cr = !line.empty() && line.back() == '\r';
+            line = line.substr(0, line.find('=') + 1) + escapeValue(value) + (cr ? "\r" : "");
+            found = true;
+        });
+        if (found) return;
+        const std::string entry = key + "=" + escapeValue(value) + eol();
+        if (last != std::string::npos) {
+            insert(last + 1, {entry});
+            return;
+        }
+        std::vector<std::string> added;
+        if (!lines_.empty() && !trim(lines_.back()).empty()) added.push_back(eol());
+        added.push_back("[" + section + "]" + eol());
+        added.push_back(entry);
+        insert(lines_.size(), added);
+    }
+
+    // Every line of the key in the sections of that name goes.
+    void remove(const std::string& section, const std::string& key) {
+        std::vector<std::size_t> gone;
+        forEachLine(section, [&](std::size_t i, bool isKey) {
+            if (isKey && isLineOf(i, key)) gone.push_back(i);
+        });
+        for (auto it = gone.rbegin(); it != gone.rend(); ++it)
+            lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(*it));
+    }
+
+    std::string text() const {
+        std::string out;
+        for (std::size_t i = 0; i < lines_.size(); ++i) {
+            out += lines_[i];
+            if (i + 1 < lines_.size() || endsWithNewline_) out += '\n';
+        }
+        return out;
+    }
+
+private:
+    std::string eol() const { return crlf_ ? "\r" : ""; }
+
+    void insert(std::size_t at, const std::vector<std::string>& added) {
+        if (at >= lines_.size() && !endsWithNewline_) {
+            // The last line gets the line end it lacked.
+            if (crlf_) lines_.back() += '\r';
+            endsWithNewline_ = true;
+        }
+        lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), added.begin(), added.end());
+    }
+
+    // The key of a line as the store reads it.
+    bool isLineOf(std::size_t i, const std::string& key) const {
+        const std::string line = trim(asRead(lines_[i]));
+        return equalsNoCase(cleanName(line.substr(0, line.find('=')), true), key);
+    }
+
+    // Calls `f`(index, holds a key) for the header and every line other than
+    // a blank or a comment in the sections named `section`, as the store
+    // reads the file.
+    template <class F>
+    void forEachLine(const std::string& section, F f) const {
+        bool inside = false;
+        for (std::size_t i = 0; i < lines_.size(); ++i) {
+            const std::string line = trim(asRead(lines_[i]));
+            if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+            std::string name;
+            if (isSectionHeader(line, &name)) {
+                inside = equalsNoCase(cleanName(name, false), section);
+                if (inside) f(i, false);
+                continue;
+            }
+            if (inside) f(i, line.find('=') != std::string::npos);
+        }
+    }
+
+    std::vector<std::string> lines_;
+    bool endsWithNewline_ = true;
+    bool crlf_ = false;
+};
+
 }  // namespace
 
 IniStore::IniStore(std::string resolvedPath) : path_(std::move(resolvedPath)) {}
 
-bool IniStore::load() {
-    sections_.clear();
+bool IniStore::readNow(std::string& text) const {
+    text.clear();
     if (path_.empty() || !path::exists(path_)) return true;
     if (path::isDirectory(path_)) return false;
-    std::vector<std::string> lines;
-    if (!readLines(path_, lines, 1u << 20, MaxSettingsBytes)) return false;
+    return readFileBytes(path_, text, MaxSettingsBytes) && text.size() <= MaxSettingsBytes;
+}
+
+void IniStore::parse(const std::string& text) {
+    sections_.clear();
     // The current section is held by its name: adding a section moves the
     // others in memory.
     std::string current;
     bool inSection = false;
-    for (const std::string& raw : lines) {
+    std::size_t from = 0;
+    while (from < text.size()) {
+        std::size_t end = text.find('\n', from);
+        if (end == std::string::npos) end = text.size();
+        const std::string raw = asRead(text.substr(from, end - from));
+        from = end + 1;
         std::string line = trim(raw);
         if (line.empty() || line[0] == ';' || line[0] == '#') continue;
         std::string name;
@@ -90,29 +220,59 @@ bool IniStore::load() {
         if (eq == std::string::npos || !inSection) continue;
         std::string key = trim(line.substr(0, eq));
         // The value is taken from the raw line so blanks inside it are kept.
-        std::size_t rawEq = raw.find('=');
-        std::string value = raw.substr(rawEq + 1);
+        std::string value = raw.substr(raw.find('=') + 1);
         while (!value.empty() && (value.back() == '\r' || value.back() == '\n')) value.pop_back();
-        setString(current, key, unescapeValue(value));
+        put(current, key, unescapeValue(value));
+    }
+}
+
+bool IniStore::load() {
+    sections_.clear();
+    changes_.clear();
+    std::string text;
+    if (!readNow(text)) return false;
+    parse(text);
+    return true;
+}
+
+bool IniStore::refresh() {
+    std::string text;
+    if (!readNow(text)) return false;
+    parse(text);
+    for (const Change& c : changes_) {
+        if (c.value)
+            put(c.section, c.key, *c.value);
+        else
+            erase(c.section, c.key);
     }
     return true;
 }
 
-bool IniStore::save() const {
+bool IniStore::save() {
     if (path_.empty()) return false;
     std::string folder = path::folderOf(path_);
     if (!folder.empty() && !path::ensureFolder(folder)) return false;
-    std::string text;
-    bool first = true;
-    for (const Section& s : sections_) {
-        if (!first) text += "\n";
-        first = false;
-        text += "[" + s.name + "]\n";
-        for (const Entry& e : s.entries) text += e.key + "=" + escapeValue(e.value) + "\n";
+    std::string now;
+    if (!readNow(now)) return false;
+    const bool existed = path::exists(path_);
+    if (changes_.empty() && existed) {
+        parse(now);
+        return true;
     }
+    FileLines lines(now);
+    for (const Change& c : changes_) {
+        if (c.value)
+            lines.set(c.section, c.key, *c.value);
+        else
+            lines.remove(c.section, c.key);
+    }
+    const std::string text = lines.text();
     ArchiveWriter out;
     out.writeBytes(text.data(), text.size());
-    return out.saveToFile(path_);
+    if (!out.saveToFile(path_)) return false;
+    changes_.clear();
+    parse(text);
+    return true;
 }
 
 IniStore::Section* IniStore::findSection(const std::string& name) {
@@ -147,7 +307,7 @@ int IniStore::getInt(const std::string& section, const std::string& key, int fal
     return v ? toInt(*v) : fallback;
 }
 
-void IniStore::setString(const std::string& section, const std::string& key, const std::string& value) {
+void IniStore::put(const std::string& section, const std::string& key, const std::string& value) {
     std::string sname = cleanName(section, false);
     std::string k = cleanName(key, true);
     if (k.empty()) return;
@@ -163,6 +323,19 @@ void IniStore::setString(const std::string& section, const std::string& key, con
         }
     }
     s->entries.push_back(Entry{k, value});
+}
+
+void IniStore::note(const std::string& section, const std::string& key, std::optional<std::string> value) {
+    const std::string sname = cleanName(section, false);
+    const std::string k = cleanName(key, true);
+    if (k.empty()) return;
+    std::erase_if(changes_, [&](const Change& c) { return equalsNoCase(c.section, sname) && equalsNoCase(c.key, k); });
+    changes_.push_back(Change{sname, k, std::move(value)});
+}
+
+void IniStore::setString(const std::string& section, const std::string& key, const std::string& value) {
+    put(section, key, value);
+    note(section, key, value);
 }
 
 void IniStore::setInt(const std::string& section, const std::string& key, int value) {
@@ -197,7 +370,7 @@ void IniStore::setBinary(const std::string& section, const std::string& key,
     setString(section, key, hex);
 }
 
-void IniStore::remove(const std::string& section, const std::string& key) {
+void IniStore::erase(const std::string& section, const std::string& key) {
     Section* s = findSection(cleanName(section, false));
     if (!s) return;
     std::string k = cleanName(key, true);
@@ -207,6 +380,11 @@ void IniStore::remove(const std::string& section, const std::string& key) {
             return;
         }
     }
+}
+
+void IniStore::remove(const std::string& section, const std::string& key) {
+    erase(section, key);
+    note(section, key, std::nullopt);
 }
 
 std::vector<std::string> IniStore::keys(const std::string& section) const {

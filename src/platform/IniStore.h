@@ -6,6 +6,12 @@
 // userStore(): the user profile, in $XDG_CONFIG_HOME (or ~/.config)
 //              "/Corvenal Technology/Pravolin.ini". PV_CONFIG_HOME overrides
 //              the folder (tests).
+//
+// The file is the clinic's as much as the program's: a save reads it afresh
+// and writes into it only the keys set or removed since the last save, line
+// by line, so every other line stays as it is in the file at that moment
+// (added, changed or removed by hand while the program ran). Afterwards the
+// store holds what the file now says.
 #include <map>
 #include <optional>
 #include <string>
@@ -22,8 +28,14 @@ public:
     // Reads the file; a missing file is an empty store (true). False only when
     // the file exists and cannot be read.
     bool load();
-    // Writes through a temporary file and a rename.
-    bool save() const;
+    // Reads the file afresh and writes the keys set or removed since the
+    // last save into it, through a temporary file and a rename; the store
+    // then holds the file as written. False (and the changes kept for the
+    // next save) when the file cannot be read or written.
+    bool save();
+    // Reads the file afresh, the changes not saved yet kept over it; false
+    // (and the store as it was) when the file exists and cannot be read.
+    bool refresh();
 
     std::optional<std::string> value(const std::string& section, const std::string& key) const;
     std::string getString(const std::string& section, const std::string& key,
@@ -48,11 +60,26 @@ private:
         std::string name;
         std::vector<Entry> entries;
     };
+    // A key set (a value) or removed (none) since the last save.
+    struct Change {
+        std::string section;
+        std::string key;
+        std::optional<std::string> value;
+    };
     Section* findSection(const std::string& name);
     const Section* findSection(const std::string& name) const;
+    // The store in memory alone, no change noted for the file.
+    void put(const std::string& section, const std::string& key, const std::string& value);
+    void erase(const std::string& section, const std::string& key);
+    void note(const std::string& section, const std::string& key, std::optional<std::string> value);
+    void parse(const std::string& text);
+    // The file's bytes now: empty when it does not exist; false when it
+    // cannot be read.
+    bool readNow(std::string& text) const;
 
     std::string path_;
     std::vector<Section> sections_;
+    std::vector<Change> changes_;
 };
 
 IniStore& machineStore();

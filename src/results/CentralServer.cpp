@@ -247,22 +247,45 @@ std::string rootCertificateProblem(const ServerSettings& settings) {
 
 }  // namespace
 
+namespace {
+
+// A whole number from `lowest` to `highest` as written in Pravolin.ini
+// (blanks around it allowed); otherwise what is wrong with it, naming the
+// key and the value as written and what the key takes.
+std::string numberProblem(const std::string& key, const std::string& written, long long lowest, long long highest,
+                          const std::string& what, long long& number) {
+    const std::string t = pv::trim(written);
+    const std::size_t first = t.empty() || (t[0] != '-' && t[0] != '+') ? 0 : 1;
+    const bool isNumber = first < t.size() && t.find_first_not_of("0123456789", first) == std::string::npos;
+    errno = 0;
+    number = isNumber ? std::strtoll(t.c_str(), nullptr, 10) : 0;
+    if (isNumber && errno == 0 && number >= lowest && number <= highest) return "";
+    return key + "=" + written + (isNumber ? " is out of range" : " is not a number") + " (" + key + " is " + what +
+           pv::format(", a whole number from %lld to %lld).", lowest, highest);
+}
+
+}  // namespace
+
 ServerSettings ServerSettings::FromMachineStore(const std::string& keyPath) {
     ServerSettings s;
     // The keys as Pravolin.ini says them now: the clinic may have added or
-    // changed one while the program runs. The machine store takes them over,
-    // so that a later save of it writes them back as they are; a file that
-    // cannot be read now leaves the values read before.
+    // changed one while the program runs. A file that cannot be read now
+    // leaves the values read before.
     pv::IniStore& ini = pv::machineStore();
-    if (pv::IniStore now(ini.path()); !ini.path().empty() && now.load())
-        for (const char* key : ServerKeys) {
-            if (auto v = now.value(keyPath, key))
-                ini.setString(keyPath, key, *v);
-            else
-                ini.remove(keyPath, key);
-        }
+    ini.refresh();
     if (auto v = ini.value(keyPath, "ServerHost"); v && !v->empty()) s.host = *v;
-    if (auto v = ini.value(keyPath, "ServerPort")) s.port = pv::toInt(*v);
+    std::vector<std::string> problems;
+    long long number = 0;
+    // An empty value keeps the default, as for the other keys.
+    if (auto v = ini.value(keyPath, "ServerPort"); v && !pv::trim(*v).empty()) {
+        const std::string p = numberProblem("ServerPort", *v, 1, 65535, "the server's port", number);
+        if (p.empty()) {
+            s.port = static_cast<int>(number);
+        } else {
+            problems.push_back(p);
+            s.portAsWritten = *v;
+        }
+    }
     if (auto v = ini.value(keyPath, "ServerDatabase"); v && !v->empty()) s.database = *v;
     // Verified TLS unless the folder says 0 (an empty or unreadable value keeps it).
     if (auto v = ini.value(keyPath, "ServerRequireTls")) {
@@ -270,11 +293,26 @@ ServerSettings ServerSettings::FromMachineStore(const std::string& keyPath) {
         s.requireTls = t.empty() || t.find_first_not_of('0') != std::string::npos;
     }
     if (auto v = ini.value(keyPath, "ServerRootCertificate")) s.rootCertificate = *v;
-    if (auto v = ini.value(keyPath, "ServerTimeout")) s.timeoutSeconds = std::max(1, pv::toInt(*v));
+    if (auto v = ini.value(keyPath, "ServerTimeout"); v && !pv::trim(*v).empty()) {
+        const std::string p = numberProblem("ServerTimeout", *v, 1, MaxTimeoutSeconds,
+                                            "the longest wait for the server in seconds", number);
+        if (p.empty())
+            s.timeoutSeconds = static_cast<int>(number);
+        else
+            problems.push_back(p);
+    }
+    if (!problems.empty()) {
+        s.problem = "The program did not sign in: in the settings file " + ini.path() + ",\n";
+        for (const std::string& p : problems) s.problem += p + "\n";
+        s.problem += "Please correct the line in that file (or ask the clinic's administrator to) and sign in again.";
+    }
     return s;
 }
 
-std::string ServerSettings::Where() const { return pv::format("%s:%d/%s", host.c_str(), port, database.c_str()); }
+std::string ServerSettings::Where() const {
+    if (!portAsWritten.empty()) return host + ":" + portAsWritten + "/" + database;
+    return pv::format("%s:%d/%s", host.c_str(), port, database.c_str());
+}
 
 std::string centralConnectProblem(const ServerSettings& settings, const CServerLink::Refusal& refusal,
                                   const std::string& serverMessage) {
@@ -369,6 +407,11 @@ pg_conn* CCentralServer::Connection() const { return conn_->Handle(); }
 
 std::unique_ptr<CCentralServer> CCentralServer::Connect(const ServerSettings& settings, const std::string& accountId,
                                                         const std::string& password, std::string& error) {
+    // Settings that Pravolin.ini spoils are refused before anything is sent.
+    if (!settings.problem.empty()) {
+        error = settings.problem;
+        return nullptr;
+    }
     const std::string port = num(settings.port);
     // The timeouts of the socket and of the server's statements follow the
     // server timeout within the ranges they take: libpq's and the server's

@@ -30,15 +30,20 @@ struct ServerSettings {
     std::string rootCertificate;    // the certificate authority that signed the server's certificate
     int timeoutSeconds = 5;         // the longest wait for the server: connecting, and every exchange
 
+    // Set when Pravolin.ini holds a value that cannot be used: a port that
+    // is not a number from 1 to 65535, a timeout that is not one from 1 to
+    // MaxTimeoutSeconds. It names the file, the keys and the values as
+    // written; Connect refuses such settings with it.
+    std::string problem;
+    std::string portAsWritten;  // a port that cannot be used, as written (for Where)
+    static constexpr int MaxTimeoutSeconds = 600;
+
     // "ServerHost", "ServerPort", "ServerDatabase", "ServerRequireTls",
     // "ServerRootCertificate" and "ServerTimeout" under `keyPath` in the
-    // machine store, read afresh from its file at each call; missing values
-    // keep the defaults above (verified TLS unless ServerRequireTls=0 is
-    // written: an empty or other value keeps it).
+    // machine store, read afresh from its file at each call; missing or
+    // empty values keep the defaults above (verified TLS unless
+    // ServerRequireTls=0 is written: an empty or other value keeps it).
     static ServerSettings FromMachineStore(const std::string& keyPath);
-    static constexpr const char* ServerKeys[] = {"ServerHost",           "ServerPort",   "ServerDatabase",
-                                                 "ServerRequireTls",     "ServerTimeout",
-                                                 "ServerRootCertificate"};
     std::string Where() const;  // "host:port/database", for messages
 };
 

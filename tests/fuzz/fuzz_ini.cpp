@@ -1,6 +1,7 @@
 // The INI store (the program folder's "Pravolin.ini" and the user profile):
 // any file loads without harm, and a store saves and loads back to the same
-// file.
+// file; a key set and saved reads back, and the lines of no other key
+// change.
 #include "FuzzSupport.h"
 #include "platform/IniStore.h"
 
@@ -20,5 +21,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pvfuzz::check(again.load(), "a saved store loads");
     pvfuzz::check(again.save(), "a reloaded store saves");
     pvfuzz::check(pvfuzz::readFile(file) == once, "a saved store loads back to the same file");
+
+    const char* key = "Software\\Corvenal Technology\\OVELK";
+    const std::vector<std::string> before = again.keys("Clinic");
+    again.setString(key, "Server", "1");
+    pvfuzz::check(again.save(), "a store with a key set saves");
+    pv::IniStore after(file);
+    pvfuzz::check(after.load(), "a store with a key set loads");
+    pvfuzz::check(after.getString(key, "Server") == "1", "the key set reads back");
+    pvfuzz::check(after.keys("Clinic") == before, "another section's keys stay");
     return 0;
 }

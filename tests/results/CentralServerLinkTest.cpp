@@ -179,18 +179,21 @@ TEST_F(CentralServerLink, NotesWithANulReachTheServerWholeAndComeBackWhole) {
               std::vector<std::string>{"before\xEE\x80\x80" "after\x01 the end"});
 }
 
-// Server timeouts past what the system's keepalives and the server's
-// statement timeout take, up to the largest number the settings hold: the
-// connection works, read from the settings as given directly.
+// The longest server timeout that Pravolin.ini takes gives a working
+// connection; so do timeouts given directly past what the system's
+// keepalives and the server's statement timeout take, up to the largest
+// number the settings hold.
 TEST_F(CentralServerLink, EveryServerTimeoutGivesAWorkingConnection) {
     ASSERT_TRUE(cluster->addListener("tim", "T", "Tim", "pw"));
-    for (const std::string value : {"40000", "1073742", "2147483647", "99999999999"}) {
+    for (const int value : {0, 40000, 1073742, 2147483647}) {
         SCOPED_TRACE(value);
         pvtest::TestFolder folder;
-        folder.write("Pravolin.ini", pvtest::localServerIni(cluster->port(), 1, "ServerTimeout=" + value + "\n"));
+        folder.write("Pravolin.ini", pvtest::localServerIni(cluster->port(), 1, "ServerTimeout=600\n"));
         pv::resetStores();
-        const ServerSettings settings = ServerSettings::FromMachineStore("Software\\Corvenal Technology\\OVELK");
-        EXPECT_GE(settings.timeoutSeconds, 40000);
+        ServerSettings settings = ServerSettings::FromMachineStore("Software\\Corvenal Technology\\OVELK");
+        EXPECT_EQ(settings.timeoutSeconds, ServerSettings::MaxTimeoutSeconds);
+        EXPECT_EQ(settings.problem, "");
+        if (value != 0) settings.timeoutSeconds = value;
         std::string error;
         auto server = CCentralServer::Connect(settings, "tim", "pw", error);
         ASSERT_TRUE(server) << error;
