@@ -193,7 +193,8 @@ TEST(PrintJobWatcher, AJobThatFailsSecondsAfterItWasTakenIsGivenBackWithItsReaso
         ASSERT_TRUE(cups.makeDefault(queue));
         const pv::PrintOutcome o = pv::printOnDefaultPrinter(kPage, queue, pv::PrintServiceLimitMs);
         ASSERT_EQ(nameOf(o.result), std::string("Printed")) << o.reason;  // failed only later
-        pv::WatchedJob job{o.host, o.port, o.printer, o.job, kPage, "/nowhere/" + std::string(queue) + ".pdf", "page"};
+        pv::WatchedJob job{o.host, o.port, o.printer, o.job, kPage, "/nowhere/" + std::string(queue) + ".pdf", "page",
+                          o.identity};
         watcher.watch(jobs.empty() || jobs.size() == 1 ? &owner : &other, job);
         jobs.push_back(o.job);
     }

@@ -630,6 +630,36 @@ TEST_F(PrintServiceRun, APageThePrinterFailsSecondsLaterIsSaidAndWrittenAsPdf) {
     }
 }
 
+// A page the print service took and kept waiting, then the service crashes
+// and comes back (or another takes its place on its port) knowing nothing of
+// the job, and numbering its jobs afresh: with no job of that number, and
+// with the number given to another user's job that prints. Either way the
+// page is said to be one that may not have printed, and written as the PDF.
+TEST_F(PrintServiceRun, APageWhoseJobTheServiceNoLongerKnowsIsSaidAndWrittenAsPdf) {
+    for (const bool numberTaken : {false, true}) {
+        SCOPED_TRACE(numberTaken ? "its number taken by another user's job" : "no job of its number");
+        ASSERT_TRUE(cups.pause("PageA"));
+        ViewRun r;
+        ASSERT_TRUE(r.frame->commands().dispatch(CPravolinView::PrintDirectId));
+        const std::vector<int> waiting = cups.waitingJobs("PageA");
+        ASSERT_EQ(waiting.size(), 1u) << cups.log();
+        EXPECT_TRUE(r.sink->texts().empty()) << r.sink->texts().front();
+        ASSERT_TRUE(cups.crashAndComeBack([&] {
+            if (numberTaken) {
+                EXPECT_EQ(cups.submitAs("other", "PageA"), waiting[0]);
+            }
+        })) << cups.log();
+        EXPECT_TRUE(pumpUntil([&] { return !r.sink->texts().empty(); }, 60000)) << cups.log();
+        const std::string path = theResultPdf(r);
+        ASSERT_FALSE(path.empty());
+        EXPECT_EQ(r.sink->texts(),
+                  std::vector<std::string>{"The results page was handed over to the printer \"PageA\", but the print "
+                                           "service no longer knows its job; the results page may not have printed.\n"
+                                           "The results page was written to the following file: \n" + path});
+        EXPECT_NE(pdfText(readFile(path)).find("Percent Correct"), std::string::npos);
+    }
+}
+
 // The manual ways of printing with the print service frozen (its process
 // stopped): the window answers, no print dialog or preview is shown, and the
 // message says that the service does not answer and offers the PDF file;
