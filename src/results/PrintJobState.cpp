@@ -10,7 +10,9 @@ std::string textOf(ipp_t* response, const char* name) {
 }
 
 // Two values that are both known and not the same.
-bool differ(const std::string& known, const std::string& seen) { return !known.empty() && !seen.empty() && known != seen; }
+bool differ(const std::string& known, const std::string& seen) {
+    return !known.empty() && !seen.empty() && known != seen;
+}
 
 // Whether the job the answer describes is the one known by `id`; the first
 // answer that finds it completes `id`.

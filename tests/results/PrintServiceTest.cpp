@@ -257,7 +257,8 @@ TEST(PrintJobState, AJobIsKnownByWhatTheServiceToldOfItNotByItsNumber) {
           {"the same job", ok, nullptr, 1799999990, "ann", false},
           {"made at another time", ok, nullptr, 1800000100, "ann", true},
           {"another user's", ok, nullptr, 1799999990, "bob", true}}},
-        {"first seen after a restart", answeredAt, {{"made after ours was answered", ok, nullptr, 1800000005, "bob", true}}},
+        {"first seen after a restart", answeredAt,
+         {{"made after ours was answered", ok, nullptr, 1800000005, "bob", true}}},
         {"a service that counts from its start", answeredAt, {{"first seen", ok, nullptr, 42, "ann", false}}},
     };
     for (const Case& c : cases) {

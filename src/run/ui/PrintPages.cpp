@@ -465,7 +465,8 @@ void CPravolinView::TellFailedPrintJobs()
             std::string said;
             if (f.forgotten) {
                 said = "The " + f.job.what + " was handed over to the printer \"" + f.job.printer +
-                       "\", but the print service no longer knows its job; the " + f.job.what + " may not have printed.";
+                       "\", but the print service no longer knows its job; the " + f.job.what +
+                       " may not have printed.";
             } else {
                 said = "The printer \"" + f.job.printer + "\" did not print the " + f.job.what + ": " + f.reason;
                 if (said.back() != '.') said += '.';
