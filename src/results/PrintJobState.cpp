@@ -1,19 +1,69 @@
 #include "results/PrintJobState.h"
 
 namespace pv {
+namespace {
 
-ipp_t* newJobStateRequest(int job) {
+std::string textOf(ipp_t* response, const char* name) {
+    ipp_attribute_t* a = ippFindAttribute(response, name, IPP_TAG_ZERO);
+    const char* s = a ? ippGetString(a, 0, nullptr) : nullptr;
+    return s ? std::string(s) : std::string();
+}
+
+// Two values that are both known and not the same.
+bool differ(const std::string& known, const std::string& seen) {
+    return !known.empty() && !seen.empty() && known != seen;
+}
+
+// Whether the job the answer describes is the one known by `id`; the first
+// answer that finds it completes `id`.
+bool isTheJob(ipp_t* response, JobIdentity& id) {
+    const std::string uuid = textOf(response, "job-uuid");
+    const std::string user = textOf(response, "job-originating-user-name");
+    ipp_attribute_t* c = ippFindAttribute(response, "time-at-creation", IPP_TAG_INTEGER);
+    const int created = c ? ippGetInteger(c, 0) : 0;
+    if (!id.uuid.empty() && !uuid.empty()) return id.uuid == uuid;
+    if (id.created != 0 || !id.user.empty())
+        return !(id.created != 0 && created != 0 && id.created != created) && !differ(id.user, user);
+    // Seen for the first time: a job the service made after it answered
+    // ours is another one. (Only a creation time on the clock of the
+    // answer's date can be later than it; a service that counts from its
+    // start gives far smaller numbers.)
+    if (id.answered > 0 && created > id.answered) return false;
+    if (id.uuid.empty()) id.uuid = uuid;
+    id.created = created;
+    id.user = user;
+    return true;
+}
+
+}  // namespace
+
+JobIdentity jobIdentityOf(http_t* http, ipp_t* answer) {
+    JobIdentity id;
+    id.uri = textOf(answer, "job-uri");
+    id.uuid = textOf(answer, "job-uuid");
+    if (const char* date = http ? httpGetField(http, HTTP_FIELD_DATE) : nullptr; date && *date)
+        id.answered = httpGetDateTime(date);
+    return id;
+}
+
+ipp_t* newJobStateRequest(int job, const JobIdentity& id) {
     ipp_t* r = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
-    const std::string uri = "ipp://localhost/jobs/" + std::to_string(job);
+    const std::string uri = id.uri.empty() ? "ipp://localhost/jobs/" + std::to_string(job) : id.uri;
     ippAddString(r, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.c_str());
     ippAddString(r, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-    const char* names[] = {"job-state", "job-state-reasons", "job-printer-state-message"};
-    ippAddStrings(r, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, names);
+    const char* names[] = {"job-state",  "job-state-reasons", "job-printer-state-message",
+                           "job-uuid",   "time-at-creation",  "job-originating-user-name"};
+    ippAddStrings(r, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 6, nullptr, names);
     return r;
 }
 
-JobState jobStateOf(ipp_t* response) {
+JobState jobStateOf(ipp_t* response, JobIdentity& id) {
     JobState s;
+    const ipp_status_t status = ippGetStatusCode(response);
+    if (status == IPP_STATUS_ERROR_NOT_FOUND || (status <= IPP_STATUS_OK_EVENTS_COMPLETE && !isTheJob(response, id))) {
+        s.unknown = true;
+        return s;
+    }
     ipp_attribute_t* state = ippFindAttribute(response, "job-state", IPP_TAG_ENUM);
     const int value = state ? ippGetInteger(state, 0) : IPP_JSTATE_PENDING;
     s.ended = value >= IPP_JSTATE_STOPPED;

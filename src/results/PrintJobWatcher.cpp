@@ -45,7 +45,7 @@ PrintJobWatcher::~PrintJobWatcher() {
 
 void PrintJobWatcher::watch(const void* owner, WatchedJob job) {
     std::lock_guard<std::mutex> hold(mutex_);
-    jobs_.push_back({owner, std::move(job), Clock::now() + Bound});
+    jobs_.push_back({owner, std::move(job), Clock::now() + Bound, ++serial_});
     if (running_) return;
     if (thread_.joinable()) thread_.join();  // a thread that found no more jobs
     running_ = true;
@@ -61,6 +61,11 @@ std::vector<FailedJob> PrintJobWatcher::takeFailed(const void* owner) {
     return taken;
 }
 
+bool PrintJobWatcher::hasFailed(const void* owner) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return std::any_of(failed_.begin(), failed_.end(), [owner](const auto& f) { return f.first == owner; });
+}
+
 bool PrintJobWatcher::busy(const void* owner) {
     std::lock_guard<std::mutex> hold(mutex_);
     return std::any_of(jobs_.begin(), jobs_.end(), [owner](const Entry& e) { return e.owner == owner; }) ||
@@ -73,25 +78,31 @@ void PrintJobWatcher::forget(const void* owner) {
     std::erase_if(failed_, [owner](const auto& f) { return f.first == owner; });
 }
 
-bool PrintJobWatcher::look(const Entry& e, std::string& failed, bool& failedNow) {
+PrintJobWatcher::Seen PrintJobWatcher::look(const Entry& e) {
+    Seen seen;
+    seen.identity = e.job.identity;
     Look l{Clock::now() + LookLimit, &stop_, &mutex_};
     int cancel = 0;
     const int ms = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(LookLimit).count());
     http_t* http = httpConnect2(e.job.host.c_str(), e.job.port, nullptr, AF_UNSPEC, cupsEncryption(), 1, ms, &cancel);
-    if (!http) return false;  // not reachable now: looked at again later
+    if (!http) return seen;  // not reachable now: looked at again later
     httpSetTimeout(http, 0.1, waitOn, &l);
-    ipp_t* response = cupsDoRequest(http, newJobStateRequest(e.job.job), "/");
+    ipp_t* response = cupsDoRequest(http, newJobStateRequest(e.job.job, seen.identity), "/");
     httpClose(http);
-    if (!response) return false;
-    const JobState state = jobStateOf(response);
-    const bool gone = ippGetStatusCode(response) == IPP_STATUS_ERROR_NOT_FOUND;
+    if (!response) return seen;
+    const JobState state = jobStateOf(response, seen.identity);
     ippDelete(response);
-    if (gone) return true;  // the service no longer knows it: left to the service
-    if (state.ended && !state.completed) {
-        failed = state.reason;
-        failedNow = true;
+    if (state.unknown) {
+        // Not found, or another job under its number: whatever became of
+        // the page, the service can no longer tell.
+        seen.ended = seen.failed = true;
+        seen.told.forgotten = true;
+    } else if (state.ended) {
+        seen.ended = true;
+        seen.failed = !state.completed;
+        seen.told.reason = state.reason;
     }
-    return state.ended;
+    return seen;
 }
 
 void PrintJobWatcher::run() {
@@ -99,25 +110,25 @@ void PrintJobWatcher::run() {
     while (!stop_ && !jobs_.empty()) {
         const std::vector<Entry> now = jobs_;
         hold.unlock();
-        std::vector<std::pair<const Entry*, std::string>> ended;
-        std::vector<const Entry*> done;
+        std::vector<std::pair<unsigned long, Seen>> seen;
         for (const Entry& e : now) {
-            std::string reason;
-            bool failedNow = false;
-            if (look(e, reason, failedNow) || Clock::now() >= e.until) {
-                done.push_back(&e);
-                if (failedNow) ended.emplace_back(&e, reason);
-            }
+            Seen s = look(e);
+            if (!s.ended && Clock::now() >= e.until) s.ended = true;  // left to the service
+            seen.emplace_back(e.serial, std::move(s));
         }
         hold.lock();
-        for (const Entry* e : done) {
+        for (auto& [serial, s] : seen) {
             // Still watched (its owner did not forget it meanwhile)?
-            auto it = std::find_if(jobs_.begin(), jobs_.end(), [e](const Entry& j) {
-                return j.owner == e->owner && j.job.job == e->job.job && j.job.host == e->job.host && j.job.port == e->job.port;
-            });
+            auto it = std::find_if(jobs_.begin(), jobs_.end(), [serial](const Entry& j) { return j.serial == serial; });
             if (it == jobs_.end()) continue;
-            for (const auto& [f, reason] : ended)
-                if (f == e) failed_.emplace_back(e->owner, FailedJob{e->job, reason});
+            if (!s.ended) {
+                it->job.identity = s.identity;
+                continue;
+            }
+            if (s.failed) {
+                s.told.job = it->job;  // the page, for its owner's message and PDF file
+                failed_.emplace_back(it->owner, std::move(s.told));
+            }
             jobs_.erase(it);
         }
         if (jobs_.empty()) break;

@@ -210,6 +210,7 @@ int sendJob(http_t* http, Talk& t, const std::string& pdf, const std::string& ti
         t.outcome.reason = refusalOf(response);
     } else if (ipp_attribute_t* id = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER)) {
         job = ippGetInteger(id, 0);
+        t.outcome.identity = jobIdentityOf(http, response);
     }
     if (response && !failed(response) && job <= 0) t.outcome.result = PrintOutcome::Result::NotConfirmed;
     ippDelete(response);
@@ -221,9 +222,9 @@ int sendJob(http_t* http, Talk& t, const std::string& pdf, const std::string& ti
 void settle(http_t* http, Talk& t, int settleMs) {
     const auto until = std::min(t.deadline, Clock::now() + std::chrono::milliseconds(settleMs));
     while (Clock::now() < until) {
-        ipp_t* response = cupsDoRequest(http, newJobStateRequest(t.outcome.job), "/");
+        ipp_t* response = cupsDoRequest(http, newJobStateRequest(t.outcome.job, t.outcome.identity), "/");
         if (!response) return;  // handed over all the same; the job's watcher follows it
-        const JobState state = jobStateOf(response);
+        const JobState state = jobStateOf(response, t.outcome.identity);
         ippDelete(response);
         if (state.ended) {
             if (!state.completed) {

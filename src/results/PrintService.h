@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+#include "results/PrintJobIdentity.h"
+
 namespace pv {
 
 struct PrintOutcome {
@@ -40,6 +42,7 @@ struct PrintOutcome {
     std::string printer;  // the printer asked (Printed, Refused, NotConfirmed)
     std::string reason;   // Refused: the service's own words; Unusable: the HTTP status it answered
     int job = 0;          // the job's number (Printed)
+    JobIdentity identity; // what else tells the job apart, as the service gave it (Printed)
     std::string host;     // the service talked to, for following the job (Printed)
     int port = 0;
 };

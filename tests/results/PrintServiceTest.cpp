@@ -11,6 +11,7 @@
 
 #include <thread>
 
+#include "results/PrintJobState.h"
 #include "results/PrintJobWatcher.h"
 #include "results/PrintService.h"
 #include "support/CupsServer.h"
@@ -193,7 +194,8 @@ TEST(PrintJobWatcher, AJobThatFailsSecondsAfterItWasTakenIsGivenBackWithItsReaso
         ASSERT_TRUE(cups.makeDefault(queue));
         const pv::PrintOutcome o = pv::printOnDefaultPrinter(kPage, queue, pv::PrintServiceLimitMs);
         ASSERT_EQ(nameOf(o.result), std::string("Printed")) << o.reason;  // failed only later
-        pv::WatchedJob job{o.host, o.port, o.printer, o.job, kPage, "/nowhere/" + std::string(queue) + ".pdf", "page"};
+        pv::WatchedJob job{o.host, o.port, o.printer, o.job, kPage, "/nowhere/" + std::string(queue) + ".pdf", "page",
+                          o.identity};
         watcher.watch(jobs.empty() || jobs.size() == 1 ? &owner : &other, job);
         jobs.push_back(o.job);
     }
@@ -215,4 +217,73 @@ TEST(PrintJobWatcher, AJobThatFailsSecondsAfterItWasTakenIsGivenBackWithItsReaso
     EXPECT_TRUE(watcher.takeFailed(&owner).empty());
     EXPECT_FALSE(watcher.busy(&other));
     EXPECT_EQ(cups.printed("Good"), kPage);
+}
+
+// A job is known by what the service told of it, not by its number: each
+// answer to a look at job 1, in turn, against what the program knows of it.
+// With a uuid it decides; a service that gives none is held to the creation
+// time and the user of the job it first showed; a job it made after it
+// answered ours is another one (unless it counts its time from its start).
+TEST(PrintJobState, AJobIsKnownByWhatTheServiceToldOfItNotByItsNumber) {
+    struct Answer {
+        const char* what;
+        ipp_status_t status;
+        const char* uuid;  // nullptr: none given
+        int created;       // 0: none given
+        const char* user;
+        bool unknown;
+    };
+    struct Case {
+        const char* what;
+        pv::JobIdentity known;
+        std::vector<Answer> answers;
+    };
+    const ipp_status_t ok = IPP_STATUS_OK, gone = IPP_STATUS_ERROR_NOT_FOUND;
+    pv::JobIdentity withUuid;
+    withUuid.uuid = "urn:uuid:1";
+    pv::JobIdentity answeredAt;
+    answeredAt.answered = 1800000000;
+    const Case cases[] = {
+        {"uuid from the answer", withUuid,
+         {{"the same job", ok, "urn:uuid:1", 1800000000, "ann", false},
+          {"another job under its number", ok, "urn:uuid:2", 1800000000, "ann", true},
+          {"no such job", gone, nullptr, 0, nullptr, true}}},
+        {"uuid from the first look", answeredAt,
+         {{"first seen", ok, "urn:uuid:1", 1800000000, "ann", false},
+          {"the same job", ok, "urn:uuid:1", 1800000000, "ann", false},
+          {"another user's job made the same second", ok, "urn:uuid:2", 1800000000, "bob", true}}},
+        {"no uuid at all", answeredAt,
+         {{"first seen", ok, nullptr, 1799999990, "ann", false},
+          {"the same job", ok, nullptr, 1799999990, "ann", false},
+          {"made at another time", ok, nullptr, 1800000100, "ann", true},
+          {"another user's", ok, nullptr, 1799999990, "bob", true}}},
+        {"first seen after a restart", answeredAt,
+         {{"made after ours was answered", ok, nullptr, 1800000005, "bob", true}}},
+        {"a service that counts from its start", answeredAt, {{"first seen", ok, nullptr, 42, "ann", false}}},
+    };
+    for (const Case& c : cases) {
+        pv::JobIdentity id = c.known;
+        for (const Answer& a : c.answers) {
+            SCOPED_TRACE(std::string(c.what) + ": " + a.what);
+            ipp_t* response = ippNew();
+            ippSetStatusCode(response, a.status);
+            if (a.status == ok) {
+                ippAddInteger(response, IPP_TAG_JOB, IPP_TAG_ENUM, "job-state", IPP_JSTATE_COMPLETED);
+                if (a.uuid) ippAddString(response, IPP_TAG_JOB, IPP_TAG_URI, "job-uuid", nullptr, a.uuid);
+                if (a.created) ippAddInteger(response, IPP_TAG_JOB, IPP_TAG_INTEGER, "time-at-creation", a.created);
+                ippAddString(response, IPP_TAG_JOB, IPP_TAG_NAME, "job-originating-user-name", nullptr, a.user);
+            }
+            pv::JobIdentity before = id;
+            const pv::JobState state = pv::jobStateOf(response, id);
+            ippDelete(response);
+            EXPECT_EQ(state.unknown, a.unknown);
+            // What the program knows of another job tells it nothing.
+            EXPECT_EQ(state.completed, !a.unknown);
+            if (a.unknown) {
+                EXPECT_EQ(id.uuid, before.uuid);
+                EXPECT_EQ(id.created, before.created);
+                EXPECT_EQ(id.user, before.user);
+            }
+        }
+    }
 }

@@ -31,6 +31,8 @@ constexpr const char* Cupsd = "/usr/sbin/cupsd";
 constexpr const char* Lpadmin = "/usr/sbin/lpadmin";
 constexpr const char* Cupsreject = "/usr/sbin/cupsreject";
 constexpr const char* Lpstat = "/usr/bin/lpstat";
+constexpr const char* Lp = "/usr/bin/lp";
+constexpr const char* Cupsdisable = "/usr/sbin/cupsdisable";
 constexpr const char* PassThrough = "/usr/lib/cups/filter/gziptoany";
 
 // A printer description whose one filter hands a PDF document on unchanged.
@@ -65,6 +67,20 @@ constexpr const char* PassThroughPpd = R"PPD(*PPD-Adobe: "4.3"
 
 void put(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
+// The service's configuration, listening on 127.0.0.1:`port`.
+std::string configuration(int port) {
+    return "Listen 127.0.0.1:" + std::to_string(port) +
+           "\nLogLevel info\nWebInterface No\nBrowsing No\nDefaultAuthType None\n"
+           "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+           "<Policy default>\n  <Limit All>\n    Order allow,deny\n    Allow all\n  </Limit>\n"
+           "</Policy>\n";
+}
+
+// A small PDF document, as another user sends it.
+constexpr const char* OtherUsersPage =
+    "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj 2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj "
+    "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 100 100]>>endobj\ntrailer<</Root 1 0 R>>\n%%EOF\n";
+
 void setOrUnset(const char* name, bool had, const std::string& value) {
     if (had)
         setenv(name, value.c_str(), 1);
@@ -75,7 +91,7 @@ void setOrUnset(const char* name, bool had, const std::string& value) {
 }  // namespace
 
 CupsServer::CupsServer() {
-    for (const char* program : {Cupsd, Lpadmin, Cupsreject, Lpstat, PassThrough})
+    for (const char* program : {Cupsd, Lpadmin, Cupsreject, Cupsdisable, Lpstat, Lp, PassThrough})
         if (access(program, X_OK) != 0) {
             why_ = std::string("the print service is not installed (no ") + program +
                    "): scripts/setup.sh installs cups-daemon, cups-client and cups-core-drivers";
@@ -92,11 +108,7 @@ CupsServer::CupsServer() {
     for (const char* sub : {"spool", "spool/tmp", "cache", "state", "log", "out", "home"})
         fs::create_directories(dir_ + "/" + sub);
     port_ = freeLoopbackPort();
-    put(dir_ + "/cupsd.conf", "Listen 127.0.0.1:" + std::to_string(port_) +
-                                  "\nLogLevel info\nWebInterface No\nBrowsing No\nDefaultAuthType None\n"
-                                  "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                                  "<Policy default>\n  <Limit All>\n    Order allow,deny\n    Allow all\n  </Limit>\n"
-                                  "</Policy>\n");
+    put(dir_ + "/cupsd.conf", configuration(port_));
     std::string files = "FileDevice Yes\nServerRoot " + dir_ + "\nRequestRoot " + dir_ + "/spool\nTempDir " + dir_ +
                         "/spool/tmp\nCacheDir " + dir_ + "/cache\nStateDir " + dir_ + "/state\nErrorLog " + dir_ +
                         "/log/error_log\nAccessLog " + dir_ + "/log/access_log\nPageLog " + dir_ + "/log/page_log\n";
@@ -127,24 +139,12 @@ CupsServer::CupsServer() {
     setenv("CUPS_SERVER", ("127.0.0.1:" + std::to_string(port_)).c_str(), 1);
     setenv("HOME", (dir_ + "/home").c_str(), 1);
     cupsSetServer(nullptr);  // this thread's libcups (Qt's print dialog) reads the new one
-    if (!start()) ADD_FAILURE() << "cupsd did not start:\n" << log();
+    put(dir_ + "/other.pdf", OtherUsersPage);
+    if (!start(dir_ + "/cupsd.conf")) ADD_FAILURE() << "cupsd did not start:\n" << log();
 }
 
 CupsServer::~CupsServer() {
-    if (pid_ > 0) {
-        ::kill(pid_, SIGCONT);
-        ::kill(pid_, SIGTERM);
-        int status = 0;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (waitpid(pid_, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > until) {
-                ::kill(pid_, SIGKILL);
-                waitpid(pid_, &status, 0);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
+    stop();
     if (available_) {
         setOrUnset("CUPS_SERVER", hadServer_, oldServer_);
         setOrUnset("HOME", hadHome_, oldHome_);
@@ -156,22 +156,40 @@ CupsServer::~CupsServer() {
     }
 }
 
-bool CupsServer::start() {
+void CupsServer::stop() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGCONT);
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (waitpid(pid_, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > until) {
+            ::kill(pid_, SIGKILL);
+            waitpid(pid_, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    pid_ = 0;
+}
+
+bool CupsServer::start(const std::string& conf) {
     const std::string log = dir_ + "/log/cupsd.out";
     const pid_t pid = fork();
     if (pid == 0) {
-        const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
         if (out >= 0) {
             dup2(out, 1);
             dup2(out, 2);
         }
         setpgid(0, 0);  // no signal meant for the tests reaches it
-        execl(Cupsd, Cupsd, "-f", "-c", (dir_ + "/cupsd.conf").c_str(), "-s", (dir_ + "/cups-files.conf").c_str(),
+        execl(Cupsd, Cupsd, "-f", "-c", conf.c_str(), "-s", (dir_ + "/cups-files.conf").c_str(),
               static_cast<char*>(nullptr));
         _exit(127);
     }
     if (pid < 0) return false;
     pid_ = pid;
+    setpgid(pid, pid);  // also when the parent gets here first
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < until) {
         int status = 0;
@@ -186,7 +204,35 @@ bool CupsServer::start() {
     return false;
 }
 
-bool CupsServer::tool(const std::vector<std::string>& args, std::string* output) const {
+bool CupsServer::crashAndComeBack(const std::function<void()>& meanwhile) {
+    if (pid_ <= 0) return false;
+    ::kill(-pid_, SIGKILL);  // its process group: the service and the filters it runs
+    waitpid(pid_, nullptr, 0);
+    pid_ = 0;
+    // Nothing of the old service's jobs is left: their files and its job cache go.
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir_ + "/spool", ec))
+        if (e.is_regular_file(ec)) fs::remove(e.path(), ec);
+    fs::remove(dir_ + "/cache/job.cache", ec);
+    // First on a port of its own, with the queues (a queue the killed
+    // service had not written down yet is made again) and what `meanwhile`
+    // does; then stopped (it keeps its jobs) and started on the port.
+    const int aside = freeLoopbackPort();
+    put(dir_ + "/cupsd-aside.conf", configuration(aside));
+    toolServer_ = "127.0.0.1:" + std::to_string(aside);
+    bool ok = start(dir_ + "/cupsd-aside.conf");
+    const auto queues = queues_;
+    for (const auto& [name, failing] : queues) ok = ok && addQueue(name, failing);
+    if (ok && !default_.empty()) ok = makeDefault(default_);
+    if (ok && meanwhile) meanwhile();
+    stop();
+    toolServer_.clear();
+    if (!ok) return false;
+    return start(dir_ + "/cupsd.conf");
+}
+
+bool CupsServer::tool(std::vector<std::string> args, std::string* output) const {
+    if (!toolServer_.empty()) args.insert(args.begin() + 1, {"-h", toolServer_});
     std::string out;
     const bool ok = runProgram(args, &out);
     if (output) *output = out;
@@ -196,14 +242,44 @@ bool CupsServer::tool(const std::vector<std::string>& args, std::string* output)
 
 bool CupsServer::addQueue(const std::string& name, Failing failing) {
     const char* ppd = failing == Failing::AtOnce ? "/failing.ppd" : failing == Failing::Later ? "/faillater.ppd" : "/file.ppd";
+    std::erase_if(queues_, [&name](const auto& q) { return q.first == name; });
+    queues_.emplace_back(name, failing);
     // A failed job is aborted, the queue goes on with the next.
     return tool({Lpadmin, "-p", name, "-E", "-v", "file://" + dir_ + "/out/" + name, "-P", dir_ + ppd, "-o",
                  "printer-error-policy=abort-job"});
 }
 
-bool CupsServer::removeQueue(const std::string& name) { return tool({Lpadmin, "-x", name}); }
+bool CupsServer::removeQueue(const std::string& name) {
+    std::erase_if(queues_, [&name](const auto& q) { return q.first == name; });
+    if (default_ == name) default_.clear();
+    return tool({Lpadmin, "-x", name});
+}
 
-bool CupsServer::makeDefault(const std::string& name) { return tool({Lpadmin, "-d", name}); }
+bool CupsServer::makeDefault(const std::string& name) {
+    default_ = name;
+    return tool({Lpadmin, "-d", name});
+}
+
+bool CupsServer::pause(const std::string& name) { return tool({Cupsdisable, name}); }
+
+std::vector<int> CupsServer::waitingJobs(const std::string& name) const {
+    // "NAME-N user size date" per job.
+    std::string out;
+    std::vector<int> jobs;
+    if (!tool({Lpstat, "-o", name}, &out)) return jobs;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with(name + "-")) jobs.push_back(std::atoi(line.c_str() + name.size() + 1));
+    return jobs;
+}
+
+int CupsServer::submitAs(const std::string& user, const std::string& queue) const {
+    // "request id is NAME-N (1 file(s))"
+    std::string out;
+    if (!tool({Lp, "-U", user, "-d", queue, dir_ + "/other.pdf"}, &out)) return 0;
+    const std::size_t at = out.find("request id is " + queue + "-");
+    return at == std::string::npos ? 0 : std::atoi(out.c_str() + at + 15 + queue.size());
+}
 
 bool CupsServer::reject(const std::string& name, const std::string& reason) {
     return tool({Cupsreject, "-r", reason, name});

@@ -9,7 +9,9 @@
 // For as long as it lives the program and the lp tools find it: CUPS_SERVER
 // names it, and HOME is a folder of its own (no user's lpoptions is read);
 // both are put back afterwards.
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pvtest {
@@ -39,6 +41,20 @@ public:
     bool makeDefault(const std::string& name);
     // cupsreject: the queue refuses jobs with `reason`.
     bool reject(const std::string& name, const std::string& reason);
+    // cupsdisable: the queue takes jobs and keeps them waiting.
+    bool pause(const std::string& name);
+    // The numbers of the queue's jobs not yet done.
+    std::vector<int> waitingJobs(const std::string& name) const;
+    // A job of another user (`lp -U user`), a small PDF document; its
+    // number, 0 when it was not taken.
+    int submitAs(const std::string& user, const std::string& queue) const;
+    // The service crashes (killed, with what it started) and a new one comes
+    // up on the same port, with the same queues and the same default, that
+    // knows nothing of the old one's jobs and numbers its own afresh.
+    // `meanwhile` runs while the new service answers on a port of its own
+    // only (the tools here talk to it there), so that what it does (a job
+    // submitted) is in place before anyone else reaches the service again.
+    bool crashAndComeBack(const std::function<void()>& meanwhile = nullptr);
     // The last document the queue printed; waits up to `waitMs` for one.
     std::string printed(const std::string& name, int waitMs = 15000) const;
     // Whether a connection to the service is open now (also one it has not
@@ -48,8 +64,9 @@ public:
     std::string log() const;
 
 private:
-    bool tool(const std::vector<std::string>& args, std::string* output = nullptr) const;
-    bool start();
+    bool tool(std::vector<std::string> args, std::string* output = nullptr) const;
+    bool start(const std::string& conf);
+    void stop();
 
     bool available_ = false;
     std::string why_;
@@ -58,6 +75,9 @@ private:
     int pid_ = 0;
     std::string oldServer_, oldHome_;
     bool hadServer_ = false, hadHome_ = false;
+    std::vector<std::pair<std::string, Failing>> queues_;  // as added, for a service that comes back
+    std::string default_;
+    std::string toolServer_;  // where the tools talk to the service when not where CUPS_SERVER says
 };
 
 }  // namespace pvtest

@@ -355,6 +355,9 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // A printed page whose failure came in meanwhile (held back while the
+    // close prompt was open) is said and written before the windows go.
+    if (view_) view_->TellFailedPrintJobs();
     QMainWindow::closeEvent(event);
 }
 

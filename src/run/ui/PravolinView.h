@@ -494,6 +494,11 @@ public:
                        const std::string& what);
     // Says, on the window's thread and between runs, which followed pages failed.
     void OnPrintJobTimer();
+    // Says each followed page whose failure has come in, and writes it as
+    // its PDF file: the timer's work, done also at the program's end (after
+    // the close prompt, over which the timer says nothing). Pages still
+    // followed are left to the print service.
+    void TellFailedPrintJobs();
     // Prints the page into a PDF file; false after a message when it cannot be written.
     bool PrintToPdf(const std::string& path);
     void RegisterPrintCommands(pv::CommandTable& table);

@@ -439,6 +439,7 @@ void CPravolinView::WatchPrintJob(const pv::PrintOutcome& sent, const std::strin
     job.pdf = pdf;
     job.path = path;
     job.what = what;
+    job.identity = sent.identity;
     pv::PrintJobWatcher::instance().watch(this, std::move(job));
     if (!printJobTimer_) {
         printJobTimer_ = new QTimer(this);
@@ -450,16 +451,30 @@ void CPravolinView::WatchPrintJob(const pv::PrintOutcome& sent, const std::strin
 
 void CPravolinView::OnPrintJobTimer()
 {
-    pv::PrintJobWatcher& watcher = pv::PrintJobWatcher::instance();
     // Nothing is said in the middle of a run, nor over another modal window.
     if (document().Running || QApplication::activeModalWidget()) return;
-    for (const pv::FailedJob& f : watcher.takeFailed(this)) {
-        std::string said = "The printer \"" + f.job.printer + "\" did not print the " + f.job.what + ": " + f.reason;
-        if (said.back() != '.') said += '.';
-        said += "\nThe " + f.job.what + " " + writtenTo(writePage(f.job.pdf, f.job.path), f.job.path);
-        pv::messageBox(said);
+    TellFailedPrintJobs();
+    if (!pv::PrintJobWatcher::instance().busy(this)) printJobTimer_->stop();
+}
+
+void CPravolinView::TellFailedPrintJobs()
+{
+    // Failures that come in while one is said are said too.
+    for (std::vector<pv::FailedJob> failed; !(failed = pv::PrintJobWatcher::instance().takeFailed(this)).empty();) {
+        for (const pv::FailedJob& f : failed) {
+            std::string said;
+            if (f.forgotten) {
+                said = "The " + f.job.what + " was handed over to the printer \"" + f.job.printer +
+                       "\", but the print service no longer knows its job; the " + f.job.what +
+                       " may not have printed.";
+            } else {
+                said = "The printer \"" + f.job.printer + "\" did not print the " + f.job.what + ": " + f.reason;
+                if (said.back() != '.') said += '.';
+            }
+            said += "\nThe " + f.job.what + " " + writtenTo(writePage(f.job.pdf, f.job.path), f.job.path);
+            pv::messageBox(said);
+        }
     }
-    if (!watcher.busy(this)) printJobTimer_->stop();
 }
 
 void CPravolinView::RegisterPrintCommands(pv::CommandTable& table)

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -41,6 +42,8 @@
 #include "platform/MessageSink.h"
 #include "platform/Path.h"
 #include "platform/Random.h"
+#include "platform/ui/GuiMessageSink.h"
+#include "results/PrintJobWatcher.h"
 #include "results/PrintService.h"
 #include "run/EndOfRunSupport.h"
 #include "run/ui/LevelDialogs.h"
@@ -628,6 +631,93 @@ TEST_F(PrintServiceRun, APageThePrinterFailsSecondsLaterIsSaidAndWrittenAsPdf) {
                                                             " was written to the following file: \n" + path});
         EXPECT_NE(pdfText(readFile(path)).find("Percent Correct"), std::string::npos);
     }
+}
+
+// A page the print service took and kept waiting, then the service crashes
+// and comes back (or another takes its place on its port) knowing nothing of
+// the job, and numbering its jobs afresh: with no job of that number, and
+// with the number given to another user's job that prints. Either way the
+// page is said to be one that may not have printed, and written as the PDF.
+TEST_F(PrintServiceRun, APageWhoseJobTheServiceNoLongerKnowsIsSaidAndWrittenAsPdf) {
+    for (const bool numberTaken : {false, true}) {
+        SCOPED_TRACE(numberTaken ? "its number taken by another user's job" : "no job of its number");
+        ASSERT_TRUE(cups.pause("PageA"));
+        ViewRun r;
+        ASSERT_TRUE(r.frame->commands().dispatch(CPravolinView::PrintDirectId));
+        const std::vector<int> waiting = cups.waitingJobs("PageA");
+        ASSERT_EQ(waiting.size(), 1u) << cups.log();
+        EXPECT_TRUE(r.sink->texts().empty()) << r.sink->texts().front();
+        ASSERT_TRUE(cups.crashAndComeBack([&] {
+            if (numberTaken) {
+                EXPECT_EQ(cups.submitAs("other", "PageA"), waiting[0]);
+            }
+        })) << cups.log();
+        EXPECT_TRUE(pumpUntil([&] { return !r.sink->texts().empty(); }, 60000)) << cups.log();
+        const std::string path = theResultPdf(r);
+        ASSERT_FALSE(path.empty());
+        EXPECT_EQ(r.sink->texts(),
+                  std::vector<std::string>{"The results page was handed over to the printer \"PageA\", but the print "
+                                           "service no longer knows its job; the results page may not have printed.\n"
+                                           "The results page was written to the following file: \n" + path});
+        EXPECT_NE(pdfText(readFile(path)).find("Percent Correct"), std::string::npos);
+    }
+}
+
+namespace {
+
+// Every message recorded; the close prompt shown as the program shows it, a
+// modal message box over the window, and answered No once a followed page's
+// failure has come in (or after a minute).
+struct ClosePromptHeldOpen : pv::MessageSink {
+    const void* view;
+    std::vector<std::string> texts;
+    bool failedWhileOpen = false;
+    explicit ClosePromptHeldOpen(const void* v) : view(v) {}
+    int show(const std::string& text, const std::string& caption, unsigned flags) override {
+        texts.push_back(text);
+        if (text.find("Click YES to Save Current Status") == std::string::npos) return pv::IdOk;
+        QElapsedTimer open;
+        open.start();
+        QTimer answer;
+        answer.setInterval(20);
+        QObject::connect(&answer, &QTimer::timeout, [this, &open] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible()) return;
+            failedWhileOpen = pv::PrintJobWatcher::instance().hasFailed(view);
+            if (failedWhileOpen || open.elapsed() > 60000) box->button(QMessageBox::No)->click();
+        });
+        answer.start();
+        return pv::GuiMessageSink().show(text, caption, flags);
+    }
+};
+
+}  // namespace
+
+// A page the printer fails while the close prompt is open is held back (a
+// modal window is open); once the prompt is answered No it is said, and its
+// page written as the PDF file, before the window goes.
+TEST_F(PrintServiceRun, APageThatFailsWhileTheClosePromptIsOpenIsSaidBeforeTheProgramEnds) {
+    ASSERT_TRUE(cups.addQueue("Jams", pvtest::CupsServer::Failing::Later));
+    ASSERT_TRUE(cups.makeDefault("Jams"));
+    ViewRun r;
+    r.frame->setCloseGuard([&r] { return r.doc->SaveModified(); });
+    ASSERT_TRUE(r.frame->commands().dispatch(CPravolinView::PrintDirectId));
+    ASSERT_TRUE(r.sink->texts().empty()) << r.sink->texts().front();
+    r.doc->SetModifiedFlag();
+    auto prompt = std::make_shared<ClosePromptHeldOpen>(&r.view());
+    const std::shared_ptr<pv::MessageSink> before = pv::setMessageSink(prompt);
+    EXPECT_TRUE(r.frame->close());
+    pv::setMessageSink(before);
+    // The window is closed, and not yet gone.
+    EXPECT_FALSE(r.frame->isVisible());
+    EXPECT_TRUE(prompt->failedWhileOpen) << cups.log();
+    const std::string path = theResultPdf(r);
+    ASSERT_FALSE(path.empty());
+    ASSERT_EQ(prompt->texts.size(), 2u);
+    EXPECT_NE(prompt->texts[0].find("Click No to Quit the Program"), std::string::npos) << prompt->texts[0];
+    EXPECT_EQ(prompt->texts[1], "The printer \"Jams\" did not print the results page: Paper jam.\nThe results page was "
+                                "written to the following file: \n" + path);
+    EXPECT_NE(pdfText(readFile(path)).find("Percent Correct"), std::string::npos);
 }
 
 // The manual ways of printing with the print service frozen (its process

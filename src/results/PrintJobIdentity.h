@@ -1,0 +1,20 @@
+#pragma once
+// What tells a print job apart from every other job of its print service,
+// also from one that a service which crashed and came back (or another one in
+// its place on the same port) gave the same number: the service starts its
+// numbers afresh then, and the next job, another user's, may bear the number
+// of a job the service no longer knows.
+#include <ctime>
+#include <string>
+
+namespace pv {
+
+struct JobIdentity {
+    std::string uri;           // job-uri, as the service gave it in its answer to the job
+    std::string uuid;          // job-uuid
+    int created = 0;           // time-at-creation, as the service counts it
+    std::string user;          // job-originating-user-name
+    std::time_t answered = 0;  // the service's own clock when it answered the job (0: not known)
+};
+
+}  // namespace pv
