@@ -6,7 +6,8 @@
 // the scripts' own SQL); over verified TLS, with the clinic's root
 // certificate given as the README says, the scripts do their work, and over
 // the server's own Unix socket they need no TLS; the account command says
-// what it did.
+// what it did. A file that libpq does not use (a pgpass file, a root
+// certificate) is named with why.
 #include <gtest/gtest.h>
 
 #include <libpq-fe.h>
@@ -242,6 +243,14 @@ TEST_F(ServerScriptsOnTheCluster, OverVerifiedTlsTheScriptsWorkWithTheRootCertif
     // TLS taken unchecked, as said in so many words, still signs in by SCRAM.
     run = runScript("server-account.sh", at + "--unverified-tls --password-stdin tester tim", "tim's pw\n", pgpass);
     EXPECT_EQ(run.status, 0) << run.messages;
+    // Or kept as ~/.postgresql/root.crt of HOME, where libpq and the program
+    // look (not the home that the password database gives this user).
+    const std::string home = folder.file("home");
+    folder.write("home/.postgresql/root.crt", pvtest::readFile(root));
+    run = runScript("server-account.sh", at + "--password-stdin tester tam", "tam's pw\n",
+                    pgpass + "HOME=" + home + " env -u PGSSLROOTCERT ");
+    EXPECT_EQ(run.status, 0) << run.messages;
+    EXPECT_NE(run.out.find("Made the tester account tam"), std::string::npos) << run.out;
 
     struct Refused {
         const char* what;
@@ -256,6 +265,8 @@ TEST_F(ServerScriptsOnTheCluster, OverVerifiedTlsTheScriptsWorkWithTheRootCertif
                                         " --root-certificate " + root,
          pgpass, "is not made for the name 127.0.0.1: give --host the name"},
         {"no root certificate", at, pgpass, "Give it with --root-certificate FILE (or PGSSLROOTCERT=FILE)"},
+        {"none in HOME", at, pgpass + "HOME=" + folder.file("empty") + " env -u PGSSLROOTCERT ",
+         "cannot read " + folder.file("empty") + "/.postgresql/root.crt"},
         {"no password", at + "--root-certificate " + root, "env -u PGPASSWORD ",
          "asks for the password of postgres, and there is no terminal to ask for it"},
     };
@@ -329,4 +340,79 @@ TEST(ServerScripts, TheHelpNamesTheRootCertificateTheUncheckedTlsAndThePasswordS
                                  "/var/run/postgresql", "pgpass", "asked for once at the terminal"})
             EXPECT_NE(run.out.find(said), std::string::npos) << said;
     }
+}
+
+// A pgpass file that libpq does not use (its mode lets others read it, or it
+// is a folder), named by PGPASSFILE or as ~/.pgpass of HOME: the script names
+// the file and why libpq passed it over, and the server gets nothing.
+TEST(ServerScripts, APgpassFileThatLibpqDoesNotUseIsNamedWithWhy) {
+    pvtest::TestFolder folder;
+    const std::string line = "*:*:*:*:" + AdminPassword + "\n";
+    const std::string open = folder.write("open/pgpass", line);
+    ::chmod(open.c_str(), 0644);
+    folder.write("folder/pgpass/inside", line);
+    const std::string home = folder.file("home");
+    folder.write("home/.pgpass", line);
+    ::chmod((home + "/.pgpass").c_str(), 0640);
+    struct Case {
+        const char* what;
+        std::string environment;
+        std::string file;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"mode 0644", "PGPASSFILE=" + open, open, "its mode is 0644"},
+        {"a folder", "PGPASSFILE=" + folder.file("folder/pgpass"), folder.file("folder/pgpass"), "it is a folder"},
+        {"~/.pgpass of HOME, mode 0640", "-u PGPASSFILE HOME=" + home, home + "/.pgpass", "its mode is 0640"},
+    };
+    for (const Case& c : cases) {
+        for (const Invocation& i : Invocations) {
+            SCOPED_TRACE(std::string(c.what) + ": " + i.script + " " + i.arguments);
+            FakeScript script;
+            script.auth = FakeScript::Auth::Scram;
+            script.socketDir = folder.path();
+            Fake fake(script);
+            ASSERT_GT(fake.port(), 0);
+            const ScriptRun run = runScript(
+                i.script, "--host " + folder.path() + " --port " + std::to_string(fake.port()) + " " + i.arguments,
+                i.input, "timeout 60 env -u PGPASSWORD " + c.environment + " ");
+            EXPECT_NE(run.status, 0);
+            EXPECT_NE(run.messages.find("libpq did not use the pgpass file " + c.file + ": " + c.why),
+                      std::string::npos)
+                << run.messages;
+            EXPECT_NE(run.messages.find("(mode 0600)"), std::string::npos) << run.messages;
+            EXPECT_NE(run.messages.find("Nothing was changed"), std::string::npos) << run.messages;
+            EXPECT_EQ(fake.received().find(AdminPassword), std::string::npos);
+        }
+    }
+}
+
+// A root certificate in the binary DER form is refused before anything of
+// the password goes out, with the openssl line that makes it PEM; that line
+// does.
+TEST(ServerScripts, ARootCertificateInTheDerFormIsRefusedWithTheLineThatMakesItPem) {
+    pvtest::TestFolder folder;
+    const std::string pgpass = pgpassFor(folder, AdminPassword);
+    const std::string root = someRoot(folder);
+    const std::string der = folder.file("clinic-ca.der");
+    ASSERT_EQ(std::system(("openssl x509 -in " + root + " -outform der -out " + der).c_str()), 0);
+    const std::string line = "openssl x509 -inform der -in " + der + " -out " + folder.file("clinic-ca.pem");
+    for (const Invocation& i : Invocations) {
+        SCOPED_TRACE(std::string(i.script) + " " + i.arguments);
+        FakeScript script;
+        script.tls = FakeScript::Tls::Yes;
+        script.auth = FakeScript::Auth::ClearText;
+        Fake fake(script);
+        ASSERT_GT(fake.port(), 0);
+        const ScriptRun run = runScript(i.script,
+                                        "--host localhost --port " + std::to_string(fake.port()) +
+                                            " --root-certificate " + der + " " + i.arguments,
+                                        i.input, pgpass + "timeout 60 ");
+        EXPECT_NE(run.status, 0);
+        EXPECT_NE(run.messages.find("in the binary DER form"), std::string::npos) << run.messages;
+        EXPECT_NE(run.messages.find(line + "\n"), std::string::npos) << run.messages;
+        EXPECT_EQ(fake.received().find(AdminPassword), std::string::npos);
+    }
+    ASSERT_EQ(std::system((line + " 2>/dev/null").c_str()), 0);
+    EXPECT_EQ(pvtest::readFile(folder.file("clinic-ca.pem")), pvtest::readFile(root));
 }
