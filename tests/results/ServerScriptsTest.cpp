@@ -401,7 +401,8 @@ TEST_F(ServerScriptsOnTheCluster, AnAccountThatExistsIsNeverMadeAgainAndPassword
     const Again again[] = {
         {"listener", "--password-stdin listener kit Other Otto", false,
          "the listener account kit (Kell, Kit) exists already"},
-        {"listener at a terminal", "listener kit Other Otto", true, "the listener account kit (Kell, Kit) exists already"},
+        {"listener at a terminal", "listener kit Other Otto", true,
+         "the listener account kit (Kell, Kit) exists already"},
         {"tester", "--password-stdin tester tao", false, "the tester account tao exists already"},
     };
     for (const Again& a : again) {
@@ -508,8 +509,8 @@ TEST_F(ServerScriptsOnTheCluster, ANameThatTheProgramCannotKeepIsRefusedBeforeAn
         run = runScript("server-account.sh", at + c.arguments);
         EXPECT_NE(run.messages.find(c.told[0]), std::string::npos) << run.messages;
     }
-    run = runScript("server-account.sh", at + "--password-stdin listener s\xc3\xb8ren \xc3\x86r\xc3\xb8 S\xc3\xb8ren\xe2\x82\xac",
-                    "pw\n");
+    run = runScript("server-account.sh",
+                    at + "--password-stdin listener s\xc3\xb8ren \xc3\x86r\xc3\xb8 S\xc3\xb8ren\xe2\x82\xac", "pw\n");
     EXPECT_EQ(run.status, 0) << run.messages;
     std::string names;
     EXPECT_TRUE(signsIn("s\xc3\xb8ren", "pw", &names));
