@@ -16,8 +16,8 @@ Connection options (before the command's own):
   --database NAME          default: pravolin
   --admin ROLE             a superuser (default: postgres)
   --root-certificate FILE  the clinic's root certificate, which signed the
-                           server's certificate (default: PGSSLROOTCERT, else
-                           ~/.postgresql/root.crt)
+                           server's certificate, in PEM (default: PGSSLROOTCERT,
+                           else ~/.postgresql/root.crt of HOME, as libpq takes it)
   --unverified-tls         take the TLS of a server whose certificate is not
                            checked (any machine answering at HOST may then
                            take part in the sign-in and guess the password
@@ -30,8 +30,9 @@ Connection options (before the command's own):
 Over the network the superuser signs in by SCRAM with channel binding only: a
 server that asks for the password in clear text or as an MD5 hash gets none.
 The password is libpq's own (PGPASSWORD, or the pgpass file: ~/.pgpass or
-PGPASSFILE); when those give none, it is asked for once at the terminal, and
-without a terminal the script stops before changing anything.
+PGPASSFILE, a plain file of mode 0600); when those give none, it is
+asked for once at the terminal, and without a terminal the script stops
+before changing anything.
 TEXT
 )"
 host="${PGHOST:-/var/run/postgresql}"; port="${PGPORT:-5432}"; db="pravolin"; admin="postgres"
@@ -69,9 +70,18 @@ network=1
 case "$host" in
   /*|@*) case "$host" in *,*) ;; *) [ -n "${PGHOSTADDR:-}" ] || network=0 ;; esac ;;
 esac
+# The home folder where libpq looks for ~/.postgresql/root.crt and ~/.pgpass:
+# HOME when it is set, else the password database's home of this user.
+libpq_home() {
+  if [ -n "${HOME:-}" ]; then
+    printf '%s' "$HOME"
+  else
+    getent passwd "$(id -u)" | cut -d: -f6
+  fi
+}
 if [ "$network" -eq 1 ]; then
   # libpq's own default, where it looks for the file itself.
-  root="${root:-${PGSSLROOTCERT:-$(getent passwd "$(id -u)" | cut -d: -f6)/.postgresql/root.crt}}"
+  root="${root:-${PGSSLROOTCERT:-$(libpq_home)/.postgresql/root.crt}}"
 fi
 
 # A value of a connection string, quoted.
@@ -110,8 +120,18 @@ refusal() {
       echo "the certificate of $where is not signed by the clinic's root certificate $root (or it has" \
            "expired): it may not be the clinic's server. Nothing of the password was sent." ;;
     *"could not read root certificate file"*|*"could not load root certificate"*)
-      echo "the root certificate file $root holds no certificate that can be read (it must be PEM)." \
-           "Nothing was sent to the server." ;;
+      if command -v openssl >/dev/null && openssl x509 -inform der -in "$root" -noout 2>/dev/null; then
+        # The README's line, for this file.
+        local pem="${root%.*}.pem"
+        [ "$pem" != "$root" ] || pem="${root%.*}-pem.pem"
+        printf '%s\n    %s\n%s\n' \
+          "the root certificate file $root holds its certificate in the binary DER form, and libpq reads only PEM (text that begins with -----BEGIN CERTIFICATE-----). Make a PEM copy of it with" \
+          "openssl x509 -inform der -in $(printf '%q' "$root") -out $(printf '%q' "$pem")" \
+          "and give that file (--root-certificate $(printf '%q' "$pem")). Nothing was sent to the server."
+      else
+        echo "the root certificate file $root holds no certificate that can be read (it must be PEM)." \
+             "Nothing was sent to the server."
+      fi ;;
     *"channel binding required but not supported by server's authentication request"*)
       echo "$where asked for the password of $admin in another form than SCRAM (in clear text or as an MD5" \
            "hash, which anyone who answers at that address can read or replay): nothing of the password" \
@@ -121,6 +141,29 @@ refusal() {
            "over the network the scripts sign in by SCRAM only. Give the administrator's hostssl line" \
            "scram-sha-256 (see the README)." ;;
   esac
+}
+
+# The pgpass file that libpq passed over in the last look (its warning in
+# `looked`), told with why; nothing when it used the file or found none.
+# libpq reads a pgpass file (PGPASSFILE, else ~/.pgpass) only when it is a
+# plain file that neither its group nor others may read, write or run.
+unused_pgpass() {
+  local file why
+  file="$(printf '%s\n' "$looked" |
+          sed -n 's/^WARNING: *password file "\(.*\)" \(is not a plain file\|has group or world access\).*$/\1/p' |
+          head -n 1)"
+  [ -n "$file" ] || return 0
+  local rule="libpq reads the password only from a plain file that no one but its owner may read or write (mode 0600)"
+  if [ -e "$file" ] && [ ! -f "$file" ]; then
+    why="it is a folder"
+    [ -d "$file" ] || why="it is not a plain file"
+    echo "libpq did not use the pgpass file $file: $why, and $rule. Put a file of mode 0600 with the line in" \
+         "its place, or have PGPASSFILE name such a file."
+  else
+    why="its mode is 0$(stat -L -c %a "$file" 2>/dev/null || echo '?'), which gives its group or others access"
+    echo "libpq did not use the pgpass file $file: $why, and $rule. Make it so (chmod 600" \
+         "$(printf '%q' "$file"))."
+  fi
 }
 
 # One look at database $1 of the server with what libpq has of the
@@ -141,7 +184,14 @@ reach_server() {
   fi
   look "$1" && return 0
   if [[ "$looked" == *"no password supplied"* ]]; then
+    local passed_over
+    passed_over="$(unused_pgpass)"
     if ! { : </dev/tty; } 2>/dev/null; then
+      if [ -n "$passed_over" ]; then
+        echo "$me: the server at $host:$port asks for the password of $admin, and there is no terminal to ask" \
+             "for it. $passed_over Nothing was changed." >&2
+        exit 2
+      fi
       # A pgpass file names libpq's default socket folder "localhost".
       local named="$host"
       [ "$host" != /var/run/postgresql ] || named=localhost
@@ -150,6 +200,7 @@ reach_server() {
            "or run the script at a terminal. Nothing was changed." >&2
       exit 2
     fi
+    [ -z "$passed_over" ] || echo "$me: $passed_over" >&2
     local typed=""
     IFS= read -r -s -p "Password of $admin on $host:$port: " typed </dev/tty 2>/dev/tty || true
     echo >/dev/tty

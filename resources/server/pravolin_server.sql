@@ -425,17 +425,36 @@ BEGIN
 END
 $$;
 
+-- An account is made once: a name that exists already (a role of the
+-- server, or a listener's row here) is refused, and its names, password and
+-- rows stay as they are (a new password is the administrator's own command).
+-- Two makings of one name at the same moment meet at the role's creation:
+-- the second waits for the first and is refused the same way.
+CREATE OR REPLACE FUNCTION pravolin.create_account_role(account text, kind text) RETURNS void
+LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+    IF EXISTS (SELECT FROM pg_catalog.pg_roles r WHERE r.rolname = account)
+       OR EXISTS (SELECT FROM pravolin.account a WHERE a.accountid = account) THEN
+        RAISE EXCEPTION USING ERRCODE = 'duplicate_object',
+            MESSAGE = pg_catalog.format('the account %s exists already', account);
+    END IF;
+    BEGIN
+        EXECUTE pg_catalog.format('CREATE ROLE %I LOGIN', account);
+    EXCEPTION WHEN unique_violation OR duplicate_object THEN
+        RAISE EXCEPTION USING ERRCODE = 'duplicate_object',
+            MESSAGE = pg_catalog.format('the account %s exists already', account);
+    END;
+    EXECUTE pg_catalog.format('GRANT %I TO %I', kind, account);
+END
+$$;
+
 CREATE OR REPLACE FUNCTION pravolin.add_listener(account text, last_name text, first_name text) RETURNS void
 LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
     PERFORM pravolin.check_new_role(account, 'pravolin_listener');
-    IF NOT EXISTS (SELECT FROM pg_catalog.pg_roles r WHERE r.rolname = account) THEN
-        EXECUTE pg_catalog.format('CREATE ROLE %I LOGIN', account);
-        EXECUTE pg_catalog.format('GRANT pravolin_listener TO %I', account);
-    END IF;
+    PERFORM pravolin.create_account_role(account, 'pravolin_listener');
     PERFORM pravolin.bound_account(account);
-    INSERT INTO pravolin.account (accountid, lastname, firstname) VALUES (account, last_name, first_name)
-        ON CONFLICT (accountid) DO UPDATE SET lastname = excluded.lastname, firstname = excluded.firstname;
+    INSERT INTO pravolin.account (accountid, lastname, firstname) VALUES (account, last_name, first_name);
 END
 $$;
 
@@ -443,10 +462,7 @@ CREATE OR REPLACE FUNCTION pravolin.add_tester(tester text) RETURNS void
 LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
     PERFORM pravolin.check_new_role(tester, 'pravolin_tester');
-    IF NOT EXISTS (SELECT FROM pg_catalog.pg_roles r WHERE r.rolname = tester) THEN
-        EXECUTE pg_catalog.format('CREATE ROLE %I LOGIN', tester);
-        EXECUTE pg_catalog.format('GRANT pravolin_tester TO %I', tester);
-    END IF;
+    PERFORM pravolin.create_account_role(tester, 'pravolin_tester');
     PERFORM pravolin.bound_account(tester);
 END
 $$;
@@ -467,7 +483,8 @@ END
 $$;
 
 REVOKE ALL ON FUNCTION pravolin.check_new_role(text, text), pravolin.bound_account(text),
-    pravolin.add_listener(text, text, text), pravolin.add_tester(text), pravolin.assign_listener(text, text)
+    pravolin.create_account_role(text, text), pravolin.add_listener(text, text, text), pravolin.add_tester(text),
+    pravolin.assign_listener(text, text)
     FROM PUBLIC;
 
 -- The accounts made before are bounded the same way.

@@ -6,15 +6,21 @@
 // the scripts' own SQL); over verified TLS, with the clinic's root
 // certificate given as the README says, the scripts do their work, and over
 // the server's own Unix socket they need no TLS; the account command says
-// what it did.
+// what it did, and never makes an account that exists, or one whose name the
+// program cannot keep, anew. A file that libpq does not use (a pgpass file,
+// a root certificate) is named with why, and options after the command are
+// told to go before it.
 #include <gtest/gtest.h>
 
 #include <libpq-fe.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/FakePgServer.h"
@@ -242,6 +248,14 @@ TEST_F(ServerScriptsOnTheCluster, OverVerifiedTlsTheScriptsWorkWithTheRootCertif
     // TLS taken unchecked, as said in so many words, still signs in by SCRAM.
     run = runScript("server-account.sh", at + "--unverified-tls --password-stdin tester tim", "tim's pw\n", pgpass);
     EXPECT_EQ(run.status, 0) << run.messages;
+    // Or kept as ~/.postgresql/root.crt of HOME, where libpq and the program
+    // look (not the home that the password database gives this user).
+    const std::string home = folder.file("home");
+    folder.write("home/.postgresql/root.crt", pvtest::readFile(root));
+    run = runScript("server-account.sh", at + "--password-stdin tester tam", "tam's pw\n",
+                    pgpass + "HOME=" + home + " env -u PGSSLROOTCERT ");
+    EXPECT_EQ(run.status, 0) << run.messages;
+    EXPECT_NE(run.out.find("Made the tester account tam"), std::string::npos) << run.out;
 
     struct Refused {
         const char* what;
@@ -256,6 +270,8 @@ TEST_F(ServerScriptsOnTheCluster, OverVerifiedTlsTheScriptsWorkWithTheRootCertif
                                         " --root-certificate " + root,
          pgpass, "is not made for the name 127.0.0.1: give --host the name"},
         {"no root certificate", at, pgpass, "Give it with --root-certificate FILE (or PGSSLROOTCERT=FILE)"},
+        {"none in HOME", at, pgpass + "HOME=" + folder.file("empty") + " env -u PGSSLROOTCERT ",
+         "cannot read " + folder.file("empty") + "/.postgresql/root.crt"},
         {"no password", at + "--root-certificate " + root, "env -u PGPASSWORD ",
          "asks for the password of postgres, and there is no terminal to ask for it"},
     };
@@ -328,5 +344,278 @@ TEST(ServerScripts, TheHelpNamesTheRootCertificateTheUncheckedTlsAndThePasswordS
         for (const char* said : {"--root-certificate FILE", "PGSSLROOTCERT", "--unverified-tls", "--host HOST",
                                  "/var/run/postgresql", "pgpass", "asked for once at the terminal"})
             EXPECT_NE(run.out.find(said), std::string::npos) << said;
+    }
+}
+
+namespace {
+
+// The connection options that reach the suite's cluster over its socket.
+std::string onTheSocket() {
+    return "--host " + pvtest::ClusterSuite::cluster->socketDir() + " --port " +
+           std::to_string(pvtest::ClusterSuite::cluster->port()) + " ";
+}
+
+bool roleExists(const std::string& role) {
+    return pvtest::ClusterSuite::cluster->superExec(
+               "DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_roles WHERE rolname = $r$" + role +
+               "$r$) THEN RAISE EXCEPTION 'missing'; END IF; END $$;") == "";
+}
+
+// Whether `account` signs in with `password`; its own account row's names
+// ("LAST, FIRST") in `names` when it does.
+bool signsIn(const std::string& account, const std::string& password, std::string* names = nullptr) {
+    std::string error;
+    PGconn* c = pvtest::ClusterSuite::cluster->connectAs(account, password, error);
+    if (!c) return false;
+    if (names) {
+        const std::vector<std::string> rows =
+            pvtest::column(c, "SELECT lastname || ', ' || firstname FROM pravolin.account;");
+        *names = rows.size() == 1 ? rows[0] : "";
+    }
+    PQfinish(c);
+    return true;
+}
+
+}  // namespace
+
+// An account that exists is never made again: neither its names nor its
+// password change, whoever gives its code to `listener` or `tester` again
+// (with a password from standard input or at a terminal, or at the same
+// moment as the first making), and the command says so and how to give it a
+// new password, which `password` still does.
+TEST_F(ServerScriptsOnTheCluster, AnAccountThatExistsIsNeverMadeAgainAndPasswordStillSetsItsPassword) {
+    const std::string at = onTheSocket();
+    ScriptRun run = runScript("server-setup.sh", at);
+    ASSERT_EQ(run.status, 0) << run.messages;
+    run = runScript("server-account.sh", at + "--password-stdin listener kit Kell Kit", "kit's pw\n");
+    ASSERT_EQ(run.status, 0) << run.messages;
+    run = runScript("server-account.sh", at + "--password-stdin tester tao", "tao's pw\n");
+    ASSERT_EQ(run.status, 0) << run.messages;
+
+    struct Again {
+        const char* what;
+        std::string arguments;
+        bool atATerminal;
+        std::string told;
+    };
+    const Again again[] = {
+        {"listener", "--password-stdin listener kit Other Otto", false,
+         "the listener account kit (Kell, Kit) exists already"},
+        {"listener at a terminal", "listener kit Other Otto", true,
+         "the listener account kit (Kell, Kit) exists already"},
+        {"tester", "--password-stdin tester tao", false, "the tester account tao exists already"},
+    };
+    for (const Again& a : again) {
+        SCOPED_TRACE(a.what);
+        std::string said;
+        int status = 0;
+        if (a.atATerminal) {
+            status = onTerminal(std::string(PV_SOURCE_DIR) + "/scripts/server-account.sh " + at + a.arguments,
+                                "intruder pw", said);
+            // Refused before the password is asked for.
+            EXPECT_EQ(said.find("Enter new password"), std::string::npos) << said;
+        } else {
+            run = runScript("server-account.sh", at + a.arguments, "intruder pw\n");
+            status = run.status;
+            said = run.messages;
+            EXPECT_EQ(run.out, "");
+        }
+        EXPECT_NE(status, 0);
+        EXPECT_NE(said.find(a.told), std::string::npos) << said;
+        EXPECT_NE(said.find("nothing of it was changed"), std::string::npos) << said;
+        const std::string account = a.told.substr(a.told.find("account ") + 8, 3);
+        EXPECT_NE(said.find("password " + account), std::string::npos) << said;
+    }
+    std::string names;
+    EXPECT_TRUE(signsIn("kit", "kit's pw", &names));
+    EXPECT_EQ(names, "Kell, Kit");
+    EXPECT_FALSE(signsIn("kit", "intruder pw"));
+    EXPECT_TRUE(signsIn("tao", "tao's pw"));
+    EXPECT_FALSE(signsIn("tao", "intruder pw"));
+
+    run = runScript("server-account.sh", at + "--password-stdin password kit", "kit's new pw\n");
+    EXPECT_EQ(run.status, 0) << run.messages;
+    EXPECT_TRUE(signsIn("kit", "kit's new pw", &names));
+    EXPECT_EQ(names, "Kell, Kit");
+    EXPECT_FALSE(signsIn("kit", "kit's pw"));
+
+    // A second making of a code while the first is not yet committed waits
+    // for it and is refused like any other.
+    ASSERT_EQ(cluster->superExec("ALTER ROLE postgres PASSWORD '" + AdminPassword + "';"), "");
+    std::string error;
+    std::unique_ptr<PGconn, void (*)(PGconn*)> first(cluster->connectAs("postgres", AdminPassword, error), PQfinish);
+    ASSERT_NE(first, nullptr) << error;
+    for (const char* sql : {"BEGIN;", "SELECT count(*) FROM pravolin.add_listener('zed', 'First', 'Zed');",
+                            "ALTER ROLE zed PASSWORD 'zed''s pw';"})
+        ASSERT_FALSE(pvtest::refused(pvtest::query(first.get(), sql))) << sql;
+    ScriptRun second;
+    std::thread making([&] {
+        second = runScript("server-account.sh", at + "--password-stdin listener zed Second Zoe", "zoe's pw\n",
+                           "timeout 120 ");
+    });
+    bool waiting = false;
+    for (int i = 0; i < 1200 && !waiting; ++i) {
+        waiting = cluster->superExec("DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_stat_activity WHERE wait_event_type ="
+                                     " 'Lock' AND query LIKE '%add_listener%Zoe%') THEN RAISE EXCEPTION 'not yet';"
+                                     " END IF; END $$;") == "";
+        if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(waiting);
+    pvtest::query(first.get(), "COMMIT;");
+    first.reset();
+    making.join();
+    EXPECT_NE(second.status, 0);
+    EXPECT_NE(second.messages.find("the listener account zed (First, Zed) exists already"), std::string::npos)
+        << second.messages;
+    EXPECT_TRUE(signsIn("zed", "zed's pw", &names));
+    EXPECT_EQ(names, "First, Zed");
+    EXPECT_FALSE(signsIn("zed", "zoe's pw"));
+}
+
+// The program keeps its text in Windows-1252 (Western European letters,
+// digits and punctuation): an account name, last name or first name with
+// other characters is refused, naming them, before anything is made or a
+// password is read; what the program keeps (the euro sign among them) is
+// made.
+TEST_F(ServerScriptsOnTheCluster, ANameThatTheProgramCannotKeepIsRefusedBeforeAnythingIsMade) {
+    const std::string at = onTheSocket();
+    ScriptRun run = runScript("server-setup.sh", at);
+    ASSERT_EQ(run.status, 0) << run.messages;
+    struct Case {
+        const char* what;
+        std::string arguments;
+        std::string role;
+        std::vector<std::string> told;
+    };
+    const Case cases[] = {
+        {"account name", "listener \xc5\x81ukasz Lis Luk", "\xc5\x81ukasz",
+         {"the account name \"\xc5\x81ukasz\" holds characters that Pravolin cannot keep: \"\xc5\x81\" (U+0141)"}},
+        {"last name", "listener zofia \xc5\xbb" "ak Zofia", "zofia",
+         {"the last name \"\xc5\xbb" "ak\" holds characters that Pravolin cannot keep: \"\xc5\xbb\" (U+017B)"}},
+        {"first name, two characters", "listener djordje Berg \xc4\x90or\xc4\x91" "e", "djordje",
+         {"the first name \"\xc4\x90or\xc4\x91" "e\"", "\"\xc4\x90\" (U+0110), \"\xc4\x91\" (U+0111)"}},
+        {"a tester", "tester \xc5\x81" "ucja", "\xc5\x81" "ucja", {"the account name \"\xc5\x81" "ucja\""}},
+        {"a letter and a combining mark", "listener rene Roy Rene\xcc\x81", "rene", {"\"\xcc\x81\" (U+0301)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        run = runScript("server-account.sh", at + "--password-stdin " + c.arguments, "pw\n");
+        EXPECT_NE(run.status, 0);
+        for (const std::string& told : c.told) EXPECT_NE(run.messages.find(told), std::string::npos) << run.messages;
+        EXPECT_NE(run.messages.find("Nothing was changed"), std::string::npos) << run.messages;
+        EXPECT_EQ(run.out, "");
+        EXPECT_FALSE(roleExists(c.role));
+        // Without a password source and a terminal the name is still what is told.
+        run = runScript("server-account.sh", at + c.arguments);
+        EXPECT_NE(run.messages.find(c.told[0]), std::string::npos) << run.messages;
+    }
+    run = runScript("server-account.sh",
+                    at + "--password-stdin listener s\xc3\xb8ren \xc3\x86r\xc3\xb8 S\xc3\xb8ren\xe2\x82\xac", "pw\n");
+    EXPECT_EQ(run.status, 0) << run.messages;
+    std::string names;
+    EXPECT_TRUE(signsIn("s\xc3\xb8ren", "pw", &names));
+    EXPECT_EQ(names, "\xc3\x86r\xc3\xb8, S\xc3\xb8ren\xe2\x82\xac");
+}
+
+// A pgpass file that libpq does not use (its mode lets others read it, or it
+// is a folder), named by PGPASSFILE or as ~/.pgpass of HOME: the script names
+// the file and why libpq passed it over, and the server gets nothing.
+TEST(ServerScripts, APgpassFileThatLibpqDoesNotUseIsNamedWithWhy) {
+    pvtest::TestFolder folder;
+    const std::string line = "*:*:*:*:" + AdminPassword + "\n";
+    const std::string open = folder.write("open/pgpass", line);
+    ::chmod(open.c_str(), 0644);
+    folder.write("folder/pgpass/inside", line);
+    const std::string home = folder.file("home");
+    folder.write("home/.pgpass", line);
+    ::chmod((home + "/.pgpass").c_str(), 0640);
+    struct Case {
+        const char* what;
+        std::string environment;
+        std::string file;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"mode 0644", "PGPASSFILE=" + open, open, "its mode is 0644"},
+        {"a folder", "PGPASSFILE=" + folder.file("folder/pgpass"), folder.file("folder/pgpass"), "it is a folder"},
+        {"~/.pgpass of HOME, mode 0640", "-u PGPASSFILE HOME=" + home, home + "/.pgpass", "its mode is 0640"},
+    };
+    for (const Case& c : cases) {
+        for (const Invocation& i : Invocations) {
+            SCOPED_TRACE(std::string(c.what) + ": " + i.script + " " + i.arguments);
+            FakeScript script;
+            script.auth = FakeScript::Auth::Scram;
+            script.socketDir = folder.path();
+            Fake fake(script);
+            ASSERT_GT(fake.port(), 0);
+            const ScriptRun run = runScript(
+                i.script, "--host " + folder.path() + " --port " + std::to_string(fake.port()) + " " + i.arguments,
+                i.input, "timeout 60 env -u PGPASSWORD " + c.environment + " ");
+            EXPECT_NE(run.status, 0);
+            EXPECT_NE(run.messages.find("libpq did not use the pgpass file " + c.file + ": " + c.why),
+                      std::string::npos)
+                << run.messages;
+            EXPECT_NE(run.messages.find("(mode 0600)"), std::string::npos) << run.messages;
+            EXPECT_NE(run.messages.find("Nothing was changed"), std::string::npos) << run.messages;
+            EXPECT_EQ(fake.received().find(AdminPassword), std::string::npos);
+        }
+    }
+}
+
+// A root certificate in the binary DER form is refused before anything of
+// the password goes out, with the openssl line that makes it PEM; that line
+// does.
+TEST(ServerScripts, ARootCertificateInTheDerFormIsRefusedWithTheLineThatMakesItPem) {
+    pvtest::TestFolder folder;
+    const std::string pgpass = pgpassFor(folder, AdminPassword);
+    const std::string root = someRoot(folder);
+    const std::string der = folder.file("clinic-ca.der");
+    ASSERT_EQ(std::system(("openssl x509 -in " + root + " -outform der -out " + der).c_str()), 0);
+    const std::string line = "openssl x509 -inform der -in " + der + " -out " + folder.file("clinic-ca.pem");
+    for (const Invocation& i : Invocations) {
+        SCOPED_TRACE(std::string(i.script) + " " + i.arguments);
+        FakeScript script;
+        script.tls = FakeScript::Tls::Yes;
+        script.auth = FakeScript::Auth::ClearText;
+        Fake fake(script);
+        ASSERT_GT(fake.port(), 0);
+        const ScriptRun run = runScript(i.script,
+                                        "--host localhost --port " + std::to_string(fake.port()) +
+                                            " --root-certificate " + der + " " + i.arguments,
+                                        i.input, pgpass + "timeout 60 ");
+        EXPECT_NE(run.status, 0);
+        EXPECT_NE(run.messages.find("in the binary DER form"), std::string::npos) << run.messages;
+        EXPECT_NE(run.messages.find(line + "\n"), std::string::npos) << run.messages;
+        EXPECT_EQ(fake.received().find(AdminPassword), std::string::npos);
+    }
+    ASSERT_EQ(std::system((line + " 2>/dev/null").c_str()), 0);
+    EXPECT_EQ(pvtest::readFile(folder.file("clinic-ca.pem")), pvtest::readFile(root));
+}
+
+// Options after the command (or connection options after the password
+// source) are told to go before it, and nothing is tried.
+TEST(ServerScripts, OptionsAfterTheCommandAreToldToGoBeforeIt) {
+    struct Case {
+        std::string arguments;
+        std::string told;
+    };
+    const Case cases[] = {
+        {"tester tia --host db.clinic.example", "the option --host comes after the command tester"},
+        {"listener lou Lane Lou --port 5433", "the option --port comes after the command listener"},
+        {"password lou --root-certificate clinic-ca.pem", "the option --root-certificate comes after the command"},
+        {"assign tia lou --unverified-tls", "the option --unverified-tls comes after the command assign"},
+        {"tester tia --password-stdin", "the option --password-stdin comes after the command tester"},
+        {"--password-stdin --host db.clinic.example tester tia", "the option --host comes after the password source"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const ScriptRun run = runScript("server-account.sh", c.arguments, "pw\n", "PGHOST=/nonexistent timeout 60 ");
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.messages.find(c.told), std::string::npos) << run.messages;
+        EXPECT_NE(run.messages.find("scripts/server-account.sh [connection options] [password source] "),
+                  std::string::npos)
+            << run.messages;
+        EXPECT_EQ(run.messages.find("/nonexistent"), std::string::npos) << run.messages;
+        EXPECT_EQ(run.out, "");
     }
 }
