@@ -54,6 +54,8 @@ ServiceRelay::ServiceRelay(int servicePort) : servicePort_(servicePort) { listen
 
 ServiceRelay::ServiceRelay(std::string statusLine) : statusLine_(std::move(statusLine)) { listen(); }
 
+ServiceRelay::ServiceRelay(Raw answer) : raw_(std::move(answer)), rawMode_(true) { listen(); }
+
 void ServiceRelay::listen() {
     listener_ = listenOnLoopback(16, port_);
     if (listener_ < 0) {
@@ -91,7 +93,7 @@ void ServiceRelay::serve() {
         if (client < 0) continue;
         std::lock_guard<std::mutex> lock(mutex_);
         threads_.emplace_back([this, client] {
-            if (statusLine_.empty())
+            if (statusLine_.empty() && !rawMode_)
                 relay(client);
             else
                 answerAlone(client);
@@ -170,7 +172,7 @@ void ServiceRelay::relay(int client) {
                 std::string bytes(buffer, static_cast<std::size_t>(n));
                 const std::size_t continueSize = std::char_traits<char>::length(Continue);
                 if (bytes.rfind(Continue, 0) == 0) {
-                    hold(Clock::now(), bytes.substr(0, continueSize));
+                    hold(Clock::now() + std::chrono::milliseconds(interimDelay_.load()), bytes.substr(0, continueSize));
                     bytes.erase(0, continueSize);
                 }
                 if (!bytes.empty()) {
@@ -201,7 +203,7 @@ void ServiceRelay::relay(int client) {
 }
 
 // No service: each request is read up to its end and answered with the
-// status line alone.
+// status line alone, or with the raw answer.
 void ServiceRelay::answerAlone(int client) {
     std::string in;
     char buffer[65536];
@@ -213,9 +215,11 @@ void ServiceRelay::answerAlone(int client) {
             if (field != std::string::npos && field < end) length = std::strtoul(in.c_str() + field + 15, nullptr, 10);
             if (in.size() >= end + 4 + length) {
                 in.erase(0, end + 4 + length);
-                const std::string answer = "HTTP/1.1 " + statusLine_ +
-                                           "\r\nContent-Length: 0\r\nUpgrade: TLS/1.2,TLS/1.1,TLS/1.0\r\n\r\n";
+                const std::string answer = rawMode_ ? raw_.bytes
+                                                    : "HTTP/1.1 " + statusLine_ +
+                                                          "\r\nContent-Length: 0\r\nUpgrade: TLS/1.2,TLS/1.1,TLS/1.0\r\n\r\n";
                 if (!sendAll(client, answer.data(), answer.size())) return;
+                if (rawMode_ && raw_.thenClose) return;
                 continue;
             }
         }

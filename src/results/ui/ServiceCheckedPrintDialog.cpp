@@ -5,7 +5,7 @@ namespace pv {
 bool unreachedService(const PrintOutcome& o)
 {
     using R = PrintOutcome::Result;
-    return o.result == R::NotAnswering || o.result == R::Lost || o.result == R::Unusable;
+    return o.result == R::NotAnswering || o.result == R::Lost || o.result == R::Unusable || o.result == R::NotIpp;
 }
 
 void ServiceCheckedPrintDialog::accept()

@@ -25,7 +25,8 @@ private:
 };
 
 // Whether the print service could not be asked anything (not answering, the
-// connection broken, or no print service where one is named).
+// connection broken, or no print service where one is named: an HTTP error
+// status, or an answer that is no IPP).
 bool unreachedService(const PrintOutcome& o);
 
 }  // namespace pv
