@@ -28,6 +28,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// How long past its limit a talk looks at what answered (less than the
+// caller's grace).
+constexpr int ProbeGraceMs = 300;
+
 // What one talk with the print service shares between its thread and the
 // caller. The talk's thread alone uses `outcome`, `timedOut` and `handedOver`;
 // the rest is under the lock: the stage of the hand-over, which each side
@@ -137,9 +141,9 @@ std::string refusalOf(ipp_t* response) {
 }
 
 // A request that got no IPP answer, told by what came of it: the limit ran
-// out in a wait (or the caller stopped waiting), what answered is no print
-// service (an HTTP error status), or else what a look of its own finds
-// there (results/PrintServiceProbe.h): libcups says the same of a server that
+// out in a wait (or the caller stopped waiting), unless a server of another
+// language sits there, what answered is no print service (an HTTP error
+// status), or else what a look of its own finds there (results/PrintServiceProbe.h): libcups says the same of a server that
 // closes the connection and of one that answers in another language, and
 // takes an answer cut short for one that is no IPP. Once the whole page has
 // gone out, it was handed over all the same.
@@ -148,7 +152,11 @@ void noAnswer(http_t* http, Talk& t) {
     if (t.handedOver) {
         t.outcome.result = R::NotConfirmed;
     } else if (t.timedOut || t.abandoned.load() || Clock::now() >= t.deadline) {
-        t.outcome.result = R::NotAnswering;
+        // A server that said a line of its own and then waits is no slow
+        // print service: a moment's look tells it.
+        const bool other = !t.abandoned.load() &&
+                           probePrintService(Clock::now() + std::chrono::milliseconds(ProbeGraceMs)) == ServiceAnswer::NotIpp;
+        t.outcome.result = other ? R::NotIpp : R::NotAnswering;
     } else if (const http_status_t s = httpGetStatus(http); s >= HTTP_STATUS_MULTIPLE_CHOICES) {
         t.outcome.result = R::Unusable;
         t.outcome.reason = std::to_string(static_cast<int>(s)) + " " + httpStatus(s);

@@ -45,13 +45,14 @@ bool judge(const std::string& in, bool ended, ServiceAnswer& answer) {
         const std::string head = "HTTP/";
         if (rest.size() < head.size()) {
             if (!startsWith(head, rest)) return answer = ServiceAnswer::NotIpp, true;
-            if (ended) return answer = rest.empty() && in.empty() ? ServiceAnswer::Closed : ServiceAnswer::NotIpp, true;
+            if (ended) return answer = ServiceAnswer::Closed, true;
             return false;
         }
         if (!startsWith(rest, head)) return answer = ServiceAnswer::NotIpp, true;
         const std::size_t end = rest.find("\r\n\r\n");
         if (end == std::string::npos) {
-            if (ended || rest.size() > 16384) return answer = ServiceAnswer::NotIpp, true;
+            if (rest.size() > 16384) return answer = ServiceAnswer::NotIpp, true;
+            if (ended) return answer = ServiceAnswer::Closed, true;  // an HTTP answer cut short
             return false;
         }
         const std::size_t space = rest.find(' ');
@@ -63,7 +64,7 @@ bool judge(const std::string& in, bool ended, ServiceAnswer& answer) {
         if (status < 200 || status >= 300) return answer = ServiceAnswer::Ipp, true;  // an HTTP status of its own
         // An IPP message begins with its version, 1.x or 2.x.
         if (rest.size() <= end + 4) {
-            if (ended) return answer = ServiceAnswer::NotIpp, true;
+            if (ended) return answer = ServiceAnswer::Closed, true;
             return false;
         }
         const unsigned char major = static_cast<unsigned char>(rest[end + 4]);

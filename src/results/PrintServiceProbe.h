@@ -12,7 +12,7 @@ namespace pv {
 enum class ServiceAnswer {
     Ipp,          // an HTTP answer that carries IPP (or an HTTP status of its own)
     NotIpp,       // bytes that are no HTTP answer, or an HTTP answer that carries no IPP
-    Closed,       // the connection closed with nothing said
+    Closed,       // the connection closed with nothing said, or in the middle of an HTTP answer
     Silent,       // nothing came by the deadline
     Unreachable,  // no connection could be made
 };

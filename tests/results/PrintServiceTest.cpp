@@ -112,7 +112,8 @@ TEST(PrintService, EachStateOfTheServiceGivesItsOutcomeWithinTheLimit) {
 }
 
 // A slow or broken print service between the program and its printer: each
-// page gets one outcome that is true of it, within the limit. A page handed
+// page gets one outcome that is true of it, within the limit (an answer cut
+// short is a broken connection, never "no default"). A page handed
 // over whole is not confirmed (and prints all the same); a page not handed
 // over is never printed; no library or system text is given as the printer's.
 TEST(PrintService, ASlowOrBrokenServiceGivesEachPageOneTrueOutcome) {
@@ -136,6 +137,8 @@ TEST(PrintService, ASlowOrBrokenServiceGivesEachPageOneTrueOutcome) {
          {R::Lost, R::NotConfirmed}, bigPage()},
         {"the connection cut in the job's request", [](pvtest::ServiceRelay& r) { r.cutJobAfter(100); }, {R::Lost},
          bigPage()},
+        {"the answer naming the default cut short", [](pvtest::ServiceRelay& r) { r.cutFirstAnswerAfter(60); }, {R::Lost},
+         kPage},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -228,6 +231,7 @@ TEST(PrintService, AnAnswerThatIsNoIppIsToldAsSuch) {
     };
     const Case cases[] = {
         {"a line of text", {"hello, this is no print service\r\n\r\n", false}, R::NotIpp},
+        {"a line of text, then nothing", {"hello, this is no print service\r\n", false}, R::NotIpp},
         {"bytes, then closed", {std::string("\x16\x03\x01\x00\x2a\x01\x00\x00\xff\x00", 10), true}, R::NotIpp},
         {"a web page", {"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 19\r\n\r\n<html>hello</html>\n", false},
          R::NotIpp},

@@ -175,6 +175,10 @@ void ServiceRelay::relay(int client) {
                     hold(Clock::now() + std::chrono::milliseconds(interimDelay_.load()), bytes.substr(0, continueSize));
                     bytes.erase(0, continueSize);
                 }
+                if (const long cut = cutFirstAnswer_.exchange(-1); cut >= 0 && !bytes.empty()) {
+                    sendAll(client, bytes.data(), std::min<std::size_t>(bytes.size(), static_cast<std::size_t>(cut)));
+                    break;
+                }
                 if (!bytes.empty()) {
                     auto at = Clock::now();
                     if (request == Request::Job) {

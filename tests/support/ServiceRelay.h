@@ -44,6 +44,9 @@ public:
     void delayEveryAnswer(int ms) { minDelay_ = maxDelay_ = jobDelay_ = interimDelay_ = ms; }
     // The answer to each job is held back `ms`; -1 holds it for good.
     void delayJobAnswer(int ms) { jobDelay_ = ms; }
+    // The service's first answer (to whichever question comes first) is cut
+    // after `bytes`, and that connection closed; later ones go through.
+    void cutFirstAnswerAfter(long bytes) { cutFirstAnswer_ = bytes; }
     // A job's connection is cut once `bytes` of its request have gone through.
     void cutJobAfter(long bytes) { cutAfter_ = bytes; }
     // How many jobs the service answered (whether or not the answer got through).
@@ -62,7 +65,7 @@ private:
     int listener_ = -1;
     int port_ = 0;
     std::atomic<int> minDelay_{0}, maxDelay_{0}, jobDelay_{0}, interimDelay_{0};
-    std::atomic<long> cutAfter_{-1};
+    std::atomic<long> cutAfter_{-1}, cutFirstAnswer_{-1};
     std::atomic<int> jobs_{0};
     std::atomic<bool> stop_{false};
     std::mutex mutex_;
