@@ -5,7 +5,9 @@
 // answers at all. Each call opens a
 // connection of its own to the service the environment names (CUPS_SERVER,
 // the user's and the system's client.conf) and reads the default afresh, so
-// a printer made the default while the program runs is the one used.
+// a printer made the default while the program runs is the one used: the
+// default this computer sets as the print tools read it (LPDEST, PRINTER,
+// the user's and the system's lpoptions), else the service's own.
 //
 // A print service that does not answer (a hung cupsd) never holds the caller
 // longer than the call's limit: the talk with the service runs on a thread of
