@@ -175,7 +175,7 @@ void ServiceRelay::relay(int client) {
                     hold(Clock::now() + std::chrono::milliseconds(interimDelay_.load()), bytes.substr(0, continueSize));
                     bytes.erase(0, continueSize);
                 }
-                if (const long cut = cutFirstAnswer_.exchange(-1); cut >= 0 && !bytes.empty()) {
+                if (const long cut = bytes.empty() ? -1 : cutFirstAnswer_.exchange(-1); cut >= 0) {
                     sendAll(client, bytes.data(), std::min<std::size_t>(bytes.size(), static_cast<std::size_t>(cut)));
                     break;
                 }
