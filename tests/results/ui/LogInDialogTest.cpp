@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <string>
+#include <tuple>
 
 #include "document/PravolinDoc.h"
 #include "frame/ui/MainFrame.h"
@@ -373,6 +375,16 @@ TEST(LogInWithASilentServer, ASecondSignInDuringTheWaitIsBlockedByTheMessage) {
 
 namespace {
 
+// Where in the log-in window the server falls silent.
+struct ServerWait {
+    const char* name;
+    // The statement that the stand-in leaves unanswered; nullptr: a server
+    // that takes the connection and never says a word (the Sign In's opening).
+    const char* silentAt;
+    // The wait is New Session's, pressed once the Sign In has listed the sessions.
+    bool newSession;
+};
+
 struct GivingUp {
     const char* name;
     // Sent as the window system sends it, to the log-in window or the main window.
@@ -380,36 +392,63 @@ struct GivingUp {
     bool closesMain;
 };
 
+void PrintTo(const ServerWait& w, std::ostream* os) { *os << w.name; }
 void PrintTo(const GivingUp& g, std::ostream* os) { *os << g.name; }
 
-class SignInGivenUp : public ::testing::TestWithParam<GivingUp> {};
+using WaitGivenUp = std::tuple<ServerWait, GivingUp>;
+
+class ServerWaitGivenUp : public ::testing::TestWithParam<WaitGivenUp> {};
 
 }  // namespace
 
-// File > Log In against a server that takes the connection and never
-// answers (ServerTimeout=30): during Sign In's wait, Cancel in the log-in
+// File > Log In against a server that falls silent (ServerTimeout=30) in
+// one of the log-in window's waits: Sign In's opening, the list of sessions
+// that Sign In asks for once signed in, New Session's. Cancel in the log-in
 // window (a click, Escape, or its title bar's close) gives the wait up at
-// once and closes the window, without a message; a close of the main window
-// does the same, and then the main window closes without a second request.
-TEST_P(SignInGivenUp, DuringASilentServersWaitTheWaitIsGivenUpAtOnce) {
+// once and closes the window, without a message and with no session chosen;
+// a close of the main window does the same, and then the main window closes
+// without a second request.
+TEST_P(ServerWaitGivenUp, DuringASilentServersWaitTheWaitIsGivenUpAtOnce) {
     using Clock = std::chrono::steady_clock;
-    const GivingUp c = GetParam();
+    using Fake = pvtest::FakePgServer;
+    const ServerWait wait = std::get<0>(GetParam());
+    const GivingUp c = std::get<1>(GetParam());
     constexpr int Timeout = 30;
-    SilentServer server;
-    ASSERT_GT(server.port, 0);
+    SilentServer silent;
+    ASSERT_GT(silent.port, 0);
+    Fake::Script script;
+    script.answers = {{"FROM pravolin.account", Fake::Answer{{"lastname", "firstname"}, {{"Doe", "Ann"}}, 0, {}, {}}},
+                      {"FROM pravolin.session", Fake::Answer{{"sessionid", "name"}, {{"1", "Monday"}}, 0, {}, {}}}};
+    script.silentAt = wait.silentAt ? wait.silentAt : "";
+    Fake fake(script);
+    ASSERT_GT(fake.port(), 0);
     FrameFixture f(1);
     pvtest::ScopedModalMessages messages(400);
-    pvtest::pointMachineStoreAt(server.port, Timeout);
+    pvtest::pointMachineStoreAt(wait.silentAt ? fake.port() : silent.port, Timeout);
     Clock::time_point asked{};
-    bool signingIn = false;
+    bool newSessionPressed = false;
     whenModal<CLogInDialog>([&](CLogInDialog& dlg) {
-        dlg.accountBox()->setEditText("A17");
+        dlg.accountBox()->setEditText("ann");
         dlg.passwordEdit()->setText("pw");
-        QTimer::singleShot(700, &dlg, [&] {
-            signingIn = dlg.passwordEdit()->text().isEmpty();  // taken by the Sign In
+        // The request is sent once the wait is under way: the password taken
+        // by the Sign In and, with the stand-in, the statement it leaves
+        // unanswered received. New Session is pressed once the sessions are listed.
+        auto* poll = new QTimer(&dlg);
+        QObject::connect(poll, &QTimer::timeout, &dlg, [&, poll] {
+            if (wait.newSession && !newSessionPressed && dlg.sessionList()->count() == 1) {
+                newSessionPressed = true;
+                dlg.sessionNameEdit()->setText("Tuesday");
+                pvtest::queueClick(dlg.newSessionButton());
+                return;
+            }
+            const bool underWay = dlg.passwordEdit()->text().isEmpty() &&
+                                  (!wait.silentAt || fake.received().find(wait.silentAt) != std::string::npos);
+            if (!underWay || (wait.newSession && !newSessionPressed)) return;
+            poll->stop();
             asked = Clock::now();
             c.send(dlg, *f.frame);
         });
+        poll->start(20);
         // Not left open should the request be lost.
         QTimer::singleShot((Timeout + 10) * 1000, &dlg, [&dlg] { dlg.done(QDialog::Rejected); });
         pvtest::queueClick(dlg.signInButton());
@@ -419,28 +458,37 @@ TEST_P(SignInGivenUp, DuringASilentServersWaitTheWaitIsGivenUpAtOnce) {
     logIn->trigger();
     const Clock::time_point ended = Clock::now();
     QTest::qWait(300);  // the main window's close, taken after the command
-    EXPECT_TRUE(signingIn) << "the request came before the Sign In";
-    ASSERT_NE(asked, Clock::time_point{});
+    ASSERT_NE(asked, Clock::time_point{}) << "the wait never came";
+    EXPECT_EQ(newSessionPressed, wait.newSession);
     // At once, but for what a busy machine adds; far from the timeout.
     EXPECT_LT(std::chrono::duration<double>(ended - asked).count(), 8.0);
     EXPECT_TRUE(messages->texts.empty()) << ::testing::PrintToString(messages->texts);
     EXPECT_EQ(f.doc->LoggedIn, 0);
+    EXPECT_EQ(f.doc->CurrentSessionName, "none");
     EXPECT_FALSE(f.doc->AccountDesk.SignedIn());
+    EXPECT_FALSE(CAccountDesk::Server());
     EXPECT_EQ(f.frame->isVisible(), !c.closesMain);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Requests, SignInGivenUp,
-    ::testing::Values(
-        GivingUp{"Cancel", [](CLogInDialog& dlg, CMainFrame&) { pvtest::queueClick(dlg.cancelButton()); }, false},
-        GivingUp{"Escape",
-                 [](CLogInDialog& dlg, CMainFrame&) {
-                     pvtest::queueKey(Qt::Key_Escape, Qt::NoModifier, {}, pvtest::windowOf(&dlg));
-                 },
-                 false},
-        GivingUp{"LogInWindowClosed", [](CLogInDialog& dlg, CMainFrame&) { pvtest::queueClose(&dlg); }, false},
-        GivingUp{"MainWindowClosed", [](CLogInDialog&, CMainFrame& frame) { pvtest::queueClose(&frame); }, true}),
-    [](const ::testing::TestParamInfo<GivingUp>& i) { return i.param.name; });
+    Requests, ServerWaitGivenUp,
+    ::testing::Combine(
+        ::testing::Values(ServerWait{"SignIn", nullptr, false},
+                          ServerWait{"SessionList", "FROM pravolin.session", false},
+                          ServerWait{"NewSession", "INSERT INTO pravolin.session", true}),
+        ::testing::Values(
+            GivingUp{"Cancel", [](CLogInDialog& dlg, CMainFrame&) { pvtest::queueClick(dlg.cancelButton()); }, false},
+            GivingUp{"Escape",
+                     [](CLogInDialog& dlg, CMainFrame&) {
+                         pvtest::queueKey(Qt::Key_Escape, Qt::NoModifier, {}, pvtest::windowOf(&dlg));
+                     },
+                     false},
+            GivingUp{"LogInWindowClosed", [](CLogInDialog& dlg, CMainFrame&) { pvtest::queueClose(&dlg); }, false},
+            GivingUp{"MainWindowClosed", [](CLogInDialog&, CMainFrame& frame) { pvtest::queueClose(&frame); },
+                     true})),
+    [](const ::testing::TestParamInfo<WaitGivenUp>& i) {
+        return std::string(std::get<0>(i.param).name) + "_" + std::get<1>(i.param).name;
+    });
 
 namespace {
 
