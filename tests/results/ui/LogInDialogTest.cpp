@@ -468,6 +468,11 @@ TEST_P(ServerWaitGivenUp, DuringASilentServersWaitTheWaitIsGivenUpAtOnce) {
     EXPECT_FALSE(f.doc->AccountDesk.SignedIn());
     EXPECT_FALSE(CAccountDesk::Server());
     EXPECT_EQ(f.frame->isVisible(), !c.closesMain);
+    // The connection given up is closed, not kept for later.
+    if (wait.silentAt) {
+        for (int i = 0; i < 100 && fake.closed() < fake.connections(); ++i) QTest::qWait(50);
+        EXPECT_EQ(fake.closed(), fake.connections());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
