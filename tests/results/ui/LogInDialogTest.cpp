@@ -417,12 +417,13 @@ pg_conn* administrator(const pvtest::PgCluster& cluster) {
 class SlowServer {
 public:
     SlowServer(const ServerWait& wait, pvtest::PgCluster* cluster) : wait_(wait), cluster_(cluster) {
+        if (!cluster_ && !wait_.silentAt) return;
         if (!cluster_) {
             pvtest::FakePgServer::Script script;
             using Answer = pvtest::FakePgServer::Answer;
             script.answers = {{"FROM pravolin.account", Answer{{"lastname", "firstname"}, {{"Doe", "Ann"}}, 0, {}, {}}},
                               {"FROM pravolin.session", Answer{{"sessionid", "name"}, {{"1", "Monday"}}, 0, {}, {}}}};
-            script.silentAt = wait_.silentAt ? wait_.silentAt : "";
+            script.silentAt = wait_.silentAt;
             fake_ = std::make_unique<pvtest::FakePgServer>(script);
             return;
         }
