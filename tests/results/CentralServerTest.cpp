@@ -143,6 +143,9 @@ TEST_F(CentralServer, TwoListenersKeepToTheirOwnRowsAndTheTesterReadsBoth) {
           std::string("UPDATE pravolin.session SET name = 'x';"),
           "INSERT INTO pravolin.test(uid, accountid, sessionid, taskid) VALUES ('u1', '" + std::string("ann") + "', " +
               bobS + ", 701);",
+          // A record of her own (the account the server gives) in another listener's session.
+          "INSERT INTO pravolin.test(uid, sessionid, taskid) VALUES ('u3', " + bobS + ", 701);",
+          "INSERT INTO pravolin.training(uid, sessionid, taskid) VALUES ('u3', " + bobS + ", 701);",
           std::string("INSERT INTO pravolin.session(accountid, name) VALUES ('x', 'y');"), std::string("SET ROLE tess;"),
           std::string("SET row_security = off; SELECT count(*) FROM pravolin.test;"),
           std::string("TRUNCATE pravolin.test;"), std::string("ALTER TABLE pravolin.test DISABLE ROW LEVEL SECURITY;"),
