@@ -133,6 +133,9 @@ bool listenerWork(pvtest::PgCluster& cluster, const std::string& account, const 
         PQfinish(c);
         return false;
     }
+    const std::vector<std::string> before =
+        pvtest::query(c, "SELECT count(*) FROM pravolin.test WHERE sessionid = $1;", {session[0]});
+    const std::size_t held = before.size() == 1 && !pvtest::refused(before) ? std::stoul(before[0]) : 0;
     const int rounds = 200;
     static int made = 0;
     double insertMs = 0, readMs = 0;
@@ -149,7 +152,7 @@ bool listenerWork(pvtest::PgCluster& cluster, const std::string& account, const 
         const std::vector<std::string> read = pvtest::query(
             c, "SELECT correct FROM pravolin.test WHERE sessionid = $1 AND taskid = 701 ORDER BY id;", {session[0]});
         readMs += secondsOf(start) * 1000;
-        ok = !pvtest::refused(in) && !pvtest::refused(read) && read.size() == static_cast<std::size_t>(i + 1);
+        ok = !pvtest::refused(in) && !pvtest::refused(read) && read.size() == held + static_cast<std::size_t>(i + 1);
         if (!ok) std::fprintf(stderr, "the listener's work failed: %s\n", (in.empty() ? read : in)[0].c_str());
     }
     PQfinish(c);
