@@ -645,6 +645,50 @@ bool CCentralServer::CreateSession(const std::string& name, int32_t& id, std::st
     return centralSessionId(raw, name, id, error);
 }
 
+bool CCentralServer::CreateSessions(const std::vector<std::string>& names, std::vector<SessionInfo>& made,
+                                    std::string& error) {
+    // The names as one array of text: each quoted, its quotes and backslashes escaped.
+    std::string list = "{";
+    for (const std::string& name : names) {
+        error = accountTextProblem("session name", name);
+        if (!error.empty()) return false;
+        if (list.size() > 1) list += ',';
+        list += '"';
+        for (const char c : u8(name)) {
+            if (c == '"' || c == '\\') list += '\\';
+            list += c;
+        }
+        list += '"';
+    }
+    list += '}';
+    if (!reachable(error)) return false;
+    Result r(run(conn_,
+                 "INSERT INTO pravolin.session(name) SELECT n FROM pg_catalog.unnest($1::text[]) AS n"
+                 " ON CONFLICT (accountid, name) DO NOTHING RETURNING sessionid, name;",
+                 {list}));
+    if (!r.ok()) {
+        error = failure("the new sessions");
+        return false;
+    }
+    if (!r.shaped(2)) {
+        error = malformed("the new sessions");
+        return false;
+    }
+    std::vector<SessionInfo> sessions;
+    for (int i = 0; i < r.rows(); ++i) {
+        SessionInfo s{0, r.text(i, 1)};
+        const long long raw = r.integer(i, 0, LLONG_MIN, LLONG_MAX);
+        if (r.malformed()) {
+            error = malformed("the new sessions");
+            return false;
+        }
+        if (!centralSessionId(raw, s.name, s.id, error)) return false;
+        sessions.push_back(std::move(s));
+    }
+    made.insert(made.end(), sessions.begin(), sessions.end());
+    return true;
+}
+
 bool CCentralServer::StoreRecord(const StoredRecord& s, std::string& error) {
     const ResultRecord& x = s.record;
     const bool test = s.kind == StoredRecord::Test;

@@ -414,6 +414,11 @@ int CResultsStore::ListCentralRecords(const std::string& accountId, const std::s
 int CResultsStore::InsertStoredRecord(StoredRecord record) { return insertRecord(record); }
 
 int CResultsStore::MoveRecords(const std::vector<StoredRecord>& records, int32_t sessionId) {
+    return MoveRecords(records, std::vector<int32_t>(records.size(), sessionId));
+}
+
+int CResultsStore::MoveRecords(const std::vector<StoredRecord>& records, const std::vector<int32_t>& sessionIds) {
+    if (sessionIds.size() != records.size()) return fail(StoreFailure::Other, "a record without its session");
     if (!open(Need::Write, 1)) return 0;
     int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return failSqlite(rc);
@@ -432,7 +437,7 @@ int CResultsStore::MoveRecords(const std::vector<StoredRecord>& records, int32_t
             st.bindText(1, r.accountId);
             st.bind(2, static_cast<long long>(r.record.SessionId));
             st.bindRaw(3, r.uid);
-            st.bind(4, static_cast<long long>(sessionId));
+            st.bind(4, static_cast<long long>(sessionIds[i]));
             rc = st.step();
             if (rc == SQLITE_DONE) rc = SQLITE_OK;
             missing = rc == SQLITE_OK && sqlite3_changes(db_) != 1;

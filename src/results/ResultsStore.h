@@ -107,6 +107,8 @@ public:
     // Files the records (each by its kind and key, as listed: under its
     // account and session) under another session, all or none.
     int MoveRecords(const std::vector<StoredRecord>& records, int32_t sessionId);
+    // The same with a session for each record (`sessionIds`, as many), in one transaction.
+    int MoveRecords(const std::vector<StoredRecord>& records, const std::vector<int32_t>& sessionIds);
     // How many records the account holds here in copies of sessions of
     // central servers other than `server`, by the identity of each ("" for
     // copies kept before the servers were told apart).
