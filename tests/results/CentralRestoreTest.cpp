@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <QTimer>
 
 #include <string>
 #include <vector>
@@ -206,6 +209,34 @@ TEST_F(CentralRestore, ACopyOfAnotherServersSessionWaitsForItAndSynchronizeSaysH
                                        "it at a Synchronize with it."});
     EXPECT_EQ(asListener(trial, "dee", "SELECT correct FROM pravolin.test ORDER BY id;"),
               (std::vector<std::string>{"60", "65"}));
+}
+
+// Synchronize does its work on this computer's database off the window's
+// thread: while that database is held by another of its users (here the
+// test's own connection, as long work of Synchronize's own would hold it),
+// the window's thread goes on serving its events, and the work goes on once
+// the database is free again.
+TEST_F(CentralRestore, TheWindowAnswersWhileSynchronizeWaitsForThisComputersDatabase) {
+    ASSERT_TRUE(cluster->addListener("eve", "E", "Eve", "pw"));
+    Computer pc(cluster->port());
+    ASSERT_TRUE(pc.logIn("eve", "pw", "Monday")) << pc.error;
+    ASSERT_EQ(pc.finishRun(55.0, 2), 1);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(pc.folder->file("velk.mdb").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    bool synchronizing = false, answered = false, held = true;
+    // Well within the second that this computer's database waits for a writer.
+    QTimer::singleShot(100, [&] {
+        answered = synchronizing;
+        held = sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr) != SQLITE_OK;
+    });
+    synchronizing = true;
+    const std::vector<std::string> told = synchronize(pc);
+    synchronizing = false;
+    if (held) sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    EXPECT_TRUE(answered) << "the window's thread stood still while Synchronize waited for the database";
+    EXPECT_EQ(told, std::vector<std::string>{Same});
 }
 
 }  // namespace
