@@ -86,8 +86,11 @@ std::string foundText(const MirrorCounts& counts) {
                                       ? std::string("a central server used before this computer told servers apart")
                                       : "another central server, the one whose identity is " + s.identity;
         text += "\n\nThis computer still holds " + recordsText(s.records) + " of this account in sessions of " +
-                which + ". They are not sent to this server: they wait here for their own and go to it at a "
-                        "Synchronize with it.";
+                which +
+                (s.records == 1 ? ", which is not known to be on that server. It is not sent to this server: it "
+                                  "waits here for its own and goes to it at a Synchronize with it."
+                                : ", which are not known to be on that server. They are not sent to this server: they "
+                                  "wait here for their own and go to it at a Synchronize with it.");
     }
     return text;
 }
@@ -348,11 +351,16 @@ bool CDataMirror::Mirror(const std::string& accountId, MirrorCounts& counts, std
         !rehome(*server, accountId, strays, sessions, ownSessions, counts, notSent, lost, error))
         return false;
     toSend.insert(toSend.end(), strays.begin(), strays.end());
+    // What the server is known to hold from now on: what it held, and what it took.
+    std::vector<StoredRecord> held;
+    for (const StoredRecord& r : local)
+        if (remoteKeys.count(r.uid)) held.push_back(r);
     for (const StoredRecord* r : toSend) {
         std::string why = lost;
         if (lost.empty()) {
             if (server->StoreRecord(*r, why)) {
                 ++counts.sent;
+                held.push_back(*r);
                 continue;
             }
             if (!server->Answered() || PQstatus(server->Connection()) != CONNECTION_OK) lost = why;
@@ -360,6 +368,13 @@ bool CDataMirror::Mirror(const std::string& accountId, MirrorCounts& counts, std
         notSent.push_back(recordText(*r) + ": " + oneLine(why));
     }
     counts.notSent = static_cast<int>(notSent.size());
+    {
+        CResultsStore store(database);
+        if (!pv::runAside([&] { return store.MarkHeld(server->Identity(), held); })) {
+            error = localProblem(store);
+            return false;
+        }
+    }
     if (!lost.empty()) {
         error = notSentText(notSent, lacking);
         return false;
@@ -376,11 +391,13 @@ bool CDataMirror::Mirror(const std::string& accountId, MirrorCounts& counts, std
             if (localTaskIds.count(t.taskId) || !receivedTaskIds.count(t.taskId)) continue;
             if (!store.StoreTaskDefinition(t.taskId, t.testFlag, t.title, t.category)) return false;
         }
+        std::vector<StoredRecord> received;
         for (const StoredRecord* r : toReceive) {
             if (!store.InsertStoredRecord(*r)) return false;
             ++counts.received;
+            received.push_back(*r);
         }
-        return true;
+        return store.MarkHeld(server->Identity(), received) != 0;
     });
     if (!stored) {
         error = localProblem(store);

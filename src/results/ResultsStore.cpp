@@ -49,7 +49,9 @@ const char* const CResultsStore::CreateSideTablesSql =
     " SERVER TEXT NOT NULL DEFAULT '', CENTRALID INTEGER NOT NULL DEFAULT 0,"
     " UNIQUE(ACCOUNTID, NAME, CENTRAL, SERVER, CENTRALID));"
     "CREATE TABLE IF NOT EXISTS RecordKey ("
-    " KIND INTEGER NOT NULL, RECORDID INTEGER NOT NULL, UID TEXT NOT NULL UNIQUE, PRIMARY KEY(KIND, RECORDID));";
+    " KIND INTEGER NOT NULL, RECORDID INTEGER NOT NULL, UID TEXT NOT NULL UNIQUE, PRIMARY KEY(KIND, RECORDID));"
+    "CREATE TABLE IF NOT EXISTS RecordHeld ("
+    " KIND INTEGER NOT NULL, RECORDID INTEGER NOT NULL, SERVER TEXT NOT NULL, PRIMARY KEY(KIND, RECORDID));";
 
 // A Session table written before the copies of central sessions named their
 // server gets the two columns, in a table made anew (a name is then unique
@@ -454,14 +456,53 @@ int CResultsStore::MoveRecords(const std::vector<StoredRecord>& records, const s
     return 0;
 }
 
+int CResultsStore::MarkHeld(const std::string& server, const std::vector<StoredRecord>& records) {
+    if (records.empty()) return 1;
+    if (!open(Need::Write, 1)) return 0;
+    int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return failSqlite(rc);
+    {
+        Statement st(db_, "INSERT INTO RecordHeld(KIND, RECORDID, SERVER) SELECT KIND, RECORDID, ?2 FROM RecordKey"
+                          " WHERE UID=?1 AND KIND=?3 ON CONFLICT(KIND, RECORDID) DO UPDATE SET SERVER=excluded.SERVER"
+                          " WHERE SERVER<>excluded.SERVER;");
+        rc = st.prepared();
+        for (std::size_t i = 0; rc == SQLITE_OK && i < records.size(); ++i) {
+            st.reset();
+            st.bindRaw(1, records[i].uid);
+            st.bindRaw(2, server);
+            st.bind(3, static_cast<long long>(records[i].kind));
+            rc = st.step();
+            if (rc == SQLITE_DONE) rc = SQLITE_OK;
+        }
+    }
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT;", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) return 1;
+    failSqlite(rc);
+    sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
+    return 0;
+}
+
 int CResultsStore::CountRecordsOfOtherServers(const std::string& accountId, const std::string& server,
                                               std::vector<std::pair<std::string, int>>& out) {
     if (!open(Need::Read, 1)) return failure_ == StoreFailure::Other ? 1 : 0;  // no database yet: no record
-    Statement st(db_, "SELECT SERVER, n FROM (SELECT s.SERVER, sum("
-                      "(SELECT count(*) FROM Test t WHERE t.SESSIONID=s.SESSIONID AND t.ACCOUNTID=s.ACCOUNTID) +"
-                      " (SELECT count(*) FROM Training t WHERE t.SESSIONID=s.SESSIONID AND t.ACCOUNTID=s.ACCOUNTID))"
-                      " AS n FROM Session s WHERE s.ACCOUNTID=?1 AND s.CENTRAL=1 AND s.SERVER<>?2 GROUP BY s.SERVER)"
-                      " WHERE n > 0 ORDER BY SERVER;");
+    // Those that their server was seen to hold are not counted.
+    const bool marks = [this] {
+        Statement st(db_, "SELECT 1 FROM sqlite_master WHERE type='table' AND name='RecordHeld';");
+        return st.prepared() == SQLITE_OK && st.step() == SQLITE_ROW;
+    }();
+    const std::string test = marks ? " AND NOT EXISTS (SELECT 1 FROM RecordHeld h WHERE h.KIND=0 AND h.RECORDID=t.TESTID"
+                                     " AND h.SERVER=s.SERVER)"
+                                   : "";
+    const std::string training = marks ? " AND NOT EXISTS (SELECT 1 FROM RecordHeld h WHERE h.KIND=1"
+                                         " AND h.RECORDID=t.TRAININGID AND h.SERVER=s.SERVER)"
+                                       : "";
+    const std::string sql =
+        "SELECT SERVER, n FROM (SELECT s.SERVER, sum("
+        "(SELECT count(*) FROM Test t WHERE t.SESSIONID=s.SESSIONID AND t.ACCOUNTID=s.ACCOUNTID" + test + ") +"
+        " (SELECT count(*) FROM Training t WHERE t.SESSIONID=s.SESSIONID AND t.ACCOUNTID=s.ACCOUNTID" + training + "))"
+        " AS n FROM Session s WHERE s.ACCOUNTID=?1 AND s.CENTRAL=1 AND s.SERVER<>?2 GROUP BY s.SERVER)"
+        " WHERE n > 0 ORDER BY SERVER;";
+    Statement st(db_, sql.c_str());
     if (st.prepared() != SQLITE_OK) return failSqlite(st.prepared());
     st.bindText(1, accountId);
     st.bindRaw(2, server);

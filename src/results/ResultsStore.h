@@ -26,6 +26,9 @@
 //   RecordKey(KIND 0 test / 1 training, RECORDID, UID)    the key that names a
 //        record alike in every copy, so copying between the local database
 //        and the central server never stores a record twice.
+//   RecordHeld(KIND, RECORDID, SERVER)   a record of a central session that
+//        its server (SERVER, its identity) was seen to hold: sent there,
+//        copied from there or found there by a Synchronize.
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -109,9 +112,14 @@ public:
     int MoveRecords(const std::vector<StoredRecord>& records, int32_t sessionId);
     // The same with a session for each record (`sessionIds`, as many), in one transaction.
     int MoveRecords(const std::vector<StoredRecord>& records, const std::vector<int32_t>& sessionIds);
+    // Notes that the central server `server` (its identity) holds these
+    // records (by kind and key): one sent there, copied from there, or
+    // found there.
+    int MarkHeld(const std::string& server, const std::vector<StoredRecord>& records);
     // How many records the account holds here in copies of sessions of
     // central servers other than `server`, by the identity of each ("" for
-    // copies kept before the servers were told apart).
+    // copies kept before the servers were told apart), leaving out those
+    // that their server was seen to hold (MarkHeld).
     int CountRecordsOfOtherServers(const std::string& accountId, const std::string& server,
                                    std::vector<std::pair<std::string, int>>& out);
     int ListTaskDefinitions(std::vector<TaskDefinition>& out);

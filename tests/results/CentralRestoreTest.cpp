@@ -170,8 +170,10 @@ TEST_F(CentralRestore, RecordsOfASessionTheBackupLostGoBackUnderTheListenersSess
 // Dee's session of a trial server waits on this computer, with the record
 // that server has not got yet, when the clinic moves to its own server:
 // Synchronize with the new server sends it nothing of the trial server's,
-// and says how many records wait and for which server; back on the trial
-// server, the record goes there.
+// and says how many records wait and for which server: only the one that the
+// trial server was not seen to hold, not those sent there at the end of a
+// run or copied from there. Back on the trial server, the record goes there,
+// and nothing is said to wait for the clinic's server, which took its run.
 TEST_F(CentralRestore, ACopyOfAnotherServersSessionWaitsForItAndSynchronizeSaysHowManyAndForWhichServer) {
     pvtest::PgCluster trial;
     ASSERT_TRUE(trial.running());
@@ -183,16 +185,26 @@ TEST_F(CentralRestore, ACopyOfAnotherServersSessionWaitsForItAndSynchronizeSaysH
     Computer pc(trial.port());
     ASSERT_TRUE(pc.logIn("dee", "pw", "Monday")) << pc.error;
     ASSERT_EQ(pc.finishRun(60.0, 3), 1);
+    // A run of Dee's that another computer brought to the trial server, copied here.
+    const std::vector<std::string> other =
+        asListener(trial, "dee", "INSERT INTO pravolin.test(uid, sessionid, taskid, matrix, correct, time) VALUES "
+                                 "('elsewhere', " + std::to_string(pc.doc->CurrentSessionId) +
+                                     ", 701, '3 1 0 3', 62, 120);");
+    ASSERT_TRUE(other.empty()) << other[0];
+    ASSERT_EQ(synchronize(pc),
+              std::vector<std::string>{"The data have been successfully synchronized between the Central Server and "
+                                       "the Local PC!\nno records sent to the central server, 1 record copied from "
+                                       "it to this computer."});
     pc.keepLocally("dee", pc.doc->CurrentSessionId, 65.0f);
 
     pvtest::pointAtServer(*pc.folder, cluster->port(), 3);
     ASSERT_TRUE(pc.logIn("dee", "pw", "Monday")) << pc.error;
     ASSERT_EQ(pc.finishRun(80.0, 4), 1);
-    const std::string waiting = "\n\nThis computer still holds 2 records of this account in sessions of another "
+    const std::string waiting = "\n\nThis computer still holds 1 record of this account in sessions of another "
                                 "central server, the one whose identity is " +
                                 trialIdentity[0] +
-                                ". They are not sent to this server: they wait here for their own and go to it at a "
-                                "Synchronize with it.";
+                                ", which is not known to be on that server. It is not sent to this server: it "
+                                "waits here for its own and goes to it at a Synchronize with it.";
     for (int round = 0; round < 2; ++round) EXPECT_EQ(synchronize(pc), std::vector<std::string>{Same + waiting});
     EXPECT_EQ(asListener(*cluster, "dee", "SELECT correct FROM pravolin.test ORDER BY id;"),
               std::vector<std::string>{"80"});
@@ -202,13 +214,19 @@ TEST_F(CentralRestore, ACopyOfAnotherServersSessionWaitsForItAndSynchronizeSaysH
     EXPECT_EQ(synchronize(pc),
               std::vector<std::string>{"The data have been successfully synchronized between the Central Server and "
                                        "the Local PC!\n1 record sent to the central server, no records copied from "
-                                       "it to this computer.\n\nThis computer still holds 1 record of this account in "
-                                       "sessions of another central server, the one whose identity is " +
-                                       asListener(*cluster, "dee", "SELECT serverid FROM pravolin.server;")[0] +
-                                       ". They are not sent to this server: they wait here for their own and go to "
-                                       "it at a Synchronize with it."});
+                                       "it to this computer."});
     EXPECT_EQ(asListener(trial, "dee", "SELECT correct FROM pravolin.test ORDER BY id;"),
-              (std::vector<std::string>{"60", "65"}));
+              (std::vector<std::string>{"60", "62", "65"}));
+    // A record made here since waits for the trial server again.
+    pc.keepLocally("dee", pc.doc->CurrentSessionId, 66.0f);
+    pvtest::pointAtServer(*pc.folder, cluster->port(), 3);
+    ASSERT_TRUE(pc.logIn("dee", "pw", "Monday")) << pc.error;
+    const std::vector<std::string> told = synchronize(pc);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("This computer still holds 1 record of this account in sessions of another central "
+                           "server, the one whose identity is " + trialIdentity[0] + ", which is not known"),
+              std::string::npos)
+        << told[0];
 }
 
 // Synchronize does its work on this computer's database off the window's
