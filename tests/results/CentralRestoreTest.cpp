@@ -6,15 +6,21 @@
 #include <gtest/gtest.h>
 
 #include <libpq-fe.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QTimer>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/MessageSink.h"
 #include "results/AccountDesk.h"
+#include "results/DataMirror.h"
 #include "support/CentralComputer.h"
 #include "support/CentralLogIn.h"
 #include "support/LocalServerSettings.h"
@@ -255,6 +261,87 @@ TEST_F(CentralRestore, TheWindowAnswersWhileSynchronizeWaitsForThisComputersData
     sqlite3_close(db);
     EXPECT_TRUE(answered) << "the window's thread stood still while Synchronize waited for the database";
     EXPECT_EQ(told, std::vector<std::string>{Same});
+}
+
+// A Synchronize that refiles 200 sessions a restore lost, each with a run of
+// its own, killed (SIGKILL) once the server has made the sessions anew, or
+// once it has taken some of the runs: the next Synchronize brings every run
+// to the server once, under its session of the right name, and this computer
+// still holds each once, filed under that session.
+TEST_F(CentralRestore, AKillDuringTheRefilingLosesNothing) {
+    struct Case {
+        const char* account;
+        const char* killWhen;  // what the server holds when the killing begins (a count of it above 0)
+    };
+    for (const Case& c :
+         {Case{"kim1", "SELECT count(*) FROM pravolin.session WHERE accountid = 'kim1' AND name LIKE 'Day %'"},
+          Case{"kim2", "SELECT count(*) FROM pravolin.test WHERE accountid = 'kim2' AND uid LIKE 'kim2-%'"}}) {
+        SCOPED_TRACE(c.account);
+        const std::string kim = c.account;
+        const int lost = 200;
+        ASSERT_TRUE(cluster->addListener(kim, "K", "Kim", "pw"));
+        ASSERT_EQ(cluster->superExec("INSERT INTO pravolin.session(accountid, name) SELECT $1, 'Day ' || n"
+                                     " FROM generate_series(1, " + std::to_string(lost) + ") n;",
+                                     {kim}),
+                  "");
+        ASSERT_EQ(cluster->superExec("INSERT INTO pravolin.test(uid, accountid, sessionid, taskid, matrix, correct,"
+                                     " time) SELECT $1 || '-' || name, $1, sessionid, 701, '1 0 0 1',"
+                                     " substr(name, 5)::real, 2 FROM pravolin.session WHERE accountid = $1;",
+                                     {kim}),
+                  "");
+        Computer pc(cluster->port());
+        ASSERT_TRUE(pc.logIn(kim, "pw", "Day 1")) << pc.error;
+        MirrorCounts counts;
+        std::string error;
+        ASSERT_TRUE(CDataMirror::Mirror(kim, counts, error)) << error;
+        ASSERT_EQ(counts.received, lost);
+        // The restore: the sessions and their runs are gone from the server.
+        for (const char* sql : {"DELETE FROM pravolin.test WHERE accountid = $1;",
+                                "DELETE FROM pravolin.session WHERE accountid = $1;",
+                                "INSERT INTO pravolin.session(accountid, name) VALUES ($1, 'Later');"})
+            ASSERT_EQ(cluster->superExec(sql, {kim}), "") << sql;
+        ASSERT_TRUE(pc.logIn(kim, "pw", "Later")) << pc.error;
+
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            MirrorCounts refiled;
+            std::string why;
+            CDataMirror::Mirror(kim, refiled, why);
+            ::_exit(0);
+        }
+        bool killed = false;
+        for (int i = 0; i < 6000 && !killed; ++i) {
+            int status = 0;
+            if (::waitpid(child, &status, WNOHANG) == child) break;  // done before it could be killed
+            const std::vector<std::string> n = asListener(*cluster, kim, c.killWhen);
+            if (n.size() == 1 && n[0] != "0") killed = ::kill(child, SIGKILL) == 0;
+            else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (killed) ::waitpid(child, nullptr, 0);
+        EXPECT_TRUE(killed) << "the Synchronize ended before the server held anything of it";
+
+        ASSERT_TRUE(pc.logIn(kim, "pw", "Later")) << pc.error;
+        counts = MirrorCounts{};
+        EXPECT_TRUE(CDataMirror::Mirror(kim, counts, error)) << error;
+        // Each run once on the server, in its session of the right name.
+        EXPECT_EQ(asListener(*cluster, kim,
+                             "SELECT count(*) || ' ' || count(DISTINCT t.uid) || ' ' || count(DISTINCT s.name) || ' ' ||"
+                             " sum((s.name = 'Day ' || t.correct)::int) FROM pravolin.test t JOIN pravolin.session s"
+                             " USING (sessionid);"),
+                  std::vector<std::string>{"200 200 200 200"});
+        EXPECT_EQ(asListener(*cluster, kim, "SELECT count(*) FROM pravolin.session WHERE name LIKE 'Day %';"),
+                  std::vector<std::string>{"200"});
+        // Each once here, under the server's session of its name.
+        EXPECT_EQ(pc.localColumn("SELECT count(*) || ' ' || sum(s.CENTRALID = s.SESSIONID AND s.NAME = 'Day ' ||"
+                                 " CAST(CAST(t.PCTCORRECT AS INTEGER) AS TEXT)) FROM Test t JOIN Session s"
+                                 " ON s.SESSIONID = t.SESSIONID WHERE t.ACCOUNTID = '" + kim + "';"),
+                  std::vector<std::string>{"200 200"});
+        counts = MirrorCounts{};
+        EXPECT_TRUE(CDataMirror::Mirror(kim, counts, error)) << error;
+        EXPECT_EQ(counts.sent + counts.received, 0);
+        EXPECT_TRUE(counts.rehomed.empty());
+    }
 }
 
 }  // namespace
