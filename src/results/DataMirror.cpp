@@ -392,11 +392,9 @@ bool CDataMirror::Mirror(const std::string& accountId, MirrorCounts& counts, std
             if (!store.StoreTaskDefinition(t.taskId, t.testFlag, t.title, t.category)) return false;
         }
         std::vector<StoredRecord> received;
-        for (const StoredRecord* r : toReceive) {
-            if (!store.InsertStoredRecord(*r)) return false;
-            ++counts.received;
-            received.push_back(*r);
-        }
+        for (const StoredRecord* r : toReceive) received.push_back(*r);
+        if (!store.InsertStoredRecords(received)) return false;
+        counts.received = static_cast<int>(received.size());
         return store.MarkHeld(server->Identity(), received) != 0;
     });
     if (!stored) {

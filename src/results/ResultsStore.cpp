@@ -285,28 +285,32 @@ int CResultsStore::insertRecord(StoredRecord& s) {
     if (s.uid.empty()) s.uid = pv::newRecordUid();
     int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return failSqlite(rc);
-    auto rollback = [this](int code) {
-        const bool r = failSqlite(code);
-        sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
-        return r;
-    };
+    rc = insertOne(s);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT;", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) return 1;
+    failSqlite(rc);
+    sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
+    return 0;
+}
+
+// One record and its key, in the open transaction; a key here already stores nothing.
+int CResultsStore::insertOne(const StoredRecord& s) {
+    const bool test = s.kind == StoredRecord::Test;
+    int rc;
     {
         // A copy of a record already here (by its key) is not stored twice.
         Statement st(db_, "SELECT 1 FROM RecordKey WHERE UID=?1;");
-        if (st.prepared() != SQLITE_OK) return rollback(st.prepared());
+        if (st.prepared() != SQLITE_OK) return st.prepared();
         st.bindRaw(1, s.uid);
         rc = st.step();
-        if (rc == SQLITE_ROW) {
-            sqlite3_exec(db_, "COMMIT;", nullptr, nullptr, nullptr);
-            return 1;
-        }
-        if (rc != SQLITE_DONE) return rollback(rc);
+        if (rc == SQLITE_ROW) return SQLITE_OK;
+        if (rc != SQLITE_DONE) return rc;
     }
     const ResultRecord& r = s.record;
     if (test) {
         Statement st(db_, "INSERT INTO Test(ACCOUNTID, SESSIONID, TASKID, MATRIX, TYPE, PCTCORRECT, TIME, MODULE,"
                           " PROGRAM, SNR, STDEV, DATE, Notes) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13);");
-        if (st.prepared() != SQLITE_OK) return rollback(st.prepared());
+        if (st.prepared() != SQLITE_OK) return st.prepared();
         st.bindText(1, s.accountId);
         st.bind(2, static_cast<long long>(r.SessionId));
         st.bind(3, static_cast<long long>(r.TaskId));
@@ -324,7 +328,7 @@ int CResultsStore::insertRecord(StoredRecord& s) {
     } else {
         Statement st(db_, "INSERT INTO Training(ACCOUNTID, SESSIONID, TASKID, LEVEL, PCTCORRECT, TIME, MODULE, DATE)"
                           " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8);");
-        if (st.prepared() != SQLITE_OK) return rollback(st.prepared());
+        if (st.prepared() != SQLITE_OK) return st.prepared();
         st.bindText(1, s.accountId);
         st.bind(2, static_cast<long long>(r.SessionId));
         st.bind(3, static_cast<long long>(r.TaskId));
@@ -335,20 +339,38 @@ int CResultsStore::insertRecord(StoredRecord& s) {
         st.bind(8, storedDate(r.Date));
         rc = st.step();
     }
-    if (rc != SQLITE_DONE) return rollback(rc);
+    if (rc != SQLITE_DONE) return rc;
     const long long id = sqlite3_last_insert_rowid(db_);
-    {
-        Statement st(db_, "INSERT INTO RecordKey(KIND, RECORDID, UID) VALUES(?1, ?2, ?3);");
-        if (st.prepared() != SQLITE_OK) return rollback(st.prepared());
-        st.bind(1, static_cast<long long>(s.kind));
-        st.bind(2, id);
-        st.bindRaw(3, s.uid);
-        rc = st.step();
-        if (rc != SQLITE_DONE) return rollback(rc);
+    Statement st(db_, "INSERT INTO RecordKey(KIND, RECORDID, UID) VALUES(?1, ?2, ?3);");
+    if (st.prepared() != SQLITE_OK) return st.prepared();
+    st.bind(1, static_cast<long long>(s.kind));
+    st.bind(2, id);
+    st.bindRaw(3, s.uid);
+    rc = st.step();
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+int CResultsStore::InsertStoredRecords(const std::vector<StoredRecord>& records) {
+    if (records.empty()) return 1;
+    const bool tests = std::any_of(records.begin(), records.end(),
+                                   [](const StoredRecord& r) { return r.kind == StoredRecord::Test; });
+    if (!open(Need::Write, tests ? SchemaVersion : 1)) return 0;
+    int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return failSqlite(rc);
+    for (std::size_t i = 0; rc == SQLITE_OK && i < records.size(); ++i) {
+        if (!records[i].uid.empty()) {
+            rc = insertOne(records[i]);
+        } else {
+            StoredRecord keyed = records[i];  // a record without a key gets one
+            keyed.uid = pv::newRecordUid();
+            rc = insertOne(keyed);
+        }
     }
-    rc = sqlite3_exec(db_, "COMMIT;", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return rollback(rc);
-    return 1;
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT;", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) return 1;
+    failSqlite(rc);
+    sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
+    return 0;
 }
 
 int CResultsStore::ListCentralRecords(const std::string& accountId, const std::string& server,

@@ -107,6 +107,8 @@ public:
     // Stores a copy of a record under its key; a key already present stores
     // nothing and succeeds.
     int InsertStoredRecord(StoredRecord record);
+    // The same for a list of records with their keys, in one transaction (all or none).
+    int InsertStoredRecords(const std::vector<StoredRecord>& records);
     // Files the records (each by its kind and key, as listed: under its
     // account and session) under another session, all or none.
     int MoveRecords(const std::vector<StoredRecord>& records, int32_t sessionId);
@@ -144,6 +146,7 @@ private:
     bool createSchema();
     bool sessionOrigin();
     int insertRecord(StoredRecord& record);
+    int insertOne(const StoredRecord& record);
     int storeNew(StoredRecord& record, std::string* uid);
     // The records of a session and task that `sql` selects (?1, ?2), as XML.
     int fetchRecordsXml(const char* sql, int32_t sessionId, int32_t taskId, const std::vector<pv::XmlColumn>& columns,
