@@ -162,32 +162,32 @@ bool rehome(CCentralServer& server, const std::string& accountId, std::vector<St
     std::sort(missing.begin(), missing.end());
     missing.erase(std::unique(missing.begin(), missing.end()), missing.end());
     std::set<std::string> madeAnew;
-    std::vector<SessionInfo> made;
+    std::vector<SessionInfo> made, found;
     std::string batchError;
     if (!missing.empty() && server.CreateSessions(missing, made, batchError)) {
+        for (const SessionInfo& session : made) madeAnew.insert(session.name);
         if (made.size() < missing.size()) {
-            // Some were made meanwhile (another computer of the account's): taken as the server lists them.
+            // Some were made meanwhile (by another computer of the account's): taken as the server lists them.
             std::vector<SessionInfo> now;
             std::string why;
             if (server.Sessions(now, why))
-                for (const SessionInfo& s : now)
-                    if (!byName.count(s.name)) {
-                        serverSessions.push_back(s);
-                        byName.emplace(s.name, s.id);
-                        ownSessions.insert(s.id);
-                    }
+                for (const SessionInfo& session : now)
+                    if (!byName.count(session.name) && !madeAnew.count(session.name) &&
+                        std::binary_search(missing.begin(), missing.end(), session.name))
+                        found.push_back(session);
         }
     } else if (!missing.empty() && (!server.Answered() || PQstatus(server.Connection()) != CONNECTION_OK)) {
         lost = batchError;
     }
-    if (!made.empty()) {
-        if (!pv::runAside([&] { return accounts.PutCentralSessions(accountId, server.Identity(), made, error); }))
+    // Copies of the sessions made or found, here, before any record is filed under them.
+    found.insert(found.end(), made.begin(), made.end());
+    if (!found.empty()) {
+        if (!pv::runAside([&] { return accounts.PutCentralSessions(accountId, server.Identity(), found, error); }))
             return false;
-        for (const SessionInfo& session : made) {
+        for (const SessionInfo& session : found) {
             serverSessions.push_back(session);
             byName.emplace(session.name, session.id);
             ownSessions.insert(session.id);
-            madeAnew.insert(session.name);
         }
     }
 
