@@ -58,6 +58,7 @@
 #include "support/DemoFolder.h"
 #include "support/TestFolder.h"
 #include "support/WhenModal.h"
+#include "support/WindowInput.h"
 
 namespace fs = std::filesystem;
 using pvtest::whenModal;
@@ -1497,10 +1498,16 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadedTraining{"FileMenuWhileLoggedIn", "demo.PVS", "demo_training.PVS", false, true}),
     [](const ::testing::TestParamInfo<LoadedTraining>& info) { return std::string(info.param.name); });
 
+// An answer to the offer of the saved state: one of its buttons, or its
+// window left by Escape or by its title bar's close (through the window
+// system's queue).
+enum class Offer { Previous, New, Escape, CloseButton };
+
 struct UndecidedOffer {
     const char* name;
+    Offer atLogIn;         // the answer at the log-in; "Previous Training" is then cancelled on the prompt
     bool anotherListener;  // another listener logs in before F2
-    bool previousAtF2;     // "Previous Training" when F2 offers the state again, else "New Training"
+    Offer atF2;            // the answer when F2 offers the state again
     int promptAtF2;        // the answer to the changed-settings prompt after it, or 0: none is expected
     int runRow;            // the row the F2 run starts at; -1: no run begins
 };
@@ -1509,12 +1516,34 @@ void PrintTo(const UndecidedOffer& c, std::ostream* os) { *os << c.name; }
 
 class SavedStateLeftUndecided : public ::testing::TestWithParam<UndecidedOffer> {};
 
+// The next offer answered by `answer`, counted in `offered`: the buttons by
+// the view's stand-in, Escape and the close in the real window.
+void answerTheOffer(CPravolinView& view, Offer answer, int& offered) {
+    if (answer == Offer::Previous || answer == Offer::New) {
+        view.ContinueTrainingHook = [&offered, answer] {
+            ++offered;
+            return answer == Offer::Previous;
+        };
+        return;
+    }
+    view.ContinueTrainingHook = nullptr;
+    whenModal<CContinueTrainingDlg>([&offered, answer](CContinueTrainingDlg& dlg) {
+        ++offered;
+        if (answer == Offer::Escape)
+            pvtest::queueKey(Qt::Key_Escape, Qt::NoModifier, {}, pvtest::windowOf(&dlg));
+        else
+            pvtest::queueClose(&dlg);
+    });
+}
+
 // A listener whose saved state of the training is at level 3 logs in over
-// changed settings (F8 and OK), takes "Previous Training" and then Cancel
-// to the changed settings: nothing is loaded and nothing is chosen. F2
-// offers the state again before a run could write over it; left undecided
-// again, no run begins and the state stays as it was. "New Training" at F2,
-// or another listener logged in, lets the run begin from the task's level.
+// changed settings (F8 and OK) and leaves the offer undecided: "Previous
+// Training" and then Cancel to the changed settings, or the offer's window
+// closed by Escape or its close button. Nothing is loaded and nothing is
+// chosen. F2 offers the state again before a run could write over it; left
+// undecided again, no run begins and the state stays as it was. "New
+// Training" at F2, or another listener logged in, lets the run begin from
+// the task's level.
 TEST_P(SavedStateLeftUndecided, BeginTestOffersItAgain) {
     const UndecidedOffer& c = GetParam();
     DemoRoad demo;
@@ -1537,22 +1566,20 @@ TEST_P(SavedStateLeftUndecided, BeginTestOffersItAgain) {
     ASSERT_TRUE(d.IsModified());
 
     int offered = 0;
-    bool previous = true;
-    frame.view()->ContinueTrainingHook = [&] {
-        ++offered;
-        return previous;
-    };
-    sink->queueAnswer(pv::IdCancel);
+    answerTheOffer(*frame.view(), c.atLogIn, offered);
+    const bool prompted = c.atLogIn == Offer::Previous;
+    if (prompted) sink->queueAnswer(pv::IdCancel);
     logInAsNewUser(frame, "bob8", "Tuesday", "Jones", "Bob");
     ASSERT_EQ(pv::taskStatusFilePath(d), state);
     EXPECT_EQ(offered, 1);
-    EXPECT_EQ(sink->texts(), std::vector<std::string>{CPravolinDoc::SavedTrainingReplacesChangesPrompt});
+    EXPECT_EQ(sink->texts(), prompted ? std::vector<std::string>{CPravolinDoc::SavedTrainingReplacesChangesPrompt}
+                                      : std::vector<std::string>{});
     sink->clear();
     EXPECT_EQ(d.CurrentLevelRow, 0);
     EXPECT_TRUE(d.IsModified());
     if (c.anotherListener) logInAsNewUser(frame, "carl9", "Wednesday", "Brown", "Carl");
 
-    previous = c.previousAtF2;
+    answerTheOffer(*frame.view(), c.atF2, offered);
     if (c.promptAtF2) sink->queueAnswer(c.promptAtF2);
     pvtest::RecordingLevelDialogs levels;
     frame.view()->LevelDialogsOverride = &levels;
@@ -1590,10 +1617,16 @@ TEST_P(SavedStateLeftUndecided, BeginTestOffersItAgain) {
 
 INSTANTIATE_TEST_SUITE_P(
     Offers, SavedStateLeftUndecided,
-    ::testing::Values(UndecidedOffer{"PreviousTrainingAndNo", false, true, pv::IdNo, 2},
-                      UndecidedOffer{"CancelAgain", false, true, pv::IdCancel, -1},
-                      UndecidedOffer{"NewTraining", false, false, 0, 0},
-                      UndecidedOffer{"AnotherListenerLogsIn", true, true, 0, 0}),
+    ::testing::Values(UndecidedOffer{"PreviousTrainingAndNo", Offer::Previous, false, Offer::Previous, pv::IdNo, 2},
+                      UndecidedOffer{"CancelAgain", Offer::Previous, false, Offer::Previous, pv::IdCancel, -1},
+                      UndecidedOffer{"NewTraining", Offer::Previous, false, Offer::New, 0, 0},
+                      UndecidedOffer{"AnotherListenerLogsIn", Offer::Previous, true, Offer::Previous, 0, 0},
+                      UndecidedOffer{"EscapeThenPreviousTraining", Offer::Escape, false, Offer::Previous, pv::IdNo, 2},
+                      UndecidedOffer{"CloseButtonThenPreviousTraining", Offer::CloseButton, false, Offer::Previous,
+                                     pv::IdNo, 2},
+                      UndecidedOffer{"EscapeAgain", Offer::Escape, false, Offer::Escape, 0, -1},
+                      UndecidedOffer{"CloseButtonAgain", Offer::CloseButton, false, Offer::CloseButton, 0, -1},
+                      UndecidedOffer{"EscapeThenNewTraining", Offer::Escape, false, Offer::New, 0, 0}),
     [](const ::testing::TestParamInfo<UndecidedOffer>& info) { return std::string(info.param.name); });
 
 struct StateAnswer {
