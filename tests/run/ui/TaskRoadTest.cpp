@@ -1427,6 +1427,152 @@ INSTANTIATE_TEST_SUITE_P(Listeners, LogInAfterALevelStep,
                                            NextListener{"PreviousTraining", 1, true, 1}),
                          [](const ::testing::TestParamInfo<NextListener>& info) { return std::string(info.param.name); });
 
+// The tester changes the settings (F8 and OK) and does not save them; a
+// trainee's run then steps up a level and writes the trainee's state. The
+// changes are still the tester's to save: File > Exit asks (Cancel keeps
+// the program), and the next listener's "Previous Training" asks before it
+// replaces them.
+TEST(TaskRoad, ALevelStepLeavesTheTestersChangesToBeSaved) {
+    DemoRoad demo;
+    ASSERT_NO_FATAL_FAILURE(demo.start());
+    CMainFrame& frame = demo.frame();
+    CPravolinDoc& d = demo.doc();
+    pv::ScopedRecordingSink& sink = demo.sink;
+    ASSERT_NO_FATAL_FAILURE(demo.openQuickly(1, 0));
+    const std::string annState = pv::taskStatusFilePath(d);
+    const std::string bobState = bobsState(annState);
+    ASSERT_NO_FATAL_FAILURE(saveListenerState(demo.file("demo_training.PVS"), bobState, 2));
+    ASSERT_NO_FATAL_FAILURE(touchTheCalibration(frame));
+    ASSERT_TRUE(d.IsModified());
+    pvtest::RecordingLevelDialogs levels;
+    ASSERT_NO_FATAL_FAILURE(trainRight(frame, d, levels, true));
+    ASSERT_EQ(levels.calls, std::vector<std::string>{"welcome 2/3"});
+    EXPECT_EQ(std::get<0>(levelOf(annState)), 1);
+    EXPECT_TRUE(d.IsModified());
+
+    sink->queueAnswer(pv::IdCancel);
+    frame.action(pvcmd::AppExit)->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(sink->texts().size(), 1u);
+    EXPECT_NE(sink->texts()[0].find("default STATUS file for this TASK"), std::string::npos) << sink->texts()[0];
+    EXPECT_TRUE(frame.isVisible());
+    sink->clear();
+
+    int offered = 0;
+    frame.view()->ContinueTrainingHook = [&offered] {
+        ++offered;
+        return true;  // "Previous Training"
+    };
+    sink->queueAnswer(pv::IdNo);
+    logInAsNewUser(frame, "bob8", "Tuesday", "Jones", "Bob");
+    EXPECT_EQ(offered, 1);
+    EXPECT_EQ(sink->texts(), std::vector<std::string>{CPravolinDoc::SavedTrainingReplacesChangesPrompt});
+    sink->clear();
+    EXPECT_EQ(d.CurrentLevelRow, 2);
+    EXPECT_FALSE(d.IsModified());
+    demo.finish();
+}
+
+struct SpoiledState {
+    const char* name;
+    std::function<void(const std::string& file)> spoil;
+    const char* said;     // the head of the message of "Previous Training"
+    bool previous;        // "Previous Training", else "New Training"
+    bool keptBefore;      // a damaged state was kept aside already
+};
+
+void PrintTo(const SpoiledState& c, std::ostream* os) { *os << c.name; }
+
+class SpoiledListenerState : public ::testing::TestWithParam<SpoiledState> {};
+
+// A trainee's saved state of the training at level 3, spoiled since. The
+// training opened and "Previous Training": the message says that nothing
+// was loaded, that the training starts from the task's level and where
+// the spoiled file is kept; F2 runs from there, and the level step writes
+// a new state. After "New Training" the level step keeps the spoiled file
+// aside before it writes, and says so. A file kept aside before stays.
+TEST_P(SpoiledListenerState, IsKeptAsideAndTheTrainingStartsFromTheTasksLevel) {
+    const SpoiledState& c = GetParam();
+    DemoRoad demo;
+    const std::string state = demo.file("status/ANN7_MONDAY_MODULE100_GROUP1_CODE102_STATUS.PVS");
+    const std::string earlier = state + ".damaged";
+    ASSERT_NO_FATAL_FAILURE(demo.start([&] {
+        saveListenerState(demo.file("demo_training.PVS"), state, 2);
+        c.spoil(state);
+        if (c.keptBefore) std::ofstream(earlier) << "kept before";
+    }));
+    const std::string kept = c.keptBefore ? state + ".damaged-2" : earlier;
+    const std::string spoiled = pvtest::readFile(state);
+    CMainFrame& frame = demo.frame();
+    CPravolinDoc& d = demo.doc();
+    pv::ScopedRecordingSink& sink = demo.sink;
+    int offered = 0;
+    frame.view()->ContinueTrainingHook = [&] {
+        ++offered;
+        return c.previous;
+    };
+    ASSERT_NO_FATAL_FAILURE(demo.openQuickly(1, 0));
+    EXPECT_EQ(offered, 1);
+    ASSERT_EQ(pv::taskStatusFilePath(d), state);
+    if (c.previous) {
+        ASSERT_EQ(sink->texts().size(), 1u) << ::testing::PrintToString(sink->texts());
+        const std::string told = sink->texts()[0];
+        EXPECT_EQ(told.find(pv::format(c.said, state.c_str())), 0u) << told;
+        const std::string tail = "\n\nThe training starts from the task's level (Level 1). The damaged state is kept as " +
+                                 kept + ".";
+        EXPECT_TRUE(told.size() > tail.size() && told.compare(told.size() - tail.size(), tail.size(), tail) == 0)
+            << told;
+        sink->clear();
+        EXPECT_FALSE(fs::exists(state));
+        EXPECT_EQ(pvtest::readFile(kept), spoiled);
+    } else {
+        EXPECT_EQ(sink->texts(), std::vector<std::string>{});
+        EXPECT_EQ(pvtest::readFile(state), spoiled);
+    }
+    EXPECT_EQ(d.CurrentLevelRow, 0);
+
+    pvtest::RecordingLevelDialogs levels;
+    ASSERT_NO_FATAL_FAILURE(trainRight(frame, d, levels, true));
+    EXPECT_EQ(levels.calls, std::vector<std::string>{"welcome 2/3"});
+    std::vector<std::string> told;
+    if (!c.previous)
+        told.push_back("The saved training state " + state + " was incomplete or damaged. It is kept as " + kept +
+                       ", and the new training state is saved in its place.");
+    EXPECT_EQ(sink->texts(), told);
+    sink->clear();
+    EXPECT_EQ(std::get<0>(levelOf(state)), 1);
+    EXPECT_EQ(pvtest::readFile(kept), spoiled);
+    if (c.keptBefore) {
+        EXPECT_EQ(pvtest::readFile(earlier), "kept before");
+    }
+    demo.finish();
+}
+
+void truncateToHalf(const std::string& file) {
+    const std::string bytes = pvtest::readFile(file);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() / 2);
+}
+
+void garbleTheNoise(const std::string& file) {
+    CPravolinDoc writer;
+    writer.RelocateConfigOnLoad = 1;
+    ASSERT_TRUE(writer.LoadStatusFile(file));
+    writer.PageNoise.NoiseSnrDb = std::numeric_limits<double>::infinity();
+    ASSERT_TRUE(writer.SaveStatusFile(file));
+}
+
+const char* const IncompleteHead = "Sorry! The status file %s is incomplete or damaged. Nothing was loaded.";
+const char* const OutOfRangeHead = "Sorry! The status file %s holds a value out of range (";
+
+INSTANTIATE_TEST_SUITE_P(
+    Spoiled, SpoiledListenerState,
+    ::testing::Values(SpoiledState{"Truncated", truncateToHalf, IncompleteHead, true, false},
+                      SpoiledState{"OutOfRange", garbleTheNoise, OutOfRangeHead, true, false},
+                      SpoiledState{"TruncatedAgain", truncateToHalf, IncompleteHead, true, true},
+                      SpoiledState{"TruncatedNewTraining", truncateToHalf, IncompleteHead, false, false},
+                      SpoiledState{"TruncatedAgainNewTraining", truncateToHalf, IncompleteHead, false, true}),
+    [](const ::testing::TestParamInfo<SpoiledState>& info) { return std::string(info.param.name); });
+
 struct LoadedTraining {
     const char* name;
     const char* startFile;  // named on the command line
