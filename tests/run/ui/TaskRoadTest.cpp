@@ -1094,12 +1094,22 @@ INSTANTIATE_TEST_SUITE_P(
                 "out of range"}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
+struct MovedStateRoad {
+    const char* name;
+    bool fileMenu;  // File > "Load Status File (.PVS)" names the state, else the training opened offers it
+};
+
+void PrintTo(const MovedStateRoad& r, std::ostream* os) { *os << r.name; }
+
+class AListenersStateFromAMovedFolder : public ::testing::TestWithParam<MovedStateRoad> {};
+
 // The training's saved state of a trainee, written in a program folder that
 // was moved since (the clinic's new computer): it names the configuration by
-// the old folder's path. "Previous Training" takes the listener's level with
-// this folder's configuration, without a word, and the run's response list
-// and level step name that configuration.
-TEST(TaskRoad, AListenersStateFromAMovedFolderTakesThisFoldersConfiguration) {
+// the old folder's path. "Previous Training", or the state loaded from the
+// File menu, takes the listener's level with this folder's configuration,
+// without a word, and the run's response list and level step name that
+// configuration.
+TEST_P(AListenersStateFromAMovedFolder, TakesThisFoldersConfiguration) {
     DemoRoad demo;
     const std::string state = "status/ANN7_MONDAY_MODULE100_GROUP1_CODE102_STATUS.PVS";
     const std::string oldFolder = demo.folder.file("Moved Away/Pravolin");
@@ -1108,15 +1118,24 @@ TEST(TaskRoad, AListenersStateFromAMovedFolderTakesThisFoldersConfiguration) {
     }));
     CMainFrame& frame = demo.frame();
     CPravolinDoc& d = demo.doc();
-    demo.road().pressGroup(1);
-    bool offered = false;
-    takePreviousTraining(&offered);
-    demo.road().openTask(0);
-    ASSERT_TRUE(offered);
-    ASSERT_EQ(pv::taskStatusFilePath(d), demo.file(state));
+    if (GetParam().fileMenu) {
+        pvtest::whenModal<QFileDialog>([&](QFileDialog& dlg) {
+            dlg.selectFile(QString::fromStdString(demo.file(state)));
+            QMetaObject::invokeMethod(&dlg, "accept", Qt::QueuedConnection);
+        });
+        frame.action(pvcmd::FileOpen)->trigger();
+        QApplication::processEvents();
+    } else {
+        demo.road().pressGroup(1);
+        bool offered = false;
+        takePreviousTraining(&offered);
+        demo.road().openTask(0);
+        ASSERT_TRUE(offered);
+        ASSERT_EQ(pv::taskStatusFilePath(d), demo.file(state));
+    }
     EXPECT_EQ(d.SubjectConfigDlg.ConfigFile, demo.file("demo.PV"));
-    EXPECT_EQ(d.ProjectLoaded, 1);
-    EXPECT_EQ(d.ProjectTitle, "Consonant Training");
+    ASSERT_EQ(d.ProjectLoaded, 1);
+    ASSERT_EQ(d.ProjectTitle, "Consonant Training");
     EXPECT_EQ(d.CurrentLevelRow, 1);
 
     quicken(d);
@@ -1129,11 +1148,15 @@ TEST(TaskRoad, AListenersStateFromAMovedFolderTakesThisFoldersConfiguration) {
     EXPECT_NE(lists[0].find("\r\nConfiguration: " + demo.file("demo.PV") + "\r\n"), std::string::npos) << lists[0];
     CPravolinDoc stored;
     stored.RelocateConfigOnLoad = 0;
-    ASSERT_TRUE(stored.LoadStatusFile(demo.file(state)));
+    ASSERT_TRUE(stored.LoadStatusFile(pv::taskStatusFilePath(d)));
     EXPECT_EQ(stored.SubjectConfigDlg.ConfigFile, demo.file("demo.PV"));
     EXPECT_EQ(stored.CurrentLevelRow, 2);
     demo.finish();
 }
+
+INSTANTIATE_TEST_SUITE_P(Roads, AListenersStateFromAMovedFolder,
+                         ::testing::Values(MovedStateRoad{"TaskOpened", false}, MovedStateRoad{"FileMenu", true}),
+                         [](const ::testing::TestParamInfo<MovedStateRoad>& info) { return std::string(info.param.name); });
 
 // A trainee continues on a computer recalibrated since the last level
 // change: "Previous Training" brings back the level, while the sound level,
