@@ -190,6 +190,13 @@ void CPravolinApp::rememberFile(const std::string& path)
 bool CPravolinApp::openStatusFile(const std::string& path)
 {
     const std::string resolved = pv::path::resolve(path);
+    // The files of the program folder's "status" folder are the program's
+    // own (listeners' saved states, the close prompt's default files): they
+    // name the configuration of the folder they were written in, which may
+    // have been moved or copied since. They take this folder's, as a saved
+    // state does when it is offered.
+    if (pv::path::folderOf(resolved) == pv::path::resolve(pv::path::join(pv::path::programFolder(), "status")))
+        doc_->RelocateConfigOnLoad = 1;
     if (!doc_->LoadStatusFile(resolved))
         return false;
     doc_->NameTaskOfStatusFile(resolved);

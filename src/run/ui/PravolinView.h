@@ -39,7 +39,7 @@ class QPageLayout;
 namespace pv { struct PrintOutcome; }
 namespace pv { class UpdateChecker; }
 class QWheelEvent;
-namespace pv { class LevelDialogs; }  // end of run: run/EndOfRun.h
+namespace pv { class LevelDialogs; enum class TrainingChoice; }  // end of run: run/EndOfRun.h
 
 class CPravolinView : public QWidget {
     Q_OBJECT
@@ -644,12 +644,13 @@ private:
     const CTaskGroup* currentGroup() const;
     void ShowTaskButtons(bool shown);
     void paintTaskScreen(QPainter& p);
-    bool ContinueTrainingChooser();
+    pv::TrainingChoice ContinueTrainingChooser();
     // The saved training state of the open task and the listener signed in,
     // when there is one: "Previous Training" loads it over the settings in
     // force (their changes asked about first, for the default status file
     // of task `previousTask` of group `previousGroup`). True when loaded.
-    // Cancel to that question leaves the offer undecided for the state.
+    // Cancel to that question, or the offer's window closed without an
+    // answer, leaves the offer undecided for the state.
     bool OfferSavedTraining(int previousGroup, int previousTask);
     // Before a run: a state whose offer was left undecided, and which the
     // run's level step would write, is offered again. False when it is
