@@ -74,7 +74,7 @@ ProgramPreviewDialog::ProgramPreviewDialog(const QPageLayout& layout, const Draw
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     resize(760, 900);
     // The whole width of the page in view at first.
-    setZoom(double(720) / qMax(1, page_.width()));
+    setZoom(double(700) / qMax(1, page_.width()));
 }
 
 void ProgramPreviewDialog::setZoom(double zoom)

@@ -134,6 +134,8 @@ void ProgramPrintDialog::reject()
     QDialog::reject();
 }
 
+std::string ProgramPrintDialog::trouble() const { return failed_ ? troubleOf(found_.asked).toStdString() : std::string(); }
+
 std::string ProgramPrintDialog::printer() const
 {
     const int i = printers_->currentIndex();

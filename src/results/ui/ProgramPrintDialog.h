@@ -44,6 +44,8 @@ public:
     // printer listed).
     const ServicePrinters& found() const { return found_; }
     const PrintOutcome& asked() const { return found_.asked; }
+    // Why the printers could not be listed, in a sentence (empty: they were).
+    std::string trouble() const;
 
     // The choice (once accepted).
     std::string printer() const;

@@ -254,8 +254,8 @@ void CPravolinView::OnPrint()
     if (dlg.exec() != QDialog::Accepted) {
         // The service could not be asked for its printers, or has none.
         if (dlg.failed())
-            offerPdf(notPrinted(dlg.asked()) + ".", "The page was not printed.", [&] { return PrintPageAsPdf(report); },
-                     name);
+            offerPdf(dlg.asked().result == R::Refused ? dlg.trouble() : notPrinted(dlg.asked()) + ".",
+                     "The page was not printed.", [&] { return PrintPageAsPdf(report); }, name);
         return;
     }
     // The page, made by the program's PDF writer on the printer's paper, goes

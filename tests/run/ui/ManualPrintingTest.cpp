@@ -163,7 +163,7 @@ struct Clinic {
     int connectionsAtPreview = -1;  // the relay's connections when the preview was up
     bool sawAsking = false;         // the dialog said it was asking
     bool listed = false;            // the dialog listed the printers
-    QString offeredFirst;           // the printer it picked first
+    std::string offeredFirst;       // the printer it picked first
     qint64 shownAfter = -1, clickedAt = -1, goneAfterClick = -1;
 
     QElapsedTimer clock;
@@ -194,13 +194,12 @@ struct Clinic {
             auto* status = w->findChild<QLabel*>("status");
             if (status && status->text().startsWith("Asking the print service")) sawAsking = true;
             if (act == Act::Cancel) {
-                if (!sawAsking) return;
-                click(buttonOf(w, "Cancel"));
+                click(buttonOf(w, "Cancel"));  // at once
                 return;
             }
             if (!printers->isEnabled() || printers->findText(printer) < 0) return;
             listed = true;
-            offeredFirst = printers->currentText();
+            offeredFirst = printers->currentText().toStdString();
             printers->setCurrentIndex(printers->findText(printer));
             if (auto* spin = w->findChild<QSpinBox*>("copies")) spin->setValue(copies);
             click(buttonOf(w, "Print"));
