@@ -27,9 +27,10 @@ QString troubleOf(const PrintOutcome& o)
     case R::NoPrinter: return "No printer is installed.";
     case R::Refused:
         return QString("The print service did not list its printers: %1").arg(QString::fromStdString(o.reason));
+    case R::Printed: return QString();
     default: break;
     }
-    return QString();
+    return "The print service could not be asked for its printers.";
 }
 
 }  // namespace

@@ -242,6 +242,7 @@ class ManualPrintingOnALateService : public ManualPrinting, public ::testing::Wi
 TEST_P(ManualPrintingOnALateService, TheWindowNeverWaitsAndThePageIsOneJobAsChosen) {
     const LateService c = GetParam();
     relay->delayAnswers(c.lateMs, c.lateMs);
+    relay->delayJobAnswer(c.lateMs);
     Clinic clinic(*relay);
     clinic.previewPrints = c.way == Way::PreviewsPrint;
     StandStill still;
