@@ -151,9 +151,9 @@ protected:
 };
 
 // Works the print dialog or the preview that comes up, as the clinic does,
-// with clicks through the window system's queue: in the preview Print (or
-// Close); in the print dialog, once it lists the printers, `printer` and
-// `copies`, then Print (or Cancel at once, while it asks).
+// with clicks and keys through the window system's queue: in the preview
+// Print (or Close); in the print dialog `copies` typed at once, then, once it
+// lists the printers, `printer` and Print (or Cancel at once, while it asks).
 struct Clinic {
     enum class Act { Print, Cancel };
     Act act = Act::Print;
@@ -162,6 +162,8 @@ struct Clinic {
     int copies = 2;
     int connectionsAtPreview = -1;  // the relay's connections when the preview was up
     bool sawAsking = false;         // the dialog said it was asking
+    bool typed = false;             // the copies were typed
+    bool typedWhileAsking = false;  // and showed while the dialog was still asking
     bool listed = false;            // the dialog listed the printers
     std::string offeredFirst;       // the printer it picked first
     qint64 shownAfter = -1, clickedAt = -1, goneAfterClick = -1;
@@ -192,16 +194,27 @@ struct Clinic {
             }
             if (clickedAt >= 0) return;
             auto* status = w->findChild<QLabel*>("status");
-            if (status && status->text().startsWith("Asking the print service")) sawAsking = true;
+            const bool asking = status && status->text().startsWith("Asking the print service");
+            sawAsking = sawAsking || asking;
             if (act == Act::Cancel) {
                 click(buttonOf(w, "Cancel"));  // at once
                 return;
             }
+            // The copies typed at once, through the window system's queue.
+            auto* spin = w->findChild<QSpinBox*>("copies");
+            if (spin && !typed) {
+                typed = true;
+                pvtest::queueClick(spin);
+                for (const Qt::Key key : {Qt::Key_End, Qt::Key_Backspace})
+                    pvtest::queueKey(key, Qt::NoModifier, {}, pvtest::windowOf(w));
+                pvtest::queueKey(Qt::Key_0 + copies, Qt::NoModifier, QString::number(copies), pvtest::windowOf(w));
+                return;
+            }
+            if (asking && spin && spin->value() == copies) typedWhileAsking = true;
             if (!printers->isEnabled() || printers->findText(printer) < 0) return;
             listed = true;
             offeredFirst = printers->currentText().toStdString();
             printers->setCurrentIndex(printers->findText(printer));
-            if (auto* spin = w->findChild<QSpinBox*>("copies")) spin->setValue(copies);
             click(buttonOf(w, "Print"));
         } else if (w != preview) {
             preview = w;
@@ -266,6 +279,7 @@ TEST_P(ManualPrintingOnALateService, TheWindowNeverWaitsAndThePageIsOneJobAsChos
     }
     EXPECT_LT(clinic.shownAfter, 1000);
     EXPECT_TRUE(clinic.sawAsking);
+    EXPECT_TRUE(clinic.typedWhileAsking);  // the dialog answers its keys while it asks
     ASSERT_TRUE(clinic.listed);
     EXPECT_EQ(clinic.offeredFirst, "PageA");  // the default
     EXPECT_FALSE(cups.printed("PageB").empty()) << cups.log();
