@@ -3,8 +3,6 @@
 #include <QAbstractEventDispatcher>
 #include <QFileDialog>
 #include <QGuiApplication>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -18,7 +16,6 @@
 #include "document/ui/AboutDlg.h"
 #include "frame/ui/MainFrame.h"
 #include "results/ServerOpening.h"
-#include "results/ui/ProgramPrinter.h"
 #include "run/ui/PravolinView.h"
 #include "platform/CNumbers.h"
 #include "platform/MessageSink.h"
@@ -282,13 +279,10 @@ bool CPravolinApp::OnFileSaveAs()
     return saveStatusFile(path);
 }
 
-QPrinter& CPravolinApp::printer() { return pv::programPrinter(); }
-
 void CPravolinApp::OnFilePrintSetup()
 {
-    QPrintDialog dlg(&printer(), frame_.get());
-    dlg.setWindowTitle("Print Setup");
-    dlg.exec();
+    // The program's own print dialog: Qt's asks the print service on this thread.
+    if (frame_->view()) frame_->view()->OnPrintSetup();
 }
 
 void CPravolinApp::OnOpenRecentFile(int index)

@@ -32,9 +32,8 @@ class QAction;
 class QMenu;
 class QPainter;
 class CTaskbarNotifier;
-class QPrinter;
 class QPagedPaintDevice;
-class QPrintPreviewDialog;
+namespace pv { class ProgramPreviewDialog; }
 class QPageLayout;
 namespace pv { struct PrintOutcome; }
 namespace pv { class UpdateChecker; }
@@ -488,6 +487,8 @@ public:
     // page as a PDF file when it does not.
     void OnPrint();
     void OnPrintPreview();
+    // Print Setup: the printer Print's dialog picks first.
+    void OnPrintSetup();
     // Follows a page handed to the print service (results/PrintJobWatcher.h);
     // a page the printer then fails is said and written to `path`.
     void WatchPrintJob(const pv::PrintOutcome& sent, const std::string& pdf, const std::string& path,
@@ -504,7 +505,7 @@ public:
     void RegisterPrintCommands(pv::CommandTable& table);
     static constexpr int PrintId = 57607, PrintDirectId = 57608, PrintPreviewId = 57609;
     // Stands in for the modal preview window in tests: gets the dialog before it is shown.
-    std::function<void(QPrintPreviewDialog&)> PrintPreviewOverride;
+    std::function<void(pv::ProgramPreviewDialog&)> PrintPreviewOverride;
     // The place of each frame picture and the texts of the page printed last.
     std::vector<QRect> LastPrintedPictures;
     std::vector<pv::DrawnText> LastPrintedTexts;
