@@ -134,6 +134,11 @@ CREATE TABLE IF NOT EXISTS pravolin.training (
 
 CREATE INDEX IF NOT EXISTS test_by_session ON pravolin.test (sessionid, taskid);
 CREATE INDEX IF NOT EXISTS training_by_session ON pravolin.training (sessionid, taskid);
+-- Every row policy reads through an index (a listener's sessions by account,
+-- its records by account and key), so that a listener's work costs the same
+-- beside the sessions and records of a great many other listeners as beside
+-- none. A server set up by an earlier version gets them here too.
+CREATE INDEX IF NOT EXISTS session_by_account ON pravolin.session (accountid, sessionid);
 
 -- A server set up by an earlier version is brought up to date here; rows are
 -- kept as they are.
@@ -338,16 +343,19 @@ CREATE POLICY own_account ON pravolin.account FOR SELECT TO pravolin_listener
 DROP POLICY IF EXISTS own_sessions ON pravolin.session;
 CREATE POLICY own_sessions ON pravolin.session FOR ALL TO pravolin_listener
     USING (accountid = current_user) WITH CHECK (accountid = current_user);
+-- A new row's session is looked up by its key: the check reads one row, however
+-- many sessions the other listeners have.
 DROP POLICY IF EXISTS own_tests ON pravolin.test;
 CREATE POLICY own_tests ON pravolin.test FOR ALL TO pravolin_listener
     USING (accountid = current_user)
-    WITH CHECK (accountid = current_user AND sessionid IN (SELECT s.sessionid FROM pravolin.session s
-                                                           WHERE s.accountid = current_user));
+    WITH CHECK (accountid = current_user AND EXISTS (SELECT FROM pravolin.session s
+                                                     WHERE s.sessionid = test.sessionid AND s.accountid = current_user));
 DROP POLICY IF EXISTS own_training ON pravolin.training;
 CREATE POLICY own_training ON pravolin.training FOR ALL TO pravolin_listener
     USING (accountid = current_user)
-    WITH CHECK (accountid = current_user AND sessionid IN (SELECT s.sessionid FROM pravolin.session s
-                                                           WHERE s.accountid = current_user));
+    WITH CHECK (accountid = current_user AND EXISTS (SELECT FROM pravolin.session s
+                                                     WHERE s.sessionid = training.sessionid
+                                                       AND s.accountid = current_user));
 
 -- A tester reads the rows of the listeners given to it.
 DROP POLICY IF EXISTS own_listeners ON pravolin.tester_listener;

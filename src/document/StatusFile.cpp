@@ -7,9 +7,13 @@
 // table index fits), and the applier decodes the same bytes again into the
 // document. A file is applied only after the checker accepted it, so a file
 // that is truncated or damaged changes nothing.
+#include <unistd.h>
+
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -578,39 +582,50 @@ void CPravolinDoc::Serialize(pv::ArchiveWriter& archive) {
     visitStatusRecord(writer, *this);
 }
 
+std::string CPravolinDoc::StatusRecordRefusal(const pv::ArchiveReader& archive, const std::string& name) {
+    // The whole record is checked on a copy of the bytes.
+    pv::ArchiveReader probe = archive;
+    CSpeechProcessor processor(SpeechProcessor);
+    StatusChecker checker(probe, processor);
+    visitStatusRecord(checker, *this);
+    if (!checker.ok()) {
+        if (checker.problem().empty())
+            return pv::format("Sorry! The status file %s is incomplete or damaged. Nothing was loaded.", name.c_str());
+        return pv::format("Sorry! The status file %s holds a value out of range (%s). Nothing was loaded.",
+                          name.c_str(), checker.problem().c_str());
+    }
+    // Processing settings that would give no meaningful sound.
+    if (const std::string problem = processor.ProcessingSettingsProblem(); !problem.empty())
+        return pv::format("Sorry! The status file %s holds speech processor settings that give no meaningful "
+                          "sound. %s Nothing was loaded.",
+                          name.c_str(), problem.c_str());
+    return std::string();
+}
+
+void CPravolinDoc::refuseStatusFile(std::string text, bool spoiled) {
+    RelocateConfigOnLoad = 0;
+    if (!listenerStateLoading_.empty()) {
+        // A listener's saved state that cannot be taken: the run goes on
+        // from the task's level, and a spoiled state is not left where the
+        // next level step writes.
+        text += pv::format("\n\nThe training starts from the task's level (Level %d).", CurrentLevelRow + 1);
+        if (spoiled) {
+            const std::string kept = KeepSpoiledFileAside(listenerStateLoading_);
+            text += kept.empty() ? pv::format(" The damaged state could not be kept aside; it stays as %s, and no "
+                                              "new state is saved over it.",
+                                              listenerStateLoading_.c_str())
+                                 : pv::format(" The damaged state is kept as %s.", kept.c_str());
+        }
+    }
+    pv::messageBox(text, pv::MbOk | pv::MbIconError);
+}
+
 bool CPravolinDoc::Serialize(pv::ArchiveReader& archive, const std::string& name) {
     if (!SerializeEnabled) return false;
     const int previousVoice = TextToSpeech.VoiceIndex;
-
-    // Check the whole record on a copy of the bytes first.
-    {
-        pv::ArchiveReader probe = archive;
-        CSpeechProcessor processor(SpeechProcessor);
-        StatusChecker checker(probe, processor);
-        visitStatusRecord(checker, *this);
-        if (!checker.ok()) {
-            RelocateConfigOnLoad = 0;
-            if (checker.problem().empty())
-                pv::messageBox(pv::format("Sorry! The status file %s is incomplete or damaged. "
-                                          "Nothing was loaded.",
-                                          name.c_str()),
-                               pv::MbOk | pv::MbIconError);
-            else
-                pv::messageBox(pv::format("Sorry! The status file %s holds a value out of range (%s). "
-                                          "Nothing was loaded.",
-                                          name.c_str(), checker.problem().c_str()),
-                               pv::MbOk | pv::MbIconError);
-            return false;
-        }
-        // Processing settings that would give no meaningful sound.
-        if (const std::string problem = processor.ProcessingSettingsProblem(); !problem.empty()) {
-            RelocateConfigOnLoad = 0;
-            pv::messageBox(pv::format("Sorry! The status file %s holds speech processor settings that give no "
-                                      "meaningful sound. %s Nothing was loaded.",
-                                      name.c_str(), problem.c_str()),
-                           pv::MbOk | pv::MbIconError);
-            return false;
-        }
+    if (std::string refusal = StatusRecordRefusal(archive, name); !refusal.empty()) {
+        refuseStatusFile(std::move(refusal), true);
+        return false;
     }
 
     const CalibrationFields calibration = CalibrationFields::of(*this);
@@ -655,9 +670,7 @@ bool CPravolinDoc::LoadStatusFile(const std::string& path) {
     if (!SerializeEnabled) return false;
     pv::ArchiveReader reader;
     if (!reader.loadFile(pv::path::resolve(path))) {
-        RelocateConfigOnLoad = 0;
-        pv::messageBox(pv::format("Sorry! The status file %s can not be opened.", path.c_str()),
-                       pv::MbOk | pv::MbIconError);
+        refuseStatusFile(pv::format("Sorry! The status file %s can not be opened.", path.c_str()), false);
         return false;
     }
     if (!Serialize(reader, path)) return false;
@@ -669,7 +682,9 @@ bool CPravolinDoc::LoadListenerState(const std::string& path) {
     KeepTaskLevel();
     keepCalibration_ = true;
     RelocateConfigOnLoad = 1;
+    listenerStateLoading_ = pv::path::resolve(path);
     const bool loaded = LoadStatusFile(path);
+    listenerStateLoading_.clear();
     RelocateConfigOnLoad = 0;
     keepCalibration_ = false;
     return loaded;
@@ -680,6 +695,55 @@ bool CPravolinDoc::SaveStatusFile(const std::string& path) {
     pv::ArchiveWriter writer;
     Serialize(writer);
     return writeStatusFile(writer, path);
+}
+
+bool CPravolinDoc::SaveListenerState(const std::string& path) {
+    if (!SerializeEnabled) return false;
+    const std::string file = pv::path::resolve(path);
+    // A state there that could not be continued is not written over: it
+    // is kept under a name that says so. (What is no file, a folder, stays
+    // for the write to be refused.)
+    if (pv::path::exists(file) && !pv::path::isDirectory(file)) {
+        pv::ArchiveReader reader;
+        if (!reader.loadFile(file) || !StatusRecordRefusal(reader, path).empty()) {
+            const std::string kept = KeepSpoiledFileAside(file);
+            if (kept.empty()) {
+                pv::messageBox(pv::format("Sorry! The saved training state %s is incomplete or damaged, and it "
+                                          "could not be kept aside. The new training state was not saved.",
+                                          path.c_str()),
+                               pv::MbOk | pv::MbIconError);
+                return false;
+            }
+            pv::messageBox(pv::format("The saved training state %s was incomplete or damaged. It is kept as %s, "
+                                      "and the new training state is saved in its place.",
+                                      path.c_str(), kept.c_str()),
+                           pv::MbOk | pv::MbIconWarning);
+        }
+    }
+    // The listener's progress is no save of the tester's settings: their
+    // mark of unsaved changes stays as it was.
+    const bool modified = IsModified();
+    const bool written = SaveStatusFile(path);
+    SetModifiedFlag(modified);
+    return written;
+}
+
+std::string CPravolinDoc::KeepSpoiledFileAside(const std::string& path) {
+    const std::string file = pv::path::resolve(path);
+    for (int n = 1; n <= 1000; ++n) {
+        const std::string aside = n == 1 ? file + ".damaged" : pv::format("%s.damaged-%d", file.c_str(), n);
+        // A name taken is never replaced: the link fails on it.
+        if (::link(file.c_str(), aside.c_str()) == 0) {
+            if (::unlink(file.c_str()) == 0) return aside;
+            ::unlink(aside.c_str());
+            return std::string();
+        }
+        if (errno == EEXIST) continue;
+        // A file system without links (a memory stick's): a free name, renamed to.
+        if (pv::path::exists(aside)) continue;
+        return std::rename(file.c_str(), aside.c_str()) == 0 ? aside : std::string();
+    }
+    return std::string();
 }
 
 bool CPravolinDoc::writeStatusFile(const pv::ArchiveWriter& writer, const std::string& path) {

@@ -25,6 +25,7 @@
 #include "results/PasswordHash.h"
 #include "results/ResultsSqlite.h"
 #include "results/ResultsStoreXml.h"
+#include "results/ServerCertificate.h"
 #include "results/ServerLink.h"
 #include "results/ServerOpening.h"
 #include "results/StoredRecordColumns.h"
@@ -340,13 +341,53 @@ std::string centralConnectProblem(const ServerSettings& settings, const CServerL
             return "This computer cannot check the central server " + where + ": " + root +
                    ".\nThe password was not sent. Please ask the clinic's administrator for the clinic's root "
                    "certificate, or work in the Local PC mode.";
-        if (refusal.notSigned)
+        // What the server's certificates are, checked here: a handshake that broke
+        // off on the way is no fault of theirs.
+        CertificateVerdict verdict;
+        if (refusal.notSigned || !refusal.serverChain.empty()) {
+            const std::string file = settings.rootCertificate == "system" ? settings.rootCertificate
+                                                                          : rootCertificateOf(settings).file;
+            verdict = checkServerChain(refusal.serverChain, file, "");
+            if (verdict.kind == CertificateVerdict::Kind::Verified)
+                verdict = checkServerChain(refusal.serverChain, file, settings.host);
+        }
+        using Kind = CertificateVerdict::Kind;
+        // Where libpq's own handshakes found the certificate good, they are not gainsaid.
+        if ((!refusal.notSigned && verdict.kind != Kind::Verified && verdict.kind != Kind::WrongHost) ||
+            (!refusal.notSigned && !refusal.wrongHost && verdict.kind == Kind::WrongHost))
+            verdict = CertificateVerdict{};
+        const std::string sent = "\nNothing of the account was sent to it (neither the account name nor the password).";
+        if (verdict.kind == Kind::Expired || verdict.kind == Kind::NotYetValid) {
+            const std::string which =
+                verdict.serverOwn ? "has a certificate that"
+                                  : "has a certificate signed by a certificate (" + verdict.subject + ") that";
+            const std::string state = verdict.kind == Kind::Expired
+                                          ? " has expired: it was valid until " + verdict.when
+                                          : " is not valid yet: it is valid from " + verdict.when +
+                                                " on (or this computer's clock is wrong)";
+            return "The central server " + where + " " + which + state + "." + sent +
+                   " Please ask the clinic's administrator to renew the server's certificate, or work in the Local "
+                   "PC mode.\n\n(" + pv::trim(serverMessage) + ")";
+        }
+        if (verdict.kind == Kind::Other)
+            return "The central server " + where + " has a certificate that this computer does not accept (" +
+                   verdict.reason + ": " + verdict.subject + ")." + sent + ask + "\n\n(" +
+                   pv::trim(serverMessage) + ")";
+        if (verdict.kind == Kind::Verified)
+            return "The central server " + where + " agreed to an encrypted connection (TLS), but the encryption "
+                   "could not be set up: the connection broke off during the secure handshake. The server's "
+                   "certificate is signed by " + rootCertificateOf(settings).named + " and made for \"" +
+                   settings.host + "\", so this is no fault of the certificate's (a network that drops the "
+                   "connection, or a server restarting)." + sent + " Please try again; when it keeps happening, ask "
+                   "the clinic's administrator to check the network and the server, or work in the Local PC mode.\n\n(" +
+                   pv::trim(serverMessage) + ")";
+        if (verdict.kind == Kind::NotSigned || (verdict.kind == Kind::Unknown && refusal.notSigned))
             return "The central server " + where + " has a certificate that is not signed by " +
                    rootCertificateOf(settings).named + ", so it may not be the clinic's server.\nNothing of the "
                    "account was sent to it (neither the account name nor the password). Please ask the clinic's "
                    "administrator to check the server and the root certificate, or work in the Local PC mode.\n\n(" +
                    pv::trim(serverMessage) + ")";
-        if (refusal.wrongHost)
+        if (verdict.kind == Kind::WrongHost || (verdict.kind == Kind::Unknown && refusal.wrongHost))
             return "The central server " + where + " has a certificate signed by the clinic's root certificate, but "
                    "not one made for \"" + settings.host + "\", the host that ServerHost in Pravolin.ini names" +
                    (isAddress(settings.host) ? " (an address: a certificate is mostly made for the server's name)"
@@ -643,6 +684,50 @@ bool CCentralServer::CreateSession(const std::string& name, int32_t& id, std::st
         return false;
     }
     return centralSessionId(raw, name, id, error);
+}
+
+bool CCentralServer::CreateSessions(const std::vector<std::string>& names, std::vector<SessionInfo>& made,
+                                    std::string& error) {
+    // The names as one array of text: each quoted, its quotes and backslashes escaped.
+    std::string list = "{";
+    for (const std::string& name : names) {
+        error = accountTextProblem("session name", name);
+        if (!error.empty()) return false;
+        if (list.size() > 1) list += ',';
+        list += '"';
+        for (const char c : u8(name)) {
+            if (c == '"' || c == '\\') list += '\\';
+            list += c;
+        }
+        list += '"';
+    }
+    list += '}';
+    if (!reachable(error)) return false;
+    Result r(run(conn_,
+                 "INSERT INTO pravolin.session(name) SELECT n FROM pg_catalog.unnest($1::text[]) AS n"
+                 " ON CONFLICT (accountid, name) DO NOTHING RETURNING sessionid, name;",
+                 {list}));
+    if (!r.ok()) {
+        error = failure("the new sessions");
+        return false;
+    }
+    if (!r.shaped(2)) {
+        error = malformed("the new sessions");
+        return false;
+    }
+    std::vector<SessionInfo> sessions;
+    for (int i = 0; i < r.rows(); ++i) {
+        SessionInfo s{0, r.text(i, 1)};
+        const long long raw = r.integer(i, 0, LLONG_MIN, LLONG_MAX);
+        if (r.malformed()) {
+            error = malformed("the new sessions");
+            return false;
+        }
+        if (!centralSessionId(raw, s.name, s.id, error)) return false;
+        sessions.push_back(std::move(s));
+    }
+    made.insert(made.end(), sessions.begin(), sessions.end());
+    return true;
 }
 
 bool CCentralServer::StoreRecord(const StoredRecord& s, std::string& error) {

@@ -95,6 +95,12 @@ public:
     bool Sessions(std::vector<SessionInfo>& out, std::string& error);
     static constexpr int MaxSessions = 100000;
     bool CreateSession(const std::string& name, int32_t& id, std::string& error);
+    // Makes the account's sessions of these names in one statement, all or
+    // none; a name the account holds already makes none and is left out of
+    // `made`. False with `error` when the server refused the statement as a
+    // whole (a name it cannot take, the account's session numbers used up):
+    // CreateSession then tells each name's own reason.
+    bool CreateSessions(const std::vector<std::string>& names, std::vector<SessionInfo>& made, std::string& error);
 
     // Stores a record of the signed-in account under its key; a key the
     // account holds there already stores nothing and succeeds. True only

@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -14,6 +15,7 @@
 #include "results/LocalAccounts.h"
 #include "results/ResultsDatabase.h"
 #include "results/ResultsStore.h"
+#include "results/WorkAside.h"
 
 namespace {
 
@@ -84,8 +86,11 @@ std::string foundText(const MirrorCounts& counts) {
                                       ? std::string("a central server used before this computer told servers apart")
                                       : "another central server, the one whose identity is " + s.identity;
         text += "\n\nThis computer still holds " + recordsText(s.records) + " of this account in sessions of " +
-                which + ". They are not sent to this server: they wait here for their own and go to it at a "
-                        "Synchronize with it.";
+                which +
+                (s.records == 1 ? ", which is not known to be on that server. It is not sent to this server: it "
+                                  "waits here for its own and goes to it at a Synchronize with it."
+                                : ", which are not known to be on that server. They are not sent to this server: they "
+                                  "wait here for their own and go to it at a Synchronize with it.");
     }
     return text;
 }
@@ -122,8 +127,12 @@ namespace {
 // no longer lists (a session lost with a backup restored, its number perhaps
 // another session's by now) and that it lacks: each session's go to the
 // account's session of the same name on the server, made anew when the
-// server lacks that too, and are filed under it here as well. A record that
-// cannot be brought there is named in `notSent` with the reason; a lost
+// server lacks that too, and are filed under it here as well. The sessions
+// are made in one statement (one by one only when the server refuses that,
+// so that each is told with its own reason), and the records filed here in
+// one transaction, off the window's thread: a computer stopped in between
+// finds the sessions made by their names at the next Synchronize. A record
+// that cannot be brought there is named in `notSent` with the reason; a lost
 // connection stops it all (`lost`). False with `error` when this computer's
 // database fails.
 bool rehome(CCentralServer& server, const std::string& accountId, std::vector<StoredRecord*>& strays,
@@ -132,7 +141,7 @@ bool rehome(CCentralServer& server, const std::string& accountId, std::vector<St
     const std::string database = CResultsDatabase::DatabasePath();
     CLocalAccounts accounts(database);
     std::vector<SessionInfo> copies;
-    if (!accounts.Sessions(accountId, true, copies, error)) return false;
+    if (!pv::runAside([&] { return accounts.Sessions(accountId, true, copies, error); })) return false;
     std::map<int32_t, std::string> copyName;
     for (const SessionInfo& c : copies) copyName.emplace(c.id, c.name);
     std::map<std::string, int32_t> byName;
@@ -140,12 +149,57 @@ bool rehome(CCentralServer& server, const std::string& accountId, std::vector<St
     std::map<int32_t, std::vector<StoredRecord*>> bySession;
     for (StoredRecord* r : strays) bySession[r->record.SessionId].push_back(r);
     strays.clear();
+
+    // The sessions to be made anew, all at once.
+    const bool identified = !server.Identity().empty();
+    std::vector<std::string> missing;
+    for (const auto& [localId, records] : bySession) {
+        const auto named = copyName.find(localId);
+        if (identified && named != copyName.end() && !byName.count(named->second) &&
+            (missing.empty() || missing.back() != named->second))
+            missing.push_back(named->second);
+    }
+    std::sort(missing.begin(), missing.end());
+    missing.erase(std::unique(missing.begin(), missing.end()), missing.end());
+    std::set<std::string> madeAnew;
+    std::vector<SessionInfo> made, found;
+    std::string batchError;
+    if (!missing.empty() && server.CreateSessions(missing, made, batchError)) {
+        for (const SessionInfo& session : made) madeAnew.insert(session.name);
+        if (made.size() < missing.size()) {
+            // Some were made meanwhile (by another computer of the account's): taken as the server lists them.
+            std::vector<SessionInfo> now;
+            std::string why;
+            if (server.Sessions(now, why))
+                for (const SessionInfo& session : now)
+                    if (!byName.count(session.name) && !madeAnew.count(session.name) &&
+                        std::binary_search(missing.begin(), missing.end(), session.name))
+                        found.push_back(session);
+        }
+    } else if (!missing.empty() && (!server.Answered() || PQstatus(server.Connection()) != CONNECTION_OK)) {
+        lost = batchError;
+    }
+    // Copies of the sessions made or found, here, before any record is filed under them.
+    found.insert(found.end(), made.begin(), made.end());
+    if (!found.empty()) {
+        if (!pv::runAside([&] { return accounts.PutCentralSessions(accountId, server.Identity(), found, error); }))
+            return false;
+        for (const SessionInfo& session : found) {
+            serverSessions.push_back(session);
+            byName.emplace(session.name, session.id);
+            ownSessions.insert(session.id);
+        }
+    }
+
+    std::vector<StoredRecord> moving;
+    std::vector<int32_t> targets;
+    std::vector<StoredRecord*> moved;
     for (auto& [localId, records] : bySession) {
         const auto named = copyName.find(localId);
         std::string why = lost;
         int32_t target = 0;
-        bool made = false;
-        if (why.empty() && server.Identity().empty()) {
+        bool fresh = false;
+        if (why.empty() && !identified) {
             why = "the central server no longer holds its session, and as it has no identity of its own (it was "
                   "set up by an earlier version), this computer cannot tell that session from one of another server";
         } else if (why.empty() && named == copyName.end()) {
@@ -154,10 +208,14 @@ bool rehome(CCentralServer& server, const std::string& accountId, std::vector<St
             const auto found = byName.find(named->second);
             if (found != byName.end()) {
                 target = found->second;
+                fresh = madeAnew.erase(named->second) > 0;  // told once, as the session is made once
             } else if (server.CreateSession(named->second, target, why)) {
-                made = true;
+                // The server refused the sessions as a whole, but takes this one.
+                fresh = true;
                 const SessionInfo session{target, named->second};
-                if (!accounts.PutCentralSessions(accountId, server.Identity(), {session}, error)) return false;
+                if (!pv::runAside(
+                        [&] { return accounts.PutCentralSessions(accountId, server.Identity(), {session}, error); }))
+                    return false;
                 serverSessions.push_back(session);
                 byName.emplace(session.name, session.id);
                 ownSessions.insert(session.id);
@@ -174,20 +232,25 @@ bool rehome(CCentralServer& server, const std::string& accountId, std::vector<St
                                   oneLine(why));
             continue;
         }
-        std::vector<StoredRecord> moving;
-        for (const StoredRecord* r : records) moving.push_back(*r);
-        CResultsStore store(database);
-        if (!store.MoveRecords(moving, target)) {
-            error = localProblem(store);
-            return false;
-        }
         for (StoredRecord* r : records) {
-            r->record.SessionId = target;
-            strays.push_back(r);
+            moving.push_back(*r);
+            targets.push_back(target);
+            moved.push_back(r);
         }
         counts.rehomed.push_back(pv::format("\"%s\" (%s%s)", named->second.c_str(),
                                             recordsText(static_cast<int>(records.size())).c_str(),
-                                            made ? ", the session made anew" : ""));
+                                            fresh ? ", the session made anew" : ""));
+    }
+    if (!moving.empty()) {
+        CResultsStore store(database);
+        if (!pv::runAside([&] { return store.MoveRecords(moving, targets); })) {
+            error = localProblem(store);
+            return false;
+        }
+    }
+    for (std::size_t i = 0; i < moved.size(); ++i) {
+        moved[i]->record.SessionId = targets[i];
+        strays.push_back(moved[i]);
     }
     return true;
 }
@@ -213,7 +276,8 @@ bool CDataMirror::Mirror(const std::string& accountId, MirrorCounts& counts, std
     std::vector<SessionInfo> sessions;
     if (!server->Sessions(sessions, error)) return false;
     CLocalAccounts accounts(database);
-    if (!accounts.PutCentralSessions(accountId, server->Identity(), sessions, error)) return false;
+    if (!pv::runAside([&] { return accounts.PutCentralSessions(accountId, server->Identity(), sessions, error); }))
+        return false;
     std::set<int32_t> ownSessions;
     for (const SessionInfo& s : sessions) ownSessions.insert(s.id);
 
@@ -222,8 +286,11 @@ bool CDataMirror::Mirror(const std::string& accountId, MirrorCounts& counts, std
     {
         CResultsStore store(database);
         std::vector<std::pair<std::string, int>> elsewhere;
-        if (!store.ListCentralRecords(accountId, server->Identity(), local) || !store.ListTaskDefinitions(localTasks) ||
-            !store.CountRecordsOfOtherServers(accountId, server->Identity(), elsewhere)) {
+        if (!pv::runAside([&] {
+                return store.ListCentralRecords(accountId, server->Identity(), local) &&
+                       store.ListTaskDefinitions(localTasks) &&
+                       store.CountRecordsOfOtherServers(accountId, server->Identity(), elsewhere);
+            })) {
             error = localProblem(store);
             return false;
         }
@@ -261,17 +328,20 @@ bool CDataMirror::Mirror(const std::string& accountId, MirrorCounts& counts, std
     // A record of a session that the server no longer holds, which the server
     // holds already (another computer brought it back), is filed here under
     // the server's session of it.
-    std::map<int32_t, std::vector<StoredRecord>> refile;
+    std::vector<StoredRecord> refile;
+    std::vector<int32_t> refileTo;
     for (StoredRecord& r : local) {
         const auto held = remoteKeys.find(r.uid);
-        if (held == remoteKeys.end())
+        if (held == remoteKeys.end()) {
             (ownSessions.count(r.record.SessionId) ? toSend : strays).push_back(&r);
-        else if (!ownSessions.count(r.record.SessionId) && ownSessions.count(held->second))
-            refile[held->second].push_back(r);
+        } else if (!ownSessions.count(r.record.SessionId) && ownSessions.count(held->second)) {
+            refile.push_back(r);
+            refileTo.push_back(held->second);
+        }
     }
-    for (const auto& [session, records] : refile) {
+    if (!refile.empty()) {
         CResultsStore store(database);
-        if (!store.MoveRecords(records, session)) {
+        if (!pv::runAside([&] { return store.MoveRecords(refile, refileTo); })) {
             error = localProblem(store);
             return false;
         }
@@ -281,11 +351,16 @@ bool CDataMirror::Mirror(const std::string& accountId, MirrorCounts& counts, std
         !rehome(*server, accountId, strays, sessions, ownSessions, counts, notSent, lost, error))
         return false;
     toSend.insert(toSend.end(), strays.begin(), strays.end());
+    // What the server is known to hold from now on: what it held, and what it took.
+    std::vector<StoredRecord> held;
+    for (const StoredRecord& r : local)
+        if (remoteKeys.count(r.uid)) held.push_back(r);
     for (const StoredRecord* r : toSend) {
         std::string why = lost;
         if (lost.empty()) {
             if (server->StoreRecord(*r, why)) {
                 ++counts.sent;
+                held.push_back(*r);
                 continue;
             }
             if (!server->Answered() || PQstatus(server->Connection()) != CONNECTION_OK) lost = why;
@@ -293,6 +368,13 @@ bool CDataMirror::Mirror(const std::string& accountId, MirrorCounts& counts, std
         notSent.push_back(recordText(*r) + ": " + oneLine(why));
     }
     counts.notSent = static_cast<int>(notSent.size());
+    {
+        CResultsStore store(database);
+        if (!pv::runAside([&] { return store.MarkHeld(server->Identity(), held); })) {
+            error = localProblem(store);
+            return false;
+        }
+    }
     if (!lost.empty()) {
         error = notSentText(notSent, lacking);
         return false;
@@ -304,19 +386,20 @@ bool CDataMirror::Mirror(const std::string& accountId, MirrorCounts& counts, std
     for (const TaskDefinition& t : localTasks) localTaskIds.insert(t.taskId);
     for (const StoredRecord* r : toReceive) receivedTaskIds.insert(r->record.TaskId);
     CResultsStore store(database);
-    for (const TaskDefinition& t : remoteTasks) {
-        if (localTaskIds.count(t.taskId) || !receivedTaskIds.count(t.taskId)) continue;
-        if (!store.StoreTaskDefinition(t.taskId, t.testFlag, t.title, t.category)) {
-            error = localProblem(store);
-            return false;
+    const bool stored = pv::runAside([&] {
+        for (const TaskDefinition& t : remoteTasks) {
+            if (localTaskIds.count(t.taskId) || !receivedTaskIds.count(t.taskId)) continue;
+            if (!store.StoreTaskDefinition(t.taskId, t.testFlag, t.title, t.category)) return false;
         }
-    }
-    for (const StoredRecord* r : toReceive) {
-        if (!store.InsertStoredRecord(*r)) {
-            error = localProblem(store);
-            return false;
-        }
-        ++counts.received;
+        std::vector<StoredRecord> received;
+        for (const StoredRecord* r : toReceive) received.push_back(*r);
+        if (!store.InsertStoredRecords(received)) return false;
+        counts.received = static_cast<int>(received.size());
+        return store.MarkHeld(server->Identity(), received) != 0;
+    });
+    if (!stored) {
+        error = localProblem(store);
+        return false;
     }
     std::vector<std::string> problems;
     if (!notSent.empty()) problems.push_back(notSentText(notSent, lacking));

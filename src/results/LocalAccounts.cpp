@@ -150,34 +150,9 @@ bool CLocalAccounts::CreateSession(const std::string& accountId, const std::stri
 
 namespace {
 
-// Moves the copy at `from` and its account's records to `to` (in the open transaction).
-int moveSession(sqlite3* db, long long from, long long to) {
-    for (const char* sql : {"UPDATE Test SET SESSIONID=?2 WHERE SESSIONID=?1"
-                            " AND ACCOUNTID=(SELECT ACCOUNTID FROM Session WHERE SESSIONID=?1);",
-                            "UPDATE Training SET SESSIONID=?2 WHERE SESSIONID=?1"
-                            " AND ACCOUNTID=(SELECT ACCOUNTID FROM Session WHERE SESSIONID=?1);",
-                            "UPDATE Session SET SESSIONID=?2 WHERE SESSIONID=?1;"}) {
-        pv::SqlStatement st(db, sql);
-        if (st.prepared() != SQLITE_OK) return st.prepared();
-        st.bind(1, from);
-        st.bind(2, to);
-        if (const int rc = st.step(); rc != SQLITE_DONE) return rc;
-    }
-    return SQLITE_OK;
-}
-
-// The copy at `id` moves aside with its records to the next free id of the
-// Local PC mode's range.
-int moveAside(sqlite3* db, long long id) {
-    pv::SqlStatement next(db, "SELECT max(?1, coalesce(max(SESSIONID) + 1, ?1)) FROM Session WHERE SESSIONID >= ?1;");
-    if (next.prepared() != SQLITE_OK) return next.prepared();
-    next.bind(1, static_cast<long long>(FirstLocalSessionId));
-    if (const int r = next.step(); r != SQLITE_ROW) return r;
-    return moveSession(db, id, next.integer(0));
-}
-
 // Putting copies of a server's sessions: the statements of the common steps,
-// prepared once for a whole list of sessions.
+// prepared once for a whole list of sessions (a server set up anew may have
+// every copy here move aside).
 class SessionCopies {
 public:
     explicit SessionCopies(sqlite3* db)
@@ -196,10 +171,18 @@ public:
           held_(db, "SELECT 1 FROM Session WHERE SESSIONID=?1 AND SESSIONID<>?2;"),
           update_(db, "UPDATE Session SET NAME=?3, SERVER=?4 WHERE SESSIONID=?1;"),
           insert_(db, "INSERT INTO Session(SESSIONID, ACCOUNTID, NAME, CENTRAL, SERVER, CENTRALID)"
-                      " VALUES(?1, ?2, ?3, 1, ?4, ?1);") {}
+                      " VALUES(?1, ?2, ?3, 1, ?4, ?1);"),
+          // Moving the copy at ?1 and its account's records to ?2.
+          moveTests_(db, "UPDATE Test SET SESSIONID=?2 WHERE SESSIONID=?1"
+                         " AND ACCOUNTID=(SELECT ACCOUNTID FROM Session WHERE SESSIONID=?1);"),
+          moveTrainings_(db, "UPDATE Training SET SESSIONID=?2 WHERE SESSIONID=?1"
+                             " AND ACCOUNTID=(SELECT ACCOUNTID FROM Session WHERE SESSIONID=?1);"),
+          moveSession_(db, "UPDATE Session SET SESSIONID=?2 WHERE SESSIONID=?1;"),
+          nextAside_(db, "SELECT max(?1, coalesce(max(SESSIONID) + 1, ?1)) FROM Session WHERE SESSIONID >= ?1;") {}
 
     int prepared() const {
-        for (const pv::SqlStatement* st : {&copy_, &held_, &update_, &insert_})
+        for (const pv::SqlStatement* st :
+             {&copy_, &held_, &update_, &insert_, &moveTests_, &moveTrainings_, &moveSession_, &nextAside_})
             if (st->prepared() != SQLITE_OK) return st->prepared();
         return SQLITE_OK;
     }
@@ -235,9 +218,9 @@ public:
         held_.bind(2, copy);
         rc = held_.step();
         held_.reset();
-        if (rc == SQLITE_ROW) rc = moveAside(db_, id);
+        if (rc == SQLITE_ROW) rc = moveAside(id);
         else if (rc == SQLITE_DONE) rc = SQLITE_OK;
-        if (rc == SQLITE_OK && copy != 0 && copy != id) rc = moveSession(db_, copy, id);
+        if (rc == SQLITE_OK && copy != 0 && copy != id) rc = move(copy, id);
         if (rc != SQLITE_OK) return rc;
         pv::SqlStatement& st = copy != 0 ? update_ : insert_;
         st.reset();
@@ -251,9 +234,38 @@ public:
     }
 
 private:
+    // Moves the copy at `from` and its account's records to `to` (in the open transaction).
+    int move(long long from, long long to) {
+        for (pv::SqlStatement* st : {&moveTests_, &moveTrainings_, &moveSession_}) {
+            st->reset();
+            st->bind(1, from);
+            st->bind(2, to);
+            const int rc = st->step();
+            st->reset();
+            if (rc != SQLITE_DONE) return rc;
+        }
+        return SQLITE_OK;
+    }
+
+    // The copy at `id` moves aside with its records to the next free id of
+    // the Local PC mode's range (looked up once: this transaction alone
+    // gives ids meanwhile).
+    int moveAside(long long id) {
+        if (nextFree_ == 0) {
+            nextAside_.reset();
+            nextAside_.bind(1, static_cast<long long>(FirstLocalSessionId));
+            const int rc = nextAside_.step();
+            if (rc != SQLITE_ROW) return rc;
+            nextFree_ = nextAside_.integer(0);
+            nextAside_.reset();
+        }
+        return move(id, nextFree_++);
+    }
+
     sqlite3* db_;
-    pv::SqlStatement copy_, held_, update_, insert_;
+    pv::SqlStatement copy_, held_, update_, insert_, moveTests_, moveTrainings_, moveSession_, nextAside_;
     std::unordered_map<long long, std::string> inPlace_;
+    long long nextFree_ = 0;
 };
 
 }  // namespace

@@ -445,4 +445,101 @@ PrintOutcome askPrintService(int limitMs) {
     });
 }
 
+namespace {
+
+// The printers as CUPS-Get-Printers lists them; printer-type marks the
+// service's default. LPDEST and PRINTER name the user's own default first,
+// as libcups takes them.
+void listPrinters(Talk& t, ServicePrinters& found) {
+    http_t* http = connectTo(t);
+    if (!http) return;
+    ipp_t* r = newRequest(IPP_OP_CUPS_GET_PRINTERS, std::string());
+    askFor(r, {"printer-name", "printer-info", "printer-type", "media-default"});
+    ipp_t* response = cupsDoRequest(http, r, "/");
+    if (!response) {
+        noAnswer(http, t);
+    } else if (failed(response) && ippGetStatusCode(response) != IPP_STATUS_ERROR_NOT_FOUND) {
+        t.outcome.result = PrintOutcome::Result::Refused;  // not found: no printer at all
+        t.outcome.reason = refusalOf(response);
+    } else {
+        t.outcome.result = PrintOutcome::Result::Printed;
+        ipp_attribute_t* a = ippFirstAttribute(response);
+        while (a) {
+            while (a && ippGetGroupTag(a) != IPP_TAG_PRINTER) a = ippNextAttribute(response);
+            ServicePrinter p;
+            bool isDefault = false;
+            for (; a && ippGetGroupTag(a) == IPP_TAG_PRINTER; a = ippNextAttribute(response)) {
+                const char* name = ippGetName(a);
+                if (!name) continue;
+                const std::string n = name;
+                const char* text = ippGetValueTag(a) == IPP_TAG_ENUM || ippGetValueTag(a) == IPP_TAG_INTEGER
+                                       ? nullptr
+                                       : ippGetString(a, 0, nullptr);
+                if (n == "printer-name" && text) p.name = text;
+                else if (n == "printer-info" && text) p.info = text;
+                else if (n == "media-default" && text) p.media = text;
+                else if (n == "printer-type") isDefault = (ippGetInteger(a, 0) & CUPS_PRINTER_DEFAULT) != 0;
+            }
+            if (p.name.empty()) continue;
+            if (isDefault) found.defaultPrinter = p.name;
+            found.printers.push_back(std::move(p));
+        }
+        for (const char* variable : {"LPDEST", "PRINTER"}) {
+            const char* named = std::getenv(variable);
+            if (!named || !*named) continue;
+            const std::string queue = std::string(named).substr(0, std::string(named).find('/'));
+            if (std::any_of(found.printers.begin(), found.printers.end(),
+                            [&queue](const ServicePrinter& p) { return p.name == queue; }))
+                found.defaultPrinter = queue;
+            break;
+        }
+    }
+    ippDelete(response);
+    httpClose(http);
+}
+
+class AskedPrinters final : public PrinterQuestion {
+public:
+    explicit AskedPrinters(int limitMs) {
+        talk_.deadline = Clock::now() + std::chrono::milliseconds(limitMs);
+    }
+    bool ready() const override {
+        return talk_.finished.load() || Clock::now() >= talk_.deadline + std::chrono::milliseconds(500);
+    }
+    ServicePrinters answer() const override {
+        if (talk_.finished.load()) return found_;
+        ServicePrinters none;
+        none.asked.result = PrintOutcome::Result::NotAnswering;
+        return none;
+    }
+    void giveUp() override { talk_.abandoned.store(true); }
+
+    // On the question's own thread.
+    void run() {
+        listPrinters(talk_, found_);
+        found_.asked.result = talk_.outcome.result;
+        found_.asked.reason = talk_.outcome.reason;
+        found_.asked.host = talk_.outcome.host;
+        found_.asked.port = talk_.outcome.port;
+        if (found_.asked.result != PrintOutcome::Result::Printed) found_.printers.clear();
+        talk_.finished.store(true);
+    }
+
+private:
+    Talk talk_;
+    ServicePrinters found_;  // the question's thread's until finished
+};
+
+}  // namespace
+
+std::shared_ptr<PrinterQuestion> askPrinters(int limitMs) {
+    auto question = std::make_shared<AskedPrinters>(limitMs);
+    try {
+        std::thread([question] { question->run(); }).detach();
+    } catch (const std::system_error&) {
+        question->run();  // no thread: asked here, bounded by its own waits
+    }
+    return question;
+}
+
 }  // namespace pv

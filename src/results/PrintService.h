@@ -29,6 +29,7 @@
 // service no longer has, refused by the printer (in the service's own words),
 // or taken as a job with a number, which results/PrintJobWatcher.h then
 // follows to its end.
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -78,5 +79,33 @@ PrintOutcome askPrintService(int limitMs);
 
 // How long a page waits for the print service at most.
 inline constexpr int PrintServiceLimitMs = 4000;
+
+// A printer of the service, as the program's print dialog lists it.
+struct ServicePrinter {
+    std::string name;   // the queue
+    std::string info;   // the description the service gives it (may be empty)
+    std::string media;  // its default paper as the service names it ("iso_a4_210x297mm"; may be empty)
+};
+
+// The service's printers and its default, as a worker found them.
+struct ServicePrinters {
+    PrintOutcome asked;  // Printed: the service answered; else why it could not be asked
+    std::vector<ServicePrinter> printers;
+    std::string defaultPrinter;  // empty when none is the default
+};
+
+// The question for the printers, asked on a thread of its own; the caller
+// goes on with its own event loop and looks at `ready()` now and then. It
+// is ready, whatever the service does, about `limitMs` after it was asked.
+class PrinterQuestion {
+public:
+    virtual ~PrinterQuestion() = default;
+    virtual bool ready() const = 0;
+    // What was found (once ready; before, the service counts as not answering).
+    virtual ServicePrinters answer() const = 0;
+    // The caller no longer waits: the talk ends at its next wait.
+    virtual void giveUp() = 0;
+};
+std::shared_ptr<PrinterQuestion> askPrinters(int limitMs);
 
 }  // namespace pv

@@ -79,7 +79,11 @@ void sendToServer(const StoredRecord& record, std::string* serverProblem) {
         return;
     }
     std::string error;
-    if (server->Usable(error) && server->StoreRecord(record, error)) return;
+    if (server->Usable(error) && server->StoreRecord(record, error)) {
+        // Known to be there: not counted as waiting for that server once another is used.
+        CResultsStore(CResultsDatabase::DatabasePath()).MarkHeld(server->Identity(), {record});
+        return;
+    }
     if (serverProblem) *serverProblem = error;
 }
 

@@ -49,7 +49,9 @@ const char* const CResultsStore::CreateSideTablesSql =
     " SERVER TEXT NOT NULL DEFAULT '', CENTRALID INTEGER NOT NULL DEFAULT 0,"
     " UNIQUE(ACCOUNTID, NAME, CENTRAL, SERVER, CENTRALID));"
     "CREATE TABLE IF NOT EXISTS RecordKey ("
-    " KIND INTEGER NOT NULL, RECORDID INTEGER NOT NULL, UID TEXT NOT NULL UNIQUE, PRIMARY KEY(KIND, RECORDID));";
+    " KIND INTEGER NOT NULL, RECORDID INTEGER NOT NULL, UID TEXT NOT NULL UNIQUE, PRIMARY KEY(KIND, RECORDID));"
+    "CREATE TABLE IF NOT EXISTS RecordHeld ("
+    " KIND INTEGER NOT NULL, RECORDID INTEGER NOT NULL, SERVER TEXT NOT NULL, PRIMARY KEY(KIND, RECORDID));";
 
 // A Session table written before the copies of central sessions named their
 // server gets the two columns, in a table made anew (a name is then unique
@@ -283,28 +285,32 @@ int CResultsStore::insertRecord(StoredRecord& s) {
     if (s.uid.empty()) s.uid = pv::newRecordUid();
     int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return failSqlite(rc);
-    auto rollback = [this](int code) {
-        const bool r = failSqlite(code);
-        sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
-        return r;
-    };
+    rc = insertOne(s);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT;", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) return 1;
+    failSqlite(rc);
+    sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
+    return 0;
+}
+
+// One record and its key, in the open transaction; a key here already stores nothing.
+int CResultsStore::insertOne(const StoredRecord& s) {
+    const bool test = s.kind == StoredRecord::Test;
+    int rc;
     {
         // A copy of a record already here (by its key) is not stored twice.
         Statement st(db_, "SELECT 1 FROM RecordKey WHERE UID=?1;");
-        if (st.prepared() != SQLITE_OK) return rollback(st.prepared());
+        if (st.prepared() != SQLITE_OK) return st.prepared();
         st.bindRaw(1, s.uid);
         rc = st.step();
-        if (rc == SQLITE_ROW) {
-            sqlite3_exec(db_, "COMMIT;", nullptr, nullptr, nullptr);
-            return 1;
-        }
-        if (rc != SQLITE_DONE) return rollback(rc);
+        if (rc == SQLITE_ROW) return SQLITE_OK;
+        if (rc != SQLITE_DONE) return rc;
     }
     const ResultRecord& r = s.record;
     if (test) {
         Statement st(db_, "INSERT INTO Test(ACCOUNTID, SESSIONID, TASKID, MATRIX, TYPE, PCTCORRECT, TIME, MODULE,"
                           " PROGRAM, SNR, STDEV, DATE, Notes) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13);");
-        if (st.prepared() != SQLITE_OK) return rollback(st.prepared());
+        if (st.prepared() != SQLITE_OK) return st.prepared();
         st.bindText(1, s.accountId);
         st.bind(2, static_cast<long long>(r.SessionId));
         st.bind(3, static_cast<long long>(r.TaskId));
@@ -322,7 +328,7 @@ int CResultsStore::insertRecord(StoredRecord& s) {
     } else {
         Statement st(db_, "INSERT INTO Training(ACCOUNTID, SESSIONID, TASKID, LEVEL, PCTCORRECT, TIME, MODULE, DATE)"
                           " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8);");
-        if (st.prepared() != SQLITE_OK) return rollback(st.prepared());
+        if (st.prepared() != SQLITE_OK) return st.prepared();
         st.bindText(1, s.accountId);
         st.bind(2, static_cast<long long>(r.SessionId));
         st.bind(3, static_cast<long long>(r.TaskId));
@@ -333,20 +339,38 @@ int CResultsStore::insertRecord(StoredRecord& s) {
         st.bind(8, storedDate(r.Date));
         rc = st.step();
     }
-    if (rc != SQLITE_DONE) return rollback(rc);
+    if (rc != SQLITE_DONE) return rc;
     const long long id = sqlite3_last_insert_rowid(db_);
-    {
-        Statement st(db_, "INSERT INTO RecordKey(KIND, RECORDID, UID) VALUES(?1, ?2, ?3);");
-        if (st.prepared() != SQLITE_OK) return rollback(st.prepared());
-        st.bind(1, static_cast<long long>(s.kind));
-        st.bind(2, id);
-        st.bindRaw(3, s.uid);
-        rc = st.step();
-        if (rc != SQLITE_DONE) return rollback(rc);
+    Statement st(db_, "INSERT INTO RecordKey(KIND, RECORDID, UID) VALUES(?1, ?2, ?3);");
+    if (st.prepared() != SQLITE_OK) return st.prepared();
+    st.bind(1, static_cast<long long>(s.kind));
+    st.bind(2, id);
+    st.bindRaw(3, s.uid);
+    rc = st.step();
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+int CResultsStore::InsertStoredRecords(const std::vector<StoredRecord>& records) {
+    if (records.empty()) return 1;
+    const bool tests = std::any_of(records.begin(), records.end(),
+                                   [](const StoredRecord& r) { return r.kind == StoredRecord::Test; });
+    if (!open(Need::Write, tests ? SchemaVersion : 1)) return 0;
+    int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return failSqlite(rc);
+    for (std::size_t i = 0; rc == SQLITE_OK && i < records.size(); ++i) {
+        if (!records[i].uid.empty()) {
+            rc = insertOne(records[i]);
+        } else {
+            StoredRecord keyed = records[i];  // a record without a key gets one
+            keyed.uid = pv::newRecordUid();
+            rc = insertOne(keyed);
+        }
     }
-    rc = sqlite3_exec(db_, "COMMIT;", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return rollback(rc);
-    return 1;
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT;", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) return 1;
+    failSqlite(rc);
+    sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
+    return 0;
 }
 
 int CResultsStore::ListCentralRecords(const std::string& accountId, const std::string& server,
@@ -414,6 +438,11 @@ int CResultsStore::ListCentralRecords(const std::string& accountId, const std::s
 int CResultsStore::InsertStoredRecord(StoredRecord record) { return insertRecord(record); }
 
 int CResultsStore::MoveRecords(const std::vector<StoredRecord>& records, int32_t sessionId) {
+    return MoveRecords(records, std::vector<int32_t>(records.size(), sessionId));
+}
+
+int CResultsStore::MoveRecords(const std::vector<StoredRecord>& records, const std::vector<int32_t>& sessionIds) {
+    if (sessionIds.size() != records.size()) return fail(StoreFailure::Other, "a record without its session");
     if (!open(Need::Write, 1)) return 0;
     int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return failSqlite(rc);
@@ -432,7 +461,7 @@ int CResultsStore::MoveRecords(const std::vector<StoredRecord>& records, int32_t
             st.bindText(1, r.accountId);
             st.bind(2, static_cast<long long>(r.record.SessionId));
             st.bindRaw(3, r.uid);
-            st.bind(4, static_cast<long long>(sessionId));
+            st.bind(4, static_cast<long long>(sessionIds[i]));
             rc = st.step();
             if (rc == SQLITE_DONE) rc = SQLITE_OK;
             missing = rc == SQLITE_OK && sqlite3_changes(db_) != 1;
@@ -449,14 +478,53 @@ int CResultsStore::MoveRecords(const std::vector<StoredRecord>& records, int32_t
     return 0;
 }
 
+int CResultsStore::MarkHeld(const std::string& server, const std::vector<StoredRecord>& records) {
+    if (records.empty()) return 1;
+    if (!open(Need::Write, 1)) return 0;
+    int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return failSqlite(rc);
+    {
+        Statement st(db_, "INSERT INTO RecordHeld(KIND, RECORDID, SERVER) SELECT KIND, RECORDID, ?2 FROM RecordKey"
+                          " WHERE UID=?1 AND KIND=?3 ON CONFLICT(KIND, RECORDID) DO UPDATE SET SERVER=excluded.SERVER"
+                          " WHERE SERVER<>excluded.SERVER;");
+        rc = st.prepared();
+        for (std::size_t i = 0; rc == SQLITE_OK && i < records.size(); ++i) {
+            st.reset();
+            st.bindRaw(1, records[i].uid);
+            st.bindRaw(2, server);
+            st.bind(3, static_cast<long long>(records[i].kind));
+            rc = st.step();
+            if (rc == SQLITE_DONE) rc = SQLITE_OK;
+        }
+    }
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT;", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) return 1;
+    failSqlite(rc);
+    sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
+    return 0;
+}
+
 int CResultsStore::CountRecordsOfOtherServers(const std::string& accountId, const std::string& server,
                                               std::vector<std::pair<std::string, int>>& out) {
     if (!open(Need::Read, 1)) return failure_ == StoreFailure::Other ? 1 : 0;  // no database yet: no record
-    Statement st(db_, "SELECT SERVER, n FROM (SELECT s.SERVER, sum("
-                      "(SELECT count(*) FROM Test t WHERE t.SESSIONID=s.SESSIONID AND t.ACCOUNTID=s.ACCOUNTID) +"
-                      " (SELECT count(*) FROM Training t WHERE t.SESSIONID=s.SESSIONID AND t.ACCOUNTID=s.ACCOUNTID))"
-                      " AS n FROM Session s WHERE s.ACCOUNTID=?1 AND s.CENTRAL=1 AND s.SERVER<>?2 GROUP BY s.SERVER)"
-                      " WHERE n > 0 ORDER BY SERVER;");
+    // Those that their server was seen to hold are not counted.
+    const bool marks = [this] {
+        Statement st(db_, "SELECT 1 FROM sqlite_master WHERE type='table' AND name='RecordHeld';");
+        return st.prepared() == SQLITE_OK && st.step() == SQLITE_ROW;
+    }();
+    const std::string test = marks ? " AND NOT EXISTS (SELECT 1 FROM RecordHeld h WHERE h.KIND=0 AND h.RECORDID=t.TESTID"
+                                     " AND h.SERVER=s.SERVER)"
+                                   : "";
+    const std::string training = marks ? " AND NOT EXISTS (SELECT 1 FROM RecordHeld h WHERE h.KIND=1"
+                                         " AND h.RECORDID=t.TRAININGID AND h.SERVER=s.SERVER)"
+                                       : "";
+    const std::string sql =
+        "SELECT SERVER, n FROM (SELECT s.SERVER, sum("
+        "(SELECT count(*) FROM Test t WHERE t.SESSIONID=s.SESSIONID AND t.ACCOUNTID=s.ACCOUNTID" + test + ") +"
+        " (SELECT count(*) FROM Training t WHERE t.SESSIONID=s.SESSIONID AND t.ACCOUNTID=s.ACCOUNTID" + training + "))"
+        " AS n FROM Session s WHERE s.ACCOUNTID=?1 AND s.CENTRAL=1 AND s.SERVER<>?2 GROUP BY s.SERVER)"
+        " WHERE n > 0 ORDER BY SERVER;";
+    Statement st(db_, sql.c_str());
     if (st.prepared() != SQLITE_OK) return failSqlite(st.prepared());
     st.bindText(1, accountId);
     st.bindRaw(2, server);

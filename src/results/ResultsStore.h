@@ -26,6 +26,9 @@
 //   RecordKey(KIND 0 test / 1 training, RECORDID, UID)    the key that names a
 //        record alike in every copy, so copying between the local database
 //        and the central server never stores a record twice.
+//   RecordHeld(KIND, RECORDID, SERVER)   a record of a central session that
+//        its server (SERVER, its identity) was seen to hold: sent there,
+//        copied from there or found there by a Synchronize.
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -104,12 +107,21 @@ public:
     // Stores a copy of a record under its key; a key already present stores
     // nothing and succeeds.
     int InsertStoredRecord(StoredRecord record);
+    // The same for a list of records with their keys, in one transaction (all or none).
+    int InsertStoredRecords(const std::vector<StoredRecord>& records);
     // Files the records (each by its kind and key, as listed: under its
     // account and session) under another session, all or none.
     int MoveRecords(const std::vector<StoredRecord>& records, int32_t sessionId);
+    // The same with a session for each record (`sessionIds`, as many), in one transaction.
+    int MoveRecords(const std::vector<StoredRecord>& records, const std::vector<int32_t>& sessionIds);
+    // Notes that the central server `server` (its identity) holds these
+    // records (by kind and key): one sent there, copied from there, or
+    // found there.
+    int MarkHeld(const std::string& server, const std::vector<StoredRecord>& records);
     // How many records the account holds here in copies of sessions of
     // central servers other than `server`, by the identity of each ("" for
-    // copies kept before the servers were told apart).
+    // copies kept before the servers were told apart), leaving out those
+    // that their server was seen to hold (MarkHeld).
     int CountRecordsOfOtherServers(const std::string& accountId, const std::string& server,
                                    std::vector<std::pair<std::string, int>>& out);
     int ListTaskDefinitions(std::vector<TaskDefinition>& out);
@@ -134,6 +146,7 @@ private:
     bool createSchema();
     bool sessionOrigin();
     int insertRecord(StoredRecord& record);
+    int insertOne(const StoredRecord& record);
     int storeNew(StoredRecord& record, std::string* uid);
     // The records of a session and task that `sql` selects (?1, ?2), as XML.
     int fetchRecordsXml(const char* sql, int32_t sessionId, int32_t taskId, const std::vector<pv::XmlColumn>& columns,

@@ -67,6 +67,9 @@ public:
                                       // certificate but not made for the host the connection names
         bool notSigned = false;       // ... with verified TLS, where the server's certificate is not signed by the
                                       // root certificate (a handshake that checks nothing gets through)
+        // The certificates the server showed (DER, its own first) in the first handshake that checked
+        // less and got through, for this program to check them itself (see ServerCertificate.h).
+        std::vector<std::string> serverChain;
         bool serverFull = false;      // too_many_connections (53300), not for the account's own limit: the server
                                       // (or its database) has no free connection
         int refusedRequest = 0;       // an authentication request that is not SCRAM (3: clear text, 5: MD5, ...): not answered

@@ -2,6 +2,9 @@
 
 #include <fcntl.h>
 #include <libpq-fe.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -271,6 +274,24 @@ PGconn* startConnection(const std::vector<std::pair<std::string, std::string>>& 
     return PQconnectStartParams(keys.data(), values.data(), 0);
 }
 
+// The certificates the server showed in the handshake of `conn` (DER, its own first).
+std::vector<std::string> peerCertificates(PGconn* conn) {
+    std::vector<std::string> chain;
+    SSL* ssl = static_cast<SSL*>(PQsslStruct(conn, "OpenSSL"));
+    STACK_OF(X509)* shown = ssl ? SSL_get_peer_cert_chain(ssl) : nullptr;
+    for (int i = 0; shown && i < sk_X509_num(shown) && i < 16; ++i) {
+        X509* x = sk_X509_value(shown, i);
+        const int bytes = i2d_X509(x, nullptr);
+        if (bytes <= 0 || bytes > (1 << 20)) break;
+        std::string der(static_cast<std::size_t>(bytes), '\0');
+        unsigned char* p = reinterpret_cast<unsigned char*>(der.data());
+        if (i2d_X509(x, &p) != bytes) break;
+        chain.push_back(std::move(der));
+    }
+    ERR_clear_error();
+    return chain;
+}
+
 }  // namespace
 
 CServerOpening::CServerOpening(const std::vector<std::pair<std::string, std::string>>& params, Guard guard,
@@ -421,21 +442,25 @@ CServerOpening::Step CServerOpening::attempt(bool tls) {
 // more, so that a handshake that merely broke off is not taken for it), or
 // only a handshake that checks nothing gets through. Anything else (every
 // handshake breaks off, or all get through now) is no fault of the
-// certificate's.
+// certificate's. The certificates that the first handshake to get through
+// showed are kept, so that the program can check them itself: a handshake
+// that broke off on the way (a flaky network, a server restarting) fails
+// as a check of the certificate would.
 void CServerOpening::findCertificateFault() {
-    if (handshakeDone("verify-ca", nullptr)) {
-        refusal.wrongHost = !handshakeDone("verify-full", nullptr);
+    if (handshakeDone("verify-ca", nullptr, &refusal.serverChain)) {
+        refusal.wrongHost = !handshakeDone("verify-full", nullptr, nullptr);
         return;
     }
     // libpq checks nothing under "require" when the root certificate file
     // it is given does not exist; below a file that is no folder none can.
-    refusal.notSigned = handshakeDone("require", "/dev/null/none");
+    refusal.notSigned = handshakeDone("require", "/dev/null/none", &refusal.serverChain);
 }
 
 // A TLS handshake of `sslmode` (with `rootCertificate` in place of the
 // settings' one, when given), given up as soon as it is done: the log-in's
 // first message (the account) is never sent, nor the password.
-bool CServerOpening::handshakeDone(const char* sslmode, const char* rootCertificate) {
+bool CServerOpening::handshakeDone(const char* sslmode, const char* rootCertificate,
+                                   std::vector<std::string>* chain) {
     std::vector<std::pair<std::string, std::string>> all;
     for (const auto& [key, value] : params_)
         if (key != "password" && key != "user" && !(rootCertificate && key == "sslrootcert"))
@@ -451,6 +476,7 @@ bool CServerOpening::handshakeDone(const char* sslmode, const char* rootCertific
         // The handshake is done once libpq is about to send the log-in's first message.
         if (PQsslInUse(probe) && PQstatus(probe) == CONNECTION_MADE) {
             done = true;
+            if (chain) *chain = peerCertificates(probe);
             break;
         }
         const int fd = PQsocket(probe);

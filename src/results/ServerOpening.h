@@ -84,7 +84,7 @@ private:
     enum class Step { Opened, Failed, NoAnswer, WithoutTls, Abandoned };
     Step attempt(bool tls);
     void findCertificateFault();
-    bool handshakeDone(const char* sslmode, const char* rootCertificate);
+    bool handshakeDone(const char* sslmode, const char* rootCertificate, std::vector<std::string>* chain);
     static void onNotice(void* self, const char* message);
     bool overrun(int fd);
 

@@ -18,6 +18,10 @@ class CTestNotesDlg;
 
 namespace pv {
 
+// The answer to the offer of a listener's saved training state. A window
+// closed without either button (Escape, its close button) chose nothing.
+enum class TrainingChoice { Previous, New, Undecided };
+
 // The small modal dialogs of the training levels. The GUI shows them as
 // windows (run/ui/LevelDialogs.h); tests answer them by recording the call.
 class LevelDialogs {
@@ -29,9 +33,9 @@ public:
     virtual void Thanks(int currentLevel, double scoreNeeded, double yourScore) = 0;
     // Level down: the level (from 1) the run was taken at.
     virtual void LevelAdjustment(int currentLevel) = 0;
-    // Opening a task with a saved training state: true for "Previous
-    // Training", false for "New Training".
-    virtual bool ContinueTraining() = 0;
+    // Opening a task with a saved training state: "Previous Training",
+    // "New Training", or the window closed without a choice.
+    virtual TrainingChoice ContinueTraining() = 0;
 };
 
 // Which result screen a finished run shows.

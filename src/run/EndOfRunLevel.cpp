@@ -75,7 +75,7 @@ bool saveTaskStatusFile(CPravolinDoc& doc) {
     if (doc.TestCodeOn != 1) return false;
     const std::string file = taskStatusFilePath(doc);
     path::ensureFolder(path::folderOf(file));
-    return doc.SaveStatusFile(file);
+    return doc.SaveListenerState(file);
 }
 
 }  // namespace pv

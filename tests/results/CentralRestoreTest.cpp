@@ -6,12 +6,21 @@
 #include <gtest/gtest.h>
 
 #include <libpq-fe.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <QTimer>
+
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/MessageSink.h"
 #include "results/AccountDesk.h"
+#include "results/DataMirror.h"
 #include "support/CentralComputer.h"
 #include "support/CentralLogIn.h"
 #include "support/LocalServerSettings.h"
@@ -167,8 +176,10 @@ TEST_F(CentralRestore, RecordsOfASessionTheBackupLostGoBackUnderTheListenersSess
 // Dee's session of a trial server waits on this computer, with the record
 // that server has not got yet, when the clinic moves to its own server:
 // Synchronize with the new server sends it nothing of the trial server's,
-// and says how many records wait and for which server; back on the trial
-// server, the record goes there.
+// and says how many records wait and for which server: only the one that the
+// trial server was not seen to hold, not those sent there at the end of a
+// run or copied from there. Back on the trial server, the record goes there,
+// and nothing is said to wait for the clinic's server, which took its run.
 TEST_F(CentralRestore, ACopyOfAnotherServersSessionWaitsForItAndSynchronizeSaysHowManyAndForWhichServer) {
     pvtest::PgCluster trial;
     ASSERT_TRUE(trial.running());
@@ -180,16 +191,26 @@ TEST_F(CentralRestore, ACopyOfAnotherServersSessionWaitsForItAndSynchronizeSaysH
     Computer pc(trial.port());
     ASSERT_TRUE(pc.logIn("dee", "pw", "Monday")) << pc.error;
     ASSERT_EQ(pc.finishRun(60.0, 3), 1);
+    // A run of Dee's that another computer brought to the trial server, copied here.
+    const std::vector<std::string> other =
+        asListener(trial, "dee", "INSERT INTO pravolin.test(uid, sessionid, taskid, matrix, correct, time) VALUES "
+                                 "('elsewhere', " + std::to_string(pc.doc->CurrentSessionId) +
+                                     ", 701, '3 1 0 3', 62, 120);");
+    ASSERT_TRUE(other.empty()) << other[0];
+    ASSERT_EQ(synchronize(pc),
+              std::vector<std::string>{"The data have been successfully synchronized between the Central Server and "
+                                       "the Local PC!\nno records sent to the central server, 1 record copied from "
+                                       "it to this computer."});
     pc.keepLocally("dee", pc.doc->CurrentSessionId, 65.0f);
 
     pvtest::pointAtServer(*pc.folder, cluster->port(), 3);
     ASSERT_TRUE(pc.logIn("dee", "pw", "Monday")) << pc.error;
     ASSERT_EQ(pc.finishRun(80.0, 4), 1);
-    const std::string waiting = "\n\nThis computer still holds 2 records of this account in sessions of another "
+    const std::string waiting = "\n\nThis computer still holds 1 record of this account in sessions of another "
                                 "central server, the one whose identity is " +
                                 trialIdentity[0] +
-                                ". They are not sent to this server: they wait here for their own and go to it at a "
-                                "Synchronize with it.";
+                                ", which is not known to be on that server. It is not sent to this server: it "
+                                "waits here for its own and goes to it at a Synchronize with it.";
     for (int round = 0; round < 2; ++round) EXPECT_EQ(synchronize(pc), std::vector<std::string>{Same + waiting});
     EXPECT_EQ(asListener(*cluster, "dee", "SELECT correct FROM pravolin.test ORDER BY id;"),
               std::vector<std::string>{"80"});
@@ -199,13 +220,128 @@ TEST_F(CentralRestore, ACopyOfAnotherServersSessionWaitsForItAndSynchronizeSaysH
     EXPECT_EQ(synchronize(pc),
               std::vector<std::string>{"The data have been successfully synchronized between the Central Server and "
                                        "the Local PC!\n1 record sent to the central server, no records copied from "
-                                       "it to this computer.\n\nThis computer still holds 1 record of this account in "
-                                       "sessions of another central server, the one whose identity is " +
-                                       asListener(*cluster, "dee", "SELECT serverid FROM pravolin.server;")[0] +
-                                       ". They are not sent to this server: they wait here for their own and go to "
-                                       "it at a Synchronize with it."});
+                                       "it to this computer."});
     EXPECT_EQ(asListener(trial, "dee", "SELECT correct FROM pravolin.test ORDER BY id;"),
-              (std::vector<std::string>{"60", "65"}));
+              (std::vector<std::string>{"60", "62", "65"}));
+    // A record made here since waits for the trial server again.
+    pc.keepLocally("dee", pc.doc->CurrentSessionId, 66.0f);
+    pvtest::pointAtServer(*pc.folder, cluster->port(), 3);
+    ASSERT_TRUE(pc.logIn("dee", "pw", "Monday")) << pc.error;
+    const std::vector<std::string> told = synchronize(pc);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find("This computer still holds 1 record of this account in sessions of another central "
+                           "server, the one whose identity is " + trialIdentity[0] + ", which is not known"),
+              std::string::npos)
+        << told[0];
+}
+
+// Synchronize does its work on this computer's database off the window's
+// thread: while that database is held by another of its users (here the
+// test's own connection, as long work of Synchronize's own would hold it),
+// the window's thread goes on serving its events, and the work goes on once
+// the database is free again.
+TEST_F(CentralRestore, TheWindowAnswersWhileSynchronizeWaitsForThisComputersDatabase) {
+    ASSERT_TRUE(cluster->addListener("eve", "E", "Eve", "pw"));
+    Computer pc(cluster->port());
+    ASSERT_TRUE(pc.logIn("eve", "pw", "Monday")) << pc.error;
+    ASSERT_EQ(pc.finishRun(55.0, 2), 1);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(pc.folder->file("velk.mdb").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    bool synchronizing = false, answered = false, held = true;
+    // Well within the second that this computer's database waits for a writer.
+    QTimer::singleShot(100, [&] {
+        answered = synchronizing;
+        held = sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr) != SQLITE_OK;
+    });
+    synchronizing = true;
+    const std::vector<std::string> told = synchronize(pc);
+    synchronizing = false;
+    if (held) sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    EXPECT_TRUE(answered) << "the window's thread stood still while Synchronize waited for the database";
+    EXPECT_EQ(told, std::vector<std::string>{Same});
+}
+
+// A Synchronize that refiles 200 sessions a restore lost, each with a run of
+// its own, killed (SIGKILL) once the server has made the sessions anew, or
+// once it has taken some of the runs: the next Synchronize brings every run
+// to the server once, under its session of the right name, and this computer
+// still holds each once, filed under that session.
+TEST_F(CentralRestore, AKillDuringTheRefilingLosesNothing) {
+    struct Case {
+        const char* account;
+        const char* killWhen;  // what the server holds when the killing begins (a count of it above 0)
+    };
+    for (const Case& c :
+         {Case{"kim1", "SELECT count(*) FROM pravolin.session WHERE accountid = 'kim1' AND name LIKE 'Day %'"},
+          Case{"kim2", "SELECT count(*) FROM pravolin.test WHERE accountid = 'kim2' AND uid LIKE 'kim2-%'"}}) {
+        SCOPED_TRACE(c.account);
+        const std::string kim = c.account;
+        const int lost = 200;
+        ASSERT_TRUE(cluster->addListener(kim, "K", "Kim", "pw"));
+        ASSERT_EQ(cluster->superExec("INSERT INTO pravolin.session(accountid, name) SELECT $1, 'Day ' || n"
+                                     " FROM generate_series(1, " + std::to_string(lost) + ") n;",
+                                     {kim}),
+                  "");
+        ASSERT_EQ(cluster->superExec("INSERT INTO pravolin.test(uid, accountid, sessionid, taskid, matrix, correct,"
+                                     " time) SELECT $1 || '-' || name, $1, sessionid, 701, '1 0 0 1',"
+                                     " substr(name, 5)::real, 2 FROM pravolin.session WHERE accountid = $1;",
+                                     {kim}),
+                  "");
+        Computer pc(cluster->port());
+        ASSERT_TRUE(pc.logIn(kim, "pw", "Day 1")) << pc.error;
+        MirrorCounts counts;
+        std::string error;
+        ASSERT_TRUE(CDataMirror::Mirror(kim, counts, error)) << error;
+        ASSERT_EQ(counts.received, lost);
+        // The restore: the sessions and their runs are gone from the server.
+        for (const char* sql : {"DELETE FROM pravolin.test WHERE accountid = $1;",
+                                "DELETE FROM pravolin.session WHERE accountid = $1;",
+                                "INSERT INTO pravolin.session(accountid, name) VALUES ($1, 'Later');"})
+            ASSERT_EQ(cluster->superExec(sql, {kim}), "") << sql;
+        ASSERT_TRUE(pc.logIn(kim, "pw", "Later")) << pc.error;
+
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            MirrorCounts refiled;
+            std::string why;
+            CDataMirror::Mirror(kim, refiled, why);
+            ::_exit(0);
+        }
+        bool killed = false;
+        for (int i = 0; i < 6000 && !killed; ++i) {
+            int status = 0;
+            if (::waitpid(child, &status, WNOHANG) == child) break;  // done before it could be killed
+            const std::vector<std::string> n = asListener(*cluster, kim, c.killWhen);
+            if (n.size() == 1 && n[0] != "0") killed = ::kill(child, SIGKILL) == 0;
+            else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (killed) ::waitpid(child, nullptr, 0);
+        EXPECT_TRUE(killed) << "the Synchronize ended before the server held anything of it";
+
+        ASSERT_TRUE(pc.logIn(kim, "pw", "Later")) << pc.error;
+        counts = MirrorCounts{};
+        EXPECT_TRUE(CDataMirror::Mirror(kim, counts, error)) << error;
+        // Each run once on the server, in its session of the right name.
+        EXPECT_EQ(asListener(*cluster, kim,
+                             "SELECT count(*) || ' ' || count(DISTINCT t.uid) || ' ' || count(DISTINCT s.name) || ' ' ||"
+                             " sum((s.name = 'Day ' || t.correct)::int) FROM pravolin.test t JOIN pravolin.session s"
+                             " USING (sessionid);"),
+                  std::vector<std::string>{"200 200 200 200"});
+        EXPECT_EQ(asListener(*cluster, kim, "SELECT count(*) FROM pravolin.session WHERE name LIKE 'Day %';"),
+                  std::vector<std::string>{"200"});
+        // Each once here, under the server's session of its name.
+        EXPECT_EQ(pc.localColumn("SELECT count(*) || ' ' || sum(s.CENTRALID = s.SESSIONID AND s.NAME = 'Day ' ||"
+                                 " CAST(CAST(t.PCTCORRECT AS INTEGER) AS TEXT)) FROM Test t JOIN Session s"
+                                 " ON s.SESSIONID = t.SESSIONID WHERE t.ACCOUNTID = '" + kim + "';"),
+                  std::vector<std::string>{"200 200"});
+        counts = MirrorCounts{};
+        EXPECT_TRUE(CDataMirror::Mirror(kim, counts, error)) << error;
+        EXPECT_EQ(counts.sent + counts.received, 0);
+        EXPECT_TRUE(counts.rehomed.empty());
+    }
 }
 
 }  // namespace

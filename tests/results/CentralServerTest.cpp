@@ -143,6 +143,9 @@ TEST_F(CentralServer, TwoListenersKeepToTheirOwnRowsAndTheTesterReadsBoth) {
           std::string("UPDATE pravolin.session SET name = 'x';"),
           "INSERT INTO pravolin.test(uid, accountid, sessionid, taskid) VALUES ('u1', '" + std::string("ann") + "', " +
               bobS + ", 701);",
+          // A record of her own (the account the server gives) in another listener's session.
+          "INSERT INTO pravolin.test(uid, sessionid, taskid) VALUES ('u3', " + bobS + ", 701);",
+          "INSERT INTO pravolin.training(uid, sessionid, taskid) VALUES ('u3', " + bobS + ", 701);",
           std::string("INSERT INTO pravolin.session(accountid, name) VALUES ('x', 'y');"), std::string("SET ROLE tess;"),
           std::string("SET row_security = off; SELECT count(*) FROM pravolin.test;"),
           std::string("TRUNCATE pravolin.test;"), std::string("ALTER TABLE pravolin.test DISABLE ROW LEVEL SECURITY;"),
@@ -613,6 +616,13 @@ TEST_F(CentralServer, SettingUpAgainBringsAServerOfTheEarlierLayoutUpToDateAndKe
                         " ORDER BY id;\n"
                         "SELECT sessionid || ' ' || name FROM pravolin.session ORDER BY sessionid;\n"),
               "k1 old_a 1 40\nk3 old_b 2 45\nk2 old_a 1 50\nk4 old_b 2 55\n1 Monday\n2 pushed\n3 later\n");
+    // A listener's records are checked against its sessions by their key, and its
+    // sessions are read by an index, as on a server set up anew.
+    EXPECT_EQ(superPsql("clinic_old",
+                        "SELECT indexdef FROM pg_indexes WHERE indexname = 'session_by_account';\n"
+                        "SELECT count(*) FROM pg_policies WHERE policyname IN ('own_tests', 'own_training')"
+                        " AND with_check LIKE '%EXISTS%s.sessionid = %.sessionid%';\n"),
+              "CREATE INDEX session_by_account ON pravolin.session USING btree (accountid, sessionid)\n2\n");
     // Bob's next session comes below the Local PC range, and his records may
     // use keys that Ann's use.
     EXPECT_EQ(superPsql("clinic_old",

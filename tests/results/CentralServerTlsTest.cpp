@@ -446,3 +446,78 @@ TEST_F(CentralServerTls, AHandshakeThatBreaksOffIsNotToldAsTheWrongHost) {
         EXPECT_GE(relay.connections(), 2);  // the sign-in, and a handshake that checks less
     }
 }
+
+// Two handshakes broken off in a row (the sign-in's and the one that checks
+// the root certificate alone; a flaky network, a server restarting) are told
+// as a connection that broke off, not as a certificate that the root
+// certificate did not sign: the certificate that the next handshake shows is
+// checked here and is the clinic's.
+TEST(CentralServerTlsDropped, TwoHandshakesBrokenOffInARowAreToldAsAConnectionThatBrokeOff) {
+    pvtest::PgCluster server;
+    if (!server.available()) GTEST_SKIP() << server.why();
+    ASSERT_TRUE(server.running());
+    std::string root, otherRoot;
+    ASSERT_TRUE(server.enableTls(root, otherRoot));
+    ASSERT_TRUE(server.addListener("ida", "I", "Ida", "ida pw"));
+    HandshakeBreaker relay(server.port(), 2);
+    ASSERT_GT(relay.port(), 0);
+    ServerSettings settings;
+    settings.host = "localhost";
+    settings.port = relay.port();
+    settings.timeoutSeconds = 5;
+    settings.rootCertificate = root;
+    std::string error;
+    EXPECT_FALSE(CCentralServer::Connect(settings, "ida", "ida pw", error));
+    EXPECT_NE(error.find("the connection broke off during the secure handshake"), std::string::npos) << error;
+    for (const char* not_told : {"not signed", "may not be the clinic's server", "not one made for"})
+        EXPECT_EQ(error.find(not_told), std::string::npos) << error;
+    EXPECT_GE(relay.connections(), 3);  // the sign-in, and two handshakes that check less
+    // The network whole again: the sign-in goes through.
+    EXPECT_TRUE(CCentralServer::Connect(settings, "ida", "ida pw", error)) << error;
+}
+
+// The clinic's own server whose certificate has expired (made here by
+// openssl, signed by the clinic's root, its end a day before it was made) is
+// told as expired, and since when, not as a server that may not be the
+// clinic's.
+TEST(CentralServerTlsExpired, AnExpiredCertificateOfTheClinicsRootIsToldAsExpiredAndSinceWhen) {
+    pvtest::PgCluster server;
+    if (!server.available()) GTEST_SKIP() << server.why();
+    ASSERT_TRUE(server.running());
+    std::string root, otherRoot;
+    ASSERT_TRUE(server.enableTls(root, otherRoot));
+    ASSERT_TRUE(server.addListener("ida", "I", "Ida", "ida pw"));
+    const std::string tls = server.socketDir() + "/tls";
+    std::string out;
+    ASSERT_TRUE(pvtest::runProgram({"/usr/bin/openssl", "x509", "-req", "-in", tls + "/server.csr", "-CA",
+                                    tls + "/ca.pem", "-CAkey", tls + "/ca.key", "-CAcreateserial", "-out",
+                                    tls + "/expired.pem", "-days", "-1", "-extfile", tls + "/ext.cnf"},
+                                   &out))
+        << out;
+    ASSERT_TRUE(pvtest::runProgram({"/usr/bin/openssl", "x509", "-in", tls + "/expired.pem", "-noout", "-enddate",
+                                    "-dateopt", "iso_8601"},
+                                   &out))
+        << out;
+    // "notAfter=2026-12-18 20:04:31Z"
+    const std::size_t at = out.find('=');
+    ASSERT_NE(at, std::string::npos) << out;
+    const std::string end = out.substr(at + 1, 19) + " UTC";
+    ASSERT_EQ(server.superExec("ALTER SYSTEM SET ssl_cert_file = '" + tls + "/expired.pem';"), "");
+    ASSERT_EQ(server.superExec("SELECT pg_reload_conf();"), "");
+    ServerSettings settings;
+    settings.host = "localhost";
+    settings.port = server.port();
+    settings.timeoutSeconds = 5;
+    settings.rootCertificate = root;
+    std::string error;
+    // The reload reaches the server a moment later.
+    for (int i = 0; i < 100; ++i) {
+        if (!CCentralServer::Connect(settings, "ida", "ida pw", error)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_NE(error.find("has a certificate that has expired: it was valid until " + end + "."), std::string::npos)
+        << error;
+    EXPECT_NE(error.find("neither the account name nor the password"), std::string::npos) << error;
+    for (const char* not_told : {"not signed", "may not be the clinic's server", "broke off"})
+        EXPECT_EQ(error.find(not_told), std::string::npos) << error;
+}

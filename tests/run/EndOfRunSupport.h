@@ -91,9 +91,9 @@ struct RecordingLevelDialogs : pv::LevelDialogs {
         calls.push_back(pv::format("thanks %d %g %g", currentLevel, scoreNeeded, yourScore));
     }
     void LevelAdjustment(int currentLevel) override { calls.push_back(pv::format("adjust %d", currentLevel)); }
-    bool ContinueTraining() override {
+    pv::TrainingChoice ContinueTraining() override {
         calls.push_back("continue");
-        return true;
+        return pv::TrainingChoice::Previous;
     }
 };
 

@@ -513,6 +513,12 @@ void FakePgServer::follow(int client) {
             }
             if (type == 'S') break;
         }
+        if (!script.silentAt.empty() && sql.find(script.silentAt) != std::string::npos) {
+            // Taken, and then nothing more: the client is left waiting until it goes.
+            while (next(type, body)) {
+            }
+            return;
+        }
         const Answer* answer = nullptr;
         for (const auto& [piece, a] : script.answers)
             if (sql.find(piece) != std::string::npos) {

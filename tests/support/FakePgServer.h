@@ -14,7 +14,8 @@
 // exchange it waits silently; over TLS it offers SCRAM with channel binding), a FATAL error after the log-in, and the
 // answer to each statement, found by a piece of its text: rows of text
 // columns (as many as asked for, made one by one), or an error. A statement
-// no answer names gets no rows. Every byte the clients sent is kept. A
+// no answer names gets no rows; one that holds `silentAt` is taken and never
+// answered, the connection kept open. Every byte the clients sent is kept. A
 // scripted server may also listen on a Unix socket, as a server on the
 // same machine does.
 #include <atomic>
@@ -51,6 +52,7 @@ public:
         std::string logInErrorCode = "08P01";  // of this SQLSTATE,
         std::string logInErrorRoutine;         // and made by this routine of the server (none: not said)
         std::vector<std::pair<std::string, Answer>> answers;  // the first whose piece the statement holds
+        std::string silentAt;  // not empty: a statement that holds this piece gets no answer at all
         std::string socketDir;  // not empty: also listens on <socketDir>/.s.PGSQL.<port>
     };
 

@@ -91,6 +91,7 @@ void ServiceRelay::serve() {
         if (::poll(&p, 1, 20) <= 0) continue;
         const int client = ::accept(listener_, nullptr, nullptr);
         if (client < 0) continue;
+        connections_.fetch_add(1);
         std::lock_guard<std::mutex> lock(mutex_);
         threads_.emplace_back([this, client] {
             if (statusLine_.empty() && !rawMode_)

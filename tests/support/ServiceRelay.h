@@ -51,6 +51,8 @@ public:
     void cutJobAfter(long bytes) { cutAfter_ = bytes; }
     // How many jobs the service answered (whether or not the answer got through).
     int jobsSeen() const { return jobs_.load(); }
+    // How many connections the program opened to the service.
+    int connections() const { return connections_.load(); }
 
 private:
     void listen();
@@ -67,6 +69,7 @@ private:
     std::atomic<int> minDelay_{0}, maxDelay_{0}, jobDelay_{0}, interimDelay_{0};
     std::atomic<long> cutAfter_{-1}, cutFirstAnswer_{-1};
     std::atomic<int> jobs_{0};
+    std::atomic<int> connections_{0};
     std::atomic<bool> stop_{false};
     std::mutex mutex_;
     std::vector<std::thread> threads_;

@@ -3,8 +3,6 @@
 #include <QAbstractEventDispatcher>
 #include <QFileDialog>
 #include <QGuiApplication>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -18,7 +16,6 @@
 #include "document/ui/AboutDlg.h"
 #include "frame/ui/MainFrame.h"
 #include "results/ServerOpening.h"
-#include "results/ui/ProgramPrinter.h"
 #include "run/ui/PravolinView.h"
 #include "platform/CNumbers.h"
 #include "platform/MessageSink.h"
@@ -190,6 +187,13 @@ void CPravolinApp::rememberFile(const std::string& path)
 bool CPravolinApp::openStatusFile(const std::string& path)
 {
     const std::string resolved = pv::path::resolve(path);
+    // The files of the program folder's "status" folder are the program's
+    // own (listeners' saved states, the close prompt's default files): they
+    // name the configuration of the folder they were written in, which may
+    // have been moved or copied since. They take this folder's, as a saved
+    // state does when it is offered.
+    if (pv::path::folderOf(resolved) == pv::path::resolve(pv::path::join(pv::path::programFolder(), "status")))
+        doc_->RelocateConfigOnLoad = 1;
     if (!doc_->LoadStatusFile(resolved))
         return false;
     doc_->NameTaskOfStatusFile(resolved);
@@ -275,13 +279,10 @@ bool CPravolinApp::OnFileSaveAs()
     return saveStatusFile(path);
 }
 
-QPrinter& CPravolinApp::printer() { return pv::programPrinter(); }
-
 void CPravolinApp::OnFilePrintSetup()
 {
-    QPrintDialog dlg(&printer(), frame_.get());
-    dlg.setWindowTitle("Print Setup");
-    dlg.exec();
+    // The program's own print dialog: Qt's asks the print service on this thread.
+    if (frame_->view()) frame_->view()->OnPrintSetup();
 }
 
 void CPravolinApp::OnOpenRecentFile(int index)

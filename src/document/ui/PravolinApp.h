@@ -14,7 +14,6 @@
 
 class CPravolinDoc;
 class CMainFrame;
-class QPrinter;
 
 class CPravolinApp : public QObject {
     Q_OBJECT
@@ -60,8 +59,6 @@ public:
     CMainFrame* frame() const { return frame_.get(); }
     RecentFileList& recentFiles() { return recent_; }
     const std::string& statusPath() const { return statusPath_; }
-    // The printer chosen in Print Setup, used by every print command.
-    QPrinter& printer();
 
     // Loads a status file into the document; on success it becomes the
     // current status file and heads the recent-file list.

@@ -7,7 +7,6 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -15,12 +14,10 @@
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QWindow>
 
 #include "platform/DesktopLauncher.h"
 #include "platform/MessageSink.h"
 #include "platform/Text1252.h"
-#include "platform/ui/BlockedCloseWatch.h"
 #include "results/AccountDesk.h"
 #include "results/CentralServer.h"
 #include "results/PasswordHash.h"
@@ -111,9 +108,10 @@ bool programTextOf(const QString& typed, const std::string& what, std::string& o
 int CLogInDialog::Pick(CAccountDesk& desk, QWidget* parent) {
     CLogInDialog dialog(desk, parent);
     const bool accepted = dialog.exec() == QDialog::Accepted;
-    // The main window's close asked for during a Sign In is taken now that
-    // the log-in window is gone, once the command that opened it has ended.
-    if (dialog.closeBehind_ && parent)
+    // The main window's close asked for during a wait for the server is
+    // taken now that the log-in window is gone, once the command that
+    // opened it has ended.
+    if (dialog.wait_->closeBehind() && parent)
         QTimer::singleShot(0, parent->window(), [behind = QPointer<QWidget>(parent->window())] {
             if (behind) behind->close();
         });
@@ -177,6 +175,7 @@ CLogInDialog::CLogInDialog(CAccountDesk& desk, QWidget* parent) : QDialog(parent
     cancel_ = buttons->addButton(QDialogButtonBox::Cancel);
     cancel_->setObjectName("CancelButton");
     layout->addWidget(buttons);
+    wait_ = std::make_unique<CCancellableWait>(*this, *cancel_);
 
     connect(signIn_, &QPushButton::clicked, this, &CLogInDialog::OnSignIn);
     // A press held while Sign In waited, or a double click, meets a button
@@ -222,15 +221,21 @@ void CLogInDialog::fillAccounts() {
     account_->setEditText(QString());
 }
 
-void CLogInDialog::fillSessions(int selectId) {
+void CLogInDialog::showSessions(bool listed, const std::vector<SessionInfo>& list, const std::string& error,
+                                int selectId) {
     sessions_->clear();
-    std::vector<SessionInfo> list;
-    std::string error;
-    if (!desk_.Sessions(list, error)) {
+    if (!listed) {
         pv::messageBox(error, pv::MbOk | pv::MbIconWarning);
         return;
     }
     sessions_->setSessions(list, selectId);
+}
+
+void CLogInDialog::closeGivenUp() {
+    signedIn_->setText("Not signed in.");
+    sessions_->clear();
+    updateButtons();
+    QDialog::reject();
 }
 
 void CLogInDialog::updateButtons() {
@@ -243,37 +248,25 @@ void CLogInDialog::updateButtons() {
 }
 
 void CLogInDialog::OnSignIn() {
-    if (signingIn_ || !signIn_->isEnabled()) return;  // under way, or signed in as typed
+    if (wait_->waiting() || !signIn_->isEnabled()) return;  // under way, or signed in as typed
     std::string accountId;
     if (!programTextOf(account_->currentText(), "account name", accountId)) return;
     signingIn_ = true;
-    cancelAsked_ = false;
     std::string password = takePassword(password_);
-    std::string error;
-    setCursor(Qt::WaitCursor);
     bool ok = false;
-    {
-        // Cancel stays live during the wait, and so does a close of the
-        // window behind: either gives the wait up at once.
-        const QWindow* behind = parentWidget() ? parentWidget()->window()->windowHandle() : nullptr;
-        pv::BlockedCloseWatch closes;
-        const CServerLink::UserStop stop(
-            [this, behind, &closes] {
-                if (behind && closes.asked(behind)) closeBehind_ = true;
-                return cancelAsked_ || closeBehind_;
-            },
-            [this](QObject* receiver, QEvent* event) { return servedDuringSignIn(receiver, event); });
+    bool listed = false;
+    std::vector<SessionInfo> list;
+    std::string error;
+    std::string listError;
+    // Signed in, the account's sessions are asked for in the same wait.
+    const bool waited = wait_->run([&] {
         ok = desk_.SignIn(accountId, password, error);
-    }
-    unsetCursor();
+        if (ok) listed = desk_.Sessions(list, listError);
+    });
     pv::wipe(password);
     signingIn_ = false;
-    if (cancelAsked_ || closeBehind_) {
-        // Given up: nothing to tell, and the window goes.
-        signedIn_->setText("Not signed in.");
-        sessions_->clear();
-        updateButtons();
-        QDialog::reject();
+    if (!waited) {
+        closeGivenUp();
         return;
     }
     signedInAsTyped_ = ok;
@@ -287,7 +280,7 @@ void CLogInDialog::OnSignIn() {
     const AccountInfo& a = desk_.SignedInAccount();
     signedIn_->setText("Signed in: " + pv::fromLatin(a.lastName) + ", " + pv::fromLatin(a.firstName) + " (" +
                        pv::fromLatin(a.accountId) + ")");
-    fillSessions(0);
+    showSessions(listed, list, listError, 0);
     if (sessions_->count() > 0 && !sessions_->hasCurrent()) sessions_->setCurrentRow(sessions_->count() - 1);
     const bool pressed = signIn_->hasFocus();
     updateButtons();
@@ -295,30 +288,11 @@ void CLogInDialog::OnSignIn() {
 }
 
 void CLogInDialog::reject() {
-    if (signingIn_) {
-        cancelAsked_ = true;  // the wait ends at its next step, then the window closes
+    if (wait_->waiting()) {
+        wait_->cancel();  // the wait ends at its next step, then the window closes
         return;
     }
     QDialog::reject();
-}
-
-// What a Sign In's wait delivers: a click of Cancel, and Escape.
-bool CLogInDialog::servedDuringSignIn(QObject* receiver, QEvent* event) const {
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-        return receiver == cancel_;
-    case QEvent::ShortcutOverride:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease: {
-        const auto* key = static_cast<const QKeyEvent*>(event);
-        return key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && receiver->isWidgetType() &&
-               static_cast<QWidget*>(receiver)->window() == this;
-    }
-    default:
-        return false;
-    }
 }
 
 void CLogInDialog::OnNewAccount() {
@@ -331,21 +305,35 @@ void CLogInDialog::OnNewAccount() {
 
 void CLogInDialog::OnNewSession() {
     std::string name;
-    if (!desk_.SignedIn() || !programTextOf(sessionName_->text(), "session name", name)) return;
+    if (wait_->waiting() || !desk_.SignedIn() || !programTextOf(sessionName_->text(), "session name", name)) return;
     int32_t id = 0;
+    bool made = false;
+    bool listed = false;
+    std::vector<SessionInfo> list;
     std::string error;
-    if (!desk_.CreateSession(name, id, error)) {
+    std::string listError;
+    // Made, the list is asked for anew in the same wait.
+    if (!wait_->run([&] {
+            made = desk_.CreateSession(name, id, error);
+            if (made) listed = desk_.Sessions(list, listError);
+        })) {
+        closeGivenUp();
+        return;
+    }
+    if (!made) {
         pv::messageBox(error, pv::MbOk | pv::MbIconWarning);
         return;
     }
     sessionName_->clear();
-    fillSessions(id);
+    showSessions(listed, list, listError, id);
     updateButtons();
 }
 
 void CLogInDialog::accept() {
     int id = 0;
-    if (!desk_.SignedIn() || !sessions_->currentId(id)) return;
+    // The choice is this computer's alone (the session's copy in the local
+    // database): nothing waits for the server here.
+    if (wait_->waiting() || !desk_.SignedIn() || !sessions_->currentId(id)) return;
     if (!desk_.ChooseSession(id)) return;
     QDialog::accept();
 }

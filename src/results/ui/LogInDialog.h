@@ -6,7 +6,11 @@
 #include <QDialog>
 #include <QListView>
 
+#include <memory>
+#include <string>
 #include <vector>
+
+#include "results/ui/CancellableWait.h"
 
 class CAccountDesk;
 class QComboBox;
@@ -60,14 +64,20 @@ public slots:
     void OnNewAccount();
     void OnNewSession();
     void accept() override;
-    // Cancel, Escape and the window's close; during a Sign In they give its
-    // wait up and close the window once the wait has ended.
+    // Cancel, Escape and the window's close; during a wait for the server
+    // they give it up and close the window once the wait has ended.
     void reject() override;
 
 private:
-    bool servedDuringSignIn(QObject* receiver, QEvent* event) const;
     void fillAccounts();
-    void fillSessions(int selectId);
+    // The sessions listed by Sessions() (`listed`), `selectId` current; or
+    // none and the message why.
+    void showSessions(bool listed, const std::vector<SessionInfo>& list, const std::string& error, int selectId);
+    // Each wait of the window for the server (Sign In and the sessions it
+    // lists, New Session and the sessions listed anew) goes through `wait_`;
+    // a wait given up leaves the window this way: nothing told, nothing
+    // chosen, the window closed.
+    void closeGivenUp();
     void updateButtons();
 
     CAccountDesk& desk_;
@@ -75,10 +85,6 @@ private:
     // in (Sign In waits until either is changed).
     bool signingIn_ = false;
     bool signedInAsTyped_ = false;
-    // During a Sign In: the window was asked to close, or the window behind
-    // it (the main window) was, which it closes once it is gone itself.
-    bool cancelAsked_ = false;
-    bool closeBehind_ = false;
     QLabel* mode_ = nullptr;
     QComboBox* account_ = nullptr;
     QLineEdit* password_ = nullptr;
@@ -91,6 +97,7 @@ private:
     QPushButton* help_ = nullptr;
     QPushButton* ok_ = nullptr;
     QPushButton* cancel_ = nullptr;
+    std::unique_ptr<CCancellableWait> wait_;
 };
 
 // Makes a local-PC account: account name, last and first name, and an

@@ -1,38 +1,32 @@
 #include "results/ui/ProgramPrinter.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
+#include <QPageLayout>
 #include <QPdfWriter>
-#include <QPrinter>
+#include <optional>
 
 namespace pv {
 namespace {
 
-QPrinter* printer = nullptr;
+std::optional<QPageLayout> chosenLayout;
+std::string chosenPrinter;
 
 }  // namespace
 
-QPrinter& programPrinter()
-{
-    // Made on first use and deleted while the application object still exists.
-    if (!printer) {
-        printer = new QPrinter(QPrinter::HighResolution);
-        qAddPostRoutine([] {
-            delete printer;
-            printer = nullptr;
-        });
-    }
-    return *printer;
-}
-
 QPageLayout programPageLayout()
 {
-    if (printer) return printer->pageLayout();
+    if (chosenLayout) return *chosenLayout;
     // The layout a page gets where nobody chose one (a writer into memory,
     // never opened).
     QBuffer nowhere;
     QPdfWriter unused(&nowhere);
     return unused.pageLayout();
 }
+
+void setProgramPageLayout(const QPageLayout& layout) { chosenLayout = layout; }
+
+std::string programPrinterName() { return chosenPrinter; }
+
+void setProgramPrinterName(const std::string& name) { chosenPrinter = name; }
 
 }  // namespace pv

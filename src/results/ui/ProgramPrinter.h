@@ -1,17 +1,21 @@
 #pragma once
-// The printer of the program: chosen in the print dialog, used by Print and
-// Print Preview. Making it asks the print service for the default printer on
-// the calling thread, so it is made only once the service has answered a
-// bounded question (results/PrintService.h); the automatic page and the
-// toolbar's page never make it.
-class QPrinter;
+// The program's printing choices: the printer chosen in Print Setup (picked
+// first by Print's dialog) and the page layout of the last page printed
+// through that dialog (the paper of its printer). No QPrinter is made for
+// them: making one asks the print service on the calling thread.
+#include <string>
+
 class QPageLayout;
 
 namespace pv {
 
-QPrinter& programPrinter();
-// The page layout of the program's printer once it has been made (the
-// paper chosen in the print dialog); until then a PDF writer's own.
+// The page layout of the last page printed through the print dialog; until
+// then a PDF writer's own.
 QPageLayout programPageLayout();
+void setProgramPageLayout(const QPageLayout& layout);
+
+// The printer chosen in Print Setup (empty: the default).
+std::string programPrinterName();
+void setProgramPrinterName(const std::string& name);
 
 }  // namespace pv

@@ -167,13 +167,19 @@ CContinueTrainingDlg::CContinueTrainingDlg(QWidget* parent) : QDialog(parent) {
     new_->SetTooltipText("Press me to Start NEW Training Session!");
     previous_->setDefault(true);
     connect(previous_, &QPushButton::clicked, this, &QDialog::accept);
-    connect(new_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(new_, &QPushButton::clicked, this, [this] { done(NewTrainingResult); });
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(previousText, 0, 0);
     grid->addWidget(newText, 0, 1);
     grid->addWidget(previous_, 1, 0, Qt::AlignHCenter);
     grid->addWidget(new_, 1, 1, Qt::AlignHCenter);
+}
+
+pv::TrainingChoice CContinueTrainingDlg::choiceOf(int result) {
+    if (result == QDialog::Accepted) return pv::TrainingChoice::Previous;
+    if (result == NewTrainingResult) return pv::TrainingChoice::New;
+    return pv::TrainingChoice::Undecided;
 }
 
 void CContinueTrainingDlg::paintEvent(QPaintEvent* event) {
@@ -207,7 +213,7 @@ void QtLevelDialogs::LevelAdjustment(int currentLevel) {
     dlg.exec();
 }
 
-bool QtLevelDialogs::ContinueTraining() {
+pv::TrainingChoice QtLevelDialogs::ContinueTraining() {
     CContinueTrainingDlg dlg(parent_);
-    return dlg.exec() == QDialog::Accepted;
+    return CContinueTrainingDlg::choiceOf(dlg.exec());
 }

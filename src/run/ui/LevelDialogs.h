@@ -82,11 +82,15 @@ private:
 };
 
 // "Continue Previous Training or Start New Training Sessions": exec() gives
-// Accepted for "Previous Training" and Rejected for "New Training".
+// Accepted for "Previous Training" and NewTrainingResult for "New Training";
+// Escape and the window's close button reject it (Rejected): no choice.
 class CContinueTrainingDlg : public QDialog {
     Q_OBJECT
 public:
     explicit CContinueTrainingDlg(QWidget* parent = nullptr);
+    static constexpr int NewTrainingResult = 2;
+    // The choice that a result of exec() stands for.
+    static pv::TrainingChoice choiceOf(int result);
 
     static const char* const Title;
     static const char* const PreviousText;
@@ -114,7 +118,7 @@ public:
     void WelcomeLevel(int currentLevel, int totalLevels) override;
     void Thanks(int currentLevel, double scoreNeeded, double yourScore) override;
     void LevelAdjustment(int currentLevel) override;
-    bool ContinueTraining() override;
+    pv::TrainingChoice ContinueTraining() override;
 
 private:
     QWidget* parent_;

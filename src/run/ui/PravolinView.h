@@ -32,14 +32,13 @@ class QAction;
 class QMenu;
 class QPainter;
 class CTaskbarNotifier;
-class QPrinter;
 class QPagedPaintDevice;
-class QPrintPreviewDialog;
+namespace pv { class ProgramPreviewDialog; }
 class QPageLayout;
 namespace pv { struct PrintOutcome; }
 namespace pv { class UpdateChecker; }
 class QWheelEvent;
-namespace pv { class LevelDialogs; }  // end of run: run/EndOfRun.h
+namespace pv { class LevelDialogs; enum class TrainingChoice; }  // end of run: run/EndOfRun.h
 
 class CPravolinView : public QWidget {
     Q_OBJECT
@@ -488,6 +487,8 @@ public:
     // page as a PDF file when it does not.
     void OnPrint();
     void OnPrintPreview();
+    // Print Setup: the printer Print's dialog picks first.
+    void OnPrintSetup();
     // Follows a page handed to the print service (results/PrintJobWatcher.h);
     // a page the printer then fails is said and written to `path`.
     void WatchPrintJob(const pv::PrintOutcome& sent, const std::string& pdf, const std::string& path,
@@ -504,7 +505,7 @@ public:
     void RegisterPrintCommands(pv::CommandTable& table);
     static constexpr int PrintId = 57607, PrintDirectId = 57608, PrintPreviewId = 57609;
     // Stands in for the modal preview window in tests: gets the dialog before it is shown.
-    std::function<void(QPrintPreviewDialog&)> PrintPreviewOverride;
+    std::function<void(pv::ProgramPreviewDialog&)> PrintPreviewOverride;
     // The place of each frame picture and the texts of the page printed last.
     std::vector<QRect> LastPrintedPictures;
     std::vector<pv::DrawnText> LastPrintedTexts;
@@ -644,12 +645,13 @@ private:
     const CTaskGroup* currentGroup() const;
     void ShowTaskButtons(bool shown);
     void paintTaskScreen(QPainter& p);
-    bool ContinueTrainingChooser();
+    pv::TrainingChoice ContinueTrainingChooser();
     // The saved training state of the open task and the listener signed in,
     // when there is one: "Previous Training" loads it over the settings in
     // force (their changes asked about first, for the default status file
     // of task `previousTask` of group `previousGroup`). True when loaded.
-    // Cancel to that question leaves the offer undecided for the state.
+    // Cancel to that question, or the offer's window closed without an
+    // answer, leaves the offer undecided for the state.
     bool OfferSavedTraining(int previousGroup, int previousTask);
     // Before a run: a state whose offer was left undecided, and which the
     // run's level step would write, is offered again. False when it is

@@ -1,15 +1,10 @@
 // The main view's printed page: the frame pictures and the report of the
 // display mode, on the printer, into a PDF file or in the print preview.
-#include <QAction>
 #include <QApplication>
 #include <QBuffer>
 #include <QDateTime>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrintEngine>
-#include <QPrinter>
 #include <QTimer>
 
 #include <cstdio>
@@ -26,7 +21,8 @@
 #include "results/ReportFiles.h"
 #include "results/ui/PrintPage.h"
 #include "results/ui/ProgramPrinter.h"
-#include "results/ui/ServiceCheckedPrintDialog.h"
+#include "results/ui/ProgramPreviewDialog.h"
+#include "results/ui/ProgramPrintDialog.h"
 #include "run/ui/PravolinView.h"
 
 namespace {
@@ -64,16 +60,8 @@ int dpiOf(int v) { return v < 1 ? 600 : v; }
 
 int resolutionOf(QPagedPaintDevice& page)
 {
-    if (auto* printer = dynamic_cast<QPrinter*>(&page)) return printer->resolution();
     if (auto* writer = dynamic_cast<QPdfWriter*>(&page)) return writer->resolution();
     return dpiOf(page.logicalDpiY());
-}
-
-// The print service's queue of a printer (Qt names an instance "queue/instance").
-std::string queueOf(const QPrinter& printer)
-{
-    const QString name = printer.printerName();
-    return name.section('/', 0, 0).toStdString();
 }
 
 // The print service the environment names, as a message names it.
@@ -237,33 +225,6 @@ std::string writtenTo(bool written, const std::string& path)
            path;
 }
 
-// The options the print dialog chose, as the print service names them.
-pv::PrintOptions optionsOf(QPrinter& printer)
-{
-    pv::PrintOptions options;
-    options.emplace_back("media", printer.pageLayout().pageSize().key().toStdString());
-    if (printer.copyCount() > 1) {
-        options.emplace_back("copies", std::to_string(printer.copyCount()));
-        if (printer.collateCopies()) options.emplace_back("Collate", "True");
-    }
-    switch (printer.duplex()) {
-    case QPrinter::DuplexNone: options.emplace_back("sides", "one-sided"); break;
-    case QPrinter::DuplexLongSide: options.emplace_back("sides", "two-sided-long-edge"); break;
-    case QPrinter::DuplexShortSide: options.emplace_back("sides", "two-sided-short-edge"); break;
-    case QPrinter::DuplexAuto: break;
-    }
-    if (printer.pageLayout().orientation() == QPageLayout::Landscape) options.emplace_back("landscape", "true");
-    // The printer's own options picked in the dialog's properties, which Qt's
-    // print engine keeps as name/value pairs under this key.
-    constexpr auto CupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
-    if (QPrintEngine* engine = printer.printEngine()) {
-        const QStringList pairs = engine->property(CupsOptions).toStringList();
-        for (qsizetype i = 0; i + 1 < pairs.size(); i += 2)
-            options.emplace_back(pairs[i].toStdString(), pairs[i + 1].toStdString());
-    }
-    return options;
-}
-
 // A page of manual printing that was not printed: the message says why and
 // offers the page as a PDF file in the "result" folder.
 void offerPdf(const std::string& why, const std::string& notDone, const std::function<std::string()>& page,
@@ -278,49 +239,40 @@ void offerPdf(const std::string& why, const std::string& notDone, const std::fun
 
 }  // namespace
 
+// No Qt printing class that asks the print service is used here. Print's
+// dialog and the preview are the program's own (results/ui/
+// ProgramPrintDialog.h, ProgramPreviewDialog.h); every question to the
+// service runs on a worker, bounded (results/PrintService.h). What of Qt's
+// printing the window's thread still uses: QPdfWriter (it makes the page as
+// a PDF document, or measures the preview's page, and writes into memory),
+// QPageLayout and QPageSize (plain values). None of them loads Qt's print
+// support or talks to the print service; QPrinter, QPrinterInfo,
+// QPrintDialog and QPrintPreviewDialog are not used at all.
 void CPravolinView::OnPrint()
 {
     const pv::PrintReport report = pv::printReportFor(document().DisplayMode);
     const std::string name = pageName(document());
-    // Qt's print dialog asks the print service on the window's thread: it is
-    // shown only once the service answered a question on a worker.
-    const pv::PrintOutcome asked = pv::askPrintService(pv::PrintServiceLimitMs);
     using R = pv::PrintOutcome::Result;
-    if (pv::unreachedService(asked)) {
-        offerPdf(notPrinted(asked) + ".", "The print dialog was not shown.", [&] { return PrintPageAsPdf(report); },
-                 name);
-        return;
-    }
-    QPrinter& printer = pv::programPrinter();
-    printer.setFromTo(1, 1);
-    pv::ServiceCheckedPrintDialog dlg(&printer, this);
-    dlg.setWindowTitle("Print");
+    pv::ProgramPrintDialog dlg(pv::ProgramPrintDialog::Purpose::Print, pv::programPrinterName(), this);
     if (dlg.exec() != QDialog::Accepted) {
-        // Print pressed with the service gone quiet meanwhile.
-        if (dlg.unanswered())
-            offerPdf(notPrinted(dlg.asked()) + ".", "The page was not printed.", [&] { return PrintPageAsPdf(report); },
-                     name);
+        // The service could not be asked for its printers, or has none.
+        if (dlg.failed())
+            offerPdf(dlg.asked().result == R::Refused ? dlg.trouble() : notPrinted(dlg.asked()) + ".",
+                     "The page was not printed.", [&] { return PrintPageAsPdf(report); }, name);
         return;
     }
-    if (printer.outputFormat() != QPrinter::NativeFormat) {
-        // Into a file (Print to File): Qt's PDF writer, no print service.
-        QPainter painter;
-        if (!painter.begin(&printer)) {
-            pv::messageBox("Sorry! The page could not be printed: the printer did not start.");
-            return;
-        }
-        PrintPage(painter, printer);
-        painter.end();
-        return;
-    }
-    // On a printer: the page goes through the program's own bounded hand-over.
-    const QPageLayout layout = printer.pageLayout();
+    // The page, made by the program's PDF writer on the printer's paper, goes
+    // through the program's own bounded hand-over.
+    const QPageLayout layout = dlg.pageLayout(pv::programPageLayout());
+    pv::setProgramPageLayout(layout);
     const std::string pdf = PrintPageAsPdf(report, layout);
     if (pdf.empty()) {
         pv::messageBox("Sorry! The page could not be printed: it could not be made.");
         return;
     }
-    const pv::PrintOutcome sent = pv::printOnPrinter(pdf, name, queueOf(printer), optionsOf(printer), pv::PrintServiceLimitMs);
+    pv::PrintOptions options;
+    if (dlg.copies() > 1) options.emplace_back("copies", std::to_string(dlg.copies()));
+    const pv::PrintOutcome sent = pv::printOnPrinter(pdf, name, dlg.printer(), options, pv::PrintServiceLimitMs);
     if (sent.result == R::Printed) {
         WatchPrintJob(sent, pdf, pagePath(name), "page");
         return;
@@ -331,35 +283,20 @@ void CPravolinView::OnPrint()
 
 void CPravolinView::OnPrintPreview()
 {
-    // The preview's printer asks the print service on the window's thread:
-    // it is made only once the service answered a question on a worker.
-    const pv::PrintOutcome asked = pv::askPrintService(pv::PrintServiceLimitMs);
-    if (pv::unreachedService(asked)) {
-        const pv::PrintReport report = pv::printReportFor(document().DisplayMode);
-        offerPdf(notPrinted(asked) + ".", "The print preview was not shown.", [&] { return PrintPageAsPdf(report); },
-                 pageName(document()));
-        return;
-    }
-    QPrintPreviewDialog dlg(&pv::programPrinter(), this);
-    dlg.setWindowTitle("Print Preview");
-    connect(&dlg, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* printer) {
-        QPainter painter(printer);
-        PrintPage(painter, *printer);
-    });
-    // The preview's own Print goes the way of Print (Ctrl+P): Qt's would hand
-    // the page over on the window's thread and never learn its fate.
-    bool printAsked = false;
-    for (QAction* action : dlg.findChildren<QAction*>()) {
-        if (action->text() != "Print") continue;
-        disconnect(action, &QAction::triggered, nullptr, nullptr);
-        connect(action, &QAction::triggered, &dlg, [&dlg, &printAsked] {
-            printAsked = true;
-            dlg.accept();
-        });
-    }
+    // Drawn without a printer: nothing is asked of the print service.
+    pv::ProgramPreviewDialog dlg(
+        pv::programPageLayout(), [this](QPainter& painter, QPagedPaintDevice& page) { PrintPage(painter, page); },
+        this);
     if (PrintPreviewOverride) PrintPreviewOverride(dlg);
     else dlg.exec();
-    if (printAsked) OnPrint();
+    // The preview's own Print goes the way of Print (Ctrl+P).
+    if (dlg.printAsked()) OnPrint();
+}
+
+void CPravolinView::OnPrintSetup()
+{
+    pv::ProgramPrintDialog dlg(pv::ProgramPrintDialog::Purpose::Setup, pv::programPrinterName(), this);
+    if (dlg.exec() == QDialog::Accepted) pv::setProgramPrinterName(dlg.printer());
 }
 
 std::string CPravolinView::PrintPageAsPdf(pv::PrintReport report)

@@ -417,7 +417,18 @@ bool CPravolinView::OfferSavedTraining(int previousGroup, int previousTask)
     undecidedTraining_.clear();
     if (d.TestCodeOn != 1) return false;
     const std::string saved = pv::taskStatusFilePath(d);
-    if (!pv::path::exists(pv::path::resolve(saved)) || !ContinueTrainingChooser()) return false;
+    if (!pv::path::exists(pv::path::resolve(saved))) return false;
+    switch (ContinueTrainingChooser()) {
+    case pv::TrainingChoice::New:
+        return false;
+    case pv::TrainingChoice::Undecided:
+        // The window closed without an answer: as after a Cancel below,
+        // Begin Test asks again, and no run writes over the state before.
+        undecidedTraining_ = pv::path::resolve(saved);
+        return false;
+    case pv::TrainingChoice::Previous:
+        break;
+    }
     if (!d.SaveModifiedBeforeReplace(CPravolinDoc::SavedTrainingReplacesChangesPrompt, previousGroup,
                                      previousTask)) {
         // "Previous Training", but the changed settings were kept: neither
@@ -471,11 +482,11 @@ int CPravolinView::PreviousTestLevel()
     return d.PreviousLevel;
 }
 
-bool CPravolinView::ContinueTrainingChooser()
+pv::TrainingChoice CPravolinView::ContinueTrainingChooser()
 {
-    if (ContinueTrainingHook) return ContinueTrainingHook();
+    if (ContinueTrainingHook) return ContinueTrainingHook() ? pv::TrainingChoice::Previous : pv::TrainingChoice::New;
     CContinueTrainingDlg dlg(this);
-    return dlg.exec() == QDialog::Accepted;
+    return CContinueTrainingDlg::choiceOf(dlg.exec());
 }
 
 void CPravolinView::ShowTaskListMenu(QPoint global)

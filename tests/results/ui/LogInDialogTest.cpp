@@ -3,6 +3,8 @@
 // commands that wait for a central log-in; Sign In pressed twice.
 #include <gtest/gtest.h>
 
+#include <libpq-fe.h>
+
 #include <QAccessible>
 #include <QApplication>
 #include <qpa/qplatformaccessibility.h>
@@ -20,6 +22,9 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <string>
+#include <tuple>
 
 #include "document/PravolinDoc.h"
 #include "frame/ui/MainFrame.h"
@@ -373,6 +378,19 @@ TEST(LogInWithASilentServer, ASecondSignInDuringTheWaitIsBlockedByTheMessage) {
 
 namespace {
 
+// Where in the log-in window the server falls silent or slow.
+struct ServerWait {
+    const char* name;
+    // The statement that the stand-in leaves unanswered; nullptr: a server
+    // that takes the connection and never says a word (the Sign In's opening).
+    const char* silentAt;
+    // The wait is New Session's, pressed once the Sign In has listed the sessions.
+    bool newSession;
+    // A real server instead, slow to answer: another connection holds its
+    // table of sessions locked (from the start, or from New Session on).
+    bool lockedCluster;
+};
+
 struct GivingUp {
     const char* name;
     // Sent as the window system sends it, to the log-in window or the main window.
@@ -380,36 +398,158 @@ struct GivingUp {
     bool closesMain;
 };
 
+void PrintTo(const ServerWait& w, std::ostream* os) { *os << w.name; }
 void PrintTo(const GivingUp& g, std::ostream* os) { *os << g.name; }
 
-class SignInGivenUp : public ::testing::TestWithParam<GivingUp> {};
+// A connection to the cluster's database as its superuser, over its socket.
+pg_conn* administrator(const pvtest::PgCluster& cluster) {
+    const std::string port = std::to_string(cluster.port());
+    const char* keys[] = {"host", "port", "dbname", "user", nullptr};
+    const char* values[] = {cluster.socketDir().c_str(), port.c_str(), "pravolin", "postgres", nullptr};
+    return PQconnectdbParams(keys, values, 0);
+}
+
+// The server of a case, with the session "Monday" of the account "ann":
+// the stand-in silent at a statement or from the start, or the suite's
+// cluster with the table of sessions locked by a connection of the
+// administrator's (and the account's own bound on a wait for a lock lifted,
+// so that its statements wait as long as the program lets them).
+class SlowServer {
+public:
+    SlowServer(const ServerWait& wait, pvtest::PgCluster* cluster) : wait_(wait), cluster_(cluster) {
+        if (!cluster_ && !wait_.silentAt) return;
+        if (!cluster_) {
+            pvtest::FakePgServer::Script script;
+            using Answer = pvtest::FakePgServer::Answer;
+            script.answers = {{"FROM pravolin.account", Answer{{"lastname", "firstname"}, {{"Doe", "Ann"}}, 0, {}, {}}},
+                              {"FROM pravolin.session", Answer{{"sessionid", "name"}, {{"1", "Monday"}}, 0, {}, {}}}};
+            script.silentAt = wait_.silentAt;
+            fake_ = std::make_unique<pvtest::FakePgServer>(script);
+            return;
+        }
+        watch_ = administrator(*cluster_);
+        if (pvtest::column(watch_, "SELECT count(*) FROM pravolin.account WHERE accountid = 'ann';") ==
+            std::vector<std::string>{"0"}) {
+            cluster_->addListener("ann", "Doe", "Ann", "pw");
+            EXPECT_EQ(cluster_->superExec("ALTER ROLE ann SET lock_timeout = 0;"), "");
+            EXPECT_EQ(cluster_->superExec("INSERT INTO pravolin.session(accountid, name) VALUES ('ann', 'Monday');"),
+                      "");
+        }
+        if (!wait_.newSession) slowDown();
+    }
+    ~SlowServer() {
+        if (lock_) PQfinish(lock_);
+        if (watch_) PQfinish(watch_);
+    }
+    SlowServer(const SlowServer&) = delete;
+    SlowServer& operator=(const SlowServer&) = delete;
+
+    int port() const { return cluster_ ? cluster_->port() : wait_.silentAt ? fake_->port() : silent_.port; }
+    // Before New Session is pressed, the sessions listed.
+    void slowDown() {
+        if (!cluster_ || lock_) return;
+        lock_ = administrator(*cluster_);
+        pvtest::column(lock_, "BEGIN; LOCK TABLE pravolin.session IN ACCESS EXCLUSIVE MODE; SELECT 1;");
+    }
+    // The program's request is with the server: received by the stand-in,
+    // or waiting for the lock (the stand-in silent from the start: at once).
+    bool requestWaits() {
+        if (cluster_)
+            return pvtest::column(watch_, "SELECT count(*) FROM pg_stat_activity WHERE usename = 'ann' AND "
+                                          "wait_event_type = 'Lock';") != std::vector<std::string>{"0"};
+        return !wait_.silentAt || fake_->received().find(wait_.silentAt) != std::string::npos;
+    }
+    // Every connection of the program to the server has ended.
+    bool allClosed() {
+        if (cluster_)
+            return pvtest::column(watch_, "SELECT count(*) FROM pg_stat_activity WHERE usename = 'ann';") ==
+                   std::vector<std::string>{"0"};
+        return !wait_.silentAt || fake_->closed() == fake_->connections();
+    }
+    // The account's sessions on the cluster once it answers again ("" with the stand-in).
+    std::string sessions() {
+        if (!cluster_) return "";
+        if (lock_) PQfinish(lock_);
+        lock_ = nullptr;
+        const std::vector<std::string> names =
+            pvtest::column(watch_, "SELECT string_agg(name, ',' ORDER BY name) FROM pravolin.session "
+                                   "WHERE accountid = 'ann';");
+        return names.empty() ? "" : names[0];
+    }
+
+private:
+    ServerWait wait_;
+    pvtest::PgCluster* cluster_;
+    SilentServer silent_;
+    std::unique_ptr<pvtest::FakePgServer> fake_;
+    pg_conn* watch_ = nullptr;
+    pg_conn* lock_ = nullptr;
+};
+
+using WaitGivenUp = std::tuple<ServerWait, GivingUp>;
+
+class ServerWaitGivenUp : public ::testing::TestWithParam<WaitGivenUp> {
+protected:
+    static void TearDownTestSuite() {
+        delete cluster;
+        cluster = nullptr;
+    }
+    // The suite's cluster, made for its first case that needs one.
+    inline static pvtest::PgCluster* cluster = nullptr;
+};
 
 }  // namespace
 
-// File > Log In against a server that takes the connection and never
-// answers (ServerTimeout=30): during Sign In's wait, Cancel in the log-in
-// window (a click, Escape, or its title bar's close) gives the wait up at
-// once and closes the window, without a message; a close of the main window
+// File > Log In against a server that falls silent (ServerTimeout=30) in
+// one of the log-in window's waits: Sign In's opening, the list of sessions
+// that Sign In asks for once signed in, New Session's; or a real server
+// whose table of sessions another connection holds locked, in the list's
+// wait or New Session's. Cancel in the log-in window (a click, Escape, or
+// its title bar's close) gives the wait up at once and closes the window,
+// without a message and with no session chosen; a close of the main window
 // does the same, and then the main window closes without a second request.
-TEST_P(SignInGivenUp, DuringASilentServersWaitTheWaitIsGivenUpAtOnce) {
+// The connections given up end; a session New Session asked for is not
+// made when the server had not made it.
+TEST_P(ServerWaitGivenUp, DuringASilentServersWaitTheWaitIsGivenUpAtOnce) {
     using Clock = std::chrono::steady_clock;
-    const GivingUp c = GetParam();
+    const ServerWait wait = std::get<0>(GetParam());
+    const GivingUp c = std::get<1>(GetParam());
     constexpr int Timeout = 30;
-    SilentServer server;
-    ASSERT_GT(server.port, 0);
+    if (wait.lockedCluster) {
+        if (!cluster) cluster = new pvtest::PgCluster;
+        if (!cluster->available()) GTEST_SKIP() << cluster->why();
+        ASSERT_TRUE(cluster->running());
+    }
+    SlowServer server(wait, wait.lockedCluster ? cluster : nullptr);
+    ASSERT_GT(server.port(), 0);
     FrameFixture f(1);
     pvtest::ScopedModalMessages messages(400);
-    pvtest::pointMachineStoreAt(server.port, Timeout);
+    pvtest::pointMachineStoreAt(server.port(), Timeout);
     Clock::time_point asked{};
-    bool signingIn = false;
+    bool newSessionPressed = false;
     whenModal<CLogInDialog>([&](CLogInDialog& dlg) {
-        dlg.accountBox()->setEditText("A17");
+        dlg.accountBox()->setEditText("ann");
         dlg.passwordEdit()->setText("pw");
-        QTimer::singleShot(700, &dlg, [&] {
-            signingIn = dlg.passwordEdit()->text().isEmpty();  // taken by the Sign In
+        // The request is sent once the wait is under way: the password taken
+        // by the Sign In, and the server holding the request. New Session is
+        // pressed once the sessions are listed.
+        auto* poll = new QTimer(&dlg);
+        QObject::connect(poll, &QTimer::timeout, &dlg, [&, poll] {
+            if (wait.newSession && !newSessionPressed && dlg.sessionList()->count() == 1) {
+                newSessionPressed = true;
+                server.slowDown();
+                dlg.sessionNameEdit()->setText("Tuesday");
+                pvtest::queueClick(dlg.newSessionButton());
+                return;
+            }
+            if (!dlg.passwordEdit()->text().isEmpty() || (wait.newSession && !newSessionPressed) ||
+                !server.requestWaits())
+                return;
+            poll->stop();
             asked = Clock::now();
             c.send(dlg, *f.frame);
         });
+        poll->start(20);
         // Not left open should the request be lost.
         QTimer::singleShot((Timeout + 10) * 1000, &dlg, [&dlg] { dlg.done(QDialog::Rejected); });
         pvtest::queueClick(dlg.signInButton());
@@ -419,28 +559,49 @@ TEST_P(SignInGivenUp, DuringASilentServersWaitTheWaitIsGivenUpAtOnce) {
     logIn->trigger();
     const Clock::time_point ended = Clock::now();
     QTest::qWait(300);  // the main window's close, taken after the command
-    EXPECT_TRUE(signingIn) << "the request came before the Sign In";
-    ASSERT_NE(asked, Clock::time_point{});
+    ASSERT_NE(asked, Clock::time_point{}) << "the wait never came";
+    EXPECT_EQ(newSessionPressed, wait.newSession);
     // At once, but for what a busy machine adds; far from the timeout.
     EXPECT_LT(std::chrono::duration<double>(ended - asked).count(), 8.0);
     EXPECT_TRUE(messages->texts.empty()) << ::testing::PrintToString(messages->texts);
     EXPECT_EQ(f.doc->LoggedIn, 0);
+    EXPECT_EQ(f.doc->CurrentSessionName, "none");
     EXPECT_FALSE(f.doc->AccountDesk.SignedIn());
+    EXPECT_FALSE(CAccountDesk::Server());
     EXPECT_EQ(f.frame->isVisible(), !c.closesMain);
+    // The connections given up end, not kept for later.
+    bool closed = server.allClosed();
+    for (int i = 0; i < 100 && !closed; ++i) {
+        QTest::qWait(50);
+        closed = server.allClosed();
+    }
+    EXPECT_TRUE(closed);
+    if (wait.lockedCluster) {
+        EXPECT_EQ(server.sessions(), "Monday");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Requests, SignInGivenUp,
-    ::testing::Values(
-        GivingUp{"Cancel", [](CLogInDialog& dlg, CMainFrame&) { pvtest::queueClick(dlg.cancelButton()); }, false},
-        GivingUp{"Escape",
-                 [](CLogInDialog& dlg, CMainFrame&) {
-                     pvtest::queueKey(Qt::Key_Escape, Qt::NoModifier, {}, pvtest::windowOf(&dlg));
-                 },
-                 false},
-        GivingUp{"LogInWindowClosed", [](CLogInDialog& dlg, CMainFrame&) { pvtest::queueClose(&dlg); }, false},
-        GivingUp{"MainWindowClosed", [](CLogInDialog&, CMainFrame& frame) { pvtest::queueClose(&frame); }, true}),
-    [](const ::testing::TestParamInfo<GivingUp>& i) { return i.param.name; });
+    Requests, ServerWaitGivenUp,
+    ::testing::Combine(
+        ::testing::Values(ServerWait{"SignIn", nullptr, false, false},
+                          ServerWait{"SessionList", "FROM pravolin.session", false, false},
+                          ServerWait{"NewSession", "INSERT INTO pravolin.session", true, false},
+                          ServerWait{"SessionListOfALockedTable", nullptr, false, true},
+                          ServerWait{"NewSessionInALockedTable", nullptr, true, true}),
+        ::testing::Values(
+            GivingUp{"Cancel", [](CLogInDialog& dlg, CMainFrame&) { pvtest::queueClick(dlg.cancelButton()); }, false},
+            GivingUp{"Escape",
+                     [](CLogInDialog& dlg, CMainFrame&) {
+                         pvtest::queueKey(Qt::Key_Escape, Qt::NoModifier, {}, pvtest::windowOf(&dlg));
+                     },
+                     false},
+            GivingUp{"LogInWindowClosed", [](CLogInDialog& dlg, CMainFrame&) { pvtest::queueClose(&dlg); }, false},
+            GivingUp{"MainWindowClosed", [](CLogInDialog&, CMainFrame& frame) { pvtest::queueClose(&frame); },
+                     true})),
+    [](const ::testing::TestParamInfo<WaitGivenUp>& i) {
+        return std::string(std::get<0>(i.param).name) + "_" + std::get<1>(i.param).name;
+    });
 
 namespace {
 

@@ -4,9 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
-#include <QPrinter>
+#include <QPageLayout>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,6 +14,7 @@
 #include "document/PravolinDoc.h"
 #include "platform/MessageSink.h"
 #include "platform/Path.h"
+#include "results/ui/ProgramPreviewDialog.h"
 #include "results/ui/ProgramPrinter.h"
 #include "run/ui/PravolinView.h"
 #include "support/TestFolder.h"
@@ -83,12 +82,10 @@ TEST_F(PrintPageTest, ResultsPageInThePdfOnOnePageWithItsFrame) {
         << text;
     EXPECT_TRUE(std::regex_search(run("pdfinfo '" + path + "'"), std::regex("\nPages: +1\n")));
     ASSERT_EQ(view->LastPrintedPictures.size(), 2u);
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(pv::programPrinter().pageLayout());
-    const QRect printable(QPoint(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size());
+    const int dpi = 1200;  // the PDF's resolution
+    const QRect printable(QPoint(0, 0), pv::programPageLayout().paintRectPixels(dpi).size());
     for (const QRect& r : view->LastPrintedPictures) EXPECT_TRUE(printable.contains(r)) << r.x() << "," << r.y();
     // The footer is 6 inches wide and ends 10.5 inches down; the header 4 inches wide from 1 inch down.
-    const int dpi = printer.resolution();
     EXPECT_EQ(view->LastPrintedPictures[0].width(), 6 * dpi);
     EXPECT_EQ(view->LastPrintedPictures[0].bottom() + 1, int(10.5 * dpi));
     EXPECT_EQ(view->LastPrintedPictures[1].top(), dpi);
@@ -132,11 +129,13 @@ TEST_F(PrintPageTest, PreviewDrawsTheSamePageAsThePdf) {
     ASSERT_FALSE(printed.empty());
     view->LastPrintedTexts.clear();
     bool shown = false;
-    view->PrintPreviewOverride = [&](QPrintPreviewDialog& dlg) {
-        auto* preview = dlg.findChild<QPrintPreviewWidget*>();
-        ASSERT_NE(preview, nullptr);
-        preview->updatePreview();
-        QApplication::processEvents();
+    view->PrintPreviewOverride = [&](pv::ProgramPreviewDialog& dlg) {
+        // The header picture (dark blue) is drawn 1 inch below the printable area's top, in the middle.
+        const QRectF printable = pv::programPageLayout().paintRectPoints();
+        const double scale = pv::ProgramPreviewDialog::PreviewDpi / 72.0;
+        const QPoint header(qRound((printable.left() + 4 * 72) * scale), qRound((printable.top() + 1.1 * 72) * scale));
+        EXPECT_EQ(dlg.page().pixelColor(header), QColor(Qt::darkBlue));
+        EXPECT_EQ(dlg.page().pixelColor(QPoint(2, 2)), QColor(Qt::white));
         shown = true;
     };
     view->OnPrintPreview();

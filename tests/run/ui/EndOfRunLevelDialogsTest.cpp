@@ -1,6 +1,6 @@
 // The level dialogs as windows: each shows its members in its fields with
 // its texts, is modal, and closes with its buttons; the continue-training
-// choice tells which button was pressed.
+// choice tells which button was pressed, or that none was.
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 
 #include "frame/ui/SkinButton.h"
 #include "run/ui/LevelDialogs.h"
+#include "support/WindowInput.h"
 
 namespace {
 
@@ -96,20 +98,28 @@ TEST(LevelDialogs, AdjustmentShowsTheLevelThatWasTooDifficult) {
                });
 }
 
+// How the window is left: one of its buttons clicked, or Escape and the
+// title bar's close, sent through the window system's queue.
+enum class Leave { PreviousButton, NewButton, Escape, CloseButton };
+
 struct ContinueCase {
     const char* name;
-    bool previous;
+    Leave leave;
+    pv::TrainingChoice chosen;
 };
+
+void PrintTo(const ContinueCase& c, std::ostream* os) { *os << c.name; }
 
 class ContinueTraining : public ::testing::TestWithParam<ContinueCase> {};
 
 TEST_P(ContinueTraining, TellsWhichTrainingWasChosen) {
     QWidget parent;
     QtLevelDialogs dialogs(&parent);
-    const bool previous = GetParam().previous;
-    bool chosen = !previous;
+    const ContinueCase& c = GetParam();
+    pv::TrainingChoice chosen = c.chosen == pv::TrainingChoice::Previous ? pv::TrainingChoice::New
+                                                                         : pv::TrainingChoice::Previous;
     whileModal([&] { chosen = dialogs.ContinueTraining(); },
-               [previous](QWidget* w) {
+               [&c](QWidget* w) {
                    auto* dlg = qobject_cast<CContinueTrainingDlg*>(w);
                    ASSERT_NE(dlg, nullptr);
                    EXPECT_EQ(dlg->windowTitle(), "Continue Previous Training or Start New Training Sessions");
@@ -120,15 +130,30 @@ TEST_P(ContinueTraining, TellsWhichTrainingWasChosen) {
                    const QStringList texts = labelTexts(dlg);
                    EXPECT_TRUE(texts.contains(CContinueTrainingDlg::PreviousText));
                    EXPECT_TRUE(texts.contains(CContinueTrainingDlg::NewText));
-                   QTest::mouseClick(previous ? static_cast<QWidget*>(dlg->previousButton())
-                                                         : static_cast<QWidget*>(dlg->newButton()),
-                                     Qt::LeftButton);
+                   switch (c.leave) {
+                   case Leave::PreviousButton:
+                       QTest::mouseClick(dlg->previousButton(), Qt::LeftButton);
+                       break;
+                   case Leave::NewButton:
+                       QTest::mouseClick(dlg->newButton(), Qt::LeftButton);
+                       break;
+                   case Leave::Escape:
+                       pvtest::queueKey(Qt::Key_Escape, Qt::NoModifier, {}, pvtest::windowOf(dlg));
+                       break;
+                   case Leave::CloseButton:
+                       pvtest::queueClose(dlg);
+                       break;
+                   }
                });
-    EXPECT_EQ(chosen, previous);
+    EXPECT_EQ(chosen, c.chosen);
 }
 
+// A window closed without either button is no choice: not "New Training".
 INSTANTIATE_TEST_SUITE_P(Buttons, ContinueTraining,
-                         ::testing::Values(ContinueCase{"Previous", true}, ContinueCase{"New", false}),
+                         ::testing::Values(ContinueCase{"Previous", Leave::PreviousButton, pv::TrainingChoice::Previous},
+                                           ContinueCase{"New", Leave::NewButton, pv::TrainingChoice::New},
+                                           ContinueCase{"Escape", Leave::Escape, pv::TrainingChoice::Undecided},
+                                           ContinueCase{"CloseButton", Leave::CloseButton, pv::TrainingChoice::Undecided}),
                          [](const ::testing::TestParamInfo<ContinueCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -3,7 +3,6 @@
 // then the three result files compared with hand-written texts (times and
 // paths masked), the one database record read back through the record list,
 // and the re-saved task status file.
-#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -13,10 +12,7 @@
 #include <QPlainTextEdit>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPointer>
-#include <QPrinter>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -45,6 +41,8 @@
 #include "platform/ui/GuiMessageSink.h"
 #include "results/PrintJobWatcher.h"
 #include "results/PrintService.h"
+#include "results/ui/ProgramPreviewDialog.h"
+#include "results/ui/ProgramPrintDialog.h"
 #include "run/EndOfRunSupport.h"
 #include "run/ui/LevelDialogs.h"
 #include "run/ui/PravolinView.h"
@@ -407,16 +405,52 @@ TEST_F(PrintServiceRun, APrinterThatRefusesThePageIsNamedAndThePdfWritten) {
     EXPECT_EQ(cups.printed("PageA", 0), "");
 }
 
+namespace {
+
+// Picks the printer in the print dialog, as the clinic does.
+void pickPrinter(pv::ProgramPrintDialog& dlg, const QString& name) {
+    auto* printers = dlg.findChild<QComboBox*>("printers");
+    ASSERT_NE(printers, nullptr);
+    ASSERT_GE(printers->findText(name), 0);
+    printers->setCurrentIndex(printers->findText(name));
+}
+
+// Answers every print dialog that comes up while it lives, once it lists
+// the printers: accepted on the printer it offers (after `before`), or
+// rejected; counts them. A dialog that closes by itself (the service could
+// not be asked) counts as shown, unanswered.
+struct PrintDialogs {
+    QTimer timer;
+    int shown = 0;
+    QPointer<pv::ProgramPrintDialog> seen, answered;
+    explicit PrintDialogs(bool accept, std::function<void(pv::ProgramPrintDialog&)> before = nullptr) {
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [this, accept, before] {
+            auto* dlg = qobject_cast<pv::ProgramPrintDialog*>(QApplication::activeModalWidget());
+            if (!dlg || !dlg->isVisible()) return;
+            if (dlg != seen) ++shown;
+            seen = dlg;
+            if (dlg->asking() || dlg == answered) return;
+            answered = dlg;
+            if (before) before(*dlg);
+            if (accept)
+                dlg->accept();
+            else
+                dlg->reject();
+        });
+        timer.start();
+    }
+};
+
+}  // namespace
+
 // Print (Ctrl+P) to a printer that refuses jobs says so, naming the printer
 // and its reason, instead of nothing, and offers the page as a PDF file.
 TEST_F(PrintServiceRun, PrintingToARefusingPrinterSaysSo) {
     ASSERT_TRUE(cups.reject("PageA", "toner empty"));
     ViewRun r;
     std::string offered;
-    pvtest::whenModal<QPrintDialog>([&offered](QPrintDialog& dlg) {
-        dlg.accept();
-        offered = dlg.printer()->printerName().toStdString();
-    });
+    PrintDialogs dialogs(true, [&offered](pv::ProgramPrintDialog& dlg) { offered = dlg.printer(); });
     QTest::keyClick(r.frame.get(), Qt::Key_P, Qt::ControlModifier);
     EXPECT_EQ(offered, "PageA");
     const QStringList pdfs = resultPdfs(r);
@@ -528,37 +562,6 @@ struct StandStill {
     }
 };
 
-// Picks the printer in the print dialog, as the clinic does.
-void pickPrinter(QPrintDialog& dlg, const QString& name) {
-    auto* printers = dlg.findChild<QComboBox*>("printers");
-    ASSERT_NE(printers, nullptr);
-    ASSERT_GE(printers->findText(name), 0);
-    printers->setCurrentIndex(printers->findText(name));
-}
-
-// Answers every print dialog that comes up while it lives: accepted on the
-// printer it offers (after `before`), or rejected; counts them.
-struct PrintDialogs {
-    QTimer timer;
-    int shown = 0;
-    QPointer<QPrintDialog> answered;  // each dialog once (its Print may pump events)
-    explicit PrintDialogs(bool accept, std::function<void(QPrintDialog&)> before = nullptr) {
-        timer.setInterval(5);
-        QObject::connect(&timer, &QTimer::timeout, [this, accept, before] {
-            auto* dlg = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
-            if (!dlg || !dlg->isVisible() || dlg == answered) return;
-            answered = dlg;
-            ++shown;
-            if (before) before(*dlg);
-            if (accept)
-                dlg->accept();
-            else
-                dlg->reject();
-        });
-        timer.start();
-    }
-};
-
 }  // namespace
 
 // A print service that takes the job but answers it late or never: the
@@ -601,14 +604,13 @@ TEST_F(PrintServiceRun, APageThePrinterFailsSecondsLaterIsSaidAndWrittenAsPdf) {
         std::unique_ptr<PrintDialogs> dialogs;
         if (fromDialog) {
             // The clinic picks the printer in the dialog.
-            dialogs = std::make_unique<PrintDialogs>(true, [](QPrintDialog& dlg) { pickPrinter(dlg, "Jams"); });
+            dialogs = std::make_unique<PrintDialogs>(true, [](pv::ProgramPrintDialog& dlg) { pickPrinter(dlg, "Jams"); });
             if (way == Way::Dialog) {
                 QTest::keyClick(r.frame.get(), Qt::Key_P, Qt::ControlModifier);
             } else {
                 // Print in the preview's own tool bar.
-                r.view().PrintPreviewOverride = [](QPrintPreviewDialog& preview) {
-                    for (QAction* action : preview.findChildren<QAction*>())
-                        if (action->text() == "Print") action->trigger();
+                r.view().PrintPreviewOverride = [](pv::ProgramPreviewDialog& preview) {
+                    QTest::mouseClick(preview.printButton(), Qt::LeftButton);
                 };
                 r.frame->commands().dispatch(CPravolinView::PrintPreviewId);
             }
@@ -721,9 +723,10 @@ TEST_F(PrintServiceRun, APageThatFailsWhileTheClosePromptIsOpenIsSaidBeforeThePr
 }
 
 // The manual ways of printing with the print service frozen (its process
-// stopped): the window answers, no print dialog or preview is shown, and the
-// message says that the service does not answer and offers the PDF file;
-// the toolbar's page is written as the automatic page is. A service that
+// stopped): the window answers; the print dialog says it asks, then closes,
+// and the message says that the service does not answer and offers the PDF
+// file; the preview is shown, asking nothing; the toolbar's page is written
+// as the automatic page is. A service that
 // answers the printer questions but never the job, or one that freezes while
 // the dialog is open: the dialog's page is said not to be confirmed, or not
 // printed, within the limit.
@@ -735,12 +738,12 @@ TEST_F(PrintServiceRun, ManualPrintingWithTheServiceNotAnsweringKeepsTheWindowAn
         std::unique_ptr<pvtest::StoppedProcesses> stopped;
         auto freeze = [&] { stopped = std::make_unique<pvtest::StoppedProcesses>(std::vector<int>{cups.pid()}); };
         PrintDialogs dialogs(way == Way::JobNeverAnswered || way == Way::FrozenInTheDialog,
-                             [&](QPrintDialog& dlg) {
+                             [&](pv::ProgramPrintDialog& dlg) {
                                  pickPrinter(dlg, "PageA");
                                  if (way == Way::FrozenInTheDialog) freeze();
                              });
         bool previewShown = false;
-        r.view().PrintPreviewOverride = [&previewShown](QPrintPreviewDialog&) { previewShown = true; };
+        r.view().PrintPreviewOverride = [&previewShown](pv::ProgramPreviewDialog&) { previewShown = true; };
         std::unique_ptr<pvtest::ServiceRelay> relay;
         if (way == Way::JobNeverAnswered) {
             relay = std::make_unique<pvtest::ServiceRelay>(cups.port());
@@ -773,20 +776,25 @@ TEST_F(PrintServiceRun, ManualPrintingWithTheServiceNotAnsweringKeepsTheWindowAn
         waker.join();
         EXPECT_LT(elapsed, 2 * pv::PrintServiceLimitMs + 3000);
         EXPECT_LT(still.longest, 2000);
+        if (way == Way::Preview) {
+            EXPECT_TRUE(previewShown);
+            for (const std::string& t : r.sink->texts()) ADD_FAILURE() << t;
+            EXPECT_TRUE(resultPdfs(r).isEmpty());
+            continue;
+        }
         const std::string path = theResultPdf(r);
         ASSERT_FALSE(path.empty());
         const std::string written = "The page was written to the following file: \n" + path;
         switch (way) {
         case Way::Dialog:
-        case Way::Preview:
-            EXPECT_EQ(dialogs.shown, 0);
-            EXPECT_FALSE(previewShown);
+        case Way::FrozenInTheDialog:
+            EXPECT_EQ(dialogs.shown, 1);
             EXPECT_EQ(r.sink->texts(),
-                      (std::vector<std::string>{std::string("The print service does not answer.\nThe print ") +
-                                                    (way == Way::Dialog ? "dialog" : "preview") +
-                                                    " was not shown. Write the page to a PDF file instead?",
+                      (std::vector<std::string>{"The print service does not answer.\nThe page was not printed. Write "
+                                                "the page to a PDF file instead?",
                                                 written}));
             break;
+        case Way::Preview: break;
         case Way::Toolbar:
             EXPECT_EQ(r.sink->texts(), std::vector<std::string>{"The print service does not answer: the results page "
                                                                 "was written to the following file: \n" + path});
@@ -799,13 +807,6 @@ TEST_F(PrintServiceRun, ManualPrintingWithTheServiceNotAnsweringKeepsTheWindowAn
                                                 "Write the page to a PDF file as well?",
                                                 written}));
             EXPECT_FALSE(cups.printed("PageA").empty());
-            break;
-        case Way::FrozenInTheDialog:
-            EXPECT_EQ(dialogs.shown, 1);
-            EXPECT_EQ(r.sink->texts(),
-                      (std::vector<std::string>{"The print service does not answer.\nThe page was not printed. Write "
-                                                "the page to a PDF file instead?",
-                                                written}));
             break;
         }
         stopped.reset();
@@ -906,7 +907,7 @@ TEST_F(PrintServiceRun, EveryAnswerLateGivesOnePageAndOneTrueMessage) {
 // said to be no longer there, not to refuse the page, and the PDF offered.
 TEST_F(PrintServiceRun, APrinterRemovedWhileThePrintDialogIsOpenIsSaidToBeGone) {
     ViewRun r;
-    PrintDialogs dialogs(true, [&](QPrintDialog& dlg) {
+    PrintDialogs dialogs(true, [&](pv::ProgramPrintDialog& dlg) {
         pickPrinter(dlg, "PageA");
         ASSERT_TRUE(cups.removeQueue("PageA"));
     });

@@ -58,6 +58,7 @@
 #include "support/DemoFolder.h"
 #include "support/TestFolder.h"
 #include "support/WhenModal.h"
+#include "support/WindowInput.h"
 
 namespace fs = std::filesystem;
 using pvtest::whenModal;
@@ -1093,12 +1094,22 @@ INSTANTIATE_TEST_SUITE_P(
                 "out of range"}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
 
+struct MovedStateRoad {
+    const char* name;
+    bool fileMenu;  // File > "Load Status File (.PVS)" names the state, else the training opened offers it
+};
+
+void PrintTo(const MovedStateRoad& r, std::ostream* os) { *os << r.name; }
+
+class AListenersStateFromAMovedFolder : public ::testing::TestWithParam<MovedStateRoad> {};
+
 // The training's saved state of a trainee, written in a program folder that
 // was moved since (the clinic's new computer): it names the configuration by
-// the old folder's path. "Previous Training" takes the listener's level with
-// this folder's configuration, without a word, and the run's response list
-// and level step name that configuration.
-TEST(TaskRoad, AListenersStateFromAMovedFolderTakesThisFoldersConfiguration) {
+// the old folder's path. "Previous Training", or the state loaded from the
+// File menu, takes the listener's level with this folder's configuration,
+// without a word, and the run's response list and level step name that
+// configuration.
+TEST_P(AListenersStateFromAMovedFolder, TakesThisFoldersConfiguration) {
     DemoRoad demo;
     const std::string state = "status/ANN7_MONDAY_MODULE100_GROUP1_CODE102_STATUS.PVS";
     const std::string oldFolder = demo.folder.file("Moved Away/Pravolin");
@@ -1107,15 +1118,24 @@ TEST(TaskRoad, AListenersStateFromAMovedFolderTakesThisFoldersConfiguration) {
     }));
     CMainFrame& frame = demo.frame();
     CPravolinDoc& d = demo.doc();
-    demo.road().pressGroup(1);
-    bool offered = false;
-    takePreviousTraining(&offered);
-    demo.road().openTask(0);
-    ASSERT_TRUE(offered);
-    ASSERT_EQ(pv::taskStatusFilePath(d), demo.file(state));
+    if (GetParam().fileMenu) {
+        pvtest::whenModal<QFileDialog>([&](QFileDialog& dlg) {
+            dlg.selectFile(QString::fromStdString(demo.file(state)));
+            QMetaObject::invokeMethod(&dlg, "accept", Qt::QueuedConnection);
+        });
+        frame.action(pvcmd::FileOpen)->trigger();
+        QApplication::processEvents();
+    } else {
+        demo.road().pressGroup(1);
+        bool offered = false;
+        takePreviousTraining(&offered);
+        demo.road().openTask(0);
+        ASSERT_TRUE(offered);
+        ASSERT_EQ(pv::taskStatusFilePath(d), demo.file(state));
+    }
     EXPECT_EQ(d.SubjectConfigDlg.ConfigFile, demo.file("demo.PV"));
-    EXPECT_EQ(d.ProjectLoaded, 1);
-    EXPECT_EQ(d.ProjectTitle, "Consonant Training");
+    ASSERT_EQ(d.ProjectLoaded, 1);
+    ASSERT_EQ(d.ProjectTitle, "Consonant Training");
     EXPECT_EQ(d.CurrentLevelRow, 1);
 
     quicken(d);
@@ -1128,11 +1148,15 @@ TEST(TaskRoad, AListenersStateFromAMovedFolderTakesThisFoldersConfiguration) {
     EXPECT_NE(lists[0].find("\r\nConfiguration: " + demo.file("demo.PV") + "\r\n"), std::string::npos) << lists[0];
     CPravolinDoc stored;
     stored.RelocateConfigOnLoad = 0;
-    ASSERT_TRUE(stored.LoadStatusFile(demo.file(state)));
+    ASSERT_TRUE(stored.LoadStatusFile(pv::taskStatusFilePath(d)));
     EXPECT_EQ(stored.SubjectConfigDlg.ConfigFile, demo.file("demo.PV"));
     EXPECT_EQ(stored.CurrentLevelRow, 2);
     demo.finish();
 }
+
+INSTANTIATE_TEST_SUITE_P(Roads, AListenersStateFromAMovedFolder,
+                         ::testing::Values(MovedStateRoad{"TaskOpened", false}, MovedStateRoad{"FileMenu", true}),
+                         [](const ::testing::TestParamInfo<MovedStateRoad>& info) { return std::string(info.param.name); });
 
 // A trainee continues on a computer recalibrated since the last level
 // change: "Previous Training" brings back the level, while the sound level,
@@ -1426,6 +1450,152 @@ INSTANTIATE_TEST_SUITE_P(Listeners, LogInAfterALevelStep,
                                            NextListener{"PreviousTraining", 1, true, 1}),
                          [](const ::testing::TestParamInfo<NextListener>& info) { return std::string(info.param.name); });
 
+// The tester changes the settings (F8 and OK) and does not save them; a
+// trainee's run then steps up a level and writes the trainee's state. The
+// changes are still the tester's to save: File > Exit asks (Cancel keeps
+// the program), and the next listener's "Previous Training" asks before it
+// replaces them.
+TEST(TaskRoad, ALevelStepLeavesTheTestersChangesToBeSaved) {
+    DemoRoad demo;
+    ASSERT_NO_FATAL_FAILURE(demo.start());
+    CMainFrame& frame = demo.frame();
+    CPravolinDoc& d = demo.doc();
+    pv::ScopedRecordingSink& sink = demo.sink;
+    ASSERT_NO_FATAL_FAILURE(demo.openQuickly(1, 0));
+    const std::string annState = pv::taskStatusFilePath(d);
+    const std::string bobState = bobsState(annState);
+    ASSERT_NO_FATAL_FAILURE(saveListenerState(demo.file("demo_training.PVS"), bobState, 2));
+    ASSERT_NO_FATAL_FAILURE(touchTheCalibration(frame));
+    ASSERT_TRUE(d.IsModified());
+    pvtest::RecordingLevelDialogs levels;
+    ASSERT_NO_FATAL_FAILURE(trainRight(frame, d, levels, true));
+    ASSERT_EQ(levels.calls, std::vector<std::string>{"welcome 2/3"});
+    EXPECT_EQ(std::get<0>(levelOf(annState)), 1);
+    EXPECT_TRUE(d.IsModified());
+
+    sink->queueAnswer(pv::IdCancel);
+    frame.action(pvcmd::AppExit)->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(sink->texts().size(), 1u);
+    EXPECT_NE(sink->texts()[0].find("default STATUS file for this TASK"), std::string::npos) << sink->texts()[0];
+    EXPECT_TRUE(frame.isVisible());
+    sink->clear();
+
+    int offered = 0;
+    frame.view()->ContinueTrainingHook = [&offered] {
+        ++offered;
+        return true;  // "Previous Training"
+    };
+    sink->queueAnswer(pv::IdNo);
+    logInAsNewUser(frame, "bob8", "Tuesday", "Jones", "Bob");
+    EXPECT_EQ(offered, 1);
+    EXPECT_EQ(sink->texts(), std::vector<std::string>{CPravolinDoc::SavedTrainingReplacesChangesPrompt});
+    sink->clear();
+    EXPECT_EQ(d.CurrentLevelRow, 2);
+    EXPECT_FALSE(d.IsModified());
+    demo.finish();
+}
+
+struct SpoiledState {
+    const char* name;
+    std::function<void(const std::string& file)> spoil;
+    const char* said;     // the head of the message of "Previous Training"
+    bool previous;        // "Previous Training", else "New Training"
+    bool keptBefore;      // a damaged state was kept aside already
+};
+
+void PrintTo(const SpoiledState& c, std::ostream* os) { *os << c.name; }
+
+class SpoiledListenerState : public ::testing::TestWithParam<SpoiledState> {};
+
+// A trainee's saved state of the training at level 3, spoiled since. The
+// training opened and "Previous Training": the message says that nothing
+// was loaded, that the training starts from the task's level and where
+// the spoiled file is kept; F2 runs from there, and the level step writes
+// a new state. After "New Training" the level step keeps the spoiled file
+// aside before it writes, and says so. A file kept aside before stays.
+TEST_P(SpoiledListenerState, IsKeptAsideAndTheTrainingStartsFromTheTasksLevel) {
+    const SpoiledState& c = GetParam();
+    DemoRoad demo;
+    const std::string state = demo.file("status/ANN7_MONDAY_MODULE100_GROUP1_CODE102_STATUS.PVS");
+    const std::string earlier = state + ".damaged";
+    ASSERT_NO_FATAL_FAILURE(demo.start([&] {
+        saveListenerState(demo.file("demo_training.PVS"), state, 2);
+        c.spoil(state);
+        if (c.keptBefore) std::ofstream(earlier) << "kept before";
+    }));
+    const std::string kept = c.keptBefore ? state + ".damaged-2" : earlier;
+    const std::string spoiled = pvtest::readFile(state);
+    CMainFrame& frame = demo.frame();
+    CPravolinDoc& d = demo.doc();
+    pv::ScopedRecordingSink& sink = demo.sink;
+    int offered = 0;
+    frame.view()->ContinueTrainingHook = [&] {
+        ++offered;
+        return c.previous;
+    };
+    ASSERT_NO_FATAL_FAILURE(demo.openQuickly(1, 0));
+    EXPECT_EQ(offered, 1);
+    ASSERT_EQ(pv::taskStatusFilePath(d), state);
+    if (c.previous) {
+        ASSERT_EQ(sink->texts().size(), 1u) << ::testing::PrintToString(sink->texts());
+        const std::string told = sink->texts()[0];
+        EXPECT_EQ(told.find(pv::format(c.said, state.c_str())), 0u) << told;
+        const std::string tail = "\n\nThe training starts from the task's level (Level 1). The damaged state is kept as " +
+                                 kept + ".";
+        EXPECT_TRUE(told.size() > tail.size() && told.compare(told.size() - tail.size(), tail.size(), tail) == 0)
+            << told;
+        sink->clear();
+        EXPECT_FALSE(fs::exists(state));
+        EXPECT_EQ(pvtest::readFile(kept), spoiled);
+    } else {
+        EXPECT_EQ(sink->texts(), std::vector<std::string>{});
+        EXPECT_EQ(pvtest::readFile(state), spoiled);
+    }
+    EXPECT_EQ(d.CurrentLevelRow, 0);
+
+    pvtest::RecordingLevelDialogs levels;
+    ASSERT_NO_FATAL_FAILURE(trainRight(frame, d, levels, true));
+    EXPECT_EQ(levels.calls, std::vector<std::string>{"welcome 2/3"});
+    std::vector<std::string> told;
+    if (!c.previous)
+        told.push_back("The saved training state " + state + " was incomplete or damaged. It is kept as " + kept +
+                       ", and the new training state is saved in its place.");
+    EXPECT_EQ(sink->texts(), told);
+    sink->clear();
+    EXPECT_EQ(std::get<0>(levelOf(state)), 1);
+    EXPECT_EQ(pvtest::readFile(kept), spoiled);
+    if (c.keptBefore) {
+        EXPECT_EQ(pvtest::readFile(earlier), "kept before");
+    }
+    demo.finish();
+}
+
+void truncateToHalf(const std::string& file) {
+    const std::string bytes = pvtest::readFile(file);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() / 2);
+}
+
+void garbleTheNoise(const std::string& file) {
+    CPravolinDoc writer;
+    writer.RelocateConfigOnLoad = 1;
+    ASSERT_TRUE(writer.LoadStatusFile(file));
+    writer.PageNoise.NoiseSnrDb = std::numeric_limits<double>::infinity();
+    ASSERT_TRUE(writer.SaveStatusFile(file));
+}
+
+const char* const IncompleteHead = "Sorry! The status file %s is incomplete or damaged. Nothing was loaded.";
+const char* const OutOfRangeHead = "Sorry! The status file %s holds a value out of range (";
+
+INSTANTIATE_TEST_SUITE_P(
+    Spoiled, SpoiledListenerState,
+    ::testing::Values(SpoiledState{"Truncated", truncateToHalf, IncompleteHead, true, false},
+                      SpoiledState{"OutOfRange", garbleTheNoise, OutOfRangeHead, true, false},
+                      SpoiledState{"TruncatedAgain", truncateToHalf, IncompleteHead, true, true},
+                      SpoiledState{"TruncatedNewTraining", truncateToHalf, IncompleteHead, false, false},
+                      SpoiledState{"TruncatedAgainNewTraining", truncateToHalf, IncompleteHead, false, true}),
+    [](const ::testing::TestParamInfo<SpoiledState>& info) { return std::string(info.param.name); });
+
 struct LoadedTraining {
     const char* name;
     const char* startFile;  // named on the command line
@@ -1497,10 +1667,16 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadedTraining{"FileMenuWhileLoggedIn", "demo.PVS", "demo_training.PVS", false, true}),
     [](const ::testing::TestParamInfo<LoadedTraining>& info) { return std::string(info.param.name); });
 
+// An answer to the offer of the saved state: one of its buttons, or its
+// window left by Escape or by its title bar's close (through the window
+// system's queue).
+enum class Offer { Previous, New, Escape, CloseButton };
+
 struct UndecidedOffer {
     const char* name;
+    Offer atLogIn;         // the answer at the log-in; "Previous Training" is then cancelled on the prompt
     bool anotherListener;  // another listener logs in before F2
-    bool previousAtF2;     // "Previous Training" when F2 offers the state again, else "New Training"
+    Offer atF2;            // the answer when F2 offers the state again
     int promptAtF2;        // the answer to the changed-settings prompt after it, or 0: none is expected
     int runRow;            // the row the F2 run starts at; -1: no run begins
 };
@@ -1509,12 +1685,34 @@ void PrintTo(const UndecidedOffer& c, std::ostream* os) { *os << c.name; }
 
 class SavedStateLeftUndecided : public ::testing::TestWithParam<UndecidedOffer> {};
 
+// The next offer answered by `answer`, counted in `offered`: the buttons by
+// the view's stand-in, Escape and the close in the real window.
+void answerTheOffer(CPravolinView& view, Offer answer, int& offered) {
+    if (answer == Offer::Previous || answer == Offer::New) {
+        view.ContinueTrainingHook = [&offered, answer] {
+            ++offered;
+            return answer == Offer::Previous;
+        };
+        return;
+    }
+    view.ContinueTrainingHook = nullptr;
+    whenModal<CContinueTrainingDlg>([&offered, answer](CContinueTrainingDlg& dlg) {
+        ++offered;
+        if (answer == Offer::Escape)
+            pvtest::queueKey(Qt::Key_Escape, Qt::NoModifier, {}, pvtest::windowOf(&dlg));
+        else
+            pvtest::queueClose(&dlg);
+    });
+}
+
 // A listener whose saved state of the training is at level 3 logs in over
-// changed settings (F8 and OK), takes "Previous Training" and then Cancel
-// to the changed settings: nothing is loaded and nothing is chosen. F2
-// offers the state again before a run could write over it; left undecided
-// again, no run begins and the state stays as it was. "New Training" at F2,
-// or another listener logged in, lets the run begin from the task's level.
+// changed settings (F8 and OK) and leaves the offer undecided: "Previous
+// Training" and then Cancel to the changed settings, or the offer's window
+// closed by Escape or its close button. Nothing is loaded and nothing is
+// chosen. F2 offers the state again before a run could write over it; left
+// undecided again, no run begins and the state stays as it was. "New
+// Training" at F2, or another listener logged in, lets the run begin from
+// the task's level.
 TEST_P(SavedStateLeftUndecided, BeginTestOffersItAgain) {
     const UndecidedOffer& c = GetParam();
     DemoRoad demo;
@@ -1537,22 +1735,20 @@ TEST_P(SavedStateLeftUndecided, BeginTestOffersItAgain) {
     ASSERT_TRUE(d.IsModified());
 
     int offered = 0;
-    bool previous = true;
-    frame.view()->ContinueTrainingHook = [&] {
-        ++offered;
-        return previous;
-    };
-    sink->queueAnswer(pv::IdCancel);
+    answerTheOffer(*frame.view(), c.atLogIn, offered);
+    const bool prompted = c.atLogIn == Offer::Previous;
+    if (prompted) sink->queueAnswer(pv::IdCancel);
     logInAsNewUser(frame, "bob8", "Tuesday", "Jones", "Bob");
     ASSERT_EQ(pv::taskStatusFilePath(d), state);
     EXPECT_EQ(offered, 1);
-    EXPECT_EQ(sink->texts(), std::vector<std::string>{CPravolinDoc::SavedTrainingReplacesChangesPrompt});
+    EXPECT_EQ(sink->texts(), prompted ? std::vector<std::string>{CPravolinDoc::SavedTrainingReplacesChangesPrompt}
+                                      : std::vector<std::string>{});
     sink->clear();
     EXPECT_EQ(d.CurrentLevelRow, 0);
     EXPECT_TRUE(d.IsModified());
     if (c.anotherListener) logInAsNewUser(frame, "carl9", "Wednesday", "Brown", "Carl");
 
-    previous = c.previousAtF2;
+    answerTheOffer(*frame.view(), c.atF2, offered);
     if (c.promptAtF2) sink->queueAnswer(c.promptAtF2);
     pvtest::RecordingLevelDialogs levels;
     frame.view()->LevelDialogsOverride = &levels;
@@ -1590,10 +1786,16 @@ TEST_P(SavedStateLeftUndecided, BeginTestOffersItAgain) {
 
 INSTANTIATE_TEST_SUITE_P(
     Offers, SavedStateLeftUndecided,
-    ::testing::Values(UndecidedOffer{"PreviousTrainingAndNo", false, true, pv::IdNo, 2},
-                      UndecidedOffer{"CancelAgain", false, true, pv::IdCancel, -1},
-                      UndecidedOffer{"NewTraining", false, false, 0, 0},
-                      UndecidedOffer{"AnotherListenerLogsIn", true, true, 0, 0}),
+    ::testing::Values(UndecidedOffer{"PreviousTrainingAndNo", Offer::Previous, false, Offer::Previous, pv::IdNo, 2},
+                      UndecidedOffer{"CancelAgain", Offer::Previous, false, Offer::Previous, pv::IdCancel, -1},
+                      UndecidedOffer{"NewTraining", Offer::Previous, false, Offer::New, 0, 0},
+                      UndecidedOffer{"AnotherListenerLogsIn", Offer::Previous, true, Offer::Previous, 0, 0},
+                      UndecidedOffer{"EscapeThenPreviousTraining", Offer::Escape, false, Offer::Previous, pv::IdNo, 2},
+                      UndecidedOffer{"CloseButtonThenPreviousTraining", Offer::CloseButton, false, Offer::Previous,
+                                     pv::IdNo, 2},
+                      UndecidedOffer{"EscapeAgain", Offer::Escape, false, Offer::Escape, 0, -1},
+                      UndecidedOffer{"CloseButtonAgain", Offer::CloseButton, false, Offer::CloseButton, 0, -1},
+                      UndecidedOffer{"EscapeThenNewTraining", Offer::Escape, false, Offer::New, 0, 0}),
     [](const ::testing::TestParamInfo<UndecidedOffer>& info) { return std::string(info.param.name); });
 
 struct StateAnswer {

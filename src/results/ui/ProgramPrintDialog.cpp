@@ -1,0 +1,173 @@
+#include "results/ui/ProgramPrintDialog.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QPageSize>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace pv {
+
+namespace {
+
+// Why the printers could not be listed, for Print Setup's dialog.
+QString troubleOf(const PrintOutcome& o)
+{
+    using R = PrintOutcome::Result;
+    switch (o.result) {
+    case R::NoService: return "No print service is running.";
+    case R::NotAnswering: return "The print service does not answer.";
+    case R::Lost: return "The connection to the print service broke.";
+    case R::Unusable:
+        return QString("The print service could not be used (it answered \"%1\").").arg(QString::fromStdString(o.reason));
+    case R::NotIpp: return "The print service could not be used (its answer was not in the print service's language, IPP).";
+    case R::NoPrinter: return "No printer is installed.";
+    case R::Refused:
+        return QString("The print service did not list its printers: %1").arg(QString::fromStdString(o.reason));
+    case R::Printed: return QString();
+    default: break;
+    }
+    return "The print service could not be asked for its printers.";
+}
+
+}  // namespace
+
+ProgramPrintDialog::ProgramPrintDialog(Purpose purpose, const std::string& preferred, QWidget* parent)
+    : QDialog(parent), purpose_(purpose), preferred_(preferred)
+{
+    setWindowTitle(purpose == Purpose::Print ? "Print" : "Print Setup");
+    auto* layout = new QVBoxLayout(this);
+    status_ = new QLabel("Asking the print service for its printers ...", this);
+    status_->setObjectName("status");
+    status_->setWordWrap(true);
+    layout->addWidget(status_);
+    auto* form = new QFormLayout;
+    printers_ = new QComboBox(this);
+    printers_->setObjectName("printers");
+    printers_->setEnabled(false);
+    printers_->setMinimumContentsLength(24);
+    form->addRow("&Printer:", printers_);
+    info_ = new QLabel(this);
+    info_->setObjectName("info");
+    form->addRow("Description:", info_);
+    copies_ = new QSpinBox(this);
+    copies_->setObjectName("copies");
+    copies_->setRange(1, 999);
+    copies_->setValue(1);
+    form->addRow("Number of &copies:", copies_);
+    layout->addLayout(form);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
+    print_ = buttons->addButton(purpose == Purpose::Print ? "&Print" : "OK", QDialogButtonBox::AcceptRole);
+    print_->setObjectName("print");
+    print_->setEnabled(false);
+    print_->setDefault(true);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &ProgramPrintDialog::reject);
+    connect(printers_, &QComboBox::currentIndexChanged, this, &ProgramPrintDialog::showPrinter);
+
+    question_ = askPrinters(PrintServiceLimitMs);
+    timer_.setInterval(20);
+    connect(&timer_, &QTimer::timeout, this, &ProgramPrintDialog::look);
+    timer_.start();
+}
+
+ProgramPrintDialog::~ProgramPrintDialog()
+{
+    if (question_) question_->giveUp();
+}
+
+void ProgramPrintDialog::look()
+{
+    if (!question_ || !question_->ready()) return;
+    ServicePrinters found = question_->answer();
+    question_->giveUp();
+    question_.reset();
+    timer_.stop();
+    answered(std::move(found));
+}
+
+void ProgramPrintDialog::answered(ServicePrinters found)
+{
+    found_ = std::move(found);
+    if (found_.asked.result == PrintOutcome::Result::Printed && found_.printers.empty())
+        found_.asked.result = PrintOutcome::Result::NoPrinter;
+    if (found_.asked.result != PrintOutcome::Result::Printed) {
+        failed_ = true;
+        status_->setText(troubleOf(found_.asked));
+        if (purpose_ == Purpose::Print) done(QDialog::Rejected);
+        return;
+    }
+    int pick = -1, byDefault = 0;
+    for (std::size_t i = 0; i < found_.printers.size(); ++i) {
+        const std::string& name = found_.printers[i].name;
+        printers_->addItem(QString::fromStdString(name));
+        if (name == preferred_) pick = static_cast<int>(i);
+        if (name == found_.defaultPrinter) byDefault = static_cast<int>(i);
+    }
+    printers_->setCurrentIndex(pick >= 0 ? pick : byDefault);
+    showPrinter(printers_->currentIndex());
+    status_->setText(found_.defaultPrinter.empty()
+                         ? QString("No printer is set as the default printer.")
+                         : QString("The default printer is \"%1\".").arg(QString::fromStdString(found_.defaultPrinter)));
+    printers_->setEnabled(true);
+    print_->setEnabled(true);
+    printers_->setFocus();
+}
+
+void ProgramPrintDialog::showPrinter(int index)
+{
+    if (index < 0 || index >= static_cast<int>(found_.printers.size())) return;
+    info_->setText(QString::fromStdString(found_.printers[static_cast<std::size_t>(index)].info));
+}
+
+void ProgramPrintDialog::reject()
+{
+    // Cancel while the printers are being asked: the question is given up.
+    if (question_) {
+        question_->giveUp();
+        question_.reset();
+        timer_.stop();
+    }
+    QDialog::reject();
+}
+
+std::string ProgramPrintDialog::trouble() const { return failed_ ? troubleOf(found_.asked).toStdString() : std::string(); }
+
+std::string ProgramPrintDialog::printer() const
+{
+    const int i = printers_->currentIndex();
+    return i < 0 || i >= static_cast<int>(found_.printers.size()) ? std::string()
+                                                                  : found_.printers[static_cast<std::size_t>(i)].name;
+}
+
+int ProgramPrintDialog::copies() const { return copies_->value(); }
+
+QPageLayout ProgramPrintDialog::pageLayout(const QPageLayout& fallback) const
+{
+    const int i = printers_->currentIndex();
+    if (i < 0 || i >= static_cast<int>(found_.printers.size())) return fallback;
+    return layoutOnPaper(found_.printers[static_cast<std::size_t>(i)].media, fallback);
+}
+
+QPageLayout layoutOnPaper(const std::string& media, const QPageLayout& fallback)
+{
+    // The size is the name's last part: <width>x<height><unit>.
+    static const QRegularExpression size("_(\\d+(?:\\.\\d+)?)x(\\d+(?:\\.\\d+)?)(mm|in)$");
+    const QRegularExpressionMatch m = size.match(QString::fromStdString(media));
+    if (!m.hasMatch()) return fallback;
+    const QSizeF measured(m.captured(1).toDouble(), m.captured(2).toDouble());
+    if (measured.width() <= 0 || measured.height() <= 0) return fallback;
+    const QPageSize paper(measured, m.captured(3) == "mm" ? QPageSize::Millimeter : QPageSize::Inch, QString(),
+                          QPageSize::FuzzyMatch);
+    if (!paper.isValid()) return fallback;
+    QPageLayout layout = fallback;
+    layout.setPageSize(paper, fallback.margins());
+    return layout;
+}
+
+}  // namespace pv

@@ -1,0 +1,353 @@
+// Manual printing (Ctrl+P, Print Preview, the preview's Print, Print Setup)
+// on the real main window against a print service of the test's own whose
+// every answer comes late (a relay between them). The window is probed
+// while it prints: a timer of its thread measures the longest time between
+// its ticks, and the keys and clicks go through the window system's queue.
+// The page the dialog prints is counted at the service itself: its jobs,
+// their printer and their copies.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPointer>
+#include <QSpinBox>
+#include <QTimer>
+#include <cups/cups.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/PravolinDoc.h"
+#include "frame/ui/MainFrame.h"
+#include "platform/EventPump.h"
+#include "platform/MessageSink.h"
+#include "results/ui/ProgramPrinter.h"
+#include "run/ui/PravolinView.h"
+#include "support/CupsServer.h"
+#include "support/ServiceRelay.h"
+#include "support/TestFolder.h"
+#include "support/WindowInput.h"
+
+namespace {
+
+// A job the service holds, as it tells it (asked past the relay).
+struct ServiceJob {
+    std::string printer;
+    int copies = 1;
+};
+
+std::vector<ServiceJob> jobsAt(int port) {
+    std::vector<ServiceJob> jobs;
+    http_t* http = httpConnect2("127.0.0.1", port, nullptr, AF_INET, HTTP_ENCRYPTION_NEVER, 1, 10000, nullptr);
+    if (!http) return jobs;
+    ipp_t* r = ippNewRequest(IPP_OP_GET_JOBS);
+    ippAddString(r, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, "ipp://localhost/");
+    ippAddString(r, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "which-jobs", nullptr, "all");
+    ippAddString(r, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    const char* wanted[] = {"job-printer-uri", "copies"};
+    ippAddStrings(r, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
+    ipp_t* response = cupsDoRequest(http, r, "/");
+    for (ipp_attribute_t* a = response ? ippFirstAttribute(response) : nullptr; a;) {
+        while (a && ippGetGroupTag(a) != IPP_TAG_JOB) a = ippNextAttribute(response);
+        if (!a) break;
+        ServiceJob job;
+        for (; a && ippGetGroupTag(a) == IPP_TAG_JOB; a = ippNextAttribute(response)) {
+            const std::string name = ippGetName(a) ? ippGetName(a) : "";
+            if (name == "job-printer-uri") {
+                const std::string uri = ippGetString(a, 0, nullptr);
+                job.printer = uri.substr(uri.rfind('/') + 1);
+            } else if (name == "copies") {
+                job.copies = ippGetInteger(a, 0);
+            }
+        }
+        jobs.push_back(job);
+    }
+    ippDelete(response);
+    httpClose(http);
+    return jobs;
+}
+
+// The button of `w` that reads `text` (its shortcut's "&" aside).
+QAbstractButton* buttonOf(QWidget* w, const QString& text) {
+    for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+        if (b->isVisible() && b->text().remove('&') == text) return b;
+    return nullptr;
+}
+
+// The longest time between two ticks of a window timer while it lives: the
+// longest time the window stood still.
+struct StandStill {
+    QElapsedTimer clock;
+    qint64 last = 0, longest = 0;
+    QTimer ticks;
+    StandStill() {
+        clock.start();
+        ticks.setInterval(20);
+        QObject::connect(&ticks, &QTimer::timeout, [this] {
+            longest = std::max(longest, clock.elapsed() - last);
+            last = clock.elapsed();
+        });
+        ticks.start();
+    }
+};
+
+// A print service with the default printer "PageA" and "PageB", behind a
+// relay whose every answer is `late` ms late; the main window on a page of
+// results.
+class ManualPrinting : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!cups.available()) GTEST_SKIP() << cups.why();
+        ASSERT_TRUE(cups.running()) << cups.log();
+        ASSERT_TRUE(cups.addQueue("PageA"));
+        ASSERT_TRUE(cups.addQueue("PageB"));
+        ASSERT_TRUE(cups.makeDefault("PageA"));
+        relay = std::make_unique<pvtest::ServiceRelay>(cups.port());
+        doc.ProgramFolder = folder.path();
+        doc.ServerMode = 0;
+        doc.CurrentSessionName = "morning";
+        doc.TaskGroups[0].TaskTestNames[0] = "Consonant Test";
+        doc.ChoiceCount = 2;
+        doc.ChoiceLabels[0] = "ba";
+        doc.ChoiceLabels[1] = "da";
+        doc.ChoiceOffered[0] = doc.ChoiceOffered[1] = 1;
+        doc.ConfusionMatrix[0][0] = 3;
+        doc.TrialCount = doc.CurrentTrial = 3;
+        doc.RunScore = 100.0;
+        doc.DisplayMode = 1;
+        frame = std::make_unique<CMainFrame>(doc);
+        frame->resize(900, 700);
+        frame->show();
+        QApplication::processEvents();
+        frame->activateWindow();
+        sink->clear();
+        pv::setProgramPrinterName(std::string());
+    }
+    void TearDown() override {
+        pv::setProgramPrinterName(std::string());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        frame.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    CPravolinView& view() { return *frame->view(); }
+    QStringList resultPdfs() const {
+        return QDir(QString::fromStdString(folder.file("result"))).entryList({"*.pdf"}, QDir::Files);
+    }
+    // Pumps the window's events (input served) until `done` or `ms` passed.
+    static bool pumpUntil(const std::function<bool()>& done, int ms) { return pv::waitUntil(done, nullptr, ms, 5); }
+
+    pvtest::CupsServer cups;
+    pvtest::TestFolder folder;
+    pv::ScopedRecordingSink sink;
+    std::unique_ptr<pvtest::ServiceRelay> relay;
+    CPravolinDoc doc;
+    std::unique_ptr<CMainFrame> frame;
+};
+
+// Works the print dialog or the preview that comes up, as the clinic does,
+// with clicks and keys through the window system's queue: in the preview
+// Print (or Close); in the print dialog `copies` typed at once, then, once it
+// lists the printers, `printer` and Print (or Cancel at once, while it asks).
+struct Clinic {
+    enum class Act { Print, Cancel };
+    Act act = Act::Print;
+    bool previewPrints = true;
+    QString printer = "PageB";
+    int copies = 2;
+    int connectionsAtPreview = -1;  // the relay's connections when the preview was up
+    bool sawAsking = false;         // the dialog said it was asking
+    bool typed = false;             // the copies were typed
+    bool typedWhileAsking = false;  // and showed while the dialog was still asking
+    bool listed = false;            // the dialog listed the printers
+    std::string offeredFirst;       // the printer it picked first
+    qint64 shownAfter = -1, clickedAt = -1, goneAfterClick = -1;
+
+    QElapsedTimer clock;
+    QTimer timer;
+    QPointer<QWidget> preview, dialog;
+    bool previewSeen = false;
+    const pvtest::ServiceRelay* relay = nullptr;
+
+    explicit Clinic(const pvtest::ServiceRelay& r) : relay(&r) {
+        clock.start();
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [this] { look(); });
+        timer.start();
+    }
+    void look() {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || !w->isVisible()) return;
+        if (auto* printers = w->findChild<QComboBox*>("printers")) {
+            if (w != dialog) {
+                dialog = w;
+                shownAfter = clock.elapsed();
+                if (auto* d = qobject_cast<QDialog*>(w))
+                    QObject::connect(d, &QDialog::finished, d, [this] {
+                        if (clickedAt >= 0) goneAfterClick = clock.elapsed() - clickedAt;
+                    });
+            }
+            if (clickedAt >= 0) return;
+            auto* status = w->findChild<QLabel*>("status");
+            const bool asking = status && status->text().startsWith("Asking the print service");
+            sawAsking = sawAsking || asking;
+            if (act == Act::Cancel) {
+                click(buttonOf(w, "Cancel"));  // at once
+                return;
+            }
+            // The copies typed at once, through the window system's queue.
+            auto* spin = w->findChild<QSpinBox*>("copies");
+            if (spin && !typed) {
+                typed = true;
+                pvtest::queueClick(spin);
+                for (const Qt::Key key : {Qt::Key_End, Qt::Key_Backspace})
+                    pvtest::queueKey(key, Qt::NoModifier, {}, pvtest::windowOf(w));
+                pvtest::queueKey(Qt::Key_0 + copies, Qt::NoModifier, QString::number(copies), pvtest::windowOf(w));
+                return;
+            }
+            if (asking && spin && spin->value() == copies) typedWhileAsking = true;
+            if (!printers->isEnabled() || printers->findText(printer) < 0) return;
+            listed = true;
+            offeredFirst = printers->currentText().toStdString();
+            printers->setCurrentIndex(printers->findText(printer));
+            click(buttonOf(w, "Print"));
+        } else if (w != preview) {
+            preview = w;
+            previewSeen = true;
+            connectionsAtPreview = relay->connections();
+            QAbstractButton* b = previewPrints ? buttonOf(w, "Print") : buttonOf(w, "Close");
+            if (b) pvtest::queueClick(b);
+            else w->close();
+        }
+    }
+    void click(QAbstractButton* b) {
+        if (!b) return;
+        clickedAt = clock.elapsed();
+        pvtest::queueClick(b);
+    }
+};
+
+enum class Way { CtrlP, Preview, PreviewsPrint };
+
+struct LateService {
+    Way way;
+    int lateMs;
+};
+
+std::string lateServiceName(const ::testing::TestParamInfo<LateService>& info) {
+    static const char* const way[] = {"CtrlP", "Preview", "PreviewsPrint"};
+    return std::string(way[static_cast<int>(info.param.way)]) + "_" + std::to_string(info.param.lateMs) + "ms";
+}
+
+class ManualPrintingOnALateService : public ManualPrinting, public ::testing::WithParamInterface<LateService> {};
+
+}  // namespace
+
+// Ctrl+P, Print Preview and the preview's Print with every answer of the
+// service late: the window never stands still, the dialog comes at once and
+// says it asks, the preview asks the service nothing, and the page the
+// dialog prints is one job on the chosen printer with the copies chosen.
+TEST_P(ManualPrintingOnALateService, TheWindowNeverWaitsAndThePageIsOneJobAsChosen) {
+    const LateService c = GetParam();
+    relay->delayAnswers(c.lateMs, c.lateMs);
+    relay->delayJobAnswer(c.lateMs);
+    Clinic clinic(*relay);
+    clinic.previewPrints = c.way == Way::PreviewsPrint;
+    StandStill still;
+    if (c.way == Way::CtrlP) pvtest::queueKey(Qt::Key_P, Qt::ControlModifier, {}, pvtest::windowOf(frame.get()));
+    else ASSERT_TRUE(frame->commands().dispatch(CPravolinView::PrintPreviewId));
+    // Ctrl+P's dialog and the preview's Print return here once the page is handed over.
+    EXPECT_TRUE(pumpUntil([&] { return clinic.previewSeen || clinic.clickedAt >= 0; }, 60000));
+    EXPECT_TRUE(pumpUntil([&] { return !QApplication::activeModalWidget(); }, 60000));
+    const qint64 longest = still.longest;
+    // A loaded machine may pause a moment; a service asked on the window's thread holds it for seconds.
+    EXPECT_LT(longest, 1000);
+    for (const std::string& t : sink->texts()) ADD_FAILURE() << t;
+    EXPECT_TRUE(resultPdfs().isEmpty());
+    if (c.way != Way::CtrlP) {
+        EXPECT_EQ(clinic.connectionsAtPreview, 0);
+    }
+    if (c.way == Way::Preview) {
+        EXPECT_EQ(relay->connections(), 0);
+        EXPECT_TRUE(jobsAt(cups.port()).empty());
+        return;
+    }
+    EXPECT_LT(clinic.shownAfter, 1000);
+    EXPECT_TRUE(clinic.sawAsking);
+    EXPECT_TRUE(clinic.typedWhileAsking);  // the dialog answers its keys while it asks
+    ASSERT_TRUE(clinic.listed);
+    EXPECT_EQ(clinic.offeredFirst, "PageA");  // the default
+    EXPECT_FALSE(cups.printed("PageB").empty()) << cups.log();
+    const std::vector<ServiceJob> jobs = jobsAt(cups.port());
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].printer, "PageB");
+    EXPECT_EQ(jobs[0].copies, 2);
+    EXPECT_EQ(relay->jobsSeen(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ManualPrintingOnALateService,
+    ::testing::Values(LateService{Way::CtrlP, 700}, LateService{Way::CtrlP, 1500}, LateService{Way::Preview, 700},
+                      LateService{Way::Preview, 1500}, LateService{Way::PreviewsPrint, 700},
+                      LateService{Way::PreviewsPrint, 1500}),
+    lateServiceName);
+
+// Cancel while the dialog asks for the printers (every answer 1.5 s late):
+// the dialog closes at once, nothing is said, printed or written.
+TEST_F(ManualPrinting, CancelWhileThePrintersAreAskedClosesTheDialogAtOnce) {
+    relay->delayAnswers(1500, 1500);
+    Clinic clinic(*relay);
+    clinic.act = Clinic::Act::Cancel;
+    StandStill still;
+    pvtest::queueKey(Qt::Key_P, Qt::ControlModifier, {}, pvtest::windowOf(frame.get()));
+    EXPECT_TRUE(pumpUntil([&] { return clinic.clickedAt >= 0 && !QApplication::activeModalWidget(); }, 60000));
+    EXPECT_TRUE(clinic.sawAsking);
+    EXPECT_LT(clinic.shownAfter, 1000);
+    EXPECT_GE(clinic.goneAfterClick, 0);
+    EXPECT_LT(clinic.goneAfterClick, 1000);
+    EXPECT_LT(still.longest, 1000);
+    pumpUntil([] { return false; }, 2000);  // the question given up ends by itself
+    for (const std::string& t : sink->texts()) ADD_FAILURE() << t;
+    EXPECT_TRUE(resultPdfs().isEmpty());
+    EXPECT_EQ(relay->jobsSeen(), 0);
+    EXPECT_TRUE(jobsAt(cups.port()).empty());
+}
+
+// Print Setup picks the printer that Print's dialog then offers first.
+TEST_F(ManualPrinting, PrintSetupChoosesThePrinterPrintOffersFirst) {
+    bool chosen = false;
+    QTimer setup;
+    setup.setInterval(5);
+    QObject::connect(&setup, &QTimer::timeout, [&chosen] {
+        QWidget* w = QApplication::activeModalWidget();
+        auto* printers = w ? w->findChild<QComboBox*>("printers") : nullptr;
+        if (chosen || !printers || !printers->isEnabled() || w->windowTitle() != "Print Setup") return;
+        printers->setCurrentIndex(printers->findText("PageB"));
+        if (QAbstractButton* b = buttonOf(w, "OK")) {
+            chosen = true;
+            pvtest::queueClick(b);
+        }
+    });
+    setup.start();
+    QTimer::singleShot(0, [this] { view().OnPrintSetup(); });
+    EXPECT_TRUE(pumpUntil([&] { return chosen && !QApplication::activeModalWidget(); }, 30000));
+    setup.stop();
+    EXPECT_TRUE(jobsAt(cups.port()).empty());
+    frame->activateWindow();
+    QApplication::processEvents();
+    Clinic clinic(*relay);
+    clinic.printer = "PageA";
+    clinic.copies = 1;
+    pvtest::queueKey(Qt::Key_P, Qt::ControlModifier, {}, pvtest::windowOf(frame.get()));
+    EXPECT_TRUE(pumpUntil([&] { return clinic.clickedAt >= 0 && !QApplication::activeModalWidget(); }, 30000));
+    EXPECT_EQ(clinic.offeredFirst, "PageB");
+    const std::vector<ServiceJob> jobs = jobsAt(cups.port());
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].printer, "PageA");
+    EXPECT_EQ(jobs[0].copies, 1);
+}
