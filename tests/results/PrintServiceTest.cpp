@@ -240,12 +240,16 @@ TEST(PrintService, AnAnswerThatIsNoIppIsToldAsSuch) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         pvtest::ServiceRelay server{c.answer};
-        const auto start = Clock::now();
-        const pv::PrintOutcome page = pv::printOnDefaultPrinter(kPage, "page", 3000);
-        EXPECT_EQ(nameOf(page.result), std::string(nameOf(c.result)));
-        EXPECT_EQ(nameOf(pv::askPrintService(3000).result), std::string(nameOf(c.result)));
-        EXPECT_EQ(nameOf(pv::printOnPrinter(kPage, "page", "PageA", {}, 3000).result), std::string(nameOf(c.result)));
-        EXPECT_LT(msSince(start), 3 * 3000 + 1500);
+        const std::function<pv::PrintOutcome()> ways[] = {
+            [] { return pv::printOnDefaultPrinter(kPage, "page", 3000); },
+            [] { return pv::askPrintService(3000); },
+            [] { return pv::printOnPrinter(kPage, "page", "PageA", {}, 3000); },
+        };
+        for (const auto& way : ways) {
+            const auto start = Clock::now();
+            EXPECT_EQ(nameOf(way().result), std::string(nameOf(c.result)));
+            EXPECT_LT(msSince(start), 3000 + 1500);
+        }
     }
 }
 
