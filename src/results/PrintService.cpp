@@ -1,6 +1,7 @@
 #include "results/PrintService.h"
 
 #include <cups/cups.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <atomic>
@@ -8,13 +9,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 #include <fstream>
-#include <sstream>
 #include <functional>
 #include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -142,8 +142,9 @@ std::string refusalOf(ipp_t* response) {
 
 // A request that got no IPP answer, told by what came of it: the limit ran
 // out in a wait (or the caller stopped waiting), unless a server of another
-// language sits there, what answered is no print service (an HTTP error
-// status), or else what a look of its own finds there (results/PrintServiceProbe.h): libcups says the same of a server that
+// language sits there; what answered is no print service (an HTTP error
+// status); or else what a look of its own finds there
+// (results/PrintServiceProbe.h): libcups says the same of a server that
 // closes the connection and of one that answers in another language, and
 // takes an answer cut short for one that is no IPP. Once the whole page has
 // gone out, it was handed over all the same.
@@ -154,8 +155,8 @@ void noAnswer(http_t* http, Talk& t) {
     } else if (t.timedOut || t.abandoned.load() || Clock::now() >= t.deadline) {
         // A server that said a line of its own and then waits is no slow
         // print service: a moment's look tells it.
-        const bool other = !t.abandoned.load() &&
-                           probePrintService(Clock::now() + std::chrono::milliseconds(ProbeGraceMs)) == ServiceAnswer::NotIpp;
+        const auto grace = Clock::now() + std::chrono::milliseconds(ProbeGraceMs);
+        const bool other = !t.abandoned.load() && probePrintService(grace) == ServiceAnswer::NotIpp;
         t.outcome.result = other ? R::NotIpp : R::NotAnswering;
     } else if (const http_status_t s = httpGetStatus(http); s >= HTTP_STATUS_MULTIPLE_CHOICES) {
         t.outcome.result = R::Unusable;
@@ -207,7 +208,8 @@ std::string localDefault() {
     } else if (const char* printer = std::getenv("PRINTER"); printer && *printer && std::strcmp(printer, "lp") != 0) {
         name = printer;
     } else {
-        if (const char* home = std::getenv("HOME"); home && *home) name = lpoptionsDefault(std::string(home) + "/.cups/lpoptions");
+        if (const char* home = std::getenv("HOME"); home && *home)
+            name = lpoptionsDefault(std::string(home) + "/.cups/lpoptions");
         if (name.empty()) {
             const char* root = std::getenv("CUPS_SERVERROOT");
             name = lpoptionsDefault(std::string(root && *root ? root : "/etc/cups") + "/lpoptions");

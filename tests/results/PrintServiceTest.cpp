@@ -233,7 +233,8 @@ TEST(PrintService, AnAnswerThatIsNoIppIsToldAsSuch) {
         {"a line of text", {"hello, this is no print service\r\n\r\n", false}, R::NotIpp},
         {"a line of text, then nothing", {"hello, this is no print service\r\n", false}, R::NotIpp},
         {"bytes, then closed", {std::string("\x16\x03\x01\x00\x2a\x01\x00\x00\xff\x00", 10), true}, R::NotIpp},
-        {"a web page", {"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 19\r\n\r\n<html>hello</html>\n", false},
+        {"a web page",
+         {"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 19\r\n\r\n<html>hello</html>\n", false},
          R::NotIpp},
         {"closed without a word", {"", true}, R::Lost},
     };

@@ -303,7 +303,8 @@ int CupsServer::jobsTaken(const std::string& name) const {
     const std::string request = "\"POST /printers/" + name + " ";
     int jobs = 0;
     for (std::string line; std::getline(in, line);)
-        if (line.find(request) != std::string::npos && line.find(" Print-Job successful-ok") != std::string::npos) ++jobs;
+        if (line.find(request) != std::string::npos && line.find(" Print-Job successful-ok") != std::string::npos)
+            ++jobs;
     return jobs;
 }
 

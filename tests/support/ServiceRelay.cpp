@@ -220,9 +220,9 @@ void ServiceRelay::answerAlone(int client) {
             if (field != std::string::npos && field < end) length = std::strtoul(in.c_str() + field + 15, nullptr, 10);
             if (in.size() >= end + 4 + length) {
                 in.erase(0, end + 4 + length);
-                const std::string answer = rawMode_ ? raw_.bytes
-                                                    : "HTTP/1.1 " + statusLine_ +
-                                                          "\r\nContent-Length: 0\r\nUpgrade: TLS/1.2,TLS/1.1,TLS/1.0\r\n\r\n";
+                const std::string status = "HTTP/1.1 " + statusLine_ +
+                                           "\r\nContent-Length: 0\r\nUpgrade: TLS/1.2,TLS/1.1,TLS/1.0\r\n\r\n";
+                const std::string& answer = rawMode_ ? raw_.bytes : status;
                 if (!sendAll(client, answer.data(), answer.size())) return;
                 if (rawMode_ && raw_.thenClose) return;
                 continue;

@@ -840,7 +840,10 @@ TEST(EndOfRunView, AServerThatIsNoPrintServiceIsSaidSo) {
     const Case cases[] = {
         {[] { return std::make_unique<pvtest::ServiceRelay>(std::string("403 Forbidden")); },
          "could not be used (it answered \"403 Forbidden\")"},
-        {[] { return std::make_unique<pvtest::ServiceRelay>(pvtest::ServiceRelay::Raw{"hello, no print service here\r\n", false}); },
+        {[] {
+             return std::make_unique<pvtest::ServiceRelay>(
+                 pvtest::ServiceRelay::Raw{"hello, no print service here\r\n", false});
+         },
          "could not be used (its answer was not in the print service's language, IPP)"},
     };
     for (const Case& c : cases) {
@@ -891,7 +894,9 @@ TEST_F(PrintServiceRun, EveryAnswerLateGivesOnePageAndOneTrueMessage) {
             }
             ASSERT_EQ(said.size(), 1u) << said[0] << "\n" << said[1];
             ASSERT_FALSE(path.empty()) << said[0];
-            if (said[0] == "The print service does not answer: the results page was written to the following file: \n" + path) {
+            const std::string notHandedOver =
+                "The print service does not answer: the results page was written to the following file: \n" + path;
+            if (said[0] == notHandedOver) {
                 EXPECT_EQ(jobs, 0) << "said not handed over, and taken";
             } else {
                 EXPECT_EQ(said[0], "The page was handed over to the printer \"" + queue +
