@@ -119,7 +119,7 @@ void PrintJobWatcher::run() {
         hold.lock();
         for (auto& [serial, s] : seen) {
             // Still watched (its owner did not forget it meanwhile)?
-            auto it = std::find_if(jobs_.begin(), jobs_.end(), [serial](const Entry& j) { return j.serial == serial; });
+            auto it = std::find_if(jobs_.begin(), jobs_.end(), [id = serial](const Entry& j) { return j.serial == id; });
             if (it == jobs_.end()) continue;
             if (!s.ended) {
                 it->job.identity = s.identity;

@@ -33,6 +33,8 @@ src/run/ui/PrintPages.cpp|QPdfWriter writer(&buffer)
 src/run/ui/PrintPages.cpp|dynamic_cast<QPdfWriter*>(&page)
 src/results/ui/ProgramPrinter.cpp|#include <QPdfWriter>
 src/results/ui/ProgramPrinter.cpp|QPdfWriter unused(&nowhere)
+src/results/ui/ProgramPreviewDialog.cpp|#include <QPdfWriter>
+src/results/ui/ProgramPreviewDialog.cpp|QPdfWriter measure(&nowhere)
 src/run/ui/MediaClips.cpp|#include <QProcess>
 src/run/ui/MediaClips.cpp|QProcess::startDetached(QString::fromLatin1(vp::ProgramName), QStringList())
 src/results/ui/LogInDialog.cpp|#include <QDesktopServices>
