@@ -1,46 +1,82 @@
 #include "results/PrintService.h"
 
 #include <cups/cups.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 #include "platform/EventPump.h"
 #include "results/PrintJobState.h"
+#include "results/PrintServiceProbe.h"
 
 namespace pv {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// How long past its limit a talk looks at what answered (less than the
+// caller's grace).
+constexpr int ProbeGraceMs = 300;
+
 // What one talk with the print service shares between its thread and the
-// caller. The caller reads `outcome` only once `finished` is set; before
-// that, only what the talk's thread published (a page handed over, a job
-// taken), under the lock.
+// caller. The talk's thread alone uses `outcome`, `timedOut` and `handedOver`;
+// the rest is under the lock: the stage of the hand-over, which each side
+// moves on only from Asking (the talk to Sending when it begins to send the
+// job, the caller to GivenUp when it stops waiting), what the talk published
+// (a page whose sending began, a job taken) and, once it is done, its outcome.
 struct Talk {
+    enum class Stage { Asking, Sending, GivenUp };
     Clock::time_point deadline;
     std::atomic<bool> finished{false};
-    std::atomic<bool> abandoned{false};
-    bool timedOut = false;     // the talk's thread only
+    std::atomic<bool> abandoned{false};  // the caller stopped waiting: every wait ends
+    bool timedOut = false;     // the talk's thread only: its limit ran out in a wait
     bool handedOver = false;   // the talk's thread only: the whole page went out
     PrintOutcome outcome;
     std::mutex lock;
-    PrintOutcome published;    // under the lock
+    Stage stage = Stage::Asking;  // under the lock
+    PrintOutcome published;       // under the lock
 };
 
 void publish(Talk& t) {
     std::lock_guard<std::mutex> hold(t.lock);
     t.published = t.outcome;
+}
+
+// Whether the talk may take its next step: the caller still waits and the
+// limit has not run out. When not, nothing was handed over.
+bool goOn(Talk& t) {
+    if (!t.abandoned.load() && Clock::now() < t.deadline) return true;
+    t.outcome.result = PrintOutcome::Result::NotAnswering;
+    return false;
+}
+
+// The moment of hand-over: the job is begun only while the caller still
+// waits; from then on a caller that stops waiting tells the page as handed
+// over but not confirmed.
+bool beginSending(Talk& t) {
+    std::lock_guard<std::mutex> hold(t.lock);
+    if (t.stage != Talk::Stage::Asking || Clock::now() >= t.deadline) {
+        t.outcome.result = PrintOutcome::Result::NotAnswering;
+        return false;
+    }
+    t.stage = Talk::Stage::Sending;
+    t.published = t.outcome;
+    t.published.result = PrintOutcome::Result::NotConfirmed;
+    return true;
 }
 
 int msLeft(const Talk& t) {
@@ -57,6 +93,7 @@ int waitOn(http_t*, void* data) {
 }
 
 http_t* connectTo(Talk& t) {
+    if (!goOn(t)) return nullptr;
     int cancel = 0;
     t.outcome.host = cupsServer();
     t.outcome.port = ippPort();
@@ -103,61 +140,142 @@ std::string refusalOf(ipp_t* response) {
     return said;
 }
 
-// A request that got no IPP answer: the service did not answer in time, the
-// connection broke, or what answered is no print service (an HTTP error).
-// Once the whole page has gone out, it was handed over all the same.
+// A request that got no IPP answer, told by what came of it: the limit ran
+// out in a wait (or the caller stopped waiting), unless a server of another
+// language sits there; what answered is no print service (an HTTP error
+// status); or else what a look of its own finds there
+// (results/PrintServiceProbe.h): libcups says the same of a server that
+// closes the connection and of one that answers in another language, and
+// takes an answer cut short for one that is no IPP. Once the whole page has
+// gone out, it was handed over all the same.
 void noAnswer(http_t* http, Talk& t) {
     using R = PrintOutcome::Result;
     if (t.handedOver) {
         t.outcome.result = R::NotConfirmed;
-    } else if (t.timedOut) {
-        t.outcome.result = R::NotAnswering;
+    } else if (t.timedOut || t.abandoned.load() || Clock::now() >= t.deadline) {
+        // A server that said a line of its own and then waits is no slow
+        // print service: a moment's look tells it.
+        const auto grace = Clock::now() + std::chrono::milliseconds(ProbeGraceMs);
+        const bool other = !t.abandoned.load() && probePrintService(grace) == ServiceAnswer::NotIpp;
+        t.outcome.result = other ? R::NotIpp : R::NotAnswering;
     } else if (const http_status_t s = httpGetStatus(http); s >= HTTP_STATUS_MULTIPLE_CHOICES) {
         t.outcome.result = R::Unusable;
         t.outcome.reason = std::to_string(static_cast<int>(s)) + " " + httpStatus(s);
     } else {
-        t.outcome.result = R::Lost;
+        switch (probePrintService(t.deadline)) {
+        case ServiceAnswer::NotIpp: t.outcome.result = R::NotIpp; break;
+        case ServiceAnswer::Silent: t.outcome.result = R::NotAnswering; break;
+        case ServiceAnswer::Ipp:  // it answers: this connection broke
+        case ServiceAnswer::Closed:
+        case ServiceAnswer::Unreachable: t.outcome.result = R::Lost; break;
+        }
     }
 }
 
-// The default printer, or why there is none (the outcome is set then).
+// One question to the service on the talk's connection, when the talk may
+// go on; the answer, or null with the outcome saying why there is none.
+ipp_t* ask(http_t* http, Talk& t, ipp_t* request) {
+    if (!goOn(t)) {
+        ippDelete(request);
+        return nullptr;
+    }
+    ipp_t* response = cupsDoRequest(http, request, "/");
+    if (!response) noAnswer(http, t);
+    return response;
+}
+
+// The first word of the first "Default" line of an lpoptions file: the
+// default the user (or the administrator) chose on this computer.
+std::string lpoptionsDefault(const std::string& path) {
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string key, name;
+        words >> key >> name;
+        if (strcasecmp(key.c_str(), "Default") == 0 && !name.empty()) return name;
+    }
+    return std::string();
+}
+
+// The default printer set on this computer, as the print service's own
+// tools take it before they ask the service: LPDEST, PRINTER (but "lp"), the
+// user's lpoptions, the system's; empty when none is. An instance
+// ("queue/instance") prints on its queue.
+std::string localDefault() {
+    std::string name;
+    if (const char* lpdest = std::getenv("LPDEST"); lpdest && *lpdest) {
+        name = lpdest;
+    } else if (const char* printer = std::getenv("PRINTER"); printer && *printer && std::strcmp(printer, "lp") != 0) {
+        name = printer;
+    } else {
+        if (const char* home = std::getenv("HOME"); home && *home)
+            name = lpoptionsDefault(std::string(home) + "/.cups/lpoptions");
+        if (name.empty()) {
+            const char* root = std::getenv("CUPS_SERVERROOT");
+            name = lpoptionsDefault(std::string(root && *root ? root : "/etc/cups") + "/lpoptions");
+        }
+    }
+    return name.substr(0, name.find('/'));
+}
+
+// The default printer, or why there is none (the outcome is set then): no
+// default only when the service answered that it has none.
 bool findDefault(http_t* http, Talk& t) {
-    if (cups_dest_t* dest = cupsGetNamedDest(http, nullptr, nullptr)) {
-        t.outcome.printer = dest->name;
-        cupsFreeDests(1, dest);
+    using R = PrintOutcome::Result;
+    if (std::string local = localDefault(); !local.empty()) {
+        t.outcome.printer = local;
         return true;
     }
-    if (t.timedOut) {
-        t.outcome.result = PrintOutcome::Result::NotAnswering;
+    ipp_t* r = newRequest(IPP_OP_CUPS_GET_DEFAULT, std::string());
+    askFor(r, {"printer-name"});
+    ipp_t* response = ask(http, t, r);
+    if (!response) return false;
+    const ipp_status_t status = ippGetStatusCode(response);
+    const bool refused = failed(response);
+    const std::string name = textOf(response, "printer-name");
+    const std::string refusal = refused ? refusalOf(response) : std::string();
+    ippDelete(response);
+    if (!refused && !name.empty()) {
+        t.outcome.printer = name;
+        return true;
+    }
+    if (refused && status != IPP_STATUS_ERROR_NOT_FOUND) {
+        t.outcome.result = R::Unusable;  // the service refused to name its default
+        t.outcome.reason = refusal;
         return false;
     }
-    ipp_t* r = newRequest(IPP_OP_CUPS_GET_PRINTERS, std::string());
+    // The service has no default: whether it has a printer at all.
+    r = newRequest(IPP_OP_CUPS_GET_PRINTERS, std::string());
     ippAddInteger(r, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "limit", 1);
     askFor(r, {"printer-name"});
-    ipp_t* response = cupsDoRequest(http, r, "/");
-    if (!response) {
-        noAnswer(http, t);
-    } else {
-        const bool any = ippFindAttribute(response, "printer-name", IPP_TAG_NAME) != nullptr;
-        t.outcome.result = any ? PrintOutcome::Result::NoDefault : PrintOutcome::Result::NoPrinter;
-    }
+    response = ask(http, t, r);
+    if (!response) return false;
+    const bool any = ippFindAttribute(response, "printer-name", IPP_TAG_NAME) != nullptr;
+    t.outcome.result = any ? R::NoDefault : R::NoPrinter;
     ippDelete(response);
     return false;
+}
+
+// A refusal of a request about the printer: the service no longer has it,
+// or its own words.
+void refused(ipp_t* response, Talk& t) {
+    if (ippGetStatusCode(response) == IPP_STATUS_ERROR_NOT_FOUND) {
+        t.outcome.result = PrintOutcome::Result::Gone;
+        return;
+    }
+    t.outcome.result = PrintOutcome::Result::Refused;
+    t.outcome.reason = refusalOf(response);
 }
 
 // Whether the printer takes jobs; the outcome says why not when it does not.
 bool takesJobs(http_t* http, Talk& t) {
     ipp_t* r = newRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, t.outcome.printer);
     askFor(r, {"printer-is-accepting-jobs", "printer-state-message"});
-    ipp_t* response = cupsDoRequest(http, r, "/");
-    if (!response) {
-        noAnswer(http, t);
-        return false;
-    }
+    ipp_t* response = ask(http, t, r);
+    if (!response) return false;
     bool takes = false;
     if (failed(response)) {
-        t.outcome.result = PrintOutcome::Result::Refused;
-        t.outcome.reason = refusalOf(response);
+        refused(response, t);
     } else {
         ipp_attribute_t* accepting = ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
         takes = !accepting || ippGetBoolean(accepting, 0);
@@ -187,6 +305,10 @@ int sendJob(http_t* http, Talk& t, const std::string& pdf, const std::string& ti
         cupsFreeOptions(count, list);
     }
     const std::string resource = "/printers/" + t.outcome.printer;
+    if (!beginSending(t)) {
+        ippDelete(r);
+        return 0;  // the caller no longer waits: nothing of the page is sent
+    }
     // The length counts the request itself and the document after it.
     http_status_t status = cupsSendRequest(http, r, resource.c_str(), ippLength(r) + pdf.size());
     std::size_t sent = 0;
@@ -207,8 +329,7 @@ int sendJob(http_t* http, Talk& t, const std::string& pdf, const std::string& ti
     if (!response) {
         noAnswer(http, t);
     } else if (failed(response)) {
-        t.outcome.result = PrintOutcome::Result::Refused;
-        t.outcome.reason = refusalOf(response);
+        refused(response, t);
     } else if (ipp_attribute_t* id = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER)) {
         job = ippGetInteger(id, 0);
         t.outcome.identity = jobIdentityOf(http, response);
@@ -249,26 +370,40 @@ void handOver(http_t* http, Talk& t, const std::string& pdf, const std::string& 
     settle(http, t, settleMs);
 }
 
+// The caller stops waiting for the talk: a talk done meanwhile gives its
+// outcome; one that has not begun to send the job sends nothing more and the
+// page was not handed over; one that has gives what it published (handed
+// over but not confirmed, or the job taken).
+PrintOutcome giveUp(Talk& t) {
+    std::lock_guard<std::mutex> hold(t.lock);
+    t.abandoned.store(true);
+    if (t.stage == Talk::Stage::Asking && !t.finished.load()) {
+        t.stage = Talk::Stage::GivenUp;
+        t.published.result = PrintOutcome::Result::NotAnswering;
+    }
+    return t.published;
+}
+
 // Runs `work` on a thread of its own while the events are pumped here (the
 // user's input held) until it is done or the limit (and a moment's grace) is
 // past; then the talk is given up and its thread left to end by itself, and
-// the outcome is what it had come to by then.
+// the outcome is what the two sides agreed it had come to by then.
 PrintOutcome talk(int limitMs, std::function<void(Talk&)> work) {
     auto t = std::make_shared<Talk>();
     t->deadline = Clock::now() + std::chrono::milliseconds(limitMs);
     t->published.result = PrintOutcome::Result::NotAnswering;
     auto run = [t, work = std::move(work)] {
         work(*t);
+        std::lock_guard<std::mutex> hold(t->lock);
+        t->published = t->outcome;
         t->finished.store(true);
     };
     try {
         std::thread worker(run);
         const bool done = waitUntil([&t] { return t->finished.load(); }, nullptr, limitMs + 500, 2, Input::Held);
         if (!done) {
-            t->abandoned.store(true);
             worker.detach();
-            std::lock_guard<std::mutex> hold(t->lock);
-            return t->published;
+            return giveUp(*t);
         }
         worker.join();
     } catch (const std::system_error&) {
@@ -305,11 +440,8 @@ PrintOutcome askPrintService(int limitMs) {
         if (!http) return;
         ipp_t* r = newRequest(IPP_OP_CUPS_GET_DEFAULT, std::string());
         askFor(r, {"printer-name"});
-        ipp_t* response = cupsDoRequest(http, r, "/");
-        if (response)
-            t.outcome.result = PrintOutcome::Result::Printed;  // an answer, with a default or without
-        else
-            noAnswer(http, t);
+        ipp_t* response = ask(http, t, r);
+        if (response) t.outcome.result = PrintOutcome::Result::Printed;  // an answer, with a default or without
         ippDelete(response);
         httpClose(http);
     });

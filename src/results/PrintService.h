@@ -5,7 +5,9 @@
 // answers at all. Each call opens a
 // connection of its own to the service the environment names (CUPS_SERVER,
 // the user's and the system's client.conf) and reads the default afresh, so
-// a printer made the default while the program runs is the one used.
+// a printer made the default while the program runs is the one used: the
+// default this computer sets as the print tools read it (LPDEST, PRINTER,
+// the user's and the system's lpoptions), else the service's own.
 //
 // A print service that does not answer (a hung cupsd) never holds the caller
 // longer than the call's limit: the talk with the service runs on a thread of
@@ -13,11 +15,20 @@
 // pumps its events meanwhile (the user's input held), so the window goes on
 // painting. A thread still busy past the limit is left to end by itself.
 //
-// What became of a page is told apart: not handed over (the service was not
-// reached, did not answer, broke the connection, or is no print service),
-// handed over but not confirmed (the page may still print), refused by the
-// printer (in the service's own words), or taken as a job with a number,
-// which results/PrintJobWatcher.h then follows to its end.
+// The hand-over has one moment that the caller and the talk's thread agree
+// on: the talk begins to send the job only while the caller still waits for
+// it, and a caller that gives up before tells the page as not handed over
+// (nothing of it is sent afterwards); a caller that gives up after tells it
+// as handed over but not confirmed.
+//
+// What became of a page is told apart by what the service said: not handed
+// over (the service was not reached, did not answer within the limit, closed
+// the connection, or is no print service: an HTTP error status, or an answer
+// that is no IPP), handed over but not confirmed (the page may still print),
+// no printer or no default (only when the service answered so), a printer the
+// service no longer has, refused by the printer (in the service's own words),
+// or taken as a job with a number, which results/PrintJobWatcher.h then
+// follows to its end.
 #include <memory>
 #include <string>
 #include <utility>
@@ -32,15 +43,17 @@ struct PrintOutcome {
         Printed,       // the service took the job (a question: the service answered)
         NoService,     // nothing listens where the print service should be
         NotAnswering,  // the service took no answer within the limit; nothing was handed over
-        Lost,          // the connection broke before the page was handed over
+        Lost,          // the service closed the connection before the page was handed over
         Unusable,      // what answers there is no print service (an HTTP error status)
+        NotIpp,        // what answers there answered in another language than the print service's (IPP)
         NoPrinter,     // the service has no printer
         NoDefault,     // printers, but none is the default
+        Gone,          // the service no longer has the printer
         Refused,       // the printer refused the job, or the job failed at once
         NotConfirmed,  // the whole page was handed over, but the service never confirmed it
     };
     Result result = Result::NoService;
-    std::string printer;  // the printer asked (Printed, Refused, NotConfirmed)
+    std::string printer;  // the printer asked (Printed, Gone, Refused, NotConfirmed)
     std::string reason;   // Refused: the service's own words; Unusable: the HTTP status it answered
     int job = 0;          // the job's number (Printed)
     JobIdentity identity; // what else tells the job apart, as the service gave it (Printed)
@@ -61,7 +74,7 @@ PrintOutcome printOnPrinter(const std::string& pdf, const std::string& title, co
                             const PrintOptions& options, int limitMs, int settleMs = 1000);
 
 // Whether the print service answers: Printed when it answered (with or
-// without printers), or NoService, NotAnswering, Lost or Unusable.
+// without printers), or NoService, NotAnswering, Lost, Unusable or NotIpp.
 PrintOutcome askPrintService(int limitMs);
 
 // How long a page waits for the print service at most.

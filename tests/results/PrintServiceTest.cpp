@@ -38,6 +38,8 @@ const char* nameOf(R r) {
     case R::Lost: return "Lost";
     case R::Unusable: return "Unusable";
     case R::NotConfirmed: return "NotConfirmed";
+    case R::NotIpp: return "NotIpp";
+    case R::Gone: return "Gone";
     }
     return "?";
 }
@@ -110,7 +112,8 @@ TEST(PrintService, EachStateOfTheServiceGivesItsOutcomeWithinTheLimit) {
 }
 
 // A slow or broken print service between the program and its printer: each
-// page gets one outcome that is true of it, within the limit. A page handed
+// page gets one outcome that is true of it, within the limit (an answer cut
+// short is a broken connection, never "no default"). A page handed
 // over whole is not confirmed (and prints all the same); a page not handed
 // over is never printed; no library or system text is given as the printer's.
 TEST(PrintService, ASlowOrBrokenServiceGivesEachPageOneTrueOutcome) {
@@ -134,6 +137,8 @@ TEST(PrintService, ASlowOrBrokenServiceGivesEachPageOneTrueOutcome) {
          {R::Lost, R::NotConfirmed}, bigPage()},
         {"the connection cut in the job's request", [](pvtest::ServiceRelay& r) { r.cutJobAfter(100); }, {R::Lost},
          bigPage()},
+        {"the answer naming the default cut short", [](pvtest::ServiceRelay& r) { r.cutFirstAnswerAfter(60); }, {R::Lost},
+         kPage},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -176,6 +181,91 @@ TEST(PrintService, AServerThatIsNoPrintServiceIsToldApart) {
         EXPECT_EQ(nameOf(asked.result), std::string("Unusable"));
         EXPECT_EQ(asked.reason, status);
     }
+}
+
+// Every answer of the service late, the interim "100 Continue" and the job's
+// own included, by about as long as the program's limit allows for a few
+// questions: whatever the pace, the page has one outcome, and the jobs the
+// service took say it is true: a page taken is one job, a page not handed
+// over is none, also once the talk's thread has ended long after; a page
+// not confirmed is at most one. Nothing is said that the service did not say.
+class EveryAnswerLate : public ::testing::TestWithParam<int> {};
+
+TEST_P(EveryAnswerLate, GivesOnePageOneTrueOutcome) {
+    pvtest::CupsServer cups;
+    if (!cups.available()) GTEST_SKIP() << cups.why();
+    ASSERT_TRUE(cups.running()) << cups.log();
+    ASSERT_TRUE(cups.addQueue("Late"));
+    ASSERT_TRUE(cups.makeDefault("Late"));
+    pvtest::ServiceRelay relay(cups.port());
+    relay.delayEveryAnswer(GetParam());
+    const auto start = Clock::now();
+    const pv::PrintOutcome o = pv::printOnDefaultPrinter(kPage, "page", pv::PrintServiceLimitMs);
+    EXPECT_LT(msSince(start), pv::PrintServiceLimitMs + 1500);
+    // Time for a talk left to itself to end, and for a job it sent to be taken.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 * GetParam() + 3000));
+    const int jobs = cups.jobsTaken("Late");
+    switch (o.result) {
+    case R::Printed: EXPECT_EQ(jobs, 1); break;
+    case R::NotConfirmed: EXPECT_LE(jobs, 1); break;
+    case R::NotAnswering: EXPECT_EQ(jobs, 0) << "said not handed over, and taken"; break;
+    default: ADD_FAILURE() << nameOf(o.result) << ": " << o.reason;
+    }
+    if (o.result == R::Printed || o.result == R::NotConfirmed) {
+        EXPECT_EQ(o.printer, "Late");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PrintService, EveryAnswerLate, ::testing::Values(850, 1000, 1900),
+                         [](const ::testing::TestParamInfo<int>& p) { return std::to_string(p.param) + "ms"; });
+
+// What answers where the print service should be answers, but not in the
+// print service's language (IPP): said so, never "no printer" and never a
+// broken connection; a server that closes the connection at once is a
+// broken connection.
+TEST(PrintService, AnAnswerThatIsNoIppIsToldAsSuch) {
+    struct Case {
+        const char* what;
+        pvtest::ServiceRelay::Raw answer;
+        R result;
+    };
+    const Case cases[] = {
+        {"a line of text", {"hello, this is no print service\r\n\r\n", false}, R::NotIpp},
+        {"a line of text, then nothing", {"hello, this is no print service\r\n", false}, R::NotIpp},
+        {"bytes, then closed", {std::string("\x16\x03\x01\x00\x2a\x01\x00\x00\xff\x00", 10), true}, R::NotIpp},
+        {"a web page",
+         {"HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 19\r\n\r\n<html>hello</html>\n", false},
+         R::NotIpp},
+        {"closed without a word", {"", true}, R::Lost},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pvtest::ServiceRelay server{c.answer};
+        const std::function<pv::PrintOutcome()> ways[] = {
+            [] { return pv::printOnDefaultPrinter(kPage, "page", 3000); },
+            [] { return pv::askPrintService(3000); },
+            [] { return pv::printOnPrinter(kPage, "page", "PageA", {}, 3000); },
+        };
+        for (const auto& way : ways) {
+            const auto start = Clock::now();
+            EXPECT_EQ(nameOf(way().result), std::string(nameOf(c.result)));
+            EXPECT_LT(msSince(start), 3000 + 1500);
+        }
+    }
+}
+
+// A printer the service no longer has (removed since it was picked) is
+// named as gone, not as refusing the page; nothing is printed.
+TEST(PrintService, APrinterTheServiceNoLongerHasIsToldAsGone) {
+    pvtest::CupsServer cups;
+    if (!cups.available()) GTEST_SKIP() << cups.why();
+    ASSERT_TRUE(cups.running()) << cups.log();
+    ASSERT_TRUE(cups.addQueue("PageA"));
+    ASSERT_TRUE(cups.removeQueue("PageA"));
+    const pv::PrintOutcome o = pv::printOnPrinter(kPage, "page", "PageA", {}, pv::PrintServiceLimitMs);
+    EXPECT_EQ(nameOf(o.result), std::string("Gone")) << o.reason;
+    EXPECT_EQ(o.printer, "PageA");
+    EXPECT_EQ(cups.jobsTaken("PageA"), 0);
 }
 
 // The watcher follows each job it is given on a thread of its own: a job the

@@ -297,6 +297,17 @@ std::string CupsServer::printed(const std::string& name, int waitMs) const {
     }
 }
 
+int CupsServer::jobsTaken(const std::string& name) const {
+    // "localhost - user [date] "POST /printers/NAME HTTP/1.1" 200 n Print-Job successful-ok"
+    std::istringstream in(readFile(dir_ + "/log/access_log"));
+    const std::string request = "\"POST /printers/" + name + " ";
+    int jobs = 0;
+    for (std::string line; std::getline(in, line);)
+        if (line.find(request) != std::string::npos && line.find(" Print-Job successful-ok") != std::string::npos)
+            ++jobs;
+    return jobs;
+}
+
 bool CupsServer::connected() const {
     // /proc/net/tcp: "sl local rem st ...", addresses as hex "ADDR:PORT", 01 = established.
     std::ifstream in("/proc/net/tcp");

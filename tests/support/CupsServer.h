@@ -57,6 +57,9 @@ public:
     bool crashAndComeBack(const std::function<void()>& meanwhile = nullptr);
     // The last document the queue printed; waits up to `waitMs` for one.
     std::string printed(const std::string& name, int waitMs = 15000) const;
+    // How many jobs the service took for the queue (its access log's
+    // Print-Job requests it answered with success).
+    int jobsTaken(const std::string& name) const;
     // Whether a connection to the service is open now (also one it has not
     // taken yet because it is stopped).
     bool connected() const;

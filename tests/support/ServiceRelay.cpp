@@ -54,6 +54,8 @@ ServiceRelay::ServiceRelay(int servicePort) : servicePort_(servicePort) { listen
 
 ServiceRelay::ServiceRelay(std::string statusLine) : statusLine_(std::move(statusLine)) { listen(); }
 
+ServiceRelay::ServiceRelay(Raw answer) : raw_(std::move(answer)), rawMode_(true) { listen(); }
+
 void ServiceRelay::listen() {
     listener_ = listenOnLoopback(16, port_);
     if (listener_ < 0) {
@@ -92,7 +94,7 @@ void ServiceRelay::serve() {
         connections_.fetch_add(1);
         std::lock_guard<std::mutex> lock(mutex_);
         threads_.emplace_back([this, client] {
-            if (statusLine_.empty())
+            if (statusLine_.empty() && !rawMode_)
                 relay(client);
             else
                 answerAlone(client);
@@ -171,8 +173,12 @@ void ServiceRelay::relay(int client) {
                 std::string bytes(buffer, static_cast<std::size_t>(n));
                 const std::size_t continueSize = std::char_traits<char>::length(Continue);
                 if (bytes.rfind(Continue, 0) == 0) {
-                    hold(Clock::now(), bytes.substr(0, continueSize));
+                    hold(Clock::now() + std::chrono::milliseconds(interimDelay_.load()), bytes.substr(0, continueSize));
                     bytes.erase(0, continueSize);
+                }
+                if (const long cut = bytes.empty() ? -1 : cutFirstAnswer_.exchange(-1); cut >= 0) {
+                    sendAll(client, bytes.data(), std::min<std::size_t>(bytes.size(), static_cast<std::size_t>(cut)));
+                    break;
                 }
                 if (!bytes.empty()) {
                     auto at = Clock::now();
@@ -202,7 +208,7 @@ void ServiceRelay::relay(int client) {
 }
 
 // No service: each request is read up to its end and answered with the
-// status line alone.
+// status line alone, or with the raw answer.
 void ServiceRelay::answerAlone(int client) {
     std::string in;
     char buffer[65536];
@@ -214,9 +220,11 @@ void ServiceRelay::answerAlone(int client) {
             if (field != std::string::npos && field < end) length = std::strtoul(in.c_str() + field + 15, nullptr, 10);
             if (in.size() >= end + 4 + length) {
                 in.erase(0, end + 4 + length);
-                const std::string answer = "HTTP/1.1 " + statusLine_ +
+                const std::string status = "HTTP/1.1 " + statusLine_ +
                                            "\r\nContent-Length: 0\r\nUpgrade: TLS/1.2,TLS/1.1,TLS/1.0\r\n\r\n";
+                const std::string& answer = rawMode_ ? raw_.bytes : status;
                 if (!sendAll(client, answer.data(), answer.size())) return;
+                if (rawMode_ && raw_.thenClose) return;
                 continue;
             }
         }

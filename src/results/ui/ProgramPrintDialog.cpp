@@ -24,6 +24,7 @@ QString troubleOf(const PrintOutcome& o)
     case R::Lost: return "The connection to the print service broke.";
     case R::Unusable:
         return QString("The print service could not be used (it answered \"%1\").").arg(QString::fromStdString(o.reason));
+    case R::NotIpp: return "The print service could not be used (its answer was not in the print service's language, IPP).";
     case R::NoPrinter: return "No printer is installed.";
     case R::Refused:
         return QString("The print service did not list its printers: %1").arg(QString::fromStdString(o.reason));

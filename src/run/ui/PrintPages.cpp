@@ -86,8 +86,11 @@ std::string notPrinted(const pv::PrintOutcome& o)
     case R::NotAnswering: return "The print service does not answer";
     case R::Lost: return "The connection to the print service broke before the page was handed over";
     case R::Unusable: return namedService(o) + " could not be used (it answered \"" + o.reason + "\")";
+    case R::NotIpp:
+        return namedService(o) + " could not be used (its answer was not in the print service's language, IPP)";
     case R::NoPrinter: return "No printer is installed";
     case R::NoDefault: return "No printer is set as the default printer";
+    case R::Gone: return "The printer \"" + o.printer + "\" is no longer installed";
     case R::Refused: {
         std::string said = "The printer \"" + o.printer + "\" refused the page: " + o.reason;
         if (said.back() != '.') said += '.';

@@ -830,15 +830,98 @@ TEST_F(PrintServiceRun, TheToolbarsPageGoesToTheDefaultPrinterOfItsTime) {
 }
 
 // CUPS_SERVER naming a server that answers but is no print service: said
-// so, with what it answered, and the page written as the PDF file.
+// so, with what it answered (an HTTP status of its own, or bytes that are
+// no answer of the print service), and the page written as the PDF file.
 TEST(EndOfRunView, AServerThatIsNoPrintServiceIsSaidSo) {
-    pvtest::ServiceRelay server{std::string("403 Forbidden")};
+    struct Case {
+        std::function<std::unique_ptr<pvtest::ServiceRelay>()> server;
+        std::string said;
+    };
+    const Case cases[] = {
+        {[] { return std::make_unique<pvtest::ServiceRelay>(std::string("403 Forbidden")); },
+         "could not be used (it answered \"403 Forbidden\")"},
+        {[] {
+             return std::make_unique<pvtest::ServiceRelay>(
+                 pvtest::ServiceRelay::Raw{"hello, no print service here\r\n", false});
+         },
+         "could not be used (its answer was not in the print service's language, IPP)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        const std::unique_ptr<pvtest::ServiceRelay> server = c.server();
+        ViewRun r;
+        const std::string path = autoPrintedRun(r);
+        ASSERT_FALSE(path.empty());
+        EXPECT_EQ(r.sink->texts(), std::vector<std::string>{"The print service that CUPS_SERVER names (127.0.0.1:" +
+                                                            std::to_string(server->port()) + ") " + c.said +
+                                                            ": the results page was written to the following file: \n" +
+                                                            path});
+    }
+}
+
+// Every answer of the print service late, the interim "100 Continue" and the
+// job's own included: the automatic page and the toolbar's each give one
+// message that the jobs the service took bear out (none for a page said not
+// handed over, also long after; one for a page printed without a word; at
+// most one for a page not confirmed), and the PDF file exactly when a
+// message says it was written.
+TEST_F(PrintServiceRun, EveryAnswerLateGivesOnePageAndOneTrueMessage) {
+    enum class Way { Automatic, Toolbar };
+    int n = 0;
+    for (const int late : {850, 1000, 1900}) {
+        for (const Way way : {Way::Automatic, Way::Toolbar}) {
+            SCOPED_TRACE(std::to_string(late) + (way == Way::Automatic ? " ms, automatic" : " ms, toolbar"));
+            const std::string queue = "Late" + std::to_string(++n);
+            ASSERT_TRUE(cups.addQueue(queue));
+            ASSERT_TRUE(cups.makeDefault(queue));
+            pvtest::ServiceRelay relay(cups.port());
+            relay.delayEveryAnswer(late);
+            ViewRun r;
+            if (way == Way::Automatic) {
+                autoPrintedRun(r);
+            } else {
+                ASSERT_TRUE(r.frame->commands().dispatch(CPravolinView::PrintDirectId));
+            }
+            // Time for a talk left to itself to end, and for a job it sent to be taken.
+            pumpUntil([] { return false; }, 3 * late + 3000);
+            const int jobs = cups.jobsTaken(queue);
+            const std::string path = theResultPdf(r);
+            const std::vector<std::string> said = r.sink->texts();
+            if (said.empty()) {
+                EXPECT_EQ(jobs, 1);
+                EXPECT_EQ(path, "");
+                continue;
+            }
+            ASSERT_EQ(said.size(), 1u) << said[0] << "\n" << said[1];
+            ASSERT_FALSE(path.empty()) << said[0];
+            const std::string notHandedOver =
+                "The print service does not answer: the results page was written to the following file: \n" + path;
+            if (said[0] == notHandedOver) {
+                EXPECT_EQ(jobs, 0) << "said not handed over, and taken";
+            } else {
+                EXPECT_EQ(said[0], "The page was handed over to the printer \"" + queue +
+                                       "\", but the print service did not confirm that it took it; the page may still "
+                                       "print.\nThe results page was also written to the following file: \n" + path);
+                EXPECT_LE(jobs, 1);
+            }
+        }
+    }
+}
+
+// A printer the clinic removes while the print dialog is open, then Print:
+// said to be no longer there, not to refuse the page, and the PDF offered.
+TEST_F(PrintServiceRun, APrinterRemovedWhileThePrintDialogIsOpenIsSaidToBeGone) {
     ViewRun r;
-    const std::string path = autoPrintedRun(r);
+    PrintDialogs dialogs(true, [&](pv::ProgramPrintDialog& dlg) {
+        pickPrinter(dlg, "PageA");
+        ASSERT_TRUE(cups.removeQueue("PageA"));
+    });
+    QTest::keyClick(r.frame.get(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(dialogs.shown, 1);
+    const std::string path = theResultPdf(r);
     ASSERT_FALSE(path.empty());
-    EXPECT_EQ(r.sink->texts(),
-              std::vector<std::string>{"The print service that CUPS_SERVER names (127.0.0.1:" +
-                                       std::to_string(server.port()) +
-                                       ") could not be used (it answered \"403 Forbidden\"): the results page was "
-                                       "written to the following file: \n" + path});
+    EXPECT_EQ(r.sink->texts(), (std::vector<std::string>{"The printer \"PageA\" is no longer installed.\nThe page was "
+                                                         "not printed. Write the page to a PDF file instead?",
+                                                         "The page was written to the following file: \n" + path}));
+    EXPECT_EQ(cups.jobsTaken("PageA"), 0);
 }
