@@ -19,6 +19,7 @@
 #include "frame/ui/MainFrame.h"
 #include "results/ServerOpening.h"
 #include "results/ui/ProgramPrinter.h"
+#include "run/EndOfRun.h"
 #include "run/ui/PravolinView.h"
 #include "platform/CNumbers.h"
 #include "platform/MessageSink.h"
@@ -199,7 +200,10 @@ bool CPravolinApp::openStatusFile(const std::string& path)
         doc_->RelocateConfigOnLoad = 1;
     if (!doc_->LoadStatusFile(resolved))
         return false;
+    // The task the file is of: the task whose own file it is, or the task
+    // of a listener's saved state, whose level steps then go on in it.
     doc_->NameTaskOfStatusFile(resolved);
+    pv::nameTaskOfListenerState(*doc_, resolved);
     rememberFile(resolved);
     // The listener logged in keeps their progress in the task the file names.
     if (frame_->view()) frame_->view()->OnStatusFileLoaded(resolved);
