@@ -231,8 +231,13 @@ bool CPravolinApp::saveStatusFile(const std::string& path)
         pv::messageBox(refusal, pv::MbOk | pv::MbIconWarning);
         return false;
     }
-    // The settings of a task, never a listener's level.
-    if (!doc_->SaveTaskSettingsFile(path))
+    // The settings of a task, never a listener's level; but the logged-in
+    // listener's own saved state of the task (loaded by its file, say) is
+    // written whole, with the level the listener reached, so that a save
+    // never takes the listener back.
+    const bool listenersState =
+        doc_->LoggedIn == 1 && pv::path::resolve(path) == pv::path::resolve(pv::taskStatusFilePath(*doc_));
+    if (!(listenersState ? doc_->SaveStatusFile(path) : doc_->SaveTaskSettingsFile(path)))
         return false;
     rememberFile(path);
     return true;

@@ -1682,6 +1682,7 @@ struct LoadedState {
     const char* name;
     const char* owner;  // whose saved state of the training the loaded file is
     bool recentFiles;   // loaded again from the recent files after another file, else from the File menu
+    bool saved;         // File > "Save Status File" after the level step
 };
 
 void PrintTo(const LoadedState& c, std::ostream* os) { *os << c.name; }
@@ -1693,7 +1694,8 @@ class AListenersStateLoaded : public ::testing::TestWithParam<LoadedState> {};
 // offered; F2 runs from level 2, and its level step writes ann7's state of
 // the training, the file that opening the training from its list offers:
 // the loaded file itself when it is ann7's, and no second state appears;
-// another listener's file stays as it was. Opening the training then
+// another listener's file stays as it was. A save of the loaded file keeps
+// the level of the listener whose state it is. Opening the training then
 // offers ann7's state at level 3.
 TEST_P(AListenersStateLoaded, TheLevelStepGoesOnInTheListenersStateOfTheTask) {
     const LoadedState& c = GetParam();
@@ -1727,11 +1729,19 @@ TEST_P(AListenersStateLoaded, TheLevelStepGoesOnInTheListenersStateOfTheTask) {
     pvtest::RecordingLevelDialogs levels;
     ASSERT_NO_FATAL_FAILURE(trainRight(frame, d, levels, true));
     EXPECT_EQ(levels.calls, std::vector<std::string>{"welcome 3/3"});
+    if (c.saved) {
+        frame.action(pvcmd::FileSave)->trigger();
+        QApplication::processEvents();
+        EXPECT_FALSE(d.IsModified());
+    }
     EXPECT_EQ(std::get<0>(levelOf(own)), 2);
     std::vector<std::string> written{fs::path(own).filename().string()};
     if (loaded != own) {
         written.push_back(fs::path(loaded).filename().string());
-        EXPECT_EQ(pvtest::readFile(loaded), before);
+        if (c.saved)
+            EXPECT_EQ(std::get<0>(levelOf(loaded)), 1);
+        else
+            EXPECT_EQ(pvtest::readFile(loaded), before);
     }
     std::vector<std::string> found = statusFiles(demo.programFolder);
     std::sort(written.begin(), written.end());
@@ -1748,9 +1758,11 @@ TEST_P(AListenersStateLoaded, TheLevelStepGoesOnInTheListenersStateOfTheTask) {
 
 INSTANTIATE_TEST_SUITE_P(
     Roads, AListenersStateLoaded,
-    ::testing::Values(LoadedState{"OwnStateFromTheFileMenu", "ANN7_MONDAY", false},
-                      LoadedState{"OwnStateFromTheRecentFiles", "ANN7_MONDAY", true},
-                      LoadedState{"AnotherListenersStateFromTheFileMenu", "BOB8_TUESDAY", false}),
+    ::testing::Values(LoadedState{"OwnStateFromTheFileMenu", "ANN7_MONDAY", false, false},
+                      LoadedState{"OwnStateFromTheRecentFiles", "ANN7_MONDAY", true, false},
+                      LoadedState{"OwnStateSaved", "ANN7_MONDAY", false, true},
+                      LoadedState{"AnotherListenersStateFromTheFileMenu", "BOB8_TUESDAY", false, false},
+                      LoadedState{"AnotherListenersStateSaved", "BOB8_TUESDAY", false, true}),
     [](const ::testing::TestParamInfo<LoadedState>& info) { return std::string(info.param.name); });
 
 // An answer to the offer of the saved state: one of its buttons, or its
