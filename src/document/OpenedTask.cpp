@@ -84,12 +84,14 @@ void CPravolinDoc::NameTaskOfStatusFile(const std::string& path) {
     }
 }
 
-std::string CPravolinDoc::ModuleStatusFileTail(int group) const {
+std::string CPravolinDoc::ModuleStatusFileTail(int group) const { return ModuleStatusFileTail(group, TestCode); }
+
+std::string CPravolinDoc::ModuleStatusFileTail(int group, int testCode) const {
     const int module = SelectedModule >= 0 && SelectedModule < pv::MaxModules
                            ? ModuleCodes[static_cast<std::size_t>(SelectedModule)]
                            : 0;
-    if (group < 0) return pv::format("_MODULE%d_CODE%d_STATUS.PVS", module, TestCode);
-    return pv::format("_MODULE%d_GROUP%d_CODE%d_STATUS.PVS", module, group, TestCode);
+    if (group < 0) return pv::format("_MODULE%d_CODE%d_STATUS.PVS", module, testCode);
+    return pv::format("_MODULE%d_GROUP%d_CODE%d_STATUS.PVS", module, group, testCode);
 }
 
 CPravolinDoc::StatusProject CPravolinDoc::CurrentProject() const {

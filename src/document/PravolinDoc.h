@@ -152,8 +152,10 @@ public:
     void NameTaskOfStatusFile(const std::string& path);
     // The end of a status file name for a task without one of its own:
     // "_MODULE<m>_GROUP<group>_CODE<TestCode>_STATUS.PVS", without the group
-    // when `group` names none.
+    // when `group` names none. With `testCode`, that code in place of the
+    // one in force.
     std::string ModuleStatusFileTail(int group) const;
+    std::string ModuleStatusFileTail(int group, int testCode) const;
     // Picture measurements of the task bar.
     int LargestPictureHeight = 80;
     int LargestPictureWidth = 150;

@@ -115,6 +115,16 @@ void applyLevelRow(CPravolinDoc& doc, int row);
 std::string taskStatusFileName(const CPravolinDoc& doc);
 std::string taskStatusFilePath(const CPravolinDoc& doc);
 
+// After the status file `path` was loaded (File menu, recent files, command
+// line) while no task is named (none opened from its list, the file no
+// task's own): when it is a listener's saved state of a task of the module,
+// a file of the program folder's "status" folder whose name ends as that
+// task's state names end, the records name that task with its code. The
+// level step then writes the logged-in listener's state of the task: the
+// loaded file itself when it is that listener's, never another listener's.
+// True when a task was named.
+bool nameTaskOfListenerState(CPravolinDoc& doc, const std::string& path);
+
 // Re-saves the task status file after a level change (only when the project
 // has a test code). False when it was not written.
 bool saveTaskStatusFile(CPravolinDoc& doc);

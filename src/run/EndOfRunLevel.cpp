@@ -58,13 +58,58 @@ LevelDecision changeTrainingLevel(CPravolinDoc& doc, LevelDialogs& dialogs) {
     return d;
 }
 
+namespace {
+
+// The end of a listener's state file name after "<account>_<session>" for a
+// task whose BACKUP_STATUS= name is `backupName`, in group `group` (none when
+// negative) with test code `testCode`. `upperPerson` tells that the
+// listener's part before it is upper-cased.
+std::string stateNameTail(const CPravolinDoc& doc, const std::string& backupName, int group, int testCode,
+                          bool* upperPerson = nullptr) {
+    const bool own = backupName.find(".PVS") != std::string::npos;
+    if (upperPerson) *upperPerson = !own;
+    return own ? "_" + safeFileNamePart(backupName) : doc.ModuleStatusFileTail(group, testCode);
+}
+
+}  // namespace
+
 std::string taskStatusFileName(const CPravolinDoc& doc) {
     // The task module's BACKUP_STATUS= name of the task that is open (kept
     // upper-cased), whatever group's list was looked at since it was opened.
-    const std::string taskFile = doc.OpenedTaskEntry(&CTaskGroup::TaskBackupNames);
     const std::string person = safeFileNamePart(doc.CurrentAccountId) + "_" + safeFileNamePart(doc.CurrentSessionName);
-    if (taskFile.find(".PVS") != std::string::npos) return person + "_" + safeFileNamePart(taskFile);
-    return toUpperAscii(person) + doc.ModuleStatusFileTail(doc.OpenedTaskGroup);
+    bool upperPerson = false;
+    const std::string tail = stateNameTail(doc, doc.OpenedTaskEntry(&CTaskGroup::TaskBackupNames), doc.OpenedTaskGroup,
+                                           doc.TestCode, &upperPerson);
+    return (upperPerson ? toUpperAscii(person) : person) + tail;
+}
+
+bool nameTaskOfListenerState(CPravolinDoc& doc, const std::string& path) {
+    // A task opened from its list, or the task whose own status file was
+    // loaded, is named already.
+    if (doc.TaskOpened || doc.OpenedTaskGroup >= 0) return false;
+    const std::string loaded = path::resolve(path);
+    if (path::folderOf(loaded) != path::resolve(path::join(path::programFolder(), "status"))) return false;
+    // Names are found regardless of case, as the file is.
+    const std::string name = toUpperAscii(path::fileName(loaded));
+    const int groups = std::clamp(doc.TaskGroupCount, 0, static_cast<int>(doc.TaskGroups.size()));
+    for (int g = 0; g < groups; ++g) {
+        const CTaskGroup& group = doc.TaskGroups[static_cast<std::size_t>(g)];
+        const int tasks = std::clamp(group.TaskCount, 0, MaxTasksPerGroup);
+        for (int k = 0; k < tasks; ++k) {
+            const auto at = static_cast<std::size_t>(k);
+            // The code opening the task would set; a task without one runs
+            // under the code of the settings, which the state holds.
+            const int code = group.TaskTestCodes[at] > 0 ? group.TaskTestCodes[at] : doc.TestCode;
+            const std::string tail = toUpperAscii(stateNameTail(doc, group.TaskBackupNames[at], g, code));
+            if (name.size() <= tail.size() || name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
+                continue;
+            doc.OpenedTaskGroup = g;
+            doc.CurrentTask = k;
+            doc.ApplyTaskCode(g, k);
+            return true;
+        }
+    }
+    return false;
 }
 
 std::string taskStatusFilePath(const CPravolinDoc& doc) {

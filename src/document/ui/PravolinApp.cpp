@@ -16,6 +16,7 @@
 #include "document/ui/AboutDlg.h"
 #include "frame/ui/MainFrame.h"
 #include "results/ServerOpening.h"
+#include "run/EndOfRun.h"
 #include "run/ui/PravolinView.h"
 #include "platform/CNumbers.h"
 #include "platform/MessageSink.h"
@@ -196,7 +197,10 @@ bool CPravolinApp::openStatusFile(const std::string& path)
         doc_->RelocateConfigOnLoad = 1;
     if (!doc_->LoadStatusFile(resolved))
         return false;
+    // The task the file is of: the task whose own file it is, or the task
+    // of a listener's saved state, whose level steps then go on in it.
     doc_->NameTaskOfStatusFile(resolved);
+    pv::nameTaskOfListenerState(*doc_, resolved);
     rememberFile(resolved);
     // The listener logged in keeps their progress in the task the file names.
     if (frame_->view()) frame_->view()->OnStatusFileLoaded(resolved);
@@ -224,8 +228,13 @@ bool CPravolinApp::saveStatusFile(const std::string& path)
         pv::messageBox(refusal, pv::MbOk | pv::MbIconWarning);
         return false;
     }
-    // The settings of a task, never a listener's level.
-    if (!doc_->SaveTaskSettingsFile(path))
+    // The settings of a task, never a listener's level; but the logged-in
+    // listener's own saved state of the task (loaded by its file, say) is
+    // written whole, with the level the listener reached, so that a save
+    // never takes the listener back.
+    const bool listenersState =
+        doc_->LoggedIn == 1 && pv::path::resolve(path) == pv::path::resolve(pv::taskStatusFilePath(*doc_));
+    if (!(listenersState ? doc_->SaveStatusFile(path) : doc_->SaveTaskSettingsFile(path)))
         return false;
     rememberFile(path);
     return true;

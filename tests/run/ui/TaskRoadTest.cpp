@@ -18,6 +18,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -1666,6 +1667,103 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadedTraining{"FileMenuThenLogIn", "demo.PVS", "demo_training.PVS", true, true},
                       LoadedTraining{"FileMenuWhileLoggedIn", "demo.PVS", "demo_training.PVS", false, true}),
     [](const ::testing::TestParamInfo<LoadedTraining>& info) { return std::string(info.param.name); });
+
+// Loads `file` from the File menu's "Load Status File (.PVS)".
+void loadFromTheFileMenu(CMainFrame& frame, const std::string& file) {
+    pvtest::whenModal<QFileDialog>([file](QFileDialog& dlg) {
+        dlg.selectFile(QString::fromStdString(file));
+        QMetaObject::invokeMethod(&dlg, "accept", Qt::QueuedConnection);
+    });
+    frame.action(pvcmd::FileOpen)->trigger();
+    QApplication::processEvents();
+}
+
+struct LoadedState {
+    const char* name;
+    const char* owner;  // whose saved state of the training the loaded file is
+    bool recentFiles;   // loaded again from the recent files after another file, else from the File menu
+    bool saved;         // File > "Save Status File" after the level step
+};
+
+void PrintTo(const LoadedState& c, std::ostream* os) { *os << c.name; }
+
+class AListenersStateLoaded : public ::testing::TestWithParam<LoadedState> {};
+
+// "ann7" is logged in and loads a listener's saved state of the training,
+// at level 2, by its file: ann7's own, or another listener's. Nothing is
+// offered; F2 runs from level 2, and its level step writes ann7's state of
+// the training, the file that opening the training from its list offers:
+// the loaded file itself when it is ann7's, and no second state appears;
+// another listener's file stays as it was. A save of the loaded file keeps
+// the level of the listener whose state it is. Opening the training then
+// offers ann7's state at level 3.
+TEST_P(AListenersStateLoaded, TheLevelStepGoesOnInTheListenersStateOfTheTask) {
+    const LoadedState& c = GetParam();
+    DemoRoad demo;
+    const std::string tail = "_MODULE100_GROUP1_CODE102_STATUS.PVS";
+    const std::string loaded = demo.file(std::string("status/") + c.owner + tail);
+    const std::string own = demo.file("status/ANN7_MONDAY" + tail);
+    int offered = 0;
+    demo.continueTraining = [&offered] {
+        ++offered;
+        return true;  // "Previous Training"
+    };
+    ASSERT_NO_FATAL_FAILURE(demo.start([&] { saveListenerState(demo.file("demo_training.PVS"), loaded, 1); }));
+    CMainFrame& frame = demo.frame();
+    CPravolinDoc& d = demo.doc();
+    const std::string before = pvtest::readFile(loaded);
+    ASSERT_NO_FATAL_FAILURE(loadFromTheFileMenu(frame, loaded));
+    if (c.recentFiles) {
+        ASSERT_NO_FATAL_FAILURE(loadFromTheFileMenu(frame, demo.file("demo.PVS")));
+        ASSERT_EQ(d.WordTraining, 0);
+        ASSERT_TRUE(frame.commands().dispatch(pvcmd::FileMruFirst + 1));
+        QApplication::processEvents();
+    }
+    ASSERT_FALSE(d.TaskOpened);
+    ASSERT_EQ(d.WordTraining, 1);
+    EXPECT_EQ(offered, 0);
+    EXPECT_EQ(d.CurrentLevelRow, 1);
+    EXPECT_EQ(d.TestCode, 102);
+
+    quicken(d);
+    pvtest::RecordingLevelDialogs levels;
+    ASSERT_NO_FATAL_FAILURE(trainRight(frame, d, levels, true));
+    EXPECT_EQ(levels.calls, std::vector<std::string>{"welcome 3/3"});
+    if (c.saved) {
+        frame.action(pvcmd::FileSave)->trigger();
+        QApplication::processEvents();
+        EXPECT_FALSE(d.IsModified());
+    }
+    EXPECT_EQ(std::get<0>(levelOf(own)), 2);
+    std::vector<std::string> written{fs::path(own).filename().string()};
+    if (loaded != own) {
+        written.push_back(fs::path(loaded).filename().string());
+        if (c.saved)
+            EXPECT_EQ(std::get<0>(levelOf(loaded)), 1);
+        else
+            EXPECT_EQ(pvtest::readFile(loaded), before);
+    }
+    std::vector<std::string> found = statusFiles(demo.programFolder);
+    std::sort(written.begin(), written.end());
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, written);
+
+    demo.road().pressGroup(1);
+    demo.road().openTask(0);
+    EXPECT_EQ(offered, 1);
+    EXPECT_EQ(d.CurrentLevelRow, 2);
+    EXPECT_EQ(d.PageTetris.LevelIndex, 2);  // the row's number of choices
+    demo.finish();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, AListenersStateLoaded,
+    ::testing::Values(LoadedState{"OwnStateFromTheFileMenu", "ANN7_MONDAY", false, false},
+                      LoadedState{"OwnStateFromTheRecentFiles", "ANN7_MONDAY", true, false},
+                      LoadedState{"OwnStateSaved", "ANN7_MONDAY", false, true},
+                      LoadedState{"AnotherListenersStateFromTheFileMenu", "BOB8_TUESDAY", false, false},
+                      LoadedState{"AnotherListenersStateSaved", "BOB8_TUESDAY", false, true}),
+    [](const ::testing::TestParamInfo<LoadedState>& info) { return std::string(info.param.name); });
 
 // An answer to the offer of the saved state: one of its buttons, or its
 // window left by Escape or by its title bar's close (through the window
