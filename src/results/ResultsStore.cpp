@@ -279,6 +279,16 @@ double storedDate(const ResultDate& d) { return d.valid ? d.days : std::nan("");
 
 }  // namespace
 
+// Ends the open transaction: committed when everything in it went well
+// (`rc` SQLITE_OK), else rolled back with the reason kept.
+bool CResultsStore::commitOrRollBack(int rc) {
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT;", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) return true;
+    failSqlite(rc);
+    sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
+    return false;
+}
+
 int CResultsStore::insertRecord(StoredRecord& s) {
     const bool test = s.kind == StoredRecord::Test;
     if (!open(Need::Write, test ? SchemaVersion : 1)) return 0;
@@ -286,11 +296,7 @@ int CResultsStore::insertRecord(StoredRecord& s) {
     int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return failSqlite(rc);
     rc = insertOne(s);
-    if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT;", nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK) return 1;
-    failSqlite(rc);
-    sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
-    return 0;
+    return commitOrRollBack(rc) ? 1 : 0;
 }
 
 // One record and its key, in the open transaction; a key here already stores nothing.
@@ -366,11 +372,7 @@ int CResultsStore::InsertStoredRecords(const std::vector<StoredRecord>& records)
             rc = insertOne(keyed);
         }
     }
-    if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT;", nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK) return 1;
-    failSqlite(rc);
-    sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
-    return 0;
+    return commitOrRollBack(rc) ? 1 : 0;
 }
 
 int CResultsStore::ListCentralRecords(const std::string& accountId, const std::string& server,
@@ -471,11 +473,7 @@ int CResultsStore::MoveRecords(const std::vector<StoredRecord>& records, const s
             return fail(StoreFailure::Other, "a record to be filed under another session is no longer there");
         }
     }
-    if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT;", nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK) return 1;
-    failSqlite(rc);
-    sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
-    return 0;
+    return commitOrRollBack(rc) ? 1 : 0;
 }
 
 int CResultsStore::MarkHeld(const std::string& server, const std::vector<StoredRecord>& records) {
@@ -497,11 +495,7 @@ int CResultsStore::MarkHeld(const std::string& server, const std::vector<StoredR
             if (rc == SQLITE_DONE) rc = SQLITE_OK;
         }
     }
-    if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT;", nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK) return 1;
-    failSqlite(rc);
-    sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
-    return 0;
+    return commitOrRollBack(rc) ? 1 : 0;
 }
 
 int CResultsStore::CountRecordsOfOtherServers(const std::string& accountId, const std::string& server,

@@ -143,6 +143,7 @@ private:
     bool open(Need need, int minimumVersion);
     bool fail(StoreFailure why, const std::string& error);
     bool failSqlite(int rc);
+    bool commitOrRollBack(int rc);
     bool createSchema();
     bool sessionOrigin();
     int insertRecord(StoredRecord& record);
