@@ -190,6 +190,7 @@ struct Clinic {
     QPointer<QWidget> preview, dialog;
     bool previewSeen = false;
     const pvtest::ServiceRelay* relay = nullptr;
+    QWidget* mainWindow = nullptr;  // the probe's window when no modal one is up
 
     enum class GiveUp { No, Cancel, Escape };
     GiveUp giveUp = GiveUp::No;     // how the hand-over's window is given up
@@ -208,8 +209,8 @@ struct Clinic {
         QWidget* w = QApplication::activeModalWidget();
         if (probeSentAt < 0 && handOverFrom >= 0 && relay->connections() > handOverFrom) {
             probeSentAt = clock.elapsed();
-            QWidget* front = w ? w : QApplication::activeWindow();
-            pvtest::queueKey(Qt::Key_F20, Qt::NoModifier, {}, front ? pvtest::windowOf(front) : nullptr);
+            QWidget* front = w && w->isVisible() ? w : mainWindow;
+            if (front) pvtest::queueKey(Qt::Key_F20, Qt::NoModifier, {}, pvtest::windowOf(front));
         }
         if (!w || !w->isVisible()) return;
         if (w->objectName() == "handOver") {
@@ -344,6 +345,7 @@ class ManualPrintingHandOver : public ManualPrinting, public ::testing::WithPara
 protected:
     // Starts printing the way `way` goes; the clinic works what comes up.
     void print(Way way, Clinic& clinic) {
+        clinic.mainWindow = frame.get();
         switch (way) {
         case Way::CtrlP: pvtest::queueKey(Qt::Key_P, Qt::ControlModifier, {}, pvtest::windowOf(frame.get())); break;
         case Way::Preview:
