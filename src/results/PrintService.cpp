@@ -384,54 +384,90 @@ PrintOutcome giveUp(Talk& t) {
     return t.published;
 }
 
-// Runs `work` on a thread of its own while the events are pumped here (the
-// user's input held) until it is done or the limit (and a moment's grace) is
-// past; then the talk is given up and its thread left to end by itself, and
-// the outcome is what the two sides agreed it had come to by then.
-PrintOutcome talk(int limitMs, std::function<void(Talk&)> work) {
-    auto t = std::make_shared<Talk>();
-    t->deadline = Clock::now() + std::chrono::milliseconds(limitMs);
-    t->published.result = PrintOutcome::Result::NotAnswering;
-    auto run = [t, work = std::move(work)] {
-        work(*t);
-        std::lock_guard<std::mutex> hold(t->lock);
-        t->published = t->outcome;
-        t->finished.store(true);
-    };
-    try {
-        std::thread worker(run);
-        const bool done = waitUntil([&t] { return t->finished.load(); }, nullptr, limitMs + 500, 2, Input::Held);
-        if (!done) {
-            worker.detach();
-            return giveUp(*t);
+// A talk on a thread of its own, given up by its caller at the latest once
+// the limit (and a moment's grace) is past; its thread is left to end by
+// itself then, and the outcome is what the two sides agreed it had come to.
+class TalkOnItsThread final : public PageHandOver {
+public:
+    TalkOnItsThread(int limitMs, std::function<void(Talk&)> work) : t_(std::make_shared<Talk>()) {
+        t_->deadline = Clock::now() + std::chrono::milliseconds(limitMs);
+        t_->published.result = PrintOutcome::Result::NotAnswering;
+        auto run = [t = t_, work = std::move(work)] {
+            work(*t);
+            std::lock_guard<std::mutex> hold(t->lock);
+            t->published = t->outcome;
+            t->finished.store(true);
+        };
+        try {
+            std::thread(run).detach();
+        } catch (const std::system_error&) {
+            run();  // no thread: the talk runs here, bounded by its own waits
         }
-        worker.join();
-    } catch (const std::system_error&) {
-        run();  // no thread: the talk runs here, bounded by its own waits
     }
-    return t->outcome;
+    ~TalkOnItsThread() override { pv::giveUp(*t_); }
+    bool ready() const override {
+        return t_->finished.load() || Clock::now() >= t_->deadline + std::chrono::milliseconds(500);
+    }
+    PrintOutcome outcome() override { return pv::giveUp(*t_); }  // a talk done gives its own outcome
+    PrintOutcome giveUp() override { return pv::giveUp(*t_); }
+
+private:
+    std::shared_ptr<Talk> t_;
+};
+
+std::shared_ptr<PageHandOver> startTalk(int limitMs, std::function<void(Talk&)> work) {
+    return std::make_shared<TalkOnItsThread>(limitMs, std::move(work));
 }
 
-}  // namespace
+// Runs `work` on a thread of its own while the events are pumped here (the
+// user's input held) until it is done or the limit (and a moment's grace) is
+// past.
+PrintOutcome talk(int limitMs, std::function<void(Talk&)> work) {
+    const std::shared_ptr<PageHandOver> h = startTalk(limitMs, std::move(work));
+    waitUntil([&h] { return h->ready(); }, nullptr, -1, 2, Input::Held);
+    return h->outcome();
+}
 
-PrintOutcome printOnDefaultPrinter(const std::string& pdf, const std::string& title, int limitMs, int settleMs) {
-    return talk(limitMs, [pdf, title, settleMs](Talk& t) {
+std::function<void(Talk&)> onDefaultPrinter(const std::string& pdf, const std::string& title, int settleMs) {
+    return [pdf, title, settleMs](Talk& t) {
         http_t* http = connectTo(t);
         if (!http) return;
         if (findDefault(http, t) && takesJobs(http, t)) handOver(http, t, pdf, title, PrintOptions(), settleMs);
         httpClose(http);
-    });
+    };
 }
 
-PrintOutcome printOnPrinter(const std::string& pdf, const std::string& title, const std::string& name,
-                            const PrintOptions& options, int limitMs, int settleMs) {
-    return talk(limitMs, [pdf, title, name, options, settleMs](Talk& t) {
+std::function<void(Talk&)> onPrinter(const std::string& pdf, const std::string& title, const std::string& name,
+                                     const PrintOptions& options, int settleMs) {
+    return [pdf, title, name, options, settleMs](Talk& t) {
         http_t* http = connectTo(t);
         if (!http) return;
         t.outcome.printer = name;
         if (takesJobs(http, t)) handOver(http, t, pdf, title, options, settleMs);
         httpClose(http);
-    });
+    };
+}
+
+}  // namespace
+
+PrintOutcome printOnDefaultPrinter(const std::string& pdf, const std::string& title, int limitMs, int settleMs) {
+    return talk(limitMs, onDefaultPrinter(pdf, title, settleMs));
+}
+
+PrintOutcome printOnPrinter(const std::string& pdf, const std::string& title, const std::string& name,
+                            const PrintOptions& options, int limitMs, int settleMs) {
+    return talk(limitMs, onPrinter(pdf, title, name, options, settleMs));
+}
+
+std::shared_ptr<PageHandOver> startPrintOnDefaultPrinter(const std::string& pdf, const std::string& title, int limitMs,
+                                                         int settleMs) {
+    return startTalk(limitMs, onDefaultPrinter(pdf, title, settleMs));
+}
+
+std::shared_ptr<PageHandOver> startPrintOnPrinter(const std::string& pdf, const std::string& title,
+                                                  const std::string& name, const PrintOptions& options, int limitMs,
+                                                  int settleMs) {
+    return startTalk(limitMs, onPrinter(pdf, title, name, options, settleMs));
 }
 
 PrintOutcome askPrintService(int limitMs) {

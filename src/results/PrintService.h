@@ -13,7 +13,9 @@
 // longer than the call's limit: the talk with the service runs on a thread of
 // its own, every wait of it is bounded by the limit, and the calling thread
 // pumps its events meanwhile (the user's input held), so the window goes on
-// painting. A thread still busy past the limit is left to end by itself.
+// painting; or the caller starts the hand-over (startPrintOn...) and runs
+// its own event loop meanwhile. A thread still busy past the limit is left
+// to end by itself.
 //
 // The hand-over has one moment that the caller and the talk's thread agree
 // on: the talk begins to send the job only while the caller still waits for
@@ -72,6 +74,27 @@ PrintOutcome printOnDefaultPrinter(const std::string& pdf, const std::string& ti
 // The same on the printer `name` (a queue of the service), with `options`.
 PrintOutcome printOnPrinter(const std::string& pdf, const std::string& title, const std::string& name,
                             const PrintOptions& options, int limitMs, int settleMs = 1000);
+
+// A page being handed over on a thread of its own, for a caller that goes on
+// with its own event loop (the user's input served) and looks at `ready()`
+// now and then. It is ready, whatever the service does, about the limit
+// after it was started.
+class PageHandOver {
+public:
+    virtual ~PageHandOver() = default;
+    virtual bool ready() const = 0;
+    // What became of the page (once ready; before, the same as giveUp()).
+    virtual PrintOutcome outcome() = 0;
+    // The caller no longer waits (the moment of hand-over): a page whose
+    // sending had not begun is not sent (NotAnswering); one whose sending had
+    // begun is handed over but not confirmed, or the job taken.
+    virtual PrintOutcome giveUp() = 0;
+};
+std::shared_ptr<PageHandOver> startPrintOnDefaultPrinter(const std::string& pdf, const std::string& title, int limitMs,
+                                                         int settleMs = 1000);
+std::shared_ptr<PageHandOver> startPrintOnPrinter(const std::string& pdf, const std::string& title,
+                                                  const std::string& name, const PrintOptions& options, int limitMs,
+                                                  int settleMs = 1000);
 
 // Whether the print service answers: Printed when it answered (with or
 // without printers), or NoService, NotAnswering, Lost, Unusable or NotIpp.

@@ -449,8 +449,10 @@ public:
     // service that does not answer, a printer that refuses it) it is written
     // as a PDF file in the "result" folder and the message says why.
     void PrintResultsAutomatically();
-    // The same for the page of `report` (the toolbar's Print Results).
-    void PrintOnDefaultPrinter(pv::PrintReport report);
+    // The same for the page of `report` (the toolbar's Print Results). The
+    // automatic page holds the user's input while it is handed over; with
+    // `manual` a modal window says so meanwhile, and its Cancel gives up.
+    void PrintOnDefaultPrinter(pv::PrintReport report, bool manual = false);
     // The comment page for the score, in the HTML pane.
     void ShowScoreComment(double score);
     // The task-list screen of task group `group` (command 9901 + group).

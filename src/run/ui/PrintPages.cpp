@@ -19,6 +19,7 @@
 #include "results/PrintJobWatcher.h"
 #include "results/PrintService.h"
 #include "results/ReportFiles.h"
+#include "results/ui/HandOverDialog.h"
 #include "results/ui/PrintPage.h"
 #include "results/ui/ProgramPrinter.h"
 #include "results/ui/ProgramPreviewDialog.h"
@@ -272,7 +273,14 @@ void CPravolinView::OnPrint()
     }
     pv::PrintOptions options;
     if (dlg.copies() > 1) options.emplace_back("copies", std::to_string(dlg.copies()));
-    const pv::PrintOutcome sent = pv::printOnPrinter(pdf, name, dlg.printer(), options, pv::PrintServiceLimitMs);
+    // Handed over on a worker, a window of the program saying so meanwhile.
+    bool cancelled = false;
+    const pv::PrintOutcome sent = pv::handOverShowing(
+        pv::startPrintOnPrinter(pdf, name, dlg.printer(), options, pv::PrintServiceLimitMs), this, cancelled);
+    if (cancelled) {
+        offerPdf("Printing was cancelled.", "The page was not printed.", [&pdf] { return pdf; }, name);
+        return;
+    }
     if (sent.result == R::Printed) {
         WatchPrintJob(sent, pdf, pagePath(name), "page");
         return;
@@ -338,16 +346,19 @@ void CPravolinView::PrintResultsAutomatically()
 void CPravolinView::PrintResults()
 {
     // The toolbar's page: the display mode's, on the default printer of now.
-    PrintOnDefaultPrinter(pv::printReportFor(document().DisplayMode));
+    PrintOnDefaultPrinter(pv::printReportFor(document().DisplayMode), true);
 }
 
-void CPravolinView::PrintOnDefaultPrinter(pv::PrintReport report)
+void CPravolinView::PrintOnDefaultPrinter(pv::PrintReport report, bool manual)
 {
     const std::string pdf = PrintPageAsPdf(report);
     const std::string name = pageName(document());
     pv::PrintOutcome sent;
+    bool cancelled = false;
     if (!pdf.empty()) {
-        sent = pv::printOnDefaultPrinter(pdf, name, pv::PrintServiceLimitMs);
+        sent = manual ? pv::handOverShowing(pv::startPrintOnDefaultPrinter(pdf, name, pv::PrintServiceLimitMs), this,
+                                            cancelled)
+                      : pv::printOnDefaultPrinter(pdf, name, pv::PrintServiceLimitMs);
         if (sent.result == pv::PrintOutcome::Result::Printed) {
             WatchPrintJob(sent, pdf, pagePath(name), "results page");
             return;
@@ -357,7 +368,9 @@ void CPravolinView::PrintOnDefaultPrinter(pv::PrintReport report)
     // beside the report.
     const std::string path = pagePath(name);
     const bool written = writePage(pdf, path);
-    std::string said = pdf.empty() ? std::string("Sorry! The results page could not be made") : notPrinted(sent);
+    std::string said = pdf.empty()  ? std::string("Sorry! The results page could not be made")
+                       : cancelled ? std::string("Printing was cancelled, the results page was not printed")
+                                   : notPrinted(sent);
     if (!pdf.empty() && sent.result == pv::PrintOutcome::Result::NotConfirmed)
         said += "\nThe results page " + std::string(written ? "was also written" : "could not be written either") +
                 " to the following file: \n" + path;

@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QSpinBox>
@@ -150,10 +151,26 @@ protected:
     std::unique_ptr<CMainFrame> frame;
 };
 
+// Records when a key of `key` reaches a widget of the program.
+struct KeyArrival : QObject {
+    int key;
+    QElapsedTimer& clock;
+    qint64 at = -1;
+    KeyArrival(int k, QElapsedTimer& c) : key(k), clock(c) { qApp->installEventFilter(this); }
+    ~KeyArrival() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (at < 0 && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == key) at = clock.elapsed();
+        return false;
+    }
+};
+
 // Works the print dialog or the preview that comes up, as the clinic does,
 // with clicks and keys through the window system's queue: in the preview
 // Print (or Close); in the print dialog `copies` typed at once, then, once it
 // lists the printers, `printer` and Print (or Cancel at once, while it asks).
+// Once the page's hand-over has begun (a connection to the service after
+// Print), a key of no meaning is sent to the window in front, and the
+// window saying that the page is handed over is given up when asked.
 struct Clinic {
     enum class Act { Print, Cancel };
     Act act = Act::Print;
@@ -173,6 +190,14 @@ struct Clinic {
     QPointer<QWidget> preview, dialog;
     bool previewSeen = false;
     const pvtest::ServiceRelay* relay = nullptr;
+    QWidget* mainWindow = nullptr;  // the probe's window when no modal one is up
+
+    enum class GiveUp { No, Cancel, Escape };
+    GiveUp giveUp = GiveUp::No;     // how the hand-over's window is given up
+    int handOverFrom = -1;          // the relay's connections before the hand-over began
+    bool handOverSaid = false;      // a window said the page is being handed over
+    qint64 probeSentAt = -1, givenUpAt = -1, goneAfterGiveUp = -1;
+    KeyArrival probe{Qt::Key_F20, clock};
 
     explicit Clinic(const pvtest::ServiceRelay& r) : relay(&r) {
         clock.start();
@@ -182,7 +207,23 @@ struct Clinic {
     }
     void look() {
         QWidget* w = QApplication::activeModalWidget();
+        if (probeSentAt < 0 && handOverFrom >= 0 && relay->connections() > handOverFrom) {
+            probeSentAt = clock.elapsed();
+            QWidget* front = w && w->isVisible() ? w : mainWindow;
+            if (front) pvtest::queueKey(Qt::Key_F20, Qt::NoModifier, {}, pvtest::windowOf(front));
+        }
         if (!w || !w->isVisible()) return;
+        if (w->objectName() == "handOver") {
+            auto* status = w->findChild<QLabel*>("status");
+            handOverSaid = handOverSaid || (status && status->text() == "Handing the page over to the print service ...");
+            if (giveUp == GiveUp::No || givenUpAt >= 0) return;
+            givenUpAt = clock.elapsed();
+            if (auto* d = qobject_cast<QDialog*>(w))
+                QObject::connect(d, &QDialog::finished, d, [this] { goneAfterGiveUp = clock.elapsed() - givenUpAt; });
+            if (giveUp == GiveUp::Cancel) pvtest::queueClick(buttonOf(w, "Cancel"));
+            else pvtest::queueKey(Qt::Key_Escape, Qt::NoModifier, {}, pvtest::windowOf(w));
+            return;
+        }
         if (auto* printers = w->findChild<QComboBox*>("printers")) {
             if (w != dialog) {
                 dialog = w;
@@ -228,11 +269,12 @@ struct Clinic {
     void click(QAbstractButton* b) {
         if (!b) return;
         clickedAt = clock.elapsed();
+        handOverFrom = relay->connections();
         pvtest::queueClick(b);
     }
 };
 
-enum class Way { CtrlP, Preview, PreviewsPrint };
+enum class Way { CtrlP, Preview, PreviewsPrint, Toolbar };
 
 struct LateService {
     Way way;
@@ -240,7 +282,7 @@ struct LateService {
 };
 
 std::string lateServiceName(const ::testing::TestParamInfo<LateService>& info) {
-    static const char* const way[] = {"CtrlP", "Preview", "PreviewsPrint"};
+    static const char* const way[] = {"CtrlP", "Preview", "PreviewsPrint", "Toolbar"};
     return std::string(way[static_cast<int>(info.param.way)]) + "_" + std::to_string(info.param.lateMs) + "ms";
 }
 
@@ -296,6 +338,116 @@ INSTANTIATE_TEST_SUITE_P(
                       LateService{Way::Preview, 1500}, LateService{Way::PreviewsPrint, 700},
                       LateService{Way::PreviewsPrint, 1500}),
     lateServiceName);
+
+namespace {
+
+class ManualPrintingHandOver : public ManualPrinting, public ::testing::WithParamInterface<LateService> {
+protected:
+    // Starts printing the way `way` goes; the clinic works what comes up.
+    void print(Way way, Clinic& clinic) {
+        clinic.mainWindow = frame.get();
+        switch (way) {
+        case Way::CtrlP: pvtest::queueKey(Qt::Key_P, Qt::ControlModifier, {}, pvtest::windowOf(frame.get())); break;
+        case Way::Preview:
+        case Way::PreviewsPrint: ASSERT_TRUE(frame->commands().dispatch(CPravolinView::PrintPreviewId)); break;
+        case Way::Toolbar:
+            doc.ProjectLoaded = 1;  // the toolbar's Print Results asks a project
+            clinic.handOverFrom = 0;
+            ASSERT_TRUE(frame->commands().dispatch(CPravolinView::PrintDirectId));
+            break;
+        }
+    }
+};
+
+}  // namespace
+
+// While the page is handed over (the dialog's Print, the preview's Print,
+// the toolbar's Print Results) a window of the program says so and takes
+// the user's input: a key sent through the window system then arrives at
+// once, not when the hand-over is done. The page is one job, nothing said.
+TEST_P(ManualPrintingHandOver, TheWindowTakesInputWhileThePageIsHandedOver) {
+    const LateService c = GetParam();
+    relay->delayAnswers(c.lateMs, c.lateMs);
+    relay->delayJobAnswer(c.lateMs);
+    Clinic clinic(*relay);
+    StandStill still;
+    print(c.way, clinic);
+    EXPECT_TRUE(pumpUntil([&] { return clinic.probe.at >= 0 && !QApplication::activeModalWidget(); }, 60000));
+    EXPECT_TRUE(clinic.handOverSaid);
+    ASSERT_GE(clinic.probeSentAt, 0);
+    ASSERT_GE(clinic.probe.at, 0);
+    // A loaded machine may pause a moment; input held by the hand-over waits for seconds.
+    EXPECT_LT(clinic.probe.at - clinic.probeSentAt, 1000);
+    EXPECT_LT(still.longest, 1000);
+    const std::vector<ServiceJob> jobs = jobsAt(cups.port());
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].printer, c.way == Way::Toolbar ? "PageA" : "PageB");
+    if (c.way == Way::Toolbar && c.lateMs == 1500) {
+        // The default, the printer and the job asked 1.5 s late each: the
+        // job's answer comes past the limit, and the page is told as such.
+        ASSERT_EQ(sink->texts().size(), 1u);
+        EXPECT_EQ(sink->texts()[0].rfind("The page was handed over to the printer \"PageA\", but the print service "
+                                         "did not confirm that it took it; the page may still print.\nThe results "
+                                         "page was also written to the following file: \n",
+                                         0),
+                  0u)
+            << sink->texts()[0];
+        EXPECT_EQ(resultPdfs().size(), 1);
+    } else {
+        for (const std::string& t : sink->texts()) ADD_FAILURE() << t;
+        EXPECT_TRUE(resultPdfs().isEmpty());
+    }
+    EXPECT_EQ(relay->jobsSeen(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ManualPrintingHandOver,
+    ::testing::Values(LateService{Way::CtrlP, 700}, LateService{Way::CtrlP, 1500}, LateService{Way::PreviewsPrint, 700},
+                      LateService{Way::PreviewsPrint, 1500}, LateService{Way::Toolbar, 700},
+                      LateService{Way::Toolbar, 1500}),
+    lateServiceName);
+
+namespace {
+class ManualPrintingGivenUp : public ManualPrintingHandOver {};
+}  // namespace
+
+// The hand-over's window given up (Cancel after the dialog's Print, Escape
+// after the toolbar's) while the service still keeps its first answer back:
+// the window closes at once, nothing reaches the service, and the message
+// says the page was not printed; its PDF is written (offered, for the
+// dialog's page).
+TEST_P(ManualPrintingGivenUp, BeforeTheSendingNothingIsSentAndThePageIsNotPrinted) {
+    const Way way = GetParam().way;
+    relay->delayAnswers(1500, 1500);
+    Clinic clinic(*relay);
+    clinic.giveUp = way == Way::Toolbar ? Clinic::GiveUp::Escape : Clinic::GiveUp::Cancel;
+    print(way, clinic);
+    EXPECT_TRUE(pumpUntil([&] { return !sink->texts().empty() && !QApplication::activeModalWidget(); }, 60000));
+    EXPECT_TRUE(clinic.handOverSaid);
+    EXPECT_GE(clinic.goneAfterGiveUp, 0);
+    EXPECT_LT(clinic.goneAfterGiveUp, 1000);
+    pumpUntil([] { return false; }, 5000);  // the hand-over given up ends by itself
+    const std::vector<std::string> texts = sink->texts();
+    ASSERT_FALSE(texts.empty());
+    if (way == Way::Toolbar) {
+        EXPECT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0].rfind("Printing was cancelled, the results page was not printed: the results page was "
+                                 "written to the following file: \n", 0),
+                  0u)
+            << texts[0];
+    } else {
+        ASSERT_EQ(texts.size(), 2u);
+        EXPECT_EQ(texts[0], "Printing was cancelled.\nThe page was not printed. Write the page to a PDF file instead?");
+        EXPECT_EQ(texts[1].rfind("The page was written to the following file: \n", 0), 0u) << texts[1];
+    }
+    EXPECT_EQ(resultPdfs().size(), 1);
+    EXPECT_EQ(relay->jobsSeen(), 0);
+    EXPECT_TRUE(jobsAt(cups.port()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ManualPrintingGivenUp,
+                         ::testing::Values(LateService{Way::CtrlP, 1500}, LateService{Way::Toolbar, 1500}),
+                         lateServiceName);
 
 // Cancel while the dialog asks for the printers (every answer 1.5 s late):
 // the dialog closes at once, nothing is said, printed or written.
