@@ -7,7 +7,7 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-qpa-plugins
   qt6-base-private-dev  # the window system's own queue (QWindowSystemInterface): the tests send input through it, and Sign In's wait sees there a close of the main window that Qt would drop
-  libqt6multimediawidgets6 libqt6printsupport6 libgl-dev libglx-dev libvulkan-dev
+  libqt6multimediawidgets6 libgl-dev libglx-dev libvulkan-dev
   portaudio19-dev libasound2-dev alsa-utils
   libsoundtouch-dev libsoxr-dev libespeak-ng-dev espeak-ng sox
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav gstreamer1.0-alsa gstreamer1.0-tools
