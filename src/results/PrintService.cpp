@@ -31,6 +31,8 @@ using Clock = std::chrono::steady_clock;
 // How long past its limit a talk looks at what answered (less than the
 // caller's grace).
 constexpr int ProbeGraceMs = 300;
+// How long past its limit the caller still waits for a talk.
+constexpr auto CallerGrace = std::chrono::milliseconds(500);
 
 // What one talk with the print service shares between its thread and the
 // caller. The talk's thread alone uses `outcome`, `timedOut` and `handedOver`;
@@ -49,7 +51,21 @@ struct Talk {
     std::mutex lock;
     Stage stage = Stage::Asking;  // under the lock
     PrintOutcome published;       // under the lock
+
+    // The caller waits no more: the talk is done, or its limit (and the
+    // caller's grace) is past.
+    bool over() const { return finished.load() || Clock::now() >= deadline + CallerGrace; }
 };
+
+// Runs `work` on a thread of its own, left to end by itself; here when no
+// thread can be made (bounded by the talk's own waits).
+void onItsThread(const std::function<void()>& work) {
+    try {
+        std::thread(work).detach();
+    } catch (const std::system_error&) {
+        work();
+    }
+}
 
 void publish(Talk& t) {
     std::lock_guard<std::mutex> hold(t.lock);
@@ -398,16 +414,10 @@ public:
             t->published = t->outcome;
             t->finished.store(true);
         };
-        try {
-            std::thread(run).detach();
-        } catch (const std::system_error&) {
-            run();  // no thread: the talk runs here, bounded by its own waits
-        }
+        onItsThread(run);
     }
     ~TalkOnItsThread() override { pv::giveUp(*t_); }
-    bool ready() const override {
-        return t_->finished.load() || Clock::now() >= t_->deadline + std::chrono::milliseconds(500);
-    }
+    bool ready() const override { return t_->over(); }
     PrintOutcome outcome() override { return pv::giveUp(*t_); }  // a talk done gives its own outcome
     PrintOutcome giveUp() override { return pv::giveUp(*t_); }
 
@@ -541,9 +551,7 @@ public:
     explicit AskedPrinters(int limitMs) {
         talk_.deadline = Clock::now() + std::chrono::milliseconds(limitMs);
     }
-    bool ready() const override {
-        return talk_.finished.load() || Clock::now() >= talk_.deadline + std::chrono::milliseconds(500);
-    }
+    bool ready() const override { return talk_.over(); }
     ServicePrinters answer() const override {
         if (talk_.finished.load()) return found_;
         ServicePrinters none;
@@ -555,10 +563,7 @@ public:
     // On the question's own thread.
     void run() {
         listPrinters(talk_, found_);
-        found_.asked.result = talk_.outcome.result;
-        found_.asked.reason = talk_.outcome.reason;
-        found_.asked.host = talk_.outcome.host;
-        found_.asked.port = talk_.outcome.port;
+        found_.asked = talk_.outcome;
         if (found_.asked.result != PrintOutcome::Result::Printed) found_.printers.clear();
         talk_.finished.store(true);
     }
@@ -572,11 +577,7 @@ private:
 
 std::shared_ptr<PrinterQuestion> askPrinters(int limitMs) {
     auto question = std::make_shared<AskedPrinters>(limitMs);
-    try {
-        std::thread([question] { question->run(); }).detach();
-    } catch (const std::system_error&) {
-        question->run();  // no thread: asked here, bounded by its own waits
-    }
+    onItsThread([question] { question->run(); });
     return question;
 }
 

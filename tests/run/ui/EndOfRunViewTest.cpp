@@ -49,6 +49,7 @@
 #include "support/CupsServer.h"
 #include "support/PlaybackDevice.h"
 #include "support/ServiceRelay.h"
+#include "support/StandStill.h"
 #include "support/StoppedProcesses.h"
 #include "support/WhenModal.h"
 #include "support/TestFolder.h"
@@ -545,23 +546,6 @@ std::string autoPrintedRun(ViewRun& r) {
 // Pumps the window's events until `done` or `ms` have passed.
 bool pumpUntil(const std::function<bool()>& done, int ms) { return pv::waitUntil(done, nullptr, ms, 5); }
 
-// The longest time between two ticks of a window timer while it lives: the
-// longest time the window stood still.
-struct StandStill {
-    QElapsedTimer clock;
-    qint64 last = 0, longest = 0;
-    QTimer ticks;
-    StandStill() {
-        clock.start();
-        ticks.setInterval(20);
-        QObject::connect(&ticks, &QTimer::timeout, [this] {
-            longest = std::max(longest, clock.elapsed() - last);
-            last = clock.elapsed();
-        });
-        ticks.start();
-    }
-};
-
 }  // namespace
 
 // A print service that takes the job but answers it late or never: the
@@ -761,7 +745,7 @@ TEST_F(PrintServiceRun, ManualPrintingWithTheServiceNotAnsweringKeepsTheWindowAn
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             ::kill(service, SIGCONT);
         });
-        StandStill still;
+        pvtest::StandStill still;
         QElapsedTimer took;
         took.start();
         switch (way) {

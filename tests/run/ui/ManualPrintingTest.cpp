@@ -32,6 +32,7 @@
 #include "run/ui/PravolinView.h"
 #include "support/CupsServer.h"
 #include "support/ServiceRelay.h"
+#include "support/StandStill.h"
 #include "support/TestFolder.h"
 #include "support/WindowInput.h"
 
@@ -80,23 +81,6 @@ QAbstractButton* buttonOf(QWidget* w, const QString& text) {
         if (b->isVisible() && b->text().remove('&') == text) return b;
     return nullptr;
 }
-
-// The longest time between two ticks of a window timer while it lives: the
-// longest time the window stood still.
-struct StandStill {
-    QElapsedTimer clock;
-    qint64 last = 0, longest = 0;
-    QTimer ticks;
-    StandStill() {
-        clock.start();
-        ticks.setInterval(20);
-        QObject::connect(&ticks, &QTimer::timeout, [this] {
-            longest = std::max(longest, clock.elapsed() - last);
-            last = clock.elapsed();
-        });
-        ticks.start();
-    }
-};
 
 // A print service with the default printer "PageA" and "PageB", behind a
 // relay whose every answer is `late` ms late; the main window on a page of
@@ -300,7 +284,7 @@ TEST_P(ManualPrintingOnALateService, TheWindowNeverWaitsAndThePageIsOneJobAsChos
     relay->delayJobAnswer(c.lateMs);
     Clinic clinic(*relay);
     clinic.previewPrints = c.way == Way::PreviewsPrint;
-    StandStill still;
+    pvtest::StandStill still;
     if (c.way == Way::CtrlP) pvtest::queueKey(Qt::Key_P, Qt::ControlModifier, {}, pvtest::windowOf(frame.get()));
     else ASSERT_TRUE(frame->commands().dispatch(CPravolinView::PrintPreviewId));
     // Ctrl+P's dialog and the preview's Print return here once the page is handed over.
@@ -370,7 +354,7 @@ TEST_P(ManualPrintingHandOver, TheWindowTakesInputWhileThePageIsHandedOver) {
     relay->delayAnswers(c.lateMs, c.lateMs);
     relay->delayJobAnswer(c.lateMs);
     Clinic clinic(*relay);
-    StandStill still;
+    pvtest::StandStill still;
     print(c.way, clinic);
     EXPECT_TRUE(pumpUntil([&] { return clinic.probe.at >= 0 && !QApplication::activeModalWidget(); }, 60000));
     EXPECT_TRUE(clinic.handOverSaid);
@@ -455,7 +439,7 @@ TEST_F(ManualPrinting, CancelWhileThePrintersAreAskedClosesTheDialogAtOnce) {
     relay->delayAnswers(1500, 1500);
     Clinic clinic(*relay);
     clinic.act = Clinic::Act::Cancel;
-    StandStill still;
+    pvtest::StandStill still;
     pvtest::queueKey(Qt::Key_P, Qt::ControlModifier, {}, pvtest::windowOf(frame.get()));
     EXPECT_TRUE(pumpUntil([&] { return clinic.clickedAt >= 0 && !QApplication::activeModalWidget(); }, 60000));
     EXPECT_TRUE(clinic.sawAsking);
