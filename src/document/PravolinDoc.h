@@ -488,13 +488,6 @@ public:
     // there that is no sound status record is kept aside first (and said);
     // when it cannot be, nothing is written.
     bool SaveListenerState(const std::string& path);
-    // Renames the file to a free name that says it is damaged:
-    // "<name>.damaged", else "<name>.damaged-2" and on. The new path, or
-    // empty when it could not be renamed.
-    static std::string KeepSpoiledFileAside(const std::string& path);
-    // Why the status record that `archive` holds would be refused (the
-    // message, naming it `name`); empty when it can be loaded.
-    std::string StatusRecordRefusal(const pv::ArchiveReader& archive, const std::string& name);
     // The same for the File menu's Save and Save As and the default status
     // files of the changed-settings prompts: the settings in force, but the
     // level as the task's own status file held it while a listener's
@@ -649,6 +642,9 @@ private:
     // the level in force is the task's (as a status file loaded it).
     std::optional<LevelState> taskLevel_;
     bool writeStatusFile(const pv::ArchiveWriter& writer, const std::string& path);
+    // Why the status record that `archive` holds would be refused (the
+    // message, naming it `name`); empty when it can be loaded.
+    std::string StatusRecordRefusal(const pv::ArchiveReader& archive, const std::string& name);
     // Tells why a status file was refused; `spoiled` when its content is.
     // While a listener's state is loaded, the message says what follows.
     void refuseStatusFile(std::string text, bool spoiled);

@@ -574,6 +574,27 @@ struct CalibrationFields {
     }
 };
 
+// Renames the file to a free name that says it is damaged: "<name>.damaged",
+// else "<name>.damaged-2" and on. The new path, or empty when it could not be
+// renamed.
+std::string keepSpoiledFileAside(const std::string& path) {
+    const std::string file = pv::path::resolve(path);
+    for (int n = 1; n <= 1000; ++n) {
+        const std::string aside = n == 1 ? file + ".damaged" : pv::format("%s.damaged-%d", file.c_str(), n);
+        // A name taken is never replaced: the link fails on it.
+        if (::link(file.c_str(), aside.c_str()) == 0) {
+            if (::unlink(file.c_str()) == 0) return aside;
+            ::unlink(aside.c_str());
+            return std::string();
+        }
+        if (errno == EEXIST) continue;
+        // A file system without links (a memory stick's): a free name, renamed to.
+        if (pv::path::exists(aside)) continue;
+        return std::rename(file.c_str(), aside.c_str()) == 0 ? aside : std::string();
+    }
+    return std::string();
+}
+
 }  // namespace
 
 void CPravolinDoc::Serialize(pv::ArchiveWriter& archive) {
@@ -610,7 +631,7 @@ void CPravolinDoc::refuseStatusFile(std::string text, bool spoiled) {
         // next level step writes.
         text += pv::format("\n\nThe training starts from the task's level (Level %d).", CurrentLevelRow + 1);
         if (spoiled) {
-            const std::string kept = KeepSpoiledFileAside(listenerStateLoading_);
+            const std::string kept = keepSpoiledFileAside(listenerStateLoading_);
             text += kept.empty() ? pv::format(" The damaged state could not be kept aside; it stays as %s, and no "
                                               "new state is saved over it.",
                                               listenerStateLoading_.c_str())
@@ -706,7 +727,7 @@ bool CPravolinDoc::SaveListenerState(const std::string& path) {
     if (pv::path::exists(file) && !pv::path::isDirectory(file)) {
         pv::ArchiveReader reader;
         if (!reader.loadFile(file) || !StatusRecordRefusal(reader, path).empty()) {
-            const std::string kept = KeepSpoiledFileAside(file);
+            const std::string kept = keepSpoiledFileAside(file);
             if (kept.empty()) {
                 pv::messageBox(pv::format("Sorry! The saved training state %s is incomplete or damaged, and it "
                                           "could not be kept aside. The new training state was not saved.",
@@ -726,24 +747,6 @@ bool CPravolinDoc::SaveListenerState(const std::string& path) {
     const bool written = SaveStatusFile(path);
     SetModifiedFlag(modified);
     return written;
-}
-
-std::string CPravolinDoc::KeepSpoiledFileAside(const std::string& path) {
-    const std::string file = pv::path::resolve(path);
-    for (int n = 1; n <= 1000; ++n) {
-        const std::string aside = n == 1 ? file + ".damaged" : pv::format("%s.damaged-%d", file.c_str(), n);
-        // A name taken is never replaced: the link fails on it.
-        if (::link(file.c_str(), aside.c_str()) == 0) {
-            if (::unlink(file.c_str()) == 0) return aside;
-            ::unlink(aside.c_str());
-            return std::string();
-        }
-        if (errno == EEXIST) continue;
-        // A file system without links (a memory stick's): a free name, renamed to.
-        if (pv::path::exists(aside)) continue;
-        return std::rename(file.c_str(), aside.c_str()) == 0 ? aside : std::string();
-    }
-    return std::string();
 }
 
 bool CPravolinDoc::writeStatusFile(const pv::ArchiveWriter& writer, const std::string& path) {

@@ -133,6 +133,8 @@ public:
             lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(*it));
     }
 
+    const std::vector<std::string>& lines() const { return lines_; }
+
     std::string text() const {
         std::string out;
         for (std::size_t i = 0; i < lines_.size(); ++i) {
@@ -201,12 +203,9 @@ void IniStore::parse(const std::string& text) {
     // others in memory.
     std::string current;
     bool inSection = false;
-    std::size_t from = 0;
-    while (from < text.size()) {
-        std::size_t end = text.find('\n', from);
-        if (end == std::string::npos) end = text.size();
-        const std::string raw = asRead(text.substr(from, end - from));
-        from = end + 1;
+    const FileLines lines(text);
+    for (const std::string& fileLine : lines.lines()) {
+        const std::string raw = asRead(fileLine);
         std::string line = trim(raw);
         if (line.empty() || line[0] == ';' || line[0] == '#') continue;
         std::string name;

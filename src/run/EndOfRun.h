@@ -114,6 +114,8 @@ void applyLevelRow(CPravolinDoc& doc, int row);
 // the "status" folder whatever they hold.
 std::string taskStatusFileName(const CPravolinDoc& doc);
 std::string taskStatusFilePath(const CPravolinDoc& doc);
+// True when the file `path` lies in the program folder's "status" folder.
+bool inStatusFolder(const std::string& path);
 
 // After the status file `path` was loaded (File menu, recent files, command
 // line) while no task is named (none opened from its list, the file no

@@ -60,6 +60,8 @@ LevelDecision changeTrainingLevel(CPravolinDoc& doc, LevelDialogs& dialogs) {
 
 namespace {
 
+std::string statusFolder() { return path::join(path::programFolder(), "status"); }
+
 // The end of a listener's state file name after "<account>_<session>" for a
 // task whose BACKUP_STATUS= name is `backupName`, in group `group` (none when
 // negative) with test code `testCode`. `upperPerson` tells that the
@@ -88,7 +90,7 @@ bool nameTaskOfListenerState(CPravolinDoc& doc, const std::string& path) {
     // loaded, is named already.
     if (doc.TaskOpened || doc.OpenedTaskGroup >= 0) return false;
     const std::string loaded = path::resolve(path);
-    if (path::folderOf(loaded) != path::resolve(path::join(path::programFolder(), "status"))) return false;
+    if (!inStatusFolder(loaded)) return false;
     // Names are found regardless of case, as the file is.
     const std::string name = toUpperAscii(path::fileName(loaded));
     const int groups = std::clamp(doc.TaskGroupCount, 0, static_cast<int>(doc.TaskGroups.size()));
@@ -112,8 +114,10 @@ bool nameTaskOfListenerState(CPravolinDoc& doc, const std::string& path) {
     return false;
 }
 
-std::string taskStatusFilePath(const CPravolinDoc& doc) {
-    return path::join(path::join(path::programFolder(), "status"), taskStatusFileName(doc));
+std::string taskStatusFilePath(const CPravolinDoc& doc) { return path::join(statusFolder(), taskStatusFileName(doc)); }
+
+bool inStatusFolder(const std::string& path) {
+    return path::folderOf(path::resolve(path)) == path::resolve(statusFolder());
 }
 
 bool saveTaskStatusFile(CPravolinDoc& doc) {

@@ -193,8 +193,7 @@ bool CPravolinApp::openStatusFile(const std::string& path)
     // name the configuration of the folder they were written in, which may
     // have been moved or copied since. They take this folder's, as a saved
     // state does when it is offered.
-    if (pv::path::folderOf(resolved) == pv::path::resolve(pv::path::join(pv::path::programFolder(), "status")))
-        doc_->RelocateConfigOnLoad = 1;
+    if (pv::inStatusFolder(resolved)) doc_->RelocateConfigOnLoad = 1;
     if (!doc_->LoadStatusFile(resolved))
         return false;
     // The task the file is of: the task whose own file it is, or the task

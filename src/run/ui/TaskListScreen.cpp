@@ -485,8 +485,7 @@ int CPravolinView::PreviousTestLevel()
 pv::TrainingChoice CPravolinView::ContinueTrainingChooser()
 {
     if (ContinueTrainingHook) return ContinueTrainingHook() ? pv::TrainingChoice::Previous : pv::TrainingChoice::New;
-    CContinueTrainingDlg dlg(this);
-    return CContinueTrainingDlg::choiceOf(dlg.exec());
+    return QtLevelDialogs(this).ContinueTraining();
 }
 
 void CPravolinView::ShowTaskListMenu(QPoint global)

@@ -157,27 +157,25 @@ TEST_P(ClinicSettingsFile, EachWriterChangesOnlyItsKeyAndTheClinicsLinesStay) {
 
 std::string programKey(ClinicComputer&) { return ProgramKey; }
 
+// The Server menu's item for the other mode than `mode`, typed, and its
+// question answered OK.
+Writer serverMenuWriter(const char* name, int mode, Qt::Key item, const char* letter) {
+    return Writer{name, mode,
+                  [mode, item, letter](ClinicComputer& c) {
+                      c.sink->queueAnswer(pv::IdOk);
+                      c.typeInServerMenu(item, letter);
+                      EXPECT_EQ(c.doc->ServerMode, 1 - mode);
+                      EXPECT_EQ(c.sink->entries().size(), 1u);  // the question, answered
+                      c.sink->clear();
+                  },
+                  programKey, {"Server"}};
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Writers, ClinicSettingsFile,
     ::testing::Values(
-        Writer{"CentralServerFromTheServerMenu", 0,
-               [](ClinicComputer& c) {
-                   c.sink->queueAnswer(pv::IdOk);
-                   c.typeInServerMenu(Qt::Key_C, "c");
-                   EXPECT_EQ(c.doc->ServerMode, 1);
-                   EXPECT_EQ(c.sink->entries().size(), 1u);  // the question, answered
-                   c.sink->clear();
-               },
-               programKey, {"Server"}},
-        Writer{"LocalPcFromTheServerMenu", 1,
-               [](ClinicComputer& c) {
-                   c.sink->queueAnswer(pv::IdOk);
-                   c.typeInServerMenu(Qt::Key_L, "l");
-                   EXPECT_EQ(c.doc->ServerMode, 0);
-                   EXPECT_EQ(c.sink->entries().size(), 1u);  // the question, answered
-                   c.sink->clear();
-               },
-               programKey, {"Server"}},
+        serverMenuWriter("CentralServerFromTheServerMenu", 0, Qt::Key_C, "c"),
+        serverMenuWriter("LocalPcFromTheServerMenu", 1, Qt::Key_L, "l"),
         Writer{"TaskBarSettingsSaved", 0,
                [](ClinicComputer& c) {
                    bool saved = false;
