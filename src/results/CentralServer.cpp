@@ -346,8 +346,8 @@ std::string centralConnectProblem(const ServerSettings& settings, const CServerL
         }
         using Kind = CertificateVerdict::Kind;
         // Where libpq's own handshakes found the certificate good, they are not gainsaid.
-        if ((!refusal.notSigned && verdict.kind != Kind::Verified && verdict.kind != Kind::WrongHost) ||
-            (!refusal.notSigned && !refusal.wrongHost && verdict.kind == Kind::WrongHost))
+        if (!refusal.notSigned && verdict.kind != Kind::Verified &&
+            (verdict.kind != Kind::WrongHost || !refusal.wrongHost))
             verdict = CertificateVerdict{};
         const std::string sent = "\nNothing of the account was sent to it (neither the account name nor the password).";
         if (verdict.kind == Kind::Expired || verdict.kind == Kind::NotYetValid) {
