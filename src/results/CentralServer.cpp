@@ -1,6 +1,5 @@
 #include "results/CentralServer.h"
 
-#include <arpa/inet.h>
 #include <libpq-fe.h>
 #include <openssl/err.h>
 #include <openssl/x509.h>
@@ -156,12 +155,6 @@ std::string real32(float v) { return pv::format("%.9g", static_cast<double>(std:
 std::optional<std::string> date(const ResultDate& d) {
     if (!d.valid || !std::isfinite(d.days)) return std::nullopt;
     return pv::format("%.17g", d.days);
-}
-
-// A host written as an IPv4 or IPv6 address.
-bool isAddress(const std::string& host) {
-    unsigned char address[sizeof(in6_addr)];
-    return ::inet_pton(AF_INET, host.c_str(), address) == 1 || ::inet_pton(AF_INET6, host.c_str(), address) == 1;
 }
 
 // A file this program can read.
@@ -353,8 +346,8 @@ std::string centralConnectProblem(const ServerSettings& settings, const CServerL
         }
         using Kind = CertificateVerdict::Kind;
         // Where libpq's own handshakes found the certificate good, they are not gainsaid.
-        if ((!refusal.notSigned && verdict.kind != Kind::Verified && verdict.kind != Kind::WrongHost) ||
-            (!refusal.notSigned && !refusal.wrongHost && verdict.kind == Kind::WrongHost))
+        if (!refusal.notSigned && verdict.kind != Kind::Verified &&
+            (verdict.kind != Kind::WrongHost || !refusal.wrongHost))
             verdict = CertificateVerdict{};
         const std::string sent = "\nNothing of the account was sent to it (neither the account name nor the password).";
         if (verdict.kind == Kind::Expired || verdict.kind == Kind::NotYetValid) {
@@ -653,13 +646,21 @@ bool CCentralServer::Sessions(std::vector<SessionInfo>& out, std::string& error)
                            settings_.Where().c_str(), MaxSessions);
         return false;
     }
+    return sessionsIn(r, "the list of sessions", out, error);
+}
+
+// The sessions in the rows (number, name) of `r`, appended to `out` only
+// when every row is good; `what` names the answer in the message.
+template <class Answer>
+bool CCentralServer::sessionsIn(const Answer& r, const std::string& what, std::vector<SessionInfo>& out,
+                                std::string& error) const {
     std::vector<SessionInfo> sessions;
     sessions.reserve(static_cast<std::size_t>(r.rows()));
     for (int i = 0; i < r.rows(); ++i) {
         SessionInfo s{0, r.text(i, 1)};
         const long long raw = r.integer(i, 0, LLONG_MIN, LLONG_MAX);
         if (r.malformed()) {
-            error = malformed("the list of sessions");
+            error = malformed(what);
             return false;
         }
         if (!centralSessionId(raw, s.name, s.id, error)) return false;
@@ -715,19 +716,7 @@ bool CCentralServer::CreateSessions(const std::vector<std::string>& names, std::
         error = malformed("the new sessions");
         return false;
     }
-    std::vector<SessionInfo> sessions;
-    for (int i = 0; i < r.rows(); ++i) {
-        SessionInfo s{0, r.text(i, 1)};
-        const long long raw = r.integer(i, 0, LLONG_MIN, LLONG_MAX);
-        if (r.malformed()) {
-            error = malformed("the new sessions");
-            return false;
-        }
-        if (!centralSessionId(raw, s.name, s.id, error)) return false;
-        sessions.push_back(std::move(s));
-    }
-    made.insert(made.end(), sessions.begin(), sessions.end());
-    return true;
+    return sessionsIn(r, "the new sessions", made, error);
 }
 
 bool CCentralServer::StoreRecord(const StoredRecord& s, std::string& error) {

@@ -123,6 +123,9 @@ private:
     CCentralServer() = default;
     std::string failure(const std::string& what) const;
     bool centralSessionId(long long raw, const std::string& name, int32_t& id, std::string& error) const;
+    template <class Answer>
+    bool sessionsIn(const Answer& answer, const std::string& what, std::vector<SessionInfo>& out,
+                    std::string& error) const;
     bool reachable(std::string& error);
     bool unanswered() const;  // no answer in time, or the user gave the wait up
     std::string noAnswer() const;

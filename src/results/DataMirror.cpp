@@ -155,9 +155,7 @@ bool rehome(CCentralServer& server, const std::string& accountId, std::vector<St
     std::vector<std::string> missing;
     for (const auto& [localId, records] : bySession) {
         const auto named = copyName.find(localId);
-        if (identified && named != copyName.end() && !byName.count(named->second) &&
-            (missing.empty() || missing.back() != named->second))
-            missing.push_back(named->second);
+        if (identified && named != copyName.end() && !byName.count(named->second)) missing.push_back(named->second);
     }
     std::sort(missing.begin(), missing.end());
     missing.erase(std::unique(missing.begin(), missing.end()), missing.end());
@@ -179,17 +177,20 @@ bool rehome(CCentralServer& server, const std::string& accountId, std::vector<St
     } else if (!missing.empty() && (!server.Answered() || PQstatus(server.Connection()) != CONNECTION_OK)) {
         lost = batchError;
     }
-    // Copies of the sessions made or found, here, before any record is filed under them.
-    found.insert(found.end(), made.begin(), made.end());
-    if (!found.empty()) {
-        if (!pv::runAside([&] { return accounts.PutCentralSessions(accountId, server.Identity(), found, error); }))
+    // Copies here of sessions the server made or holds, before any record is
+    // filed under them; from then on they are the server's sessions.
+    const auto adopt = [&](const std::vector<SessionInfo>& sessions) {
+        if (!pv::runAside([&] { return accounts.PutCentralSessions(accountId, server.Identity(), sessions, error); }))
             return false;
-        for (const SessionInfo& session : found) {
+        for (const SessionInfo& session : sessions) {
             serverSessions.push_back(session);
             byName.emplace(session.name, session.id);
             ownSessions.insert(session.id);
         }
-    }
+        return true;
+    };
+    found.insert(found.end(), made.begin(), made.end());
+    if (!found.empty() && !adopt(found)) return false;
 
     std::vector<StoredRecord> moving;
     std::vector<int32_t> targets;
@@ -212,13 +213,7 @@ bool rehome(CCentralServer& server, const std::string& accountId, std::vector<St
             } else if (server.CreateSession(named->second, target, why)) {
                 // The server refused the sessions as a whole, but takes this one.
                 fresh = true;
-                const SessionInfo session{target, named->second};
-                if (!pv::runAside(
-                        [&] { return accounts.PutCentralSessions(accountId, server.Identity(), {session}, error); }))
-                    return false;
-                serverSessions.push_back(session);
-                byName.emplace(session.name, session.id);
-                ownSessions.insert(session.id);
+                if (!adopt({SessionInfo{target, named->second}})) return false;
             } else {
                 target = 0;
                 if (!server.Answered() || PQstatus(server.Connection()) != CONNECTION_OK) lost = why;

@@ -41,12 +41,12 @@ std::string subjectText(X509* x) {
     return line;
 }
 
+}  // namespace
+
 bool isAddress(const std::string& host) {
     unsigned char address[sizeof(in6_addr)];
     return ::inet_pton(AF_INET, host.c_str(), address) == 1 || ::inet_pton(AF_INET6, host.c_str(), address) == 1;
 }
-
-}  // namespace
 
 CertificateVerdict checkServerChain(const std::vector<std::string>& chain, const std::string& rootFile,
                                     const std::string& host) {

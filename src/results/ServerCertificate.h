@@ -30,3 +30,6 @@ struct CertificateVerdict {
 // `host`: the name (or address) the certificate must be made for; "" checks no host.
 CertificateVerdict checkServerChain(const std::vector<std::string>& chain, const std::string& rootFile,
                                     const std::string& host);
+
+// A host written as an IPv4 or IPv6 address (checked as an address, not a name).
+bool isAddress(const std::string& host);

@@ -89,6 +89,17 @@ ServerSettings folderSettings(const pvtest::TestFolder& folder, const std::strin
     return settings;
 }
 
+// The settings of a verified connection to "localhost" at `port`, its
+// certificate checked against the root certificate file `root`.
+ServerSettings localhostSettings(int port, const std::string& root) {
+    ServerSettings settings;
+    settings.host = "localhost";
+    settings.port = port;
+    settings.timeoutSeconds = 5;
+    settings.rootCertificate = root;
+    return settings;
+}
+
 // A relay on 127.0.0.1 in front of the suite's cluster that breaks off the
 // TLS handshake of its first `broken` connections (all of them: -1): it
 // passes on the server's yes to TLS and the first bytes of the server's
@@ -433,11 +444,7 @@ TEST_F(CentralServerTls, AHandshakeThatBreaksOffIsNotToldAsTheWrongHost) {
         SCOPED_TRACE(broken < 0 ? "every handshake" : "the first handshake");
         HandshakeBreaker relay(cluster->port(), broken);
         ASSERT_GT(relay.port(), 0);
-        ServerSettings settings;
-        settings.host = "localhost";
-        settings.port = relay.port();
-        settings.timeoutSeconds = 5;
-        settings.rootCertificate = root;
+        const ServerSettings settings = localhostSettings(relay.port(), root);
         std::string error;
         EXPECT_FALSE(CCentralServer::Connect(settings, "hal", "hal pw", error));
         EXPECT_NE(error.find("the encryption could not be set up"), std::string::npos) << error;
@@ -461,11 +468,7 @@ TEST(CentralServerTlsDropped, TwoHandshakesBrokenOffInARowAreToldAsAConnectionTh
     ASSERT_TRUE(server.addListener("ida", "I", "Ida", "ida pw"));
     HandshakeBreaker relay(server.port(), 2);
     ASSERT_GT(relay.port(), 0);
-    ServerSettings settings;
-    settings.host = "localhost";
-    settings.port = relay.port();
-    settings.timeoutSeconds = 5;
-    settings.rootCertificate = root;
+    const ServerSettings settings = localhostSettings(relay.port(), root);
     std::string error;
     EXPECT_FALSE(CCentralServer::Connect(settings, "ida", "ida pw", error));
     EXPECT_NE(error.find("the connection broke off during the secure handshake"), std::string::npos) << error;
@@ -504,11 +507,7 @@ TEST(CentralServerTlsExpired, AnExpiredCertificateOfTheClinicsRootIsToldAsExpire
     const std::string end = out.substr(at + 1, 19) + " UTC";
     ASSERT_EQ(server.superExec("ALTER SYSTEM SET ssl_cert_file = '" + tls + "/expired.pem';"), "");
     ASSERT_EQ(server.superExec("SELECT pg_reload_conf();"), "");
-    ServerSettings settings;
-    settings.host = "localhost";
-    settings.port = server.port();
-    settings.timeoutSeconds = 5;
-    settings.rootCertificate = root;
+    const ServerSettings settings = localhostSettings(server.port(), root);
     std::string error;
     // The reload reaches the server a moment later.
     for (int i = 0; i < 100; ++i) {
