@@ -11,8 +11,11 @@
 //      record this computer holds: the Synchronize that refiles them (makes
 //      each session anew on the server, sends its record there and files it
 //      here under the new session).
-//   4. A record's INSERT and a listener's read of its records, beside 100
-//      sessions of other listeners and beside 300,000 (the row policies).
+//   4. A record's INSERT and a listener's read of its records, and the
+//      session list and the record list as the program reads them for a
+//      listener (CCentralServer), beside 100 sessions of other listeners and
+//      beside 300,000, most of them with a test and a training record (the
+//      row policies).
 // Each Synchronize is timed as a whole on this thread (the window's, in the
 // program), with the longest time that thread went without serving its
 // events (a timer of 10 ms): the time the window would stand still. Not a
@@ -32,13 +35,16 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "results/AccountDesk.h"
+#include "results/CentralServer.h"
 #include "results/DataMirror.h"
 #include "results/LocalAccounts.h"
 #include "support/ClinicComputer.h"
+#include "support/LocalServerSettings.h"
 #include "support/PgCluster.h"
 #include "support/UserApart.h"
 
@@ -116,6 +122,54 @@ bool makeSessions(pvtest::PgCluster& cluster, const std::string& account, int se
                                   " ' || n FROM generate_series(1, " + std::to_string(sessions) + ") n;");
 }
 
+// A test and a training record in each session of `account` named "<prefix> n".
+bool recordEach(pvtest::PgCluster& cluster, const std::string& account, const std::string& prefix) {
+    for (const char* table : {"test", "training"})
+        if (!superExec(cluster, std::string("INSERT INTO pravolin.") + table +
+                                    "(uid, accountid, sessionid, taskid, correct, time) SELECT '" + account +
+                                    "-' || sessionid, accountid, sessionid, 701, 50, 2 FROM pravolin.session"
+                                    " WHERE accountid = '" + account + "' AND name LIKE '" + prefix + " %';"))
+            return false;
+    return true;
+}
+
+// The session list and the record list (tests and training runs) as the
+// program reads them for the listener `account` over its own connection
+// (CCentralServer::Sessions and ListRecords, at a Sign In and a
+// Synchronize): the mean of `rounds` of each, in milliseconds.
+bool programReads(int port, const std::string& account, const char* beside) {
+    std::string error;
+    const std::unique_ptr<CCentralServer> server =
+        CCentralServer::Connect(pvtest::localServerSettings(port, Timeout), account, "pw", error);
+    if (!server) {
+        std::fprintf(stderr, "%s cannot sign in: %s\n", account.c_str(), error.c_str());
+        return false;
+    }
+    const int rounds = 50;
+    double sessionsMs = 0, recordsMs = 0;
+    std::size_t sessions = 0, records = 0;
+    for (int i = 0; i < rounds; ++i) {
+        std::vector<SessionInfo> list;
+        Clock::time_point start = Clock::now();
+        const bool listed = server->Sessions(list, error);
+        sessionsMs += secondsOf(start) * 1000;
+        std::vector<StoredRecord> stored;
+        start = Clock::now();
+        const bool read = listed && server->ListRecords(stored, error);
+        recordsMs += secondsOf(start) * 1000;
+        if (!read) {
+            std::fprintf(stderr, "the program's reads failed: %s\n", error.c_str());
+            return false;
+        }
+        sessions = list.size();
+        records = stored.size();
+    }
+    std::printf("beside %s: the session list (%zu sessions) %.2f ms, the record list (%zu records) %.2f ms, as the "
+                "program reads them (mean of %d; ServerTimeout %d s)\n",
+                beside, sessions, sessionsMs / rounds, records, recordsMs / rounds, rounds, Timeout);
+    return true;
+}
+
 // A record's INSERT and a read of the records of its session, as the
 // listener `account` does them over its own connection: the mean of `rounds`
 // of each, in milliseconds.
@@ -184,9 +238,19 @@ int main(int argc, char** argv) {
     int status = 0;
 
     // 4, beside few sessions of others: before anything else is on the server.
+    // The viewer's own rows stay as they are: a session with 10 records of each kind.
     if (!cluster.addListener("reader", "R", "Reader", "pw") || !cluster.addListener("others", "O", "Others", "pw") ||
+        !cluster.addListener("viewer", "V", "Viewer", "pw") || !makeSessions(cluster, "viewer", 1, "Own") ||
+        !superExec(cluster, "INSERT INTO pravolin.test(uid, accountid, sessionid, taskid, correct, time) SELECT"
+                            " 'viewer-' || n, 'viewer', s.sessionid, 701, 50, 2 FROM pravolin.session s,"
+                            " generate_series(1, 10) n WHERE s.accountid = 'viewer';"
+                            " INSERT INTO pravolin.training(uid, accountid, sessionid, taskid, correct, time) SELECT"
+                            " 'viewer-' || n, 'viewer', s.sessionid, 701, 50, 2 FROM pravolin.session s,"
+                            " generate_series(1, 10) n WHERE s.accountid = 'viewer';") ||
         !makeSessions(cluster, "reader", 1, "Own") || !makeSessions(cluster, "others", 100, "Other") ||
-        !superExec(cluster, "ANALYZE;") || !listenerWork(cluster, "reader", "100 sessions of another listener"))
+        !recordEach(cluster, "others", "Other") || !superExec(cluster, "ANALYZE;") ||
+        !listenerWork(cluster, "reader", "100 sessions of another listener") ||
+        !programReads(cluster.port(), "viewer", "100 sessions of another listener, each with 2 records"))
         status = 1;
 
     // 1.
@@ -254,8 +318,14 @@ int main(int argc, char** argv) {
 
     // 4, beside many sessions of others: 300,000 in all, "bench"'s and "lost"'s among them.
     const int others = 300000;
-    if (!makeSessions(cluster, "others", others - 100 - sessions - 1, "More") || !superExec(cluster, "ANALYZE;"))
+    // (The reader and the viewer are among each other's others.)
+    const int more = others - 100 - sessions - 1 - 1;
+    if (!makeSessions(cluster, "others", more, "More") || !recordEach(cluster, "others", "More") ||
+        !superExec(cluster, "ANALYZE;"))
         return 1;
     if (!listenerWork(cluster, "reader", "300,000 sessions of other listeners")) status = 1;
+    const std::string beside = "300,000 sessions of other listeners, " + std::to_string(more + 100) +
+                               " of them with 2 records";
+    if (!programReads(cluster.port(), "viewer", beside.c_str())) status = 1;
     return status;
 }

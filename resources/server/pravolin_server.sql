@@ -337,42 +337,56 @@ ALTER TABLE pravolin.test ENABLE ROW LEVEL SECURITY;
 ALTER TABLE pravolin.training ENABLE ROW LEVEL SECURITY;
 
 -- A listener sees and adds only its own rows; its results belong to its own sessions.
+-- The connection's role, current_user, is of the type name, whose collation
+-- is "C"; compared so with an account column, it would leave the indexes on
+-- the column (made in the column's own collation) aside, and each listener's
+-- reads would go through every row of the table. So every policy compares in
+-- the column's own collation: the same byte for byte equality, through the
+-- index.
 DROP POLICY IF EXISTS own_account ON pravolin.account;
 CREATE POLICY own_account ON pravolin.account FOR SELECT TO pravolin_listener
-    USING (accountid = current_user);
+    USING (accountid = (current_user::text COLLATE pg_catalog."default"));
 DROP POLICY IF EXISTS own_sessions ON pravolin.session;
 CREATE POLICY own_sessions ON pravolin.session FOR ALL TO pravolin_listener
-    USING (accountid = current_user) WITH CHECK (accountid = current_user);
+    USING (accountid = (current_user::text COLLATE pg_catalog."default"))
+    WITH CHECK (accountid = (current_user::text COLLATE pg_catalog."default"));
 -- A new row's session is looked up by its key: the check reads one row, however
 -- many sessions the other listeners have.
 DROP POLICY IF EXISTS own_tests ON pravolin.test;
 CREATE POLICY own_tests ON pravolin.test FOR ALL TO pravolin_listener
-    USING (accountid = current_user)
-    WITH CHECK (accountid = current_user AND EXISTS (SELECT FROM pravolin.session s
-                                                     WHERE s.sessionid = test.sessionid AND s.accountid = current_user));
+    USING (accountid = (current_user::text COLLATE pg_catalog."default"))
+    WITH CHECK (accountid = (current_user::text COLLATE pg_catalog."default")
+                AND EXISTS (SELECT FROM pravolin.session s
+                            WHERE s.sessionid = test.sessionid
+                              AND s.accountid = (current_user::text COLLATE pg_catalog."default")));
 DROP POLICY IF EXISTS own_training ON pravolin.training;
 CREATE POLICY own_training ON pravolin.training FOR ALL TO pravolin_listener
-    USING (accountid = current_user)
-    WITH CHECK (accountid = current_user AND EXISTS (SELECT FROM pravolin.session s
-                                                     WHERE s.sessionid = training.sessionid
-                                                       AND s.accountid = current_user));
+    USING (accountid = (current_user::text COLLATE pg_catalog."default"))
+    WITH CHECK (accountid = (current_user::text COLLATE pg_catalog."default")
+                AND EXISTS (SELECT FROM pravolin.session s
+                            WHERE s.sessionid = training.sessionid
+                              AND s.accountid = (current_user::text COLLATE pg_catalog."default")));
 
 -- A tester reads the rows of the listeners given to it.
 DROP POLICY IF EXISTS own_listeners ON pravolin.tester_listener;
 CREATE POLICY own_listeners ON pravolin.tester_listener FOR SELECT TO pravolin_tester
-    USING (tester = current_user);
+    USING (tester = (current_user::text COLLATE pg_catalog."default"));
 DROP POLICY IF EXISTS tester_accounts ON pravolin.account;
 CREATE POLICY tester_accounts ON pravolin.account FOR SELECT TO pravolin_tester
-    USING (accountid IN (SELECT t.accountid FROM pravolin.tester_listener t WHERE t.tester = current_user));
+    USING (accountid IN (SELECT t.accountid FROM pravolin.tester_listener t
+                         WHERE t.tester = (current_user::text COLLATE pg_catalog."default")));
 DROP POLICY IF EXISTS tester_sessions ON pravolin.session;
 CREATE POLICY tester_sessions ON pravolin.session FOR SELECT TO pravolin_tester
-    USING (accountid IN (SELECT t.accountid FROM pravolin.tester_listener t WHERE t.tester = current_user));
+    USING (accountid IN (SELECT t.accountid FROM pravolin.tester_listener t
+                         WHERE t.tester = (current_user::text COLLATE pg_catalog."default")));
 DROP POLICY IF EXISTS tester_tests ON pravolin.test;
 CREATE POLICY tester_tests ON pravolin.test FOR SELECT TO pravolin_tester
-    USING (accountid IN (SELECT t.accountid FROM pravolin.tester_listener t WHERE t.tester = current_user));
+    USING (accountid IN (SELECT t.accountid FROM pravolin.tester_listener t
+                         WHERE t.tester = (current_user::text COLLATE pg_catalog."default")));
 DROP POLICY IF EXISTS tester_training ON pravolin.training;
 CREATE POLICY tester_training ON pravolin.training FOR SELECT TO pravolin_tester
-    USING (accountid IN (SELECT t.accountid FROM pravolin.tester_listener t WHERE t.tester = current_user));
+    USING (accountid IN (SELECT t.accountid FROM pravolin.tester_listener t
+                         WHERE t.tester = (current_user::text COLLATE pg_catalog."default")));
 
 -- Accounts are made by the clinic's administrator. A role name that exists
 -- already and is not of this kind (a superuser, another program's role) is

@@ -24,6 +24,7 @@
 #include "document/PravolinDoc.h"
 #include "platform/MessageSink.h"
 #include "platform/Path.h"
+#include "platform/TextLines.h"
 #include "support/TestFolder.h"
 
 namespace fs = std::filesystem;
@@ -329,6 +330,70 @@ TEST_P(DemoStatusFile, OpensItsProjectReadyToStart) {
 INSTANTIATE_TEST_SUITE_P(Demo, DemoStatusFile,
                          ::testing::Values(DemoStatusCase{"demo.PVS", 0, "Consonant Test", 0},
                                            DemoStatusCase{"demo_training.PVS", 1, "Consonant Training", 1}));
+
+// A page as the HTML pane opens it (`address` as the program names it: a
+// file address, a fragment, a path relative to the program folder), and
+// every page of the computer that it links to, each once.
+void expectPage(const std::string& address, const std::string& programFolder, std::set<std::string>& seen) {
+    SCOPED_TRACE(address);
+    ASSERT_FALSE(address.empty());
+    if (pv::isWebAddress(address) || pv::toLowerAscii(address).rfind("mailto:", 0) == 0) return;  // the browser's
+    std::string local = address.substr(0, address.find('#'));
+    if (local.rfind("file://", 0) == 0) local = pv::path::pathOfFileAddress(local);
+    if (local.empty()) return;  // a place in the same page
+    const std::string file = pv::path::resolve(local, programFolder);
+    if (!seen.insert(file).second) return;
+    const std::string page = pvtest::readFile(file);
+    ASSERT_FALSE(page.empty()) << "no page at " << file;
+    const std::string lower = pv::toLowerAscii(page);
+    EXPECT_NE(lower.find("<html>"), std::string::npos) << file;
+    EXPECT_NE(lower.find("<title>"), std::string::npos) << file;
+    const std::regex link(R"re(href="([^"]*)")re", std::regex::icase);
+    for (std::sregex_iterator m(page.begin(), page.end(), link), end; m != end; ++m)
+        expectPage(pv::path::join(pv::path::folderOf(file), (*m)[1].str()), programFolder, seen);
+}
+
+// Every page the program names for the demo folder is there, and so is every
+// page of the computer that those link to: the pane's start page and the
+// local pages of the Help menu, the page that Server > "Local PC ..." shows,
+// and the help pages of the module's task groups and tasks. Those the Local
+// PC mode and the module name are the demo folder's own.
+TEST_F(DemoFolder, HoldsEveryPageTheProgramNames) {
+    CPravolinDoc doc;
+    ASSERT_EQ(doc.TaskGroupCount, 2) << messages();
+    struct Named {
+        std::string what, address;
+        bool demos;  // a page of the demo folder
+    };
+    std::vector<Named> named = {{"the start page", doc.DefaultPage, false},
+                                {"Help > How to Use", doc.WebPages.HowToUse, false},
+                                {"Help > How to Modify the Test", doc.WebPages.Help, false}};
+    // The Local PC mode's page, as the Server menu's switch names it.
+    sink->queueAnswer(pv::IdOk);
+    doc.OnCentralServer();
+    sink->queueAnswer(pv::IdOk);
+    doc.OnLocalPC();
+    ASSERT_EQ(doc.ServerMode, 0) << messages();
+    named.push_back({"Server > Local PC", doc.HtmlPage, true});
+    for (int g = 0; g < doc.TaskGroupCount; ++g) {
+        const CTaskGroup& group = doc.TaskGroups[at(g)];
+        named.push_back({"the help of " + group.GroupTitle, group.GroupHelpPage, true});
+        // A task without help shows the start page; one whose help is a clip plays it.
+        for (int t = 0; t < group.TaskCount; ++t)
+            if (pv::toLowerAscii(group.TaskHelp[at(t)]).find(".htm") != std::string::npos)
+                named.push_back({"the help of task " + std::to_string(t) + " of " + group.GroupTitle,
+                                 group.TaskHelp[at(t)], true});
+    }
+    ASSERT_EQ(named.size(), 3u + 1u + 2u + 2u);
+    std::set<std::string> seen;
+    for (const Named& n : named) {
+        SCOPED_TRACE(n.what);
+        expectPage(n.address, doc.ProgramFolder, seen);
+        if (n.demos) {
+            EXPECT_EQ(pv::path::resolve(n.address, doc.ProgramFolder).rfind(folder.path() + "/", 0), 0u) << n.address;
+        }
+    }
+}
 
 TEST_F(DemoFolder, RunsOnTheLocalComputer) {
     // The demo needs no central server: its machine settings choose local-PC mode.

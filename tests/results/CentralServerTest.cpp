@@ -739,3 +739,124 @@ TEST_F(CentralServer, AListenerDoesNotSeeWhoElseIsConnected) {
     PQfinish(n);
     PQfinish(m);
 }
+
+namespace {
+
+// The listener policies as an earlier version of the schema made them: the
+// account compared with current_user as it is, in the collation of its type
+// ("C"), not the column's.
+const char* const EarlierListenerPolicies = R"(
+DROP POLICY own_account ON pravolin.account;
+CREATE POLICY own_account ON pravolin.account FOR SELECT TO pravolin_listener
+    USING (accountid = current_user);
+DROP POLICY own_sessions ON pravolin.session;
+CREATE POLICY own_sessions ON pravolin.session FOR ALL TO pravolin_listener
+    USING (accountid = current_user) WITH CHECK (accountid = current_user);
+DROP POLICY own_tests ON pravolin.test;
+CREATE POLICY own_tests ON pravolin.test FOR ALL TO pravolin_listener
+    USING (accountid = current_user)
+    WITH CHECK (accountid = current_user AND EXISTS (SELECT FROM pravolin.session s
+                                                     WHERE s.sessionid = test.sessionid AND s.accountid = current_user));
+DROP POLICY own_training ON pravolin.training;
+CREATE POLICY own_training ON pravolin.training FOR ALL TO pravolin_listener
+    USING (accountid = current_user)
+    WITH CHECK (accountid = current_user AND EXISTS (SELECT FROM pravolin.session s
+                                                     WHERE s.sessionid = training.sessionid
+                                                       AND s.accountid = current_user));
+)";
+
+// The plans that auto_explain wrote into the cluster's log: each the
+// "duration: ... plan:" line and the indented lines of its query and plan.
+std::vector<std::string> loggedPlans(const std::string& log) {
+    std::vector<std::string> plans;
+    std::istringstream in(log);
+    bool inPlan = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("LOG:  duration: ") != std::string::npos && line.find(" plan:") != std::string::npos) {
+            plans.push_back(line + "\n");
+            inPlan = true;
+        } else if (inPlan && !line.empty() && line[0] == '\t') {
+            plans.back() += line + "\n";
+        } else {
+            inPlan = false;
+        }
+    }
+    return plans;
+}
+
+struct PolicyLayout {
+    const char* name;
+    bool earlier;  // the server was set up by the earlier version, then set up again
+};
+
+void PrintTo(const PolicyLayout& l, std::ostream* os) { *os << l.name; }
+
+class ListenersReads : public pvtest::ClusterSuite, public ::testing::WithParamInterface<PolicyLayout> {};
+
+}  // namespace
+
+// Beside 300,000 sessions of other listeners (a test and a training record
+// for every tenth of them), each statement that the program sends as a
+// listener (Sign In with its session list and new session, the end of a
+// run, Synchronize, the progress reads) reads the sessions and records
+// through an index, never the whole table: the plans are the server's own,
+// as auto_explain logs them for the listener's connections. So also on a
+// server that an earlier version set up, once scripts/server-setup.sh has
+// run again.
+TEST_P(ListenersReads, GoThroughAnIndexBesideThreeHundredThousandSessionsOfOthers) {
+    ASSERT_TRUE(cluster->addListener("reader", "R", "Reader", "pw"));
+    ASSERT_TRUE(cluster->addListener("others", "O", "Others", "pw"));
+    // Made by the superuser in one go: ids of its own choosing, no trigger.
+    ASSERT_EQ(cluster->superExec(
+                  "BEGIN; SET LOCAL session_replication_role = replica;"
+                  " INSERT INTO pravolin.session(sessionid, accountid, name)"
+                  "   SELECT 500000 + n, 'others', 'Day ' || n FROM generate_series(1, 300000) n;"
+                  " INSERT INTO pravolin.test(uid, accountid, sessionid, taskid, correct)"
+                  "   SELECT 'o' || n, 'others', 500000 + n, 701, 50 FROM generate_series(10, 300000, 10) n;"
+                  " INSERT INTO pravolin.training(uid, accountid, sessionid, taskid, correct)"
+                  "   SELECT 'o' || n, 'others', 500000 + n, 701, 50 FROM generate_series(10, 300000, 10) n;"
+                  " COMMIT; ANALYZE pravolin.session, pravolin.test, pravolin.training;"),
+              "");
+    if (GetParam().earlier) {
+        ASSERT_EQ(cluster->superExec(EarlierListenerPolicies), "");
+        ASSERT_EQ(setUp("pravolin"), 0);
+    }
+    ASSERT_EQ(cluster->superExec("ALTER ROLE reader SET session_preload_libraries = 'auto_explain';"
+                                 " ALTER ROLE reader SET auto_explain.log_min_duration = 0;"),
+              "");
+    {
+        Computer pc(cluster->port());
+        ASSERT_TRUE(pc.logIn("reader", "pw", "Monday")) << pc.error;
+        const int32_t session = pc.doc->CurrentSessionId;
+        ASSERT_EQ(pc.finishRun(75.0, 3), 1);
+        pc.doc->WordTraining = 1;
+        ASSERT_EQ(pc.finishRun(60.0, 3), 1);
+        pc.doc->WordTraining = 0;
+        std::string error;
+        MirrorCounts counts;
+        ASSERT_TRUE(CDataMirror::Mirror("reader", counts, error)) << error;
+        std::vector<ResultRecord> records;
+        ASSERT_EQ(pc.doc->ResultsDatabase.FetchTestRecords(session, 701, records), 1);
+        EXPECT_EQ(records.size(), 1u);
+        EXPECT_TRUE(pc.sink->entries().empty()) << pc.sink->texts().front();
+        CAccountDesk().LogOut();
+    }
+    const std::vector<std::string> plans = loggedPlans(pvtest::readFile(cluster->socketDir() + "/log"));
+    int sessionLists = 0, recordLists = 0;
+    for (const std::string& plan : plans) {
+        for (const char* table : {"session", "test", "training"})
+            EXPECT_EQ(plan.find(std::string("Seq Scan on ") + table + " "), std::string::npos) << plan;
+        if (plan.find("FROM pravolin.session WHERE") != std::string::npos) ++sessionLists;
+        if (plan.find("FROM pravolin.test ORDER BY id") != std::string::npos ||
+            plan.find("FROM pravolin.training ORDER BY id") != std::string::npos)
+            ++recordLists;
+    }
+    // The reads looked at are there: the session list at the Sign In and at
+    // Synchronize, and both record lists of Synchronize.
+    EXPECT_GE(sessionLists, 2) << plans.size() << " plans logged";
+    EXPECT_EQ(recordLists, 2) << plans.size() << " plans logged";
+}
+
+INSTANTIATE_TEST_SUITE_P(Policies, ListenersReads,
+                         ::testing::Values(PolicyLayout{"SetUpAnew", false},
+                                           PolicyLayout{"SetUpByTheEarlierVersionThenAgain", true}));
