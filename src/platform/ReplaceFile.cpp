@@ -31,15 +31,32 @@ std::string readLink(const std::string& link) {
     return to;
 }
 
+// The process's file creation mask, read where the system tells it, so
+// that no other thread's file is made while the mask is changed to learn it.
+mode_t creationMask() {
+    static const mode_t mask = [] {
+        if (std::FILE* f = std::fopen("/proc/self/status", "re")) {
+            char line[256];
+            unsigned value = 0;
+            bool found = false;
+            while (!found && std::fgets(line, sizeof line, f)) found = std::sscanf(line, "Umask: %o", &value) == 1;
+            std::fclose(f);
+            if (found) return static_cast<mode_t>(value);
+        }
+        const mode_t m = ::umask(0);
+        ::umask(m);
+        return m;
+    }();
+    return mask;
+}
+
 // The new file `fd` takes the owner, group and mode of the one it replaces
 // (`old`), each as far as this process may give them: a group it may not
 // give takes its rights with it, so no one gets to read the file who could
 // not before. A new file gets the mode of any file the process creates.
 void takeOver(int fd, const struct stat* old) {
     if (!old) {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
+        ::fchmod(fd, 0666 & ~creationMask());
         return;
     }
     mode_t mode = old->st_mode & 07777;

@@ -199,4 +199,21 @@ INSTANTIATE_TEST_SUITE_P(
         Kept{"TheUsersOwnFile", 0600, kUser, kUsersOwnGroup, kUser, {}, 0600, kUser, kUsersOwnGroup}),
     [](const ::testing::TestParamInfo<Kept>& info) { return std::string(info.param.name); });
 
+// A file the program makes anew gets the mode of any file the process
+// makes: 0666 less the creation mask (the temporary's own 0600 is not kept).
+TEST(NewFile, GetsTheModeOfAnyFileTheProcessMakes) {
+    pvtest::TestFolder folder;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const mode_t expected = 0666 & ~mask;
+    for (const Writer& writer : writers()) {
+        SCOPED_TRACE(writer.name);
+        const std::string file = folder.file(std::string(writer.name) + ".new");
+        ASSERT_TRUE(writer.write(file));
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, expected) << std::oct << (st.st_mode & 07777);
+    }
+}
+
 }  // namespace
