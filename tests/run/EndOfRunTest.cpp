@@ -46,6 +46,18 @@ protected:
         pvtest::answerAllTrials(*doc);
         pv::runEndOfRun(*doc, *host);
     }
+    // A run of an adaptive training with three levels, no notes asked, that
+    // steps the level up.
+    void finishTrainingRun() {
+        CPravolinDoc& d = *doc;
+        d.SubjectConfigDlg.ShowTestNotes = 0;
+        d.PageTetris.AdaptiveTraining = 1;
+        d.PageTetris.ScoreToNextLevel = 70.0;
+        d.LevelTableRows = 3;
+        d.TestCodeOn = 1;
+        d.CurrentTaskGroup = 0;
+        finishRun();
+    }
     std::vector<ResultRecord> testRecords(int taskId) {
         std::vector<ResultRecord> list;
         doc->ResultsDatabase.FetchTestRecords(doc->CurrentSessionId, taskId, list);
@@ -317,13 +329,7 @@ TEST_F(EndOfRun, ProjectsRunInTurnAndStartOverAfterTheLast) {
 TEST_F(EndOfRun, TheLevelIsChangedAndSavedUnderTheProjectThatWasRun) {
     CPravolinDoc& d = *doc;
     d.SubjectConfigDlg.RunAllProjects = 1;
-    d.SubjectConfigDlg.ShowTestNotes = 0;
-    d.PageTetris.AdaptiveTraining = 1;
-    d.PageTetris.ScoreToNextLevel = 70.0;
-    d.LevelTableRows = 3;
-    d.TestCodeOn = 1;
-    d.CurrentTaskGroup = 0;
-    finishRun();
+    finishTrainingRun();
     ASSERT_EQ(host->dialogs.calls, (std::vector<std::string>{"welcome 2/3"}));
     EXPECT_EQ(d.CurrentLevelRow, 1);
     // Saved with the code of the project just run, before the next was read.
@@ -345,13 +351,7 @@ TEST_F(EndOfRun, TheLevelIsChangedAndSavedUnderTheProjectThatWasRun) {
 // and the file keeps the mode the clinic gave it.
 TEST_F(EndOfRun, TheLevelStepWritesTheListenersStateWhereItsLinkLeads) {
     CPravolinDoc& d = *doc;
-    d.SubjectConfigDlg.ShowTestNotes = 0;
-    d.PageTetris.AdaptiveTraining = 1;
-    d.PageTetris.ScoreToNextLevel = 70.0;
-    d.LevelTableRows = 3;
-    d.TestCodeOn = 1;
-    d.CurrentTaskGroup = 0;
-    finishRun();
+    finishTrainingRun();
     const std::string file = folder.file("status/ACC7_MORNING_MODULE0_GROUP0_CODE301_STATUS.PVS");
     ASSERT_TRUE(pv::path::exists(file));
     const std::string shared = folder.file("shared/ACC7_STATUS.PVS");
