@@ -65,11 +65,11 @@ int CASIOControl::AvailableChannels() const {
     return std::min(offered, std::max(routed, 1));
 }
 
-void CASIOControl::rememberDevice() {
+bool CASIOControl::rememberDevice() {
     pv::IniStore& store = pv::machineStore();
     store.setString(SettingsSection, DeviceNameKey, chosenName_);
     store.setInt(SettingsSection, DeviceIndexKey, CurrentDevice);
-    store.save();
+    return store.save();
 }
 
 bool CASIOControl::openStream(int sampleRate) {
@@ -133,7 +133,12 @@ void CASIOControl::SwitchDevice() {
     showDevice(next);
     LibraryReady = 1;
     DefaultOutputDevice = output_->defaultOutputDevice();
-    rememberDevice();
+    // A device switched to is the user's choice: told when it cannot be kept
+    // (the one taken at start is the one the settings name, or the default).
+    if (!rememberDevice())
+        pv::messageBox("The sound device could not be kept for the next start:\n" + pv::machineStore().saveProblem() +
+                           ".",
+                       pv::MbOk | pv::MbIconWarning);
     if (AsioEnabled) openStream(pv::asio::Rate);
 }
 

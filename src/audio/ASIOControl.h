@@ -103,7 +103,8 @@ public:
     // Starts the library and takes the device kept in the settings (by name),
     // else the default output device; opens its stream when enabled.
     void StartPortAudio();
-    // Starts the library again and moves to the next output device.
+    // Starts the library again and moves to the next output device, which
+    // is kept in the settings for the next start (a message when it cannot be).
     void SwitchDevice();
     // The Enable check box changed: start when enabled and not started,
     // close the stream when disabled.
@@ -205,7 +206,8 @@ private:
     bool speakerLayout(int channel, std::vector<int>& routes) const;
     static int columnOf(const std::vector<int>& routes, int speaker);
     void showDevice(int index);
-    void rememberDevice();
+    // Keeps the device in the settings; false when they cannot be written.
+    bool rememberDevice();
     bool openStream(int sampleRate);
 
     std::unique_ptr<pv::audio::MultiChannelOutput> output_;

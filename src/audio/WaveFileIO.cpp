@@ -8,6 +8,7 @@
 
 #include "audio/WaveSound.h"
 #include "platform/Path.h"
+#include "platform/ReplaceFile.h"
 
 namespace pv::wave {
 
@@ -60,18 +61,6 @@ Header canonicalHeader(const Format& f, std::uint32_t dataSize)
     putU32(h.data() + 40, dataSize);
     return h;
 }
-
-namespace {
-struct FileCloser {
-    void operator()(std::FILE* f) const
-    {
-        if (f)
-            std::fclose(f);
-    }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
-}  // namespace
 
 CheckedResult readChecked(const std::string& path, CheckedFile& out, std::uint16_t channels)
 {
@@ -159,28 +148,14 @@ std::int16_t toPcmTruncated(double v)
 bool writeFile(const std::string& path, const std::uint8_t* header, std::size_t headerSize,
                const std::vector<std::int16_t>& samples)
 {
-    const std::string tmp = path + ".part";
-    {
-        FilePtr f(std::fopen(tmp.c_str(), "wb"));
-        if (!f)
-            return false;
-        std::vector<std::uint8_t> bytes(headerSize + samples.size() * 2);
-        if (headerSize)
-            std::memcpy(bytes.data(), header, headerSize);
-        for (std::size_t i = 0; i < samples.size(); ++i)
-            putU16(bytes.data() + headerSize + 2 * i, static_cast<std::uint16_t>(samples[i]));
-        const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size();
-        const bool closed = std::fclose(f.release()) == 0;
-        if (!ok || !closed) {
-            std::remove(tmp.c_str());
-            return false;
-        }
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::remove(tmp.c_str());
-        return false;
-    }
-    return true;
+    std::string bytes(headerSize + samples.size() * 2, '\0');
+    auto* out = reinterpret_cast<std::uint8_t*>(bytes.data());
+    if (headerSize)
+        std::memcpy(out, header, headerSize);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        putU16(out + headerSize + 2 * i, static_cast<std::uint16_t>(samples[i]));
+    // The program's own sounds, made again whenever needed: no flush to the disk.
+    return pv::replaceFile(path, bytes, pv::Durability::Unsynced);
 }
 
 bool writeFile(const std::string& path, const Header& header, const std::vector<std::int16_t>& samples)

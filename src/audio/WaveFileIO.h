@@ -97,8 +97,8 @@ std::int16_t toPcmLimited(double v);
 // 16-bit range saturate instead of wrapping around.
 std::int16_t toPcmTruncated(double v);
 
-// Writes header + samples to a temporary name beside the path and renames
-// it, so no half-written file is left. False when it cannot be created.
+// Writes header + samples through replaceFile (platform/ReplaceFile.h), so
+// no half-written file is left. False when it cannot be created.
 bool writeFile(const std::string& resolvedPath, const std::uint8_t* header, std::size_t headerSize,
                const std::vector<std::int16_t>& samples);
 bool writeFile(const std::string& resolvedPath, const Header& header, const std::vector<std::int16_t>& samples);

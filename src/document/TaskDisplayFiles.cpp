@@ -327,7 +327,8 @@ bool CPravolinDoc::SerializeTaskBarRegistry(bool load) {
                             "," + f.faceName);
         for (const RegistryValue& v : registryValues(bar)) store.setString(section, v.name, commaList(v.fields));
         if (!store.save())
-            pv::messageBox("Sorry! The task-bar settings could not be saved in \"" + store.path() + "\".", pv::MbIconWarning);
+            pv::messageBox("Sorry! The task-bar settings could not be saved:\n" + store.saveProblem() + ".",
+                           pv::MbIconWarning);
         return true;
     }
     CTaskGroupLayoutDlg staged = bar;

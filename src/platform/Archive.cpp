@@ -1,14 +1,10 @@
 #include "platform/Archive.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/RegularFile.h"
+#include "platform/ReplaceFile.h"
 
 namespace pv {
 
@@ -74,46 +70,8 @@ void ArchiveWriter::writeBytes(const void* data, std::size_t n) {
 }
 
 bool ArchiveWriter::saveToFile(const std::string& resolvedPath) const {
-    if (resolvedPath.empty()) return false;
-    std::string tmpl = resolvedPath + ".tmp-XXXXXX";
-    int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) return false;
-    bool ok = true;
-    std::size_t done = 0;
-    while (ok && done < data_.size()) {
-        ssize_t n = ::write(fd, data_.data() + done, data_.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-        } else {
-            done += static_cast<std::size_t>(n);
-        }
-    }
-    // mkstemp makes the file readable by its owner only; give it the usual
-    // permissions of a newly created file.
-    if (ok) {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
-    }
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-    if (ok && std::rename(tmpl.c_str(), resolvedPath.c_str()) != 0) ok = false;
-    if (!ok) {
-        ::unlink(tmpl.c_str());
-        return false;
-    }
-    // Make the rename itself durable.
-    std::string::size_type slash = resolvedPath.find_last_of('/');
-    std::string folder = slash == std::string::npos ? std::string(".")
-                         : slash == 0                ? std::string("/")
-                                                     : resolvedPath.substr(0, slash);
-    int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return true;
+    return replaceFile(resolvedPath,
+                       std::string_view(reinterpret_cast<const char*>(data_.data()), data_.size()));
 }
 
 bool ArchiveReader::loadFile(const std::string& resolvedPath) {

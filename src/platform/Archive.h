@@ -29,9 +29,9 @@ public:
 
     const std::vector<std::uint8_t>& bytes() const { return data_; }
     std::size_t size() const { return data_.size(); }
-    // Writes to a temporary file beside `resolvedPath`, flushes it and renames
-    // it over the target, so no half-written file is ever left. False (and
-    // the target untouched) when anything fails.
+    // Writes the file whole through replaceFile (platform/ReplaceFile.h):
+    // flushed, under a temporary name renamed over the file where its links
+    // lead. False (and the target untouched) when anything fails.
     bool saveToFile(const std::string& resolvedPath) const;
 
 private:

@@ -2,11 +2,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
-#include "platform/Archive.h"
 #include "platform/CNumbers.h"
+#include "platform/FileLock.h"
 #include "platform/Path.h"
+#include "platform/ReplaceFile.h"
 #include "platform/TextLines.h"
 
 namespace pv {
@@ -15,6 +17,9 @@ namespace {
 
 // The line reader's limit, which the store's lines are read up to.
 constexpr std::size_t MaxLineLength = 1u << 20;
+
+// The mark that an editor may put at the start of a UTF-8 text file.
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
 // Values are kept on one line: a backslash, a line feed and a carriage return
 // are written as "\\", "\n" and "\r". Any other backslash reads as itself, so
@@ -78,10 +83,15 @@ std::string asRead(std::string line) {
 
 // The lines of a store's file as they stand, each without its "\n" (a "\r"
 // before it kept), edited one key at a time: every other line stays as it is.
+// A byte-order mark at the start is no text of the first line, and is kept.
 class FileLines {
 public:
     explicit FileLines(const std::string& text) {
         std::size_t from = 0;
+        if (text.starts_with(ByteOrderMark)) {
+            mark_ = ByteOrderMark;
+            from = ByteOrderMark.size();
+        }
         while (from < text.size()) {
             const std::size_t end = text.find('\n', from);
             if (end == std::string::npos) {
@@ -136,7 +146,7 @@ public:
     const std::vector<std::string>& lines() const { return lines_; }
 
     std::string text() const {
-        std::string out;
+        std::string out(mark_);
         for (std::size_t i = 0; i < lines_.size(); ++i) {
             out += lines_[i];
             if (i + 1 < lines_.size() || endsWithNewline_) out += '\n';
@@ -181,6 +191,7 @@ private:
         }
     }
 
+    std::string_view mark_;
     std::vector<std::string> lines_;
     bool endsWithNewline_ = true;
     bool crlf_ = false;
@@ -248,11 +259,29 @@ bool IniStore::refresh() {
 }
 
 bool IniStore::save() {
+    saveProblem_.clear();
     if (path_.empty()) return false;
+    const std::string cannot = path_ + " cannot be written";
     std::string folder = path::folderOf(path_);
-    if (!folder.empty() && !path::ensureFolder(folder)) return false;
+    if (!folder.empty() && !path::ensureFolder(folder)) {
+        saveProblem_ = cannot;
+        return false;
+    }
+    // Another program's save of the same file is let finish first: what it
+    // wrote is read and stays.
+    const FileLock lock(path_, LockWaitMs);
+    if (!lock.held()) {
+        saveProblem_ = lock.timedOut() ? path_ + format(" is being saved by another program, which did not finish "
+                                                        "within %d seconds",
+                                                        LockWaitMs / 1000)
+                                       : cannot;
+        return false;
+    }
     std::string now;
-    if (!readNow(now)) return false;
+    if (!readNow(now)) {
+        saveProblem_ = cannot;
+        return false;
+    }
     const bool existed = path::exists(path_);
     if (changes_.empty() && existed) {
         parse(now);
@@ -266,9 +295,10 @@ bool IniStore::save() {
             lines.remove(c.section, c.key);
     }
     const std::string text = lines.text();
-    ArchiveWriter out;
-    out.writeBytes(text.data(), text.size());
-    if (!out.saveToFile(path_)) return false;
+    if (!replaceFile(path_, text)) {
+        saveProblem_ = cannot;
+        return false;
+    }
     changes_.clear();
     parse(text);
     return true;

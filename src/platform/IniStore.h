@@ -11,7 +11,11 @@
 // and writes into it only the keys set or removed since the last save, line
 // by line, so every other line stays as it is in the file at that moment
 // (added, changed or removed by hand while the program ran). Afterwards the
-// store holds what the file now says.
+// store holds what the file now says. A save holds the file's lock
+// (platform/FileLock.h) from its read to its rename, so two programs saving
+// into one file keep each other's keys. The file is written where its links
+// lead (platform/ReplaceFile.h). A UTF-8 byte-order mark at its start is no
+// text, and stays.
 #include <map>
 #include <optional>
 #include <string>
@@ -31,8 +35,14 @@ public:
     // Reads the file afresh and writes the keys set or removed since the
     // last save into it, through a temporary file and a rename; the store
     // then holds the file as written. False (and the changes kept for the
-    // next save) when the file cannot be read or written.
+    // next save) when the file cannot be read or written, or another
+    // program's save holds it for longer than LockWaitMs.
     bool save();
+    // Why the last save failed, to be told after a colon: "<path> cannot be
+    // written", or that another program's save held it; empty after a save
+    // that worked.
+    const std::string& saveProblem() const { return saveProblem_; }
+    static constexpr int LockWaitMs = 3000;
     // Reads the file afresh, the changes not saved yet kept over it; false
     // (and the store as it was) when the file exists and cannot be read.
     bool refresh();
@@ -80,6 +90,7 @@ private:
     std::string path_;
     std::vector<Section> sections_;
     std::vector<Change> changes_;
+    std::string saveProblem_;
 };
 
 IniStore& machineStore();

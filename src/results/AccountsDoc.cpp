@@ -153,8 +153,7 @@ void CPravolinDoc::switchServerMode(int mode, const std::string& page) {
     pv::IniStore& machine = pv::machineStore();
     machine.setString(CAccountDesk::KeyPath(), "Server", mode == 1 ? "1" : "0");
     if (!machine.save())
-        pv::messageBox("The server mode could not be kept for the next start:\n" + machine.path() +
-                           " cannot be written.",
+        pv::messageBox("The server mode could not be kept for the next start:\n" + machine.saveProblem() + ".",
                        pv::MbOk | pv::MbIconWarning);
     LoggedIn = 0;
 }

@@ -267,7 +267,12 @@ ServerSettings ServerSettings::FromMachineStore(const std::string& keyPath) {
     // leaves the values read before.
     pv::IniStore& ini = pv::machineStore();
     ini.refresh();
-    if (auto v = ini.value(keyPath, "ServerHost"); v && !v->empty()) s.host = *v;
+    // Blanks around a value are no part of it ("ServerHost = db.clinic").
+    const auto value = [&](const char* key) -> std::optional<std::string> {
+        if (auto v = ini.value(keyPath, key)) return pv::trim(*v);
+        return std::nullopt;
+    };
+    if (auto v = value("ServerHost"); v && !v->empty()) s.host = *v;
     std::vector<std::string> problems;
     long long number = 0;
     // An empty value keeps the default, as for the other keys.
@@ -280,13 +285,10 @@ ServerSettings ServerSettings::FromMachineStore(const std::string& keyPath) {
             s.portAsWritten = *v;
         }
     }
-    if (auto v = ini.value(keyPath, "ServerDatabase"); v && !v->empty()) s.database = *v;
+    if (auto v = value("ServerDatabase"); v && !v->empty()) s.database = *v;
     // Verified TLS unless the folder says 0 (an empty or unreadable value keeps it).
-    if (auto v = ini.value(keyPath, "ServerRequireTls")) {
-        const std::string t = pv::trim(*v);
-        s.requireTls = t.empty() || t.find_first_not_of('0') != std::string::npos;
-    }
-    if (auto v = ini.value(keyPath, "ServerRootCertificate")) s.rootCertificate = *v;
+    if (auto v = value("ServerRequireTls")) s.requireTls = v->empty() || v->find_first_not_of('0') != std::string::npos;
+    if (auto v = value("ServerRootCertificate")) s.rootCertificate = *v;
     if (auto v = ini.value(keyPath, "ServerTimeout"); v && !pv::trim(*v).empty()) {
         const std::string p = numberProblem("ServerTimeout", *v, 1, MaxTimeoutSeconds,
                                             "the longest wait for the server in seconds", number);

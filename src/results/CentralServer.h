@@ -40,8 +40,8 @@ struct ServerSettings {
 
     // "ServerHost", "ServerPort", "ServerDatabase", "ServerRequireTls",
     // "ServerRootCertificate" and "ServerTimeout" under `keyPath` in the
-    // machine store, read afresh from its file at each call; missing or
-    // empty values keep the defaults above (verified TLS unless
+    // machine store, read afresh from its file at each call, blanks around
+    // each value taken off; missing or empty values keep the defaults above (verified TLS unless
     // ServerRequireTls=0 is written: an empty or other value keeps it).
     static ServerSettings FromMachineStore(const std::string& keyPath);
     std::string Where() const;  // "host:port/database", for messages

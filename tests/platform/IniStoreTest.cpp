@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <functional>
 
@@ -186,10 +191,37 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  "[Main]\r\nServer =1\r\n[Other]\r\nRoom=3\r\n[main]\r\nserver=1\r\nHelp=C:\\help\r\n"
                  "Path=a\\nb\r\n"},
+        // An editor's byte-order mark: no text of the first section's
+        // header, and kept at the start.
+        HandEdit{"AFileWithAByteOrderMark", "\xEF\xBB\xBF" + kStart, "\xEF\xBB\xBF" + kEdited,
+                 [](pv::IniStore& s) {
+                     s.setString("Main", "Server", "1");
+                     s.setString("New", "Device", "speakers");
+                 },
+                 "\xEF\xBB\xBF; the clinic's server\n[Main]\nServer=1\nServerTimeout=12\nServerHost=db.clinic.example\n"
+                 "ServerRootCertificate=/etc/ssl/clinic-ca.pem\n\n[Other]\nRoom = 3\n\n[New]\nDevice=speakers\n"},
+        HandEdit{"AByteOrderMarkBeforeTheFirstHeader", "\xEF\xBB\xBF[Main]\r\nServer=0\r\n",
+                 "\xEF\xBB\xBF[Main]\r\nServer=0\r\n",
+                 [](pv::IniStore& s) { s.setString("Main", "Server", "1"); }, "\xEF\xBB\xBF[Main]\r\nServer=1\r\n"},
         // The file emptied meanwhile: only the program's keys are written.
         HandEdit{"AFileEmptied", kStart, "", [](pv::IniStore& s) { s.setString("Main", "Server", "1"); },
                  "[Main]\nServer=1\n"}),
     [](const ::testing::TestParamInfo<HandEdit>& info) { return std::string(info.param.name); });
+
+// A byte-order mark is no text: the first section is read as written.
+TEST(IniStore, AByteOrderMarkIsNoText) {
+    pvtest::TestFolder folder;
+    folder.write("Pravolin.ini", "\xEF\xBB\xBF[Software\\Corvenal Technology\\OVELK]\nServer=0\n");
+    EXPECT_EQ(pv::machineStore().keys("Software\\Corvenal Technology\\OVELK"), std::vector<std::string>{"Server"});
+    EXPECT_EQ(pv::machineStore().getInt("Software\\Corvenal Technology\\OVELK", "Server", 1), 0);
+    // A file that is only the mark holds nothing.
+    folder.write("Mark.ini", "\xEF\xBB\xBF");
+    pv::IniStore mark(folder.file("Mark.ini"));
+    ASSERT_TRUE(mark.load());
+    mark.setString("Main", "Server", "1");
+    ASSERT_TRUE(mark.save());
+    EXPECT_EQ(folder.read("Mark.ini"), "\xEF\xBB\xBF[Main]\nServer=1\n");
+}
 
 // Reading the file afresh keeps the changes that are not saved yet over it.
 TEST(IniStore, ARefreshTakesTheFileAndKeepsTheChangesNotSavedYet) {
@@ -228,6 +260,71 @@ TEST(IniStore, AFileThatCannotBeReadIsNotWrittenOver) {
     folder.write("Store.ini", kEdited);
     ASSERT_TRUE(store.save());
     EXPECT_EQ(pvtest::readFile(file).substr(0, 40), "; the clinic's server\n[Main]\nServer=1\nSe");
+}
+
+// Another program's save holds the file's lock (on a file beside it, never
+// on the file the rename replaces): a save waits for it a bounded moment,
+// then fails, says why and keeps its change for the next save; the file
+// stays as the other program left it.
+TEST(IniStore, ASaveThatCannotHaveTheLockInTimeKeepsItsChange) {
+    pvtest::TestFolder folder;
+    const std::string file = folder.write("Store.ini", kStart);
+    pv::IniStore store(file);
+    ASSERT_TRUE(store.load());
+    store.setString("Main", "Server", "1");
+    const int other = ::open(folder.file(".Store.ini.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    EXPECT_FALSE(store.save());
+    EXPECT_EQ(store.saveProblem(),
+              file + " is being saved by another program, which did not finish within 3 seconds");
+    EXPECT_EQ(pvtest::readFile(file), kStart);
+    ::close(other);
+    ASSERT_TRUE(store.save());
+    EXPECT_EQ(store.saveProblem(), "");
+    EXPECT_EQ(pvtest::readFile(file), "[Main]\nServer=1\nServerRequireTls=0\nServerTimeout=5\n");
+}
+
+// Two programs on one folder save their own keys into one file, each in a
+// tight loop: every key of both is in the file at the end.
+TEST(IniStore, TwoProgramsSavingAtOnceKeepEachOthersKeys) {
+    pvtest::TestFolder folder;
+    const std::string file = folder.write("Pravolin.ini", kStart);
+    constexpr int Saves = 150;
+    std::vector<pid_t> programs;
+    for (int p = 0; p < 2; ++p) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            pv::IniStore store(file);
+            if (!store.load()) ::_exit(2);
+            for (int i = 0; i < Saves; ++i) {
+                store.setInt("Program" + std::to_string(p), "Key" + std::to_string(i), i);
+                // A save that could not have the lock in time keeps its
+                // change for the next one.
+                store.save();
+            }
+            for (int tries = 0; !store.save(); ++tries)
+                if (tries == 10) ::_exit(3);
+            ::_exit(0);
+        }
+        programs.push_back(child);
+    }
+    for (const pid_t child : programs) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    pv::IniStore read(file);
+    ASSERT_TRUE(read.load());
+    int lost = 0;
+    for (int p = 0; p < 2; ++p)
+        for (int i = 0; i < Saves; ++i)
+            if (read.getInt("Program" + std::to_string(p), "Key" + std::to_string(i), -1) != i) ++lost;
+    EXPECT_EQ(lost, 0) << "of " << 2 * Saves << " keys";
+    EXPECT_EQ(read.getInt("Main", "ServerTimeout"), 5);
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        EXPECT_NE(entry.path().filename().string().rfind("Pravolin.ini.", 0), 0u) << "left behind: " << entry.path();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 
 #include "EndOfRunSupport.h"
@@ -44,6 +45,18 @@ protected:
     void finishRun() {
         pvtest::answerAllTrials(*doc);
         pv::runEndOfRun(*doc, *host);
+    }
+    // A run of an adaptive training with three levels, no notes asked, that
+    // steps the level up.
+    void finishTrainingRun() {
+        CPravolinDoc& d = *doc;
+        d.SubjectConfigDlg.ShowTestNotes = 0;
+        d.PageTetris.AdaptiveTraining = 1;
+        d.PageTetris.ScoreToNextLevel = 70.0;
+        d.LevelTableRows = 3;
+        d.TestCodeOn = 1;
+        d.CurrentTaskGroup = 0;
+        finishRun();
     }
     std::vector<ResultRecord> testRecords(int taskId) {
         std::vector<ResultRecord> list;
@@ -316,13 +329,7 @@ TEST_F(EndOfRun, ProjectsRunInTurnAndStartOverAfterTheLast) {
 TEST_F(EndOfRun, TheLevelIsChangedAndSavedUnderTheProjectThatWasRun) {
     CPravolinDoc& d = *doc;
     d.SubjectConfigDlg.RunAllProjects = 1;
-    d.SubjectConfigDlg.ShowTestNotes = 0;
-    d.PageTetris.AdaptiveTraining = 1;
-    d.PageTetris.ScoreToNextLevel = 70.0;
-    d.LevelTableRows = 3;
-    d.TestCodeOn = 1;
-    d.CurrentTaskGroup = 0;
-    finishRun();
+    finishTrainingRun();
     ASSERT_EQ(host->dialogs.calls, (std::vector<std::string>{"welcome 2/3"}));
     EXPECT_EQ(d.CurrentLevelRow, 1);
     // Saved with the code of the project just run, before the next was read.
@@ -337,6 +344,32 @@ TEST_F(EndOfRun, TheLevelIsChangedAndSavedUnderTheProjectThatWasRun) {
     // The level dialog came before the next project's message.
     const auto level = std::find(host->calls.begin(), host->calls.end(), "progress");
     EXPECT_LT(level, std::find(host->calls.begin(), host->calls.end(), "project 1"));
+}
+
+// A listener's state kept on a shared folder, the status folder's file a
+// link to it: the next level step writes the shared file, the link stays,
+// and the file keeps the mode the clinic gave it.
+TEST_F(EndOfRun, TheLevelStepWritesTheListenersStateWhereItsLinkLeads) {
+    CPravolinDoc& d = *doc;
+    finishTrainingRun();
+    const std::string file = folder.file("status/ACC7_MORNING_MODULE0_GROUP0_CODE301_STATUS.PVS");
+    ASSERT_TRUE(pv::path::exists(file));
+    const std::string shared = folder.file("shared/ACC7_STATUS.PVS");
+    std::filesystem::create_directories(folder.file("shared"));
+    std::filesystem::rename(file, shared);
+    std::filesystem::create_symlink("../shared/ACC7_STATUS.PVS", file);
+    std::filesystem::permissions(shared, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                             std::filesystem::perms::group_read);
+    d.CurrentLevelRow = 2;
+    ASSERT_TRUE(d.SaveListenerState(file));
+    EXPECT_TRUE(std::filesystem::is_symlink(file)) << "the link was replaced";
+    CPravolinDoc reloaded;
+    ASSERT_TRUE(reloaded.LoadStatusFile(shared));
+    EXPECT_EQ(reloaded.CurrentLevelRow, 2);
+    EXPECT_EQ(std::filesystem::status(shared).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                  std::filesystem::perms::group_read);
+    EXPECT_TRUE(sink->entries().empty()) << sink->texts().back();
 }
 
 TEST(LocalizationError, OnlyAnsweredTrialsCountAndNoTrialsGiveZero) {

@@ -16,6 +16,7 @@
 #include "platform/CNumbers.h"
 #include "platform/MessageSink.h"
 #include "platform/Path.h"
+#include "platform/ReplaceFile.h"
 #include "results/PrintJobWatcher.h"
 #include "results/PrintService.h"
 #include "results/ReportFiles.h"
@@ -110,20 +111,11 @@ bool isSentence(const pv::PrintOutcome& o)
     return o.result == pv::PrintOutcome::Result::Refused || o.result == pv::PrintOutcome::Result::NotConfirmed;
 }
 
-// Writes a whole PDF document to `path`, under a temporary name renamed when
-// complete, both by the path's bytes. False when it was not written.
+// Writes a whole PDF document to `path` (platform/ReplaceFile.h). False when
+// it was not written.
 bool writePdfFile(const std::string& pdf, const std::string& path)
 {
-    if (pdf.empty()) return false;
-    const std::string temp = path + ".part";
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) return false;
-    const bool written = std::fwrite(pdf.data(), 1, pdf.size(), f) == pdf.size();
-    if (std::fclose(f) != 0 || !written || std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
+    return !pdf.empty() && pv::replaceFile(path, pdf);
 }
 
 }  // namespace

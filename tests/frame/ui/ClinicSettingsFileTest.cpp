@@ -10,15 +10,23 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <sstream>
 
 #include "audio/ASIOControl.h"
+#include "audio/ui/ASIOControlDialog.h"
 #include "document/PravolinDoc.h"
 #include "frame/ui/MainFrame.h"
 #include "frame/ui/TaskGroupLayoutDialog.h"
@@ -65,8 +73,9 @@ struct ClinicComputer {
     std::unique_ptr<CPravolinDoc> doc;
     std::unique_ptr<CMainFrame> frame;
 
-    explicit ClinicComputer(int mode) {
-        folder.write("Pravolin.ini", startFile(mode));
+    // `mark`: what an editor put before the file's text.
+    explicit ClinicComputer(int mode, const std::string& mark = std::string()) {
+        folder.write("Pravolin.ini", mark + startFile(mode));
         pv::resetStores();
         doc = std::make_unique<CPravolinDoc>();
         doc->SubjectConfigDlg.SubjectLastName = "Berg";
@@ -114,13 +123,12 @@ void PrintTo(const Writer& w, std::ostream* os) { *os << w.name; }
 
 class ClinicSettingsFile : public ::testing::TestWithParam<Writer> {};
 
-TEST_P(ClinicSettingsFile, EachWriterChangesOnlyItsKeyAndTheClinicsLinesStay) {
-    const Writer& w = GetParam();
-    ClinicComputer c(w.mode);
-    c.folder.write("Pravolin.ini", clinicFile(w.mode));
-    w.write(c);
-    EXPECT_TRUE(c.sink->entries().empty()) << c.sink->texts().back();  // no word of a failed write
-    const std::string file = c.folder.read("Pravolin.ini");
+// The clinic's file as `w` left it: its own key written, every other line
+// as the clinic left it; the program reads the clinic's values after the
+// write, now and at the next start: the next Sign In goes to the clinic's
+// server over verified TLS, checked against the root certificate that the
+// clinic named.
+void expectTheClinicsFileWithTheWritersKey(const Writer& w, ClinicComputer& c, const std::string& file) {
     const std::string section = w.section(c);
     if (section == ProgramKey) {
         std::string expected = clinicFile(w.mode);
@@ -137,9 +145,6 @@ TEST_P(ClinicSettingsFile, EachWriterChangesOnlyItsKeyAndTheClinicsLinesStay) {
         for (std::size_t i = 0; i < w.keys.size(); ++i)
             EXPECT_EQ(added[i + 2].substr(0, w.keys[i].size() + 1), w.keys[i] + "=") << added[i + 2];
     }
-    // The program reads the clinic's values after the write, now and at the
-    // next start: the next Sign In goes to the clinic's server over verified
-    // TLS, checked against the root certificate that the clinic named.
     EXPECT_EQ(pv::machineStore().getString(ProgramKey, "ClinicNote"), "front desk");
     EXPECT_EQ(pv::machineStore().getString("Clinic", "Room"), "3");
     EXPECT_FALSE(pv::machineStore().value(ProgramKey, "ServerRequireTls").has_value());
@@ -153,6 +158,36 @@ TEST_P(ClinicSettingsFile, EachWriterChangesOnlyItsKeyAndTheClinicsLinesStay) {
         EXPECT_EQ(s.rootCertificate, "/etc/ssl/clinic-ca.pem");
         EXPECT_EQ(s.problem, "");
     }
+}
+
+TEST_P(ClinicSettingsFile, EachWriterChangesOnlyItsKeyAndTheClinicsLinesStay) {
+    const Writer& w = GetParam();
+    ClinicComputer c(w.mode);
+    c.folder.write("Pravolin.ini", clinicFile(w.mode));
+    w.write(c);
+    EXPECT_TRUE(c.sink->entries().empty()) << c.sink->texts().back();  // no word of a failed write
+    expectTheClinicsFileWithTheWritersKey(w, c, c.folder.read("Pravolin.ini"));
+}
+
+// The clinic keeps one Pravolin.ini for its computers on a shared folder,
+// and the program folder's file is a link to it: every writer writes into
+// the shared file, the link stays, and what the clinic changes in the shared
+// file later reaches this computer.
+TEST_P(ClinicSettingsFile, EachWriterWritesThroughALinkIntoTheClinicsSharedFile) {
+    const Writer& w = GetParam();
+    ClinicComputer c(w.mode);
+    const std::string shared = c.folder.write("clinic/shared/Pravolin.ini", clinicFile(w.mode));
+    const std::string file = c.folder.file("Pravolin.ini");
+    std::filesystem::remove(file);
+    std::filesystem::create_symlink("clinic/shared/Pravolin.ini", file);
+    w.write(c);
+    EXPECT_TRUE(c.sink->entries().empty()) << c.sink->texts().back();
+    EXPECT_TRUE(std::filesystem::is_symlink(file)) << "the link was replaced by a file of the program folder";
+    expectTheClinicsFileWithTheWritersKey(w, c, pvtest::readFile(shared));
+    std::string moved = pvtest::readFile(shared);
+    moved.replace(moved.find("db.clinic.example"), 17, "db2.clinic.example");
+    c.folder.write("clinic/shared/Pravolin.ini", moved);
+    EXPECT_EQ(ServerSettings::FromMachineStore(ProgramKey).host, "db2.clinic.example");
 }
 
 std::string programKey(ClinicComputer&) { return ProgramKey; }
@@ -201,5 +236,120 @@ INSTANTIATE_TEST_SUITE_P(
                },
                [](ClinicComputer&) { return std::string("ASIO"); }, {"Device", "DeviceIndex"}}),
     [](const ::testing::TestParamInfo<Writer>& info) { return std::string(info.param.name); });
+
+// A writer that the user reaches with Pravolin.ini not writable: what the
+// user does, and the beginning of the warning that says so.
+// The sound device is switched in the multi-channel output panel instead:
+// its Enable starts the engine on the device the settings name while the
+// file can be written, then its Device Switch goes to the next device.
+struct Teller {
+    const char* name;
+    int mode;  // at start
+    std::function<void(ClinicComputer&)> write;  // none: the sound device's switch
+    std::string told;
+};
+
+void PrintTo(const Teller& t, std::ostream* os) { *os << t.name; }
+
+// Why the file cannot be written: a folder stands in its place, or another
+// program's save holds it (its lock taken). The reason as told, and what
+// ends it.
+struct Unwritable {
+    const char* name;
+    std::function<std::function<void()>(ClinicComputer&)> make;
+    std::string why;  // after the file's path
+};
+
+void PrintTo(const Unwritable& u, std::ostream* os) { *os << u.name; }
+
+class ClinicSettingsFileNotWritten : public ::testing::TestWithParam<std::tuple<Teller, Unwritable>> {};
+
+TEST_P(ClinicSettingsFileNotWritten, EachWriterSaysSo) {
+    const auto& [t, u] = GetParam();
+    ClinicComputer c(t.mode);
+    pvtest::SpeakerDevice device;
+    CASIOControl asio;
+    asio.BaseFolder = c.folder.path();
+    asio.CalibrationTable.SetDefaults();
+    CASIOControlDialog panel(asio);
+    if (!t.write) {
+        panel.fields().check(1235)->click();  // Enable
+        ASSERT_EQ(asio.LibraryReady, 1);
+        ASSERT_TRUE(c.sink->entries().empty()) << c.sink->texts().back();
+    }
+    const std::function<void()> end = u.make(c);
+    if (t.write)
+        t.write(c);
+    else
+        panel.fields().button(1266)->click();  // Device Switch
+    end();
+    ASSERT_FALSE(c.sink->texts().empty()) << "nothing said";
+    EXPECT_EQ(c.sink->texts().back(), t.told + c.folder.file("Pravolin.ini") + u.why + ".");
+    EXPECT_EQ(c.sink->entries().back().flags & 0xF0u, static_cast<unsigned>(pv::MbIconWarning));
+    EXPECT_EQ(asio.LibraryReady, t.write ? 0 : 1);
+}
+
+// The mode items of the Server menu, typed, their question answered OK.
+Teller serverMenuTeller(const char* name, int mode, Qt::Key item, const char* letter) {
+    return Teller{name, mode,
+                  [item, letter](ClinicComputer& c) {
+                      c.sink->queueAnswer(pv::IdOk);
+                      c.typeInServerMenu(item, letter);
+                  },
+                  "The server mode could not be kept for the next start:\n"};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Unwritable, ClinicSettingsFileNotWritten,
+    ::testing::Combine(
+        ::testing::Values(
+            serverMenuTeller("CentralServerFromTheServerMenu", 0, Qt::Key_C, "c"),
+            serverMenuTeller("LocalPcFromTheServerMenu", 1, Qt::Key_L, "l"),
+            Teller{"TaskBarSettingsSaved", 0,
+                   [](ClinicComputer& c) {
+                       pvtest::whenModal<CTaskGroupLayoutDialog>([](CTaskGroupLayoutDialog& d) {
+                           auto* save = d.findChild<QAbstractButton*>("id3");
+                           ASSERT_NE(save, nullptr);
+                           save->click();
+                       });
+                       QTest::keyClick(c.frame.get(), Qt::Key_F10, Qt::ShiftModifier);
+                   },
+                   "Sorry! The task-bar settings could not be saved:\n"},
+            Teller{"SoundDeviceSwitched", 0, nullptr,
+                   "The sound device could not be kept for the next start:\n"}),
+        ::testing::Values(
+            Unwritable{"AFolderInItsPlace",
+                       [](ClinicComputer& c) {
+                           std::filesystem::remove(c.folder.file("Pravolin.ini"));
+                           std::filesystem::create_directory(c.folder.file("Pravolin.ini"));
+                           return std::function<void()>([] {});
+                       },
+                       " cannot be written"},
+            Unwritable{"HeldByAnotherProgramsSave",
+                       [](ClinicComputer& c) {
+                           const int other =
+                               ::open(c.folder.file(".Pravolin.ini.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+                           EXPECT_EQ(::flock(other, LOCK_EX), 0);
+                           return std::function<void()>([other] { ::close(other); });
+                       },
+                       " is being saved by another program, which did not finish within 3 seconds"})),
+    [](const ::testing::TestParamInfo<std::tuple<Teller, Unwritable>>& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
+
+// A file saved by an editor that begins it with a UTF-8 byte-order mark: the
+// program starts in the mode its first section names, and the mode switch
+// writes into that section, the mark kept.
+TEST(ClinicSettingsFileOfAnEditor, AByteOrderMarkIsNoTextAndStays) {
+    const std::string mark = "\xEF\xBB\xBF";
+    ClinicComputer c(0, mark);
+    EXPECT_EQ(c.doc->ServerMode, 0);
+    c.sink->queueAnswer(pv::IdOk);
+    c.typeInServerMenu(Qt::Key_C, "c");
+    EXPECT_EQ(c.doc->ServerMode, 1);
+    EXPECT_EQ(c.sink->entries().size(), 1u);  // the question alone
+    std::string expected = mark + startFile(1);
+    EXPECT_EQ(c.folder.read("Pravolin.ini"), expected);
+}
 
 }  // namespace

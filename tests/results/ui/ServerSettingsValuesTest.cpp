@@ -124,4 +124,28 @@ TEST(ServerSettingsValues, NumbersInRangeAreTakenAndAnEmptyValueKeepsTheDefault)
     pv::resetStores();
 }
 
+// Blanks around a value, as people write them, are no part of it: each key
+// gives its value without them.
+TEST(ServerSettingsValues, BlanksAroundEachValueAreNoPartOfIt) {
+    pvtest::TestFolder folder;
+    folder.write("Pravolin.ini", "[Software\\Corvenal Technology\\OVELK]\nServerHost = 127.0.0.1 \n"
+                                 "ServerPort =\t6543\nServerDatabase = clinic \nServerRequireTls = 0 \n"
+                                 "ServerRootCertificate = /etc/ssl/clinic-ca.pem \t\nServerTimeout = 7 \n");
+    pv::resetStores();
+    const ServerSettings s = ServerSettings::FromMachineStore("Software\\Corvenal Technology\\OVELK");
+    EXPECT_EQ(s.problem, "");
+    EXPECT_EQ(s.host, "127.0.0.1");
+    EXPECT_EQ(s.port, 6543);
+    EXPECT_EQ(s.database, "clinic");
+    EXPECT_FALSE(s.requireTls);
+    EXPECT_EQ(s.rootCertificate, "/etc/ssl/clinic-ca.pem");
+    EXPECT_EQ(s.timeoutSeconds, 7);
+    EXPECT_EQ(s.Where(), "127.0.0.1:6543/clinic");
+    // A value of blanks alone keeps the default.
+    folder.write("Pravolin.ini", "[Software\\Corvenal Technology\\OVELK]\nServerHost =  \nServerDatabase=\t\n");
+    const ServerSettings empty = ServerSettings::FromMachineStore("Software\\Corvenal Technology\\OVELK");
+    EXPECT_EQ(empty.Where(), "localhost:5432/pravolin");
+    pv::resetStores();
+}
+
 }  // namespace
