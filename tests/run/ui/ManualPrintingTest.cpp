@@ -528,8 +528,22 @@ TEST_F(ManualPrinting, TheDefaultSetOnThisComputerIsTheDialogsAndTheToolbars) {
         EXPECT_EQ(jobs.size(), 2u * cases);
         EXPECT_EQ(onDefault, 2 * cases);  // the dialog's page and the toolbar's
     }
+    {
+        SCOPED_TRACE("a default the service does not have");
+        ASSERT_TRUE(cups.setLocalDefault(L::User, "Gone"));
+        Clinic clinic(*relay);
+        clinic.printer.clear();
+        clinic.copies = 1;
+        frame->activateWindow();
+        QApplication::processEvents();
+        pvtest::queueKey(Qt::Key_P, Qt::ControlModifier, {}, pvtest::windowOf(frame.get()));
+        EXPECT_TRUE(pumpUntil([&] { return clinic.clickedAt >= 0 && !QApplication::activeModalWidget(); }, 30000));
+        EXPECT_EQ(clinic.offeredStatus, "The default printer \"Gone\" is no longer installed.");
+        EXPECT_EQ(clinic.offeredFirst, "PageA");  // the first listed
+    }
     for (const std::string& t : sink->texts()) ADD_FAILURE() << t;
     EXPECT_TRUE(resultPdfs().isEmpty());
+    EXPECT_EQ(jobsAt(cups.port()).size(), 2u * cases + 1);
 }
 
 namespace {
@@ -615,7 +629,7 @@ TEST_F(ManualPrinting, TheCopiesArePrintedAsTypedOrRefusedWithAWord) {
         // What the dialog showed when it said something after Print (it
         // waits in its own event loop meanwhile, the driver's timer firing).
         bool printAsked = false, saidWhileOpen = false;
-        QString shown;
+        std::string shown;
         std::vector<std::string> said;
         QElapsedTimer sincePrint;
         QPointer<QWidget> dialog;
@@ -643,7 +657,7 @@ TEST_F(ManualPrinting, TheCopiesArePrintedAsTypedOrRefusedWithAWord) {
             // Said something with the dialog still open (or nothing for long): closed.
             saidWhileOpen = !sink->texts().empty();
             said = sink->texts();
-            shown = shownIn(dialog->findChild<QWidget*>("copies"));
+            shown = shownIn(dialog->findChild<QWidget*>("copies")).toStdString();
             pvtest::queueClick(buttonOf(dialog, "Cancel"));
         });
         driver.start();
@@ -655,14 +669,17 @@ TEST_F(ManualPrinting, TheCopiesArePrintedAsTypedOrRefusedWithAWord) {
         if (c.copies == 0) {
             EXPECT_TRUE(saidWhileOpen);
             EXPECT_EQ(said, std::vector<std::string>{c.refusal});
-            EXPECT_EQ(shown, c.typed);
+            EXPECT_EQ(shown, c.typed.toStdString());
             EXPECT_EQ(sink->texts(), said);  // and nothing more once cancelled
         } else {
             for (const std::string& t : sink->texts()) ADD_FAILURE() << t;
         }
     }
-    const std::vector<ServiceJob> jobs = jobsAt(cups.port());
-    ASSERT_EQ(jobs.size(), 1u);
-    EXPECT_EQ(jobs[0].printer, "PageA");
-    EXPECT_EQ(jobs[0].copies, 12);
+    // The copies of each job the service took, in the order of the cases.
+    std::vector<int> copies;
+    for (const ServiceJob& j : jobsAt(cups.port())) {
+        EXPECT_EQ(j.printer, "PageA");
+        copies.push_back(j.copies);
+    }
+    EXPECT_EQ(copies, std::vector<int>{12});
 }
