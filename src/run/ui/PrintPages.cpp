@@ -247,11 +247,20 @@ void CPravolinView::OnPrint()
     const std::string name = pageName(document());
     using R = pv::PrintOutcome::Result;
     pv::ProgramPrintDialog dlg(pv::ProgramPrintDialog::Purpose::Print, pv::programPrinterName(), this);
+    dlg.suggestPdfFile(pagePath(name));
     if (dlg.exec() != QDialog::Accepted) {
         // The service could not be asked for its printers, or has none.
         if (dlg.failed())
             offerPdf(dlg.asked().result == R::Refused ? dlg.trouble() : notPrinted(dlg.asked()) + ".",
                      "The page was not printed.", [&] { return PrintPageAsPdf(report); }, name);
+        return;
+    }
+    if (dlg.toPdfFile()) {
+        // The page kept as a PDF file: nothing goes to the print service.
+        const std::string pdf = PrintPageAsPdf(report, dlg.pageLayout(pv::programPageLayout()));
+        if (pdf.empty()) pv::messageBox("Sorry! The page could not be printed: it could not be made.");
+        else if (!writePdfFile(pdf, dlg.pdfFile()))
+            pv::messageBox("Sorry! The page could not be written to the following file: \n" + dlg.pdfFile());
         return;
     }
     // The page, made by the program's PDF writer on the printer's paper, goes
@@ -343,18 +352,28 @@ void CPravolinView::PrintResults()
 
 void CPravolinView::PrintOnDefaultPrinter(pv::PrintReport report, bool manual)
 {
-    const std::string pdf = PrintPageAsPdf(report);
     const std::string name = pageName(document());
-    pv::PrintOutcome sent;
+    // The page is made on the paper of the printer it goes to, once the
+    // service has named that printer and its paper; where it never did, on
+    // the paper of the last page printed.
+    std::string pdf;
+    bool made = false;
+    const pv::PageMaker page = [&](const std::string& media) {
+        made = true;
+        const QPageLayout layout = pv::layoutOnPaper(media, pv::programPageLayout());
+        pdf = PrintPageAsPdf(report, layout);
+        if (!pdf.empty()) pv::setProgramPageLayout(layout);
+        return pdf;
+    };
     bool cancelled = false;
-    if (!pdf.empty()) {
-        sent = manual ? pv::handOverShowing(pv::startPrintOnDefaultPrinter(pdf, name, pv::PrintServiceLimitMs), this,
-                                            cancelled)
-                      : pv::printOnDefaultPrinter(pdf, name, pv::PrintServiceLimitMs);
-        if (sent.result == pv::PrintOutcome::Result::Printed) {
-            WatchPrintJob(sent, pdf, pagePath(name), "results page");
-            return;
-        }
+    const pv::PrintOutcome sent =
+        manual ? pv::handOverShowing(pv::startPrintOnDefaultPrinter(page, name, pv::PrintServiceLimitMs), this,
+                                     cancelled)
+               : pv::printOnDefaultPrinter(page, name, pv::PrintServiceLimitMs);
+    if (!made) pdf = PrintPageAsPdf(report);
+    if (!pdf.empty() && sent.result == pv::PrintOutcome::Result::Printed) {
+        WatchPrintJob(sent, pdf, pagePath(name), "results page");
+        return;
     }
     // Not printed, or not confirmed: the page goes into the "result" folder
     // beside the report.
