@@ -11,9 +11,13 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTimer>
 #include <cups/cups.h>
@@ -486,4 +490,83 @@ TEST_F(ManualPrinting, PrintSetupChoosesThePrinterPrintOffersFirst) {
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0].printer, "PageA");
     EXPECT_EQ(jobs[0].copies, 1);
+}
+
+namespace {
+
+// The paper of a PDF file's page, as pdfinfo names its size ("letter", "A4").
+std::string pdfPaper(const std::string& path) {
+    QProcess reader;
+    reader.start("pdfinfo", {QString::fromStdString(path)});
+    if (!reader.waitForFinished(30000)) return "pdfinfo did not finish";
+    const QString info = QString::fromUtf8(reader.readAllStandardOutput());
+    const QRegularExpressionMatch m = QRegularExpression("Page size: +[^\\n(]*\\((.*)\\)").match(info);
+    return m.hasMatch() ? m.captured(1).toStdString() : info.toStdString();
+}
+
+}  // namespace
+
+// "Print to File (PDF)" in the print dialog, the file named in its file
+// dialog (without the ending): the page is written there as a PDF document
+// on the default printer's paper; nothing is sent to the print service and
+// nothing is said.
+TEST_F(ManualPrinting, APdfFileAsTheDestinationGetsThePageAndThePrintServiceNothing) {
+    ASSERT_TRUE(cups.setPaper("PageA", "Letter"));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder.file("kept"))));
+    const QString named = QString::fromStdString(folder.file("kept/hearing page"));
+    bool listed = false, offered = false, browsed = false, typed = false, printed = false;
+    QTimer clinic;
+    clinic.setInterval(5);
+    QObject::connect(&clinic, &QTimer::timeout, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || !w->isVisible()) return;
+        if (auto* files = qobject_cast<QFileDialog*>(w)) {
+            auto* name = files->findChild<QLineEdit*>("fileNameEdit");
+            if (typed || !name) return;
+            typed = true;
+            name->setText(named);
+            pvtest::queueKey(Qt::Key_Return, Qt::NoModifier, {}, pvtest::windowOf(files));
+            return;
+        }
+        auto* printers = w->findChild<QComboBox*>("printers");
+        if (!printers || !printers->isEnabled() || printed) return;
+        if (!listed) {
+            listed = true;
+            const int entry = printers->findText("Print to File (PDF)");
+            offered = entry >= 0;
+            if (!offered) {
+                pvtest::queueClick(buttonOf(w, "Cancel"));
+                printed = true;
+                return;
+            }
+            printers->setCurrentIndex(entry);
+        }
+        if (!browsed) {
+            if (QAbstractButton* browse = buttonOf(w, "Browse...")) {
+                browsed = true;
+                pvtest::queueClick(browse);
+            }
+            return;
+        }
+        auto* file = w->findChild<QLineEdit*>("file");
+        if (file && file->text() == named + ".pdf") {
+            printed = true;
+            pvtest::queueClick(buttonOf(w, "Print"));
+        }
+    });
+    clinic.start();
+    pvtest::queueKey(Qt::Key_P, Qt::ControlModifier, {}, pvtest::windowOf(frame.get()));
+    EXPECT_TRUE(pumpUntil([&] { return printed && !QApplication::activeModalWidget(); }, 60000));
+    clinic.stop();
+    ASSERT_TRUE(offered);
+    EXPECT_TRUE(typed);
+    const std::string path = (named + ".pdf").toStdString();
+    EXPECT_EQ(pvtest::readFile(path).rfind("%PDF-", 0), 0u);
+    EXPECT_EQ(pdfPaper(path), "letter");
+    for (const std::string& t : sink->texts()) ADD_FAILURE() << t;
+    EXPECT_TRUE(resultPdfs().isEmpty());
+    pumpUntil([] { return false; }, 1000);  // a job would have reached the service by now
+    EXPECT_EQ(relay->jobsSeen(), 0);
+    EXPECT_EQ(cups.jobsTaken("PageA"), 0);
+    EXPECT_TRUE(jobsAt(cups.port()).empty());
 }
