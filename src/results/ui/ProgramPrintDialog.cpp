@@ -238,6 +238,14 @@ void ProgramPrintDialog::suggestPdfFile(const std::string& path) { suggested_ = 
 
 QString ProgramPrintDialog::pdfFileEntry() { return "Print to File (PDF)"; }
 
+std::string offeredPaper(const ServicePrinters& found, const std::string& preferred)
+{
+    for (const std::string& name : {preferred, found.defaultPrinter})
+        for (const ServicePrinter& p : found.printers)
+            if (!name.empty() && p.name == name) return p.media;
+    return std::string();
+}
+
 QPageLayout layoutOnPaper(const std::string& media, const QPageLayout& fallback)
 {
     // The size is the name's last part: <width>x<height><unit>.

@@ -99,4 +99,9 @@ private:
 // `fallback` itself when the name gives no size.
 QPageLayout layoutOnPaper(const std::string& media, const QPageLayout& fallback);
 
+// The default paper of the printer that Print's dialog offers first among
+// `found` (`preferred` when the service has it, else the default); empty
+// when the service names none.
+std::string offeredPaper(const ServicePrinters& found, const std::string& preferred);
+
 }  // namespace pv

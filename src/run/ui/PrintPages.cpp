@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <ctime>
 
 #include "document/PravolinDoc.h"
@@ -292,12 +293,30 @@ void CPravolinView::OnPrint()
 
 void CPravolinView::OnPrintPreview()
 {
-    // Drawn without a printer: nothing is asked of the print service.
+    // Drawn without a printer, at once, on the paper of the last page
+    // printed; drawn again on the paper of the printer the preview's Print
+    // offers first once a worker has asked the print service for it (the
+    // window waits for nothing).
     pv::ProgramPreviewDialog dlg(
         pv::programPageLayout(), [this](QPainter& painter, QPagedPaintDevice& page) { PrintPage(painter, page); },
         this);
+    std::shared_ptr<pv::PrinterQuestion> question = pv::askPrinters(pv::PrintServiceLimitMs);
+    QTimer look;
+    look.setInterval(50);
+    connect(&look, &QTimer::timeout, &dlg, [&] {
+        if (!question || !question->ready()) return;
+        const pv::ServicePrinters found = question->answer();
+        question->giveUp();
+        question.reset();
+        look.stop();
+        const std::string media = pv::offeredPaper(found, pv::programPrinterName());
+        if (!media.empty()) dlg.setPageLayout(pv::layoutOnPaper(media, dlg.pageLayout()));
+    });
+    look.start();
     if (PrintPreviewOverride) PrintPreviewOverride(dlg);
     else dlg.exec();
+    look.stop();
+    if (question) question->giveUp();
     // The preview's own Print goes the way of Print (Ctrl+P).
     if (dlg.printAsked()) OnPrint();
 }

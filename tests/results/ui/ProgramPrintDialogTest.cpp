@@ -51,8 +51,9 @@ TEST(ProgramPrintDialog, APrinterThatCannotPrintNowIsListedWithItsState) {
     ASSERT_NE(printers, nullptr);
     QStringList shown;
     for (int i = 0; i < printers->count(); ++i) shown << printers->itemText(i);
-    EXPECT_EQ(shown, QStringList({"Both (stopped, not accepting jobs)", "Desk (not accepting jobs)", "Front",
-                                  "Lab (stopped)", "Print to File (PDF)"}));
+    EXPECT_EQ(shown.join(" | ").toStdString(),
+              "Both (stopped, not accepting jobs) | Desk (not accepting jobs) | Front | Lab (stopped) | "
+              "Print to File (PDF)");
     EXPECT_EQ(printers->currentText(), "Front");
     printers->setCurrentIndex(printers->findText("Lab (stopped)"));
     EXPECT_EQ(dlg.printer(), "Lab");

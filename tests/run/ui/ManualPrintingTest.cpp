@@ -15,6 +15,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
@@ -32,6 +34,7 @@
 #include "frame/ui/MainFrame.h"
 #include "platform/EventPump.h"
 #include "platform/MessageSink.h"
+#include "results/ui/ProgramPreviewDialog.h"
 #include "results/ui/ProgramPrinter.h"
 #include "run/ui/PravolinView.h"
 #include "support/CupsServer.h"
@@ -280,8 +283,9 @@ class ManualPrintingOnALateService : public ManualPrinting, public ::testing::Wi
 
 // Ctrl+P, Print Preview and the preview's Print with every answer of the
 // service late: the window never stands still, the dialog comes at once and
-// says it asks, the preview asks the service nothing, and the page the
-// dialog prints is one job on the chosen printer with the copies chosen.
+// says it asks, the preview comes at once (the paper asked on a worker), and
+// the page the dialog prints is one job on the chosen printer with the
+// copies chosen.
 TEST_P(ManualPrintingOnALateService, TheWindowNeverWaitsAndThePageIsOneJobAsChosen) {
     const LateService c = GetParam();
     relay->delayAnswers(c.lateMs, c.lateMs);
@@ -300,10 +304,10 @@ TEST_P(ManualPrintingOnALateService, TheWindowNeverWaitsAndThePageIsOneJobAsChos
     for (const std::string& t : sink->texts()) ADD_FAILURE() << t;
     EXPECT_TRUE(resultPdfs().isEmpty());
     if (c.way != Way::CtrlP) {
-        EXPECT_EQ(clinic.connectionsAtPreview, 0);
+        EXPECT_LE(clinic.connectionsAtPreview, 1);  // at most its worker's question for the paper
     }
     if (c.way == Way::Preview) {
-        EXPECT_EQ(relay->connections(), 0);
+        EXPECT_LE(relay->connections(), 1);
         EXPECT_TRUE(jobsAt(cups.port()).empty());
         return;
     }
@@ -568,5 +572,42 @@ TEST_F(ManualPrinting, APdfFileAsTheDestinationGetsThePageAndThePrintServiceNoth
     pumpUntil([] { return false; }, 1000);  // a job would have reached the service by now
     EXPECT_EQ(relay->jobsSeen(), 0);
     EXPECT_EQ(cups.jobsTaken("PageA"), 0);
+    EXPECT_TRUE(jobsAt(cups.port()).empty());
+}
+
+// Print Preview comes at once on the paper of the last page printed, then
+// shows the page on the paper of the printer its Print offers first (the one
+// chosen in Print Setup, else the default) once a worker has asked the print
+// service; nothing is printed or said.
+TEST_F(ManualPrinting, ThePreviewShowsThePaperOfThePrinterItsPrintOffers) {
+    ASSERT_TRUE(cups.setPaper("PageA", "Letter"));
+    const QPageLayout before = pv::programPageLayout();
+    const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, before.margins(), before.units());
+    const QPageLayout letter(QPageSize(QPageSize::Letter), QPageLayout::Portrait, before.margins(), before.units());
+    // The whole paper at the preview's 150 pixels per inch.
+    const QSize a4Page(1240, 1754), letterPage(1275, 1650);
+    struct Case {
+        const char* setup;
+        QPageLayout lastPage;
+        QSize first, shown;
+    };
+    for (const Case& c : {Case{"", a4, a4Page, letterPage}, Case{"PageB", letter, letterPage, a4Page}}) {
+        SCOPED_TRACE(c.setup);
+        pv::setProgramPrinterName(c.setup);
+        pv::setProgramPageLayout(c.lastPage);
+        QSize first, shown;
+        view().PrintPreviewOverride = [&](pv::ProgramPreviewDialog& dlg) {
+            first = dlg.page().size();
+            pumpUntil([&] { return dlg.page().size() != first; }, 20000);
+            shown = dlg.page().size();
+        };
+        ASSERT_TRUE(frame->commands().dispatch(CPravolinView::PrintPreviewId));
+        EXPECT_EQ(first, c.first);
+        EXPECT_EQ(shown, c.shown);
+    }
+    view().PrintPreviewOverride = nullptr;
+    pv::setProgramPageLayout(before);
+    for (const std::string& t : sink->texts()) ADD_FAILURE() << t;
+    EXPECT_EQ(relay->jobsSeen(), 0);
     EXPECT_TRUE(jobsAt(cups.port()).empty());
 }
