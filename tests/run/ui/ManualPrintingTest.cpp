@@ -602,8 +602,9 @@ TEST_F(ManualPrinting, ThePreviewShowsThePaperOfThePrinterItsPrintOffers) {
             shown = dlg.page().size();
         };
         ASSERT_TRUE(frame->commands().dispatch(CPravolinView::PrintPreviewId));
-        EXPECT_EQ(first, c.first);
-        EXPECT_EQ(shown, c.shown);
+        auto size = [](QSize s) { return std::to_string(s.width()) + " x " + std::to_string(s.height()); };
+        EXPECT_EQ(size(first), size(c.first));
+        EXPECT_EQ(size(shown), size(c.shown));
     }
     view().PrintPreviewOverride = nullptr;
     pv::setProgramPageLayout(before);
