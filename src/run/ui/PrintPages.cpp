@@ -261,7 +261,8 @@ void CPravolinView::OnPrint()
         const std::string pdf = PrintPageAsPdf(report, dlg.pageLayout(pv::programPageLayout()));
         if (pdf.empty()) pv::messageBox("Sorry! The page could not be printed: it could not be made.");
         else if (!writePdfFile(pdf, dlg.pdfFile()))
-            pv::messageBox("Sorry! The page could not be written to the following file: \n" + dlg.pdfFile());
+            offerPdf("Sorry! The page could not be written to the following file: \n" + dlg.pdfFile(),
+                     "Nothing was written there.", [&pdf] { return pdf; }, name);
         return;
     }
     // The page, made by the program's PDF writer on the printer's paper, goes

@@ -511,64 +511,93 @@ std::string pdfPaper(const std::string& path) {
 }  // namespace
 
 // "Print to File (PDF)" in the print dialog, the file named in its file
-// dialog (without the ending): the page is written there as a PDF document
-// on the default printer's paper; nothing is sent to the print service and
-// nothing is said.
+// dialog (without the ending) or typed into its field: the page is written
+// there as a PDF document on the default printer's paper, and nothing is
+// said. A file that cannot be written is said so, and the page offered in
+// the "result" folder instead. Nothing is sent to the print service.
 TEST_F(ManualPrinting, APdfFileAsTheDestinationGetsThePageAndThePrintServiceNothing) {
     ASSERT_TRUE(cups.setPaper("PageA", "Letter"));
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder.file("kept"))));
-    const QString named = QString::fromStdString(folder.file("kept/hearing page"));
-    bool listed = false, offered = false, browsed = false, typed = false, printed = false;
-    QTimer clinic;
-    clinic.setInterval(5);
-    QObject::connect(&clinic, &QTimer::timeout, [&] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w || !w->isVisible()) return;
-        if (auto* files = qobject_cast<QFileDialog*>(w)) {
-            auto* name = files->findChild<QLineEdit*>("fileNameEdit");
-            if (typed || !name) return;
-            typed = true;
-            name->setText(named);
-            pvtest::queueKey(Qt::Key_Return, Qt::NoModifier, {}, pvtest::windowOf(files));
-            return;
-        }
-        auto* printers = w->findChild<QComboBox*>("printers");
-        if (!printers || !printers->isEnabled() || printed) return;
-        if (!listed) {
-            listed = true;
-            const int entry = printers->findText("Print to File (PDF)");
-            offered = entry >= 0;
-            if (!offered) {
-                pvtest::queueClick(buttonOf(w, "Cancel"));
-                printed = true;
+    struct Case {
+        bool browse;       // named in the file dialog, else typed into the field
+        const char* name;  // below the test's folder
+        const char* file;  // the file that gets the page (none: it cannot be written)
+    };
+    for (const Case& c : {Case{true, "kept/hearing page", "kept/hearing page.pdf"},
+                          Case{false, "kept/typed.pdf", "kept/typed.pdf"}, Case{false, "gone/page.pdf", nullptr}}) {
+        SCOPED_TRACE(c.name);
+        sink->clear();
+        const QString named = QString::fromStdString(folder.file(c.name));
+        const QString wanted = c.browse ? named + ".pdf" : named;
+        bool listed = false, offered = false, browsed = false, typed = false, printed = false;
+        QTimer clinic;
+        clinic.setInterval(5);
+        QObject::connect(&clinic, &QTimer::timeout, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w || !w->isVisible()) return;
+            if (auto* files = qobject_cast<QFileDialog*>(w)) {
+                auto* name = files->findChild<QLineEdit*>("fileNameEdit");
+                if (typed || !name) return;
+                typed = true;
+                name->setText(named);
+                pvtest::queueKey(Qt::Key_Return, Qt::NoModifier, {}, pvtest::windowOf(files));
                 return;
             }
-            printers->setCurrentIndex(entry);
-        }
-        if (!browsed) {
-            if (QAbstractButton* browse = buttonOf(w, "Browse...")) {
-                browsed = true;
-                pvtest::queueClick(browse);
+            auto* printers = w->findChild<QComboBox*>("printers");
+            if (!printers || !printers->isEnabled() || printed) return;
+            if (!listed) {
+                listed = true;
+                const int entry = printers->findText("Print to File (PDF)");
+                offered = entry >= 0;
+                if (!offered) {
+                    pvtest::queueClick(buttonOf(w, "Cancel"));
+                    printed = true;
+                    return;
+                }
+                printers->setCurrentIndex(entry);
             }
-            return;
+            auto* file = w->findChild<QLineEdit*>("file");
+            if (!file) return;
+            if (!c.browse && !typed) {
+                typed = true;
+                file->setText(named);
+            }
+            if (c.browse && !browsed) {
+                if (QAbstractButton* browse = buttonOf(w, "Browse...")) {
+                    browsed = true;
+                    pvtest::queueClick(browse);
+                }
+                return;
+            }
+            if (file->text() == wanted) {
+                printed = true;
+                pvtest::queueClick(buttonOf(w, "Print"));
+            }
+        });
+        clinic.start();
+        pvtest::queueKey(Qt::Key_P, Qt::ControlModifier, {}, pvtest::windowOf(frame.get()));
+        EXPECT_TRUE(pumpUntil([&] { return printed && !QApplication::activeModalWidget(); }, 60000));
+        clinic.stop();
+        ASSERT_TRUE(offered);
+        EXPECT_TRUE(typed);
+        const std::vector<std::string> texts = sink->texts();
+        if (c.file) {
+            const std::string path = folder.file(c.file);
+            EXPECT_EQ(pvtest::readFile(path).rfind("%PDF-", 0), 0u);
+            EXPECT_EQ(pdfPaper(path), "letter");
+            for (const std::string& t : texts) ADD_FAILURE() << t;
+            EXPECT_TRUE(resultPdfs().isEmpty());
+        } else {
+            ASSERT_EQ(texts.size(), 2u);
+            EXPECT_EQ(texts[0], "Sorry! The page could not be written to the following file: \n" + named.toStdString() +
+                                    "\nNothing was written there. Write the page to a PDF file instead?");
+            EXPECT_EQ(texts[1].rfind("The page was written to the following file: \n", 0), 0u) << texts[1];
+            ASSERT_EQ(resultPdfs().size(), 1);
+            EXPECT_EQ(pdfPaper(folder.file("result/" + resultPdfs()[0].toStdString())), "letter");
         }
-        auto* file = w->findChild<QLineEdit*>("file");
-        if (file && file->text() == named + ".pdf") {
-            printed = true;
-            pvtest::queueClick(buttonOf(w, "Print"));
-        }
-    });
-    clinic.start();
-    pvtest::queueKey(Qt::Key_P, Qt::ControlModifier, {}, pvtest::windowOf(frame.get()));
-    EXPECT_TRUE(pumpUntil([&] { return printed && !QApplication::activeModalWidget(); }, 60000));
-    clinic.stop();
-    ASSERT_TRUE(offered);
-    EXPECT_TRUE(typed);
-    const std::string path = (named + ".pdf").toStdString();
-    EXPECT_EQ(pvtest::readFile(path).rfind("%PDF-", 0), 0u);
-    EXPECT_EQ(pdfPaper(path), "letter");
-    for (const std::string& t : sink->texts()) ADD_FAILURE() << t;
-    EXPECT_TRUE(resultPdfs().isEmpty());
+        frame->activateWindow();
+        QApplication::processEvents();
+    }
     pumpUntil([] { return false; }, 1000);  // a job would have reached the service by now
     EXPECT_EQ(relay->jobsSeen(), 0);
     EXPECT_EQ(cups.jobsTaken("PageA"), 0);
