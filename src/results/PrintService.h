@@ -1,7 +1,8 @@
 #pragma once
 // The print service (CUPS) as the program uses it: a printed page, as a whole
-// PDF document, handed to the printer that is the default at that moment or
-// to a printer picked in the print dialog, and the service asked whether it
+// PDF document, handed to the printer that is the default at that moment
+// (made on that printer's own paper once the service has named it) or to a
+// printer picked in the print dialog, and the service asked whether it
 // answers at all. Each call opens a
 // connection of its own to the service the environment names (CUPS_SERVER,
 // the user's and the system's client.conf) and reads the default afresh, so
@@ -89,8 +90,8 @@ PrintOutcome printOnPrinter(const std::string& pdf, const std::string& title, co
 
 // A page being handed over on a thread of its own, for a caller that goes on
 // with its own event loop (the user's input served) and looks at `ready()`
-// now and then (on its own thread: a hand-over with a PageMaker makes the
-// page there, in ready()). It is ready, whatever the service does, about the
+// now and then on its thread (a hand-over with a PageMaker makes the page
+// there, in ready()). It is ready, whatever the service does, about the
 // limit after it was started.
 class PageHandOver {
 public:

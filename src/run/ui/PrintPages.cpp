@@ -258,10 +258,14 @@ void CPravolinView::OnPrint()
     }
     if (dlg.toPdfFile()) {
         // The page kept as a PDF file: nothing goes to the print service.
+        // The file offered in the "result" folder makes that folder when it
+        // is missing, as a page not printed does; a file named otherwise is
+        // written only where its folder is.
+        const std::string path = dlg.pdfFile();
         const std::string pdf = PrintPageAsPdf(report, dlg.pageLayout(pv::programPageLayout()));
         if (pdf.empty()) pv::messageBox("Sorry! The page could not be printed: it could not be made.");
-        else if (!writePdfFile(pdf, dlg.pdfFile()))
-            offerPdf("Sorry! The page could not be written to the following file: \n" + dlg.pdfFile(),
+        else if (!(path == pagePath(name) ? writePage(pdf, path) : writePdfFile(pdf, path)))
+            offerPdf("Sorry! The page could not be written to the following file: \n" + path,
                      "Nothing was written there.", [&pdf] { return pdf; }, name);
         return;
     }

@@ -511,24 +511,29 @@ std::string pdfPaper(const std::string& path) {
 }  // namespace
 
 // "Print to File (PDF)" in the print dialog, the file named in its file
-// dialog (without the ending) or typed into its field: the page is written
-// there as a PDF document on the default printer's paper, and nothing is
-// said. A file that cannot be written is said so, and the page offered in
+// dialog (without the ending), typed into its field or the one it offers in
+// the "result" folder: the page is written there as a PDF document on the
+// default printer's paper, and nothing is said. A file that cannot be written is said so, and the page offered in
 // the "result" folder instead. Nothing is sent to the print service.
 TEST_F(ManualPrinting, APdfFileAsTheDestinationGetsThePageAndThePrintServiceNothing) {
     ASSERT_TRUE(cups.setPaper("PageA", "Letter"));
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder.file("kept"))));
     struct Case {
         bool browse;       // named in the file dialog, else typed into the field
-        const char* name;  // below the test's folder
+        const char* name;  // below the test's folder (none: the file offered is kept)
         const char* file;  // the file that gets the page (none: it cannot be written)
     };
     for (const Case& c : {Case{true, "kept/hearing page", "kept/hearing page.pdf"},
-                          Case{false, "kept/typed.pdf", "kept/typed.pdf"}, Case{false, "gone/page.pdf", nullptr}}) {
-        SCOPED_TRACE(c.name);
+                          Case{false, "kept/typed.pdf", "kept/typed.pdf"}, Case{false, nullptr, "result"},
+                          Case{false, "gone/page.pdf", nullptr}}) {
+        SCOPED_TRACE(c.name ? c.name : "offered");
         sink->clear();
-        const QString named = QString::fromStdString(folder.file(c.name));
+        const QString named = c.name ? QString::fromStdString(folder.file(c.name)) : QString();
         const QString wanted = c.browse ? named + ".pdf" : named;
+        if (!c.name) {
+            // The folder it offers is made when missing.
+            ASSERT_TRUE(QDir(QString::fromStdString(folder.file("result"))).removeRecursively());
+        }
         bool listed = false, offered = false, browsed = false, typed = false, printed = false;
         QTimer clinic;
         clinic.setInterval(5);
@@ -560,7 +565,7 @@ TEST_F(ManualPrinting, APdfFileAsTheDestinationGetsThePageAndThePrintServiceNoth
             if (!file) return;
             if (!c.browse && !typed) {
                 typed = true;
-                file->setText(named);
+                if (c.name) file->setText(named);
             }
             if (c.browse && !browsed) {
                 if (QAbstractButton* browse = buttonOf(w, "Browse...")) {
@@ -569,7 +574,7 @@ TEST_F(ManualPrinting, APdfFileAsTheDestinationGetsThePageAndThePrintServiceNoth
                 }
                 return;
             }
-            if (file->text() == wanted) {
+            if (!c.name || file->text() == wanted) {
                 printed = true;
                 pvtest::queueClick(buttonOf(w, "Print"));
             }
@@ -581,7 +586,14 @@ TEST_F(ManualPrinting, APdfFileAsTheDestinationGetsThePageAndThePrintServiceNoth
         ASSERT_TRUE(offered);
         EXPECT_TRUE(typed);
         const std::vector<std::string> texts = sink->texts();
-        if (c.file) {
+        if (c.file && std::string(c.file) == "result") {
+            // MORNING_<yyyymmdd>_<hhmmss>.pdf, its folder made.
+            for (const std::string& t : texts) ADD_FAILURE() << t;
+            ASSERT_EQ(resultPdfs().size(), 1);
+            EXPECT_TRUE(resultPdfs()[0].startsWith("MORNING_")) << resultPdfs()[0].toStdString();
+            EXPECT_EQ(pdfPaper(folder.file("result/" + resultPdfs()[0].toStdString())), "letter");
+            QDir(QString::fromStdString(folder.file("result"))).removeRecursively();
+        } else if (c.file) {
             const std::string path = folder.file(c.file);
             EXPECT_EQ(pvtest::readFile(path).rfind("%PDF-", 0), 0u);
             EXPECT_EQ(pdfPaper(path), "letter");
