@@ -2,9 +2,7 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,6 +12,8 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QVBoxLayout>
+
+#include "platform/Path.h"
 
 namespace pv {
 
@@ -157,7 +157,7 @@ void ProgramPrintDialog::showPrinter(int index)
     copies_->setEnabled(!toFile);
     if (toFile) {
         info_->setText("The page is written to a PDF file.");
-        if (file_->text().isEmpty()) file_->setText(QString::fromStdString(suggested_));
+        if (file_->text().isEmpty()) file_->setText(path::shown(suggested_));
         return;
     }
     if (index < 0 || index >= static_cast<int>(found_.printers.size())) return;
@@ -175,7 +175,7 @@ void ProgramPrintDialog::browse()
     files.setDefaultSuffix("pdf");
     if (!file_->text().isEmpty()) files.selectFile(file_->text());
     if (files.exec() == QDialog::Accepted && !files.selectedFiles().isEmpty())
-        file_->setText(QDir::toNativeSeparators(files.selectedFiles().first()));
+        file_->setText(path::shown(path::toStored(files.selectedFiles().first())));
 }
 
 void ProgramPrintDialog::accept()
@@ -230,8 +230,9 @@ bool ProgramPrintDialog::toPdfFile() const
 
 std::string ProgramPrintDialog::pdfFile() const
 {
-    const QString typed = file_->text().trimmed();
-    return typed.isEmpty() ? std::string() : QFileInfo(typed).absoluteFilePath().toStdString();
+    // The file offered, byte for byte while the field still shows it.
+    const std::string named = path::toStored(file_->text().trimmed(), suggested_);
+    return named == suggested_ ? suggested_ : path::resolve(named);
 }
 
 void ProgramPrintDialog::suggestPdfFile(const std::string& path) { suggested_ = path; }

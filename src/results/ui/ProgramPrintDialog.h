@@ -61,7 +61,9 @@ public:
 
     // The page goes into a PDF file instead of to a printer (once accepted).
     bool toPdfFile() const;
-    // That file, as an absolute path.
+    // That file, as an absolute path (a name of no folder is one in the
+    // program folder); the one offered as it was given while the field
+    // still shows it.
     std::string pdfFile() const;
     // The file offered when the PDF file is chosen and none is named yet.
     void suggestPdfFile(const std::string& path);
