@@ -58,11 +58,14 @@ constexpr const char* PassThroughPpd = R"PPD(*PPD-Adobe: "4.3"
 *OpenUI *PageSize: PickOne
 *DefaultPageSize: A4
 *PageSize A4/A4: ""
+*PageSize Letter/US Letter: ""
 *CloseUI: *PageSize
 *DefaultImageableArea: A4
 *ImageableArea A4: "0 0 595 842"
+*ImageableArea Letter: "0 0 612 792"
 *DefaultPaperDimension: A4
 *PaperDimension A4: "595 842"
+*PaperDimension Letter: "612 792"
 )PPD";
 
 void put(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
@@ -272,6 +275,10 @@ bool CupsServer::setLocalDefault(Lpoptions where, const std::string& name) {
 }
 
 bool CupsServer::pause(const std::string& name) { return tool({Cupsdisable, name}); }
+
+bool CupsServer::setPaper(const std::string& name, const std::string& pageSize) {
+    return tool({Lpadmin, "-p", name, "-o", "PageSize=" + pageSize});
+}
 
 std::vector<int> CupsServer::waitingJobs(const std::string& name) const {
     // "NAME-N user size date" per job.

@@ -49,6 +49,9 @@ public:
     bool reject(const std::string& name, const std::string& reason);
     // cupsdisable: the queue takes jobs and keeps them waiting.
     bool pause(const std::string& name);
+    // The queue's default paper, a page size its description has ("A4", the
+    // default, or "Letter"); a service that comes back has A4 again.
+    bool setPaper(const std::string& name, const std::string& pageSize);
     // The numbers of the queue's jobs not yet done.
     std::vector<int> waitingJobs(const std::string& name) const;
     // A job of another user (`lp -U user`), a small PDF document; its

@@ -11,10 +11,16 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPointer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSpinBox>
 #include <QTimer>
 #include <cups/cups.h>
 #include <gtest/gtest.h>
@@ -28,6 +34,7 @@
 #include "frame/ui/MainFrame.h"
 #include "platform/EventPump.h"
 #include "platform/MessageSink.h"
+#include "results/ui/ProgramPreviewDialog.h"
 #include "results/ui/ProgramPrinter.h"
 #include "run/ui/PravolinView.h"
 #include "support/CupsServer.h"
@@ -280,8 +287,9 @@ class ManualPrintingOnALateService : public ManualPrinting, public ::testing::Wi
 
 // Ctrl+P, Print Preview and the preview's Print with every answer of the
 // service late: the window never stands still, the dialog comes at once and
-// says it asks, the preview asks the service nothing, and the page the
-// dialog prints is one job on the chosen printer with the copies chosen.
+// says it asks, the preview comes at once (the paper asked on a worker), and
+// the page the dialog prints is one job on the chosen printer with the
+// copies chosen.
 TEST_P(ManualPrintingOnALateService, TheWindowNeverWaitsAndThePageIsOneJobAsChosen) {
     const LateService c = GetParam();
     relay->delayAnswers(c.lateMs, c.lateMs);
@@ -300,10 +308,10 @@ TEST_P(ManualPrintingOnALateService, TheWindowNeverWaitsAndThePageIsOneJobAsChos
     for (const std::string& t : sink->texts()) ADD_FAILURE() << t;
     EXPECT_TRUE(resultPdfs().isEmpty());
     if (c.way != Way::CtrlP) {
-        EXPECT_EQ(clinic.connectionsAtPreview, 0);
+        EXPECT_LE(clinic.connectionsAtPreview, 1);  // at most its worker's question for the paper
     }
     if (c.way == Way::Preview) {
-        EXPECT_EQ(relay->connections(), 0);
+        EXPECT_LE(relay->connections(), 1);
         EXPECT_TRUE(jobsAt(cups.port()).empty());
         return;
     }
@@ -577,6 +585,16 @@ QString shownIn(QWidget* field) {
     return inner ? inner->text() : QString();
 }
 
+// The paper of a PDF file's page, as pdfinfo names its size ("letter", "A4").
+std::string pdfPaper(const std::string& path) {
+    QProcess reader;
+    reader.start("pdfinfo", {QString::fromStdString(path)});
+    if (!reader.waitForFinished(30000)) return "pdfinfo did not finish";
+    const QString info = QString::fromUtf8(reader.readAllStandardOutput());
+    const QRegularExpressionMatch m = QRegularExpression("Page size: +[^\\n(]*\\((.*)\\)").match(info);
+    return m.hasMatch() ? m.captured(1).toStdString() : info.toStdString();
+}
+
 }  // namespace
 
 // Return held a moment in the print dialog (repeated 60 ms after the first,
@@ -682,4 +700,148 @@ TEST_F(ManualPrinting, TheCopiesArePrintedAsTypedOrRefusedWithAWord) {
         copies.push_back(j.copies);
     }
     EXPECT_EQ(copies, std::vector<int>{12});
+}
+
+// "Print to File (PDF)" in the print dialog, the file named in its file
+// dialog (without the ending), typed into its field or the one it offers in
+// the "result" folder: the page is written there as a PDF document on the
+// default printer's paper, and nothing is said. A file that cannot be written is said so, and the page offered in
+// the "result" folder instead. Nothing is sent to the print service.
+TEST_F(ManualPrinting, APdfFileAsTheDestinationGetsThePageAndThePrintServiceNothing) {
+    ASSERT_TRUE(cups.setPaper("PageA", "Letter"));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder.file("kept"))));
+    struct Case {
+        bool browse;       // named in the file dialog, else typed into the field
+        const char* name;  // below the test's folder (none: the file offered is kept)
+        const char* file;  // the file that gets the page (none: it cannot be written)
+    };
+    for (const Case& c : {Case{true, "kept/hearing page", "kept/hearing page.pdf"},
+                          Case{false, "kept/typed.pdf", "kept/typed.pdf"}, Case{false, nullptr, "result"},
+                          Case{false, "gone/page.pdf", nullptr}}) {
+        SCOPED_TRACE(c.name ? c.name : "offered");
+        sink->clear();
+        const QString named = c.name ? QString::fromStdString(folder.file(c.name)) : QString();
+        const QString wanted = c.browse ? named + ".pdf" : named;
+        if (!c.name) {
+            // The folder it offers is made when missing.
+            ASSERT_TRUE(QDir(QString::fromStdString(folder.file("result"))).removeRecursively());
+        }
+        bool listed = false, offered = false, browsed = false, typed = false, printed = false;
+        QTimer clinic;
+        clinic.setInterval(5);
+        QObject::connect(&clinic, &QTimer::timeout, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w || !w->isVisible()) return;
+            if (auto* files = qobject_cast<QFileDialog*>(w)) {
+                auto* name = files->findChild<QLineEdit*>("fileNameEdit");
+                if (typed || !name) return;
+                typed = true;
+                name->setText(named);
+                pvtest::queueKey(Qt::Key_Return, Qt::NoModifier, {}, pvtest::windowOf(files));
+                return;
+            }
+            auto* printers = w->findChild<QComboBox*>("printers");
+            if (!printers || !printers->isEnabled() || printed) return;
+            if (!listed) {
+                listed = true;
+                const int entry = printers->findText("Print to File (PDF)");
+                offered = entry >= 0;
+                if (!offered) {
+                    pvtest::queueClick(buttonOf(w, "Cancel"));
+                    printed = true;
+                    return;
+                }
+                printers->setCurrentIndex(entry);
+            }
+            auto* file = w->findChild<QLineEdit*>("file");
+            if (!file) return;
+            if (!c.browse && !typed) {
+                typed = true;
+                if (c.name) file->setText(named);
+            }
+            if (c.browse && !browsed) {
+                if (QAbstractButton* browse = buttonOf(w, "Browse...")) {
+                    browsed = true;
+                    pvtest::queueClick(browse);
+                }
+                return;
+            }
+            if (!c.name || file->text() == wanted) {
+                printed = true;
+                pvtest::queueClick(buttonOf(w, "Print"));
+            }
+        });
+        clinic.start();
+        pvtest::queueKey(Qt::Key_P, Qt::ControlModifier, {}, pvtest::windowOf(frame.get()));
+        EXPECT_TRUE(pumpUntil([&] { return printed && !QApplication::activeModalWidget(); }, 60000));
+        clinic.stop();
+        ASSERT_TRUE(offered);
+        EXPECT_TRUE(typed);
+        const std::vector<std::string> texts = sink->texts();
+        if (c.file && std::string(c.file) == "result") {
+            // MORNING_<yyyymmdd>_<hhmmss>.pdf, its folder made.
+            for (const std::string& t : texts) ADD_FAILURE() << t;
+            ASSERT_EQ(resultPdfs().size(), 1);
+            EXPECT_TRUE(resultPdfs()[0].startsWith("MORNING_")) << resultPdfs()[0].toStdString();
+            EXPECT_EQ(pdfPaper(folder.file("result/" + resultPdfs()[0].toStdString())), "letter");
+            QDir(QString::fromStdString(folder.file("result"))).removeRecursively();
+        } else if (c.file) {
+            const std::string path = folder.file(c.file);
+            EXPECT_EQ(pvtest::readFile(path).rfind("%PDF-", 0), 0u);
+            EXPECT_EQ(pdfPaper(path), "letter");
+            for (const std::string& t : texts) ADD_FAILURE() << t;
+            EXPECT_TRUE(resultPdfs().isEmpty());
+        } else {
+            ASSERT_EQ(texts.size(), 2u);
+            EXPECT_EQ(texts[0], "Sorry! The page could not be written to the following file: \n" + named.toStdString() +
+                                    "\nNothing was written there. Write the page to a PDF file instead?");
+            EXPECT_EQ(texts[1].rfind("The page was written to the following file: \n", 0), 0u) << texts[1];
+            ASSERT_EQ(resultPdfs().size(), 1);
+            EXPECT_EQ(pdfPaper(folder.file("result/" + resultPdfs()[0].toStdString())), "letter");
+        }
+        frame->activateWindow();
+        QApplication::processEvents();
+    }
+    pumpUntil([] { return false; }, 1000);  // a job would have reached the service by now
+    EXPECT_EQ(relay->jobsSeen(), 0);
+    EXPECT_EQ(cups.jobsTaken("PageA"), 0);
+    EXPECT_TRUE(jobsAt(cups.port()).empty());
+}
+
+// Print Preview comes at once on the paper of the last page printed, then
+// shows the page on the paper of the printer its Print offers first (the one
+// chosen in Print Setup, else the default) once a worker has asked the print
+// service; nothing is printed or said.
+TEST_F(ManualPrinting, ThePreviewShowsThePaperOfThePrinterItsPrintOffers) {
+    ASSERT_TRUE(cups.setPaper("PageA", "Letter"));
+    const QPageLayout before = pv::programPageLayout();
+    const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, before.margins(), before.units());
+    const QPageLayout letter(QPageSize(QPageSize::Letter), QPageLayout::Portrait, before.margins(), before.units());
+    // The whole paper at the preview's 150 pixels per inch.
+    const QSize a4Page(1240, 1754), letterPage(1275, 1650);
+    struct Case {
+        const char* setup;
+        QPageLayout lastPage;
+        QSize first, shown;
+    };
+    for (const Case& c : {Case{"", a4, a4Page, letterPage}, Case{"PageB", letter, letterPage, a4Page}}) {
+        SCOPED_TRACE(c.setup);
+        pv::setProgramPrinterName(c.setup);
+        pv::setProgramPageLayout(c.lastPage);
+        QSize first, shown;
+        view().PrintPreviewOverride = [&](pv::ProgramPreviewDialog& dlg) {
+            first = dlg.page().size();
+            pumpUntil([&] { return dlg.page().size() != first; }, 20000);
+            shown = dlg.page().size();
+        };
+        ASSERT_TRUE(frame->commands().dispatch(CPravolinView::PrintPreviewId));
+        auto size = [](QSize s) { return std::to_string(s.width()) + " x " + std::to_string(s.height()); };
+        EXPECT_EQ(size(first), size(c.first));
+        EXPECT_EQ(size(shown), size(c.shown));
+    }
+    view().PrintPreviewOverride = nullptr;
+    pv::setProgramPageLayout(before);
+    for (const std::string& t : sink->texts()) ADD_FAILURE() << t;
+    EXPECT_EQ(relay->jobsSeen(), 0);
+    EXPECT_TRUE(jobsAt(cups.port()).empty());
 }
