@@ -4,6 +4,12 @@
 // its place on the same port) gave the same number: the service starts its
 // numbers afresh then, and the next job, another user's, may bear the number
 // of a job the service no longer knows.
+//
+// A service that keeps no job history drops a job as soon as it is done; what
+// became of it is then read from the events of a subscription the hand-over
+// made on the printer just before it sent the job. A service that came back,
+// or another one in its place, does not know that subscription (or kept no
+// event of the job in it).
 #include <ctime>
 #include <string>
 
@@ -15,6 +21,8 @@ struct JobIdentity {
     int created = 0;           // time-at-creation, as the service counts it
     std::string user;          // job-originating-user-name
     std::time_t answered = 0;  // the service's own clock when it answered the job (0: not known)
+    std::string name;          // job-name, as the job was sent
+    int subscription = 0;      // the printer's subscription to the ends of jobs, made for the job (0: none)
 };
 
 }  // namespace pv

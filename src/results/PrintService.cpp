@@ -375,12 +375,30 @@ void settle(http_t* http, Talk& t, int settleMs) {
     }
 }
 
+// A subscription to the ends of the printer's jobs, made just before the
+// job (results/PrintJobState.h): its number, 0 when the service made none
+// (false when the service did not answer; the outcome says why then).
+bool subscribe(http_t* http, Talk& t, int& subscription) {
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                     t.outcome.printer.c_str());
+    ipp_t* response = ask(http, t, newJobSubscriptionRequest(uri));
+    if (!response) return false;
+    subscription = subscriptionOf(response);
+    ippDelete(response);
+    return true;
+}
+
 // Hands the page over to the printer the outcome names.
 void handOver(http_t* http, Talk& t, const std::string& pdf, const std::string& title, const PrintOptions& options,
               int settleMs) {
+    int subscription = 0;
+    if (!subscribe(http, t, subscription)) return;
     const int job = sendJob(http, t, pdf, title, options);
     if (job <= 0) return;
     t.outcome.job = job;
+    t.outcome.identity.name = title;
+    t.outcome.identity.subscription = subscription;
     t.outcome.result = PrintOutcome::Result::Printed;
     publish(t);
     settle(http, t, settleMs);
