@@ -7,10 +7,13 @@
 //
 // A service that keeps no job history drops a job as soon as it is done; what
 // became of it is then read from the events of a subscription the hand-over
-// made on the printer just before it sent the job. A service that came back,
+// began on the printer as it began, on a connection of its own (so that the
+// hand-over does not wait on it), well before the job is sent. A service that came back,
 // or another one in its place, does not know that subscription (or kept no
 // event of the job in it).
+#include <atomic>
 #include <ctime>
+#include <memory>
 #include <string>
 
 namespace pv {
@@ -22,7 +25,9 @@ struct JobIdentity {
     std::string user;          // job-originating-user-name
     std::time_t answered = 0;  // the service's own clock when it answered the job (0: not known)
     std::string name;          // job-name, as the job was sent
-    int subscription = 0;      // the printer's subscription to the ends of jobs, made for the job (0: none)
+    // The printer's subscription to the ends of jobs, made for the job: its
+    // number once the service made it (-1: being made; 0: none).
+    std::shared_ptr<const std::atomic<int>> subscription;
 };
 
 }  // namespace pv

@@ -1,5 +1,9 @@
 #include "results/PrintJobState.h"
 
+#include <chrono>
+#include <system_error>
+#include <thread>
+
 namespace pv {
 namespace {
 
@@ -106,21 +110,58 @@ JobState jobStateOf(ipp_t* response, JobIdentity& id) {
     return s;
 }
 
-ipp_t* newJobSubscriptionRequest(const std::string& printerUri) {
-    ipp_t* r = ippNewRequest(IPP_OP_CREATE_PRINTER_SUBSCRIPTIONS);
-    ippAddString(r, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, printerUri.c_str());
-    ippAddString(r, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-    ippAddString(r, IPP_TAG_SUBSCRIPTION, IPP_TAG_KEYWORD, "notify-pull-method", nullptr, "ippget");
-    ippAddString(r, IPP_TAG_SUBSCRIPTION, IPP_TAG_KEYWORD, "notify-events", nullptr, "job-completed");
-    ippAddInteger(r, IPP_TAG_SUBSCRIPTION, IPP_TAG_INTEGER, "notify-lease-duration", JobSubscriptionLeaseSeconds);
-    return r;
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int untilDeadline(http_t*, void* data) {
+    return Clock::now() < *static_cast<const Clock::time_point*>(data) ? 1 : 0;
 }
 
-int subscriptionOf(ipp_t* response) {
-    if (!response || ippGetStatusCode(response) > IPP_STATUS_OK_EVENTS_COMPLETE) return 0;
-    ipp_attribute_t* a = ippFindAttribute(response, "notify-subscription-id", IPP_TAG_INTEGER);
-    return a ? ippGetInteger(a, 0) : 0;
+}  // namespace
+
+std::shared_ptr<const std::atomic<int>> subscribeToJobEnds(const std::string& host, int port,
+                                                           const std::string& printer, int limitMs) {
+    auto made = std::make_shared<std::atomic<int>>(-1);
+    auto work = [made, host, port, printer, limitMs] {
+        // Made, or not: no longer being made once this ends.
+        struct Done {
+            std::atomic<int>& made;
+            ~Done() {
+                int beingMade = -1;
+                made.compare_exchange_strong(beingMade, 0);
+            }
+        } done{*made};
+        Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(limitMs);
+        int cancel = 0;
+        http_t* http = httpConnect2(host.c_str(), port, nullptr, AF_UNSPEC, cupsEncryption(), 1, limitMs, &cancel);
+        if (!http) return;
+        httpSetTimeout(http, 0.1, untilDeadline, &deadline);
+        char uri[HTTP_MAX_URI];
+        httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", port, "/printers/%s",
+                         printer.c_str());
+        ipp_t* r = ippNewRequest(IPP_OP_CREATE_PRINTER_SUBSCRIPTIONS);
+        ippAddString(r, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+        ippAddString(r, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+        ippAddString(r, IPP_TAG_SUBSCRIPTION, IPP_TAG_KEYWORD, "notify-pull-method", nullptr, "ippget");
+        ippAddString(r, IPP_TAG_SUBSCRIPTION, IPP_TAG_KEYWORD, "notify-events", nullptr, "job-completed");
+        ippAddInteger(r, IPP_TAG_SUBSCRIPTION, IPP_TAG_INTEGER, "notify-lease-duration", JobSubscriptionLeaseSeconds);
+        ipp_t* response = cupsDoRequest(http, r, "/");
+        httpClose(http);
+        if (response && ippGetStatusCode(response) <= IPP_STATUS_OK_EVENTS_COMPLETE)
+            if (ipp_attribute_t* a = ippFindAttribute(response, "notify-subscription-id", IPP_TAG_INTEGER))
+                made->store(ippGetInteger(a, 0));
+        ippDelete(response);
+    };
+    try {
+        std::thread(work).detach();
+    } catch (const std::system_error&) {
+        made->store(0);  // no thread: no subscription (a job the service drops is then told as one it no longer knows)
+    }
+    return made;
 }
+
+int subscriptionOf(const JobIdentity& id) { return id.subscription ? id.subscription->load() : 0; }
 
 namespace {
 
@@ -135,7 +176,7 @@ ipp_t* newSubscriptionRequest(ipp_op_t op) {
 
 ipp_t* newJobEventsRequest(const JobIdentity& id) {
     ipp_t* r = newSubscriptionRequest(IPP_OP_GET_NOTIFICATIONS);
-    ippAddInteger(r, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-subscription-ids", id.subscription);
+    ippAddInteger(r, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-subscription-ids", subscriptionOf(id));
     ippAddInteger(r, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-sequence-numbers", 1);
     return r;
 }
@@ -179,7 +220,7 @@ bool jobEndOf(ipp_t* response, int job, const JobIdentity& id, JobState& ended) 
 
 ipp_t* newSubscriptionCancelRequest(const JobIdentity& id) {
     ipp_t* r = newSubscriptionRequest(IPP_OP_CANCEL_SUBSCRIPTION);
-    ippAddInteger(r, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-subscription-id", id.subscription);
+    ippAddInteger(r, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "notify-subscription-id", subscriptionOf(id));
     return r;
 }
 

@@ -6,6 +6,8 @@
 // not by its number alone.
 #include <cups/cups.h>
 
+#include <atomic>
+#include <memory>
 #include <string>
 
 #include "results/PrintJobIdentity.h"
@@ -37,12 +39,17 @@ JobState jobStateOf(ipp_t* response, JobIdentity& id);
 // job is followed.
 inline constexpr int JobSubscriptionLeaseSeconds = 40 * 60;
 
-// A subscription on `printerUri` to the ends of its jobs (completed, aborted
-// or cancelled), read by pulling its events; made just before a job is
-// sent, so that the end of a job the service drops at once is still told.
-ipp_t* newJobSubscriptionRequest(const std::string& printerUri);
-// The subscription's number in the service's answer; 0 when it made none.
-int subscriptionOf(ipp_t* response);
+// A subscription on the printer `printer` of the service at `host`:`port`
+// to the ends of its jobs (completed, aborted or cancelled), read by pulling
+// its events; begun before a job is sent, so that the end of a job the
+// service drops at once is still told. It is made on a thread and a
+// connection of its own, within `limitMs`; its number is -1 while it is
+// being made, 0 when the service made none.
+std::shared_ptr<const std::atomic<int>> subscribeToJobEnds(const std::string& host, int port,
+                                                           const std::string& printer, int limitMs);
+
+// The number of the subscription in `id` (-1: being made; 0: none).
+int subscriptionOf(const JobIdentity& id);
 
 // A request for the events of the subscription in `id`.
 ipp_t* newJobEventsRequest(const JobIdentity& id);

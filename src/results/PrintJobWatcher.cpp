@@ -124,7 +124,12 @@ PrintJobWatcher::Seen PrintJobWatcher::look(const Entry& e) {
     JobState state = jobStateOf(response, seen.identity);
     const bool notFound = ippGetStatusCode(response) == IPP_STATUS_ERROR_NOT_FOUND;
     ippDelete(response);
-    if (notFound && seen.identity.subscription > 0) {
+    const int subscription = subscriptionOf(seen.identity);
+    if (notFound && subscription < 0) {
+        httpClose(http);
+        return seen;  // its subscription is still being made: looked at again later
+    }
+    if (notFound && subscription > 0) {
         // A service that keeps no job history drops a job once it is done:
         // its end is among the events of the subscription made with it, if
         // this is the service that took it.
@@ -149,7 +154,7 @@ PrintJobWatcher::Seen PrintJobWatcher::look(const Entry& e) {
         seen.failed = !state.completed;
         seen.told.reason = state.reason;
         // Its subscription is no longer needed (else its lease ends it).
-        if (seen.identity.subscription > 0)
+        if (subscription > 0)
             ippDelete(cupsDoRequest(http, newSubscriptionCancelRequest(seen.identity), "/"));
     }
     httpClose(http);

@@ -31,6 +31,9 @@ using Clock = std::chrono::steady_clock;
 // How long past its limit a talk looks at what answered (less than the
 // caller's grace).
 constexpr int ProbeGraceMs = 300;
+// How long the subscription to the ends of the printer's jobs may take to be
+// made (alongside the hand-over, which does not wait on it).
+constexpr int JobEndsLimitMs = 10000;
 // How long past its limit the caller still waits for a talk.
 constexpr auto CallerGrace = std::chrono::milliseconds(500);
 
@@ -375,25 +378,13 @@ void settle(http_t* http, Talk& t, int settleMs) {
     }
 }
 
-// A subscription to the ends of the printer's jobs, made just before the
-// job (results/PrintJobState.h): its number, 0 when the service made none
-// (false when the service did not answer; the outcome says why then).
-bool subscribe(http_t* http, Talk& t, int& subscription) {
-    char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
-                     t.outcome.printer.c_str());
-    ipp_t* response = ask(http, t, newJobSubscriptionRequest(uri));
-    if (!response) return false;
-    subscription = subscriptionOf(response);
-    ippDelete(response);
-    return true;
-}
-
 // Hands the page over to the printer the outcome names.
 void handOver(http_t* http, Talk& t, const std::string& pdf, const std::string& title, const PrintOptions& options,
               int settleMs) {
-    int subscription = 0;
-    if (!subscribe(http, t, subscription)) return;
+    // Begun before the printer is asked whether it takes jobs, on a
+    // connection of its own: made by the time the job is.
+    const auto subscription = subscribeToJobEnds(t.outcome.host, t.outcome.port, t.outcome.printer, JobEndsLimitMs);
+    if (!takesJobs(http, t)) return;
     const int job = sendJob(http, t, pdf, title, options);
     if (job <= 0) return;
     t.outcome.job = job;
@@ -460,7 +451,7 @@ std::function<void(Talk&)> onDefaultPrinter(const std::string& pdf, const std::s
     return [pdf, title, settleMs](Talk& t) {
         http_t* http = connectTo(t);
         if (!http) return;
-        if (findDefault(http, t) && takesJobs(http, t)) handOver(http, t, pdf, title, PrintOptions(), settleMs);
+        if (findDefault(http, t)) handOver(http, t, pdf, title, PrintOptions(), settleMs);
         httpClose(http);
     };
 }
@@ -471,7 +462,7 @@ std::function<void(Talk&)> onPrinter(const std::string& pdf, const std::string& 
         http_t* http = connectTo(t);
         if (!http) return;
         t.outcome.printer = name;
-        if (takesJobs(http, t)) handOver(http, t, pdf, title, options, settleMs);
+        handOver(http, t, pdf, title, options, settleMs);
         httpClose(http);
     };
 }
