@@ -505,8 +505,8 @@ PrintOutcome askPrintService(int limitMs) {
 namespace {
 
 // The printers as CUPS-Get-Printers lists them; printer-type marks the
-// service's default. LPDEST and PRINTER name the user's own default first,
-// as libcups takes them.
+// service's default, and a default set on this computer (localDefault)
+// comes before it.
 void listPrinters(Talk& t, ServicePrinters& found) {
     http_t* http = connectTo(t);
     if (!http) return;
@@ -541,15 +541,9 @@ void listPrinters(Talk& t, ServicePrinters& found) {
             if (isDefault) found.defaultPrinter = p.name;
             found.printers.push_back(std::move(p));
         }
-        for (const char* variable : {"LPDEST", "PRINTER"}) {
-            const char* named = std::getenv(variable);
-            if (!named || !*named) continue;
-            const std::string queue = std::string(named).substr(0, std::string(named).find('/'));
-            if (std::any_of(found.printers.begin(), found.printers.end(),
-                            [&queue](const ServicePrinter& p) { return p.name == queue; }))
-                found.defaultPrinter = queue;
-            break;
-        }
+        // The computer's own default over the service's: the printer that
+        // a page printed without a chosen one goes to (findDefault).
+        if (std::string local = localDefault(); !local.empty()) found.defaultPrinter = local;
     }
     ippDelete(response);
     httpClose(http);

@@ -114,7 +114,10 @@ struct ServicePrinter {
 struct ServicePrinters {
     PrintOutcome asked;  // Printed: the service answered; else why it could not be asked
     std::vector<ServicePrinter> printers;
-    std::string defaultPrinter;  // empty when none is the default
+    // The default printer as a page printed without a chosen printer finds
+    // it (the one set on this computer, else the service's); empty when none
+    // is the default. It may name a printer the service does not list.
+    std::string defaultPrinter;
 };
 
 // The question for the printers, asked on a thread of its own; the caller

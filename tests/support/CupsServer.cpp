@@ -106,7 +106,7 @@ CupsServer::CupsServer(JobHistory history) : history_(history) {
     }
     dir_ = pattern;
     chmod(dir_.c_str(), 0755);  // its filters run as the service's own user
-    for (const char* sub : {"spool", "spool/tmp", "cache", "state", "log", "out", "home"})
+    for (const char* sub : {"spool", "spool/tmp", "cache", "state", "log", "out", "home/.cups", "client"})
         fs::create_directories(dir_ + "/" + sub);
     port_ = freeLoopbackPort();
     put(dir_ + "/cupsd.conf", configuration(port_, history_));
@@ -140,8 +140,10 @@ CupsServer::CupsServer(JobHistory history) : history_(history) {
 
     if (const char* s = std::getenv("CUPS_SERVER")) hadServer_ = true, oldServer_ = s;
     if (const char* h = std::getenv("HOME")) hadHome_ = true, oldHome_ = h;
+    if (const char* r = std::getenv("CUPS_SERVERROOT")) hadRoot_ = true, oldRoot_ = r;
     setenv("CUPS_SERVER", ("127.0.0.1:" + std::to_string(port_)).c_str(), 1);
     setenv("HOME", (dir_ + "/home").c_str(), 1);
+    setenv("CUPS_SERVERROOT", (dir_ + "/client").c_str(), 1);
     cupsSetServer(nullptr);  // this thread's libcups (Qt's print dialog) reads the new one
     put(dir_ + "/other.pdf", OtherUsersPage);
     if (!start(dir_ + "/cupsd.conf")) ADD_FAILURE() << "cupsd did not start:\n" << log();
@@ -152,6 +154,7 @@ CupsServer::~CupsServer() {
     if (available_) {
         setOrUnset("CUPS_SERVER", hadServer_, oldServer_);
         setOrUnset("HOME", hadHome_, oldHome_);
+        setOrUnset("CUPS_SERVERROOT", hadRoot_, oldRoot_);
         cupsSetServer(nullptr);
     }
     if (!dir_.empty()) {
@@ -265,6 +268,14 @@ bool CupsServer::removeQueue(const std::string& name) {
 bool CupsServer::makeDefault(const std::string& name) {
     default_ = name;
     return tool({Lpadmin, "-d", name});
+}
+
+bool CupsServer::setLocalDefault(Lpoptions where, const std::string& name) {
+    const std::string path = dir_ + (where == Lpoptions::User ? "/home/.cups/lpoptions" : "/client/lpoptions");
+    std::error_code ec;
+    if (name.empty()) return fs::remove(path, ec) || !ec;
+    put(path, "Default " + name + "\n");
+    return readFile(path) == "Default " + name + "\n";
 }
 
 bool CupsServer::pause(const std::string& name) { return tool({Cupsdisable, name}); }

@@ -4,11 +4,15 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPageSize>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
+
+#include "platform/MessageSink.h"
+#include "platform/ui/NumberField.h"
 
 namespace pv {
 
@@ -54,10 +58,10 @@ ProgramPrintDialog::ProgramPrintDialog(Purpose purpose, const std::string& prefe
     info_ = new QLabel(this);
     info_->setObjectName("info");
     form->addRow("Description:", info_);
-    copies_ = new QSpinBox(this);
+    // A plain field that takes every key: what it cannot print is refused
+    // with a word at Print, never changed behind the user's back.
+    copies_ = new QLineEdit("1", this);
     copies_->setObjectName("copies");
-    copies_->setRange(1, 999);
-    copies_->setValue(1);
     form->addRow("Number of &copies:", copies_);
     layout->addLayout(form);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
@@ -102,18 +106,21 @@ void ProgramPrintDialog::answered(ServicePrinters found)
         if (purpose_ == Purpose::Print) done(QDialog::Rejected);
         return;
     }
-    int pick = -1, byDefault = 0;
+    int pick = -1, byDefault = -1;
     for (std::size_t i = 0; i < found_.printers.size(); ++i) {
         const std::string& name = found_.printers[i].name;
         printers_->addItem(QString::fromStdString(name));
         if (name == preferred_) pick = static_cast<int>(i);
         if (name == found_.defaultPrinter) byDefault = static_cast<int>(i);
     }
-    printers_->setCurrentIndex(pick >= 0 ? pick : byDefault);
+    printers_->setCurrentIndex(pick >= 0 ? pick : std::max(byDefault, 0));
     showPrinter(printers_->currentIndex());
-    status_->setText(found_.defaultPrinter.empty()
-                         ? QString("No printer is set as the default printer.")
-                         : QString("The default printer is \"%1\".").arg(QString::fromStdString(found_.defaultPrinter)));
+    const QString byName = QString::fromStdString(found_.defaultPrinter);
+    // The default is the one a page printed without this dialog goes to;
+    // one set on this computer may name a printer the service lacks.
+    status_->setText(found_.defaultPrinter.empty() ? QString("No printer is set as the default printer.")
+                     : byDefault < 0 ? QString("The default printer \"%1\" is no longer installed.").arg(byName)
+                                     : QString("The default printer is \"%1\".").arg(byName));
     printers_->setEnabled(true);
     print_->setEnabled(true);
     printers_->setFocus();
@@ -123,6 +130,19 @@ void ProgramPrintDialog::showPrinter(int index)
 {
     if (index < 0 || index >= static_cast<int>(found_.printers.size())) return;
     info_->setText(QString::fromStdString(found_.printers[static_cast<std::size_t>(index)].info));
+}
+
+void ProgramPrintDialog::accept()
+{
+    // Print takes the copies as they are written, or none.
+    std::string why;
+    if (purpose_ == Purpose::Print && !pvui::boundedInt(copies_->text(), 1, MaxCopies, why)) {
+        pv::messageBox(why);
+        copies_->setFocus();
+        copies_->selectAll();
+        return;
+    }
+    QDialog::accept();
 }
 
 void ProgramPrintDialog::reject()
@@ -145,7 +165,11 @@ std::string ProgramPrintDialog::printer() const
                                                                   : found_.printers[static_cast<std::size_t>(i)].name;
 }
 
-int ProgramPrintDialog::copies() const { return copies_->value(); }
+int ProgramPrintDialog::copies() const
+{
+    std::string why;
+    return pvui::boundedInt(copies_->text(), 1, MaxCopies, why).value_or(1);
+}
 
 QPageLayout ProgramPrintDialog::pageLayout(const QPageLayout& fallback) const
 {

@@ -23,7 +23,7 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
-class QSpinBox;
+class QLineEdit;
 
 namespace pv {
 
@@ -47,12 +47,16 @@ public:
     // Why the printers could not be listed, in a sentence (empty: they were).
     std::string trouble() const;
 
-    // The choice (once accepted).
+    // The choice (once accepted). Print is accepted only with a number of
+    // copies from 1 to MaxCopies in its field; any other is refused with a
+    // message and the dialog stays as it was.
+    static constexpr int MaxCopies = 999;
     std::string printer() const;
     int copies() const;
     // The page on the chosen printer's default paper (else `fallback`'s).
     QPageLayout pageLayout(const QPageLayout& fallback) const;
 
+    void accept() override;
     void reject() override;
 
 private:
@@ -69,7 +73,7 @@ private:
     QLabel* status_ = nullptr;
     QComboBox* printers_ = nullptr;
     QLabel* info_ = nullptr;
-    QSpinBox* copies_ = nullptr;
+    QLineEdit* copies_ = nullptr;
     QPushButton* print_ = nullptr;
 };
 
