@@ -32,6 +32,9 @@ using Clock = std::chrono::steady_clock;
 // How long past its limit a talk looks at what answered (less than the
 // caller's grace).
 constexpr int ProbeGraceMs = 300;
+// How long the subscription to the ends of the printer's jobs may take to be
+// made (alongside the hand-over, which does not wait on it).
+constexpr int JobEndsLimitMs = 10000;
 // How long past its limit the caller still waits for a talk.
 constexpr auto CallerGrace = std::chrono::milliseconds(500);
 
@@ -400,12 +403,21 @@ void settle(http_t* http, Talk& t, int settleMs) {
     }
 }
 
+// The subscription to the ends of the jobs of the printer the outcome names,
+// begun before the printer is asked whether it takes jobs, on a connection of
+// its own: made by the time the job is.
+std::shared_ptr<const std::atomic<int>> subscribeFor(const Talk& t) {
+    return subscribeToJobEnds(t.outcome.host, t.outcome.port, t.outcome.printer, JobEndsLimitMs);
+}
+
 // Hands the page over to the printer the outcome names.
 void handOver(http_t* http, Talk& t, const std::string& pdf, const std::string& title, const PrintOptions& options,
-              int settleMs) {
+              int settleMs, std::shared_ptr<const std::atomic<int>> subscription) {
     const int job = sendJob(http, t, pdf, title, options);
     if (job <= 0) return;
     t.outcome.job = job;
+    t.outcome.identity.name = title;
+    t.outcome.identity.subscription = std::move(subscription);
     t.outcome.result = PrintOutcome::Result::Printed;
     publish(t);
     settle(http, t, settleMs);
@@ -494,9 +506,12 @@ std::function<void(Talk&)> onDefaultPrinter(const std::string& pdf, bool made, c
     return [pdf, made, title, settleMs](Talk& t) {
         http_t* http = connectTo(t);
         if (!http) return;
-        if (findDefault(http, t) && takesJobs(http, t)) {
-            const std::string page = made ? awaitPage(t) : pdf;
-            if (!page.empty()) handOver(http, t, page, title, PrintOptions(), settleMs);
+        if (findDefault(http, t)) {
+            auto subscription = subscribeFor(t);
+            if (takesJobs(http, t)) {
+                const std::string page = made ? awaitPage(t) : pdf;
+                if (!page.empty()) handOver(http, t, page, title, PrintOptions(), settleMs, std::move(subscription));
+            }
         }
         httpClose(http);
     };
@@ -508,7 +523,8 @@ std::function<void(Talk&)> onPrinter(const std::string& pdf, const std::string& 
         http_t* http = connectTo(t);
         if (!http) return;
         t.outcome.printer = name;
-        if (takesJobs(http, t)) handOver(http, t, pdf, title, options, settleMs);
+        auto subscription = subscribeFor(t);
+        if (takesJobs(http, t)) handOver(http, t, pdf, title, options, settleMs, std::move(subscription));
         httpClose(http);
     };
 }
