@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "results/IppExchange.h"
 #include "results/PrintJobState.h"
 
 namespace pv {
@@ -87,7 +88,7 @@ PrintJobWatcher::Seen PrintJobWatcher::look(const Entry& e) {
     http_t* http = httpConnect2(e.job.host.c_str(), e.job.port, nullptr, AF_UNSPEC, cupsEncryption(), 1, ms, &cancel);
     if (!http) return seen;  // not reachable now: looked at again later
     httpSetTimeout(http, 0.1, waitOn, &l);
-    ipp_t* response = cupsDoRequest(http, newJobStateRequest(e.job.job, seen.identity), "/");
+    ipp_t* response = exchangeIpp(http, newJobStateRequest(e.job.job, seen.identity), "/", ms);
     httpClose(http);
     if (!response) return seen;
     const JobState state = jobStateOf(response, seen.identity);
