@@ -10,6 +10,8 @@ namespace {
 // An answer's body larger than this is no answer of the print service's to
 // the program's questions.
 constexpr std::size_t MostBodyBytes = 16u << 20;
+// The length libcups gives a body whose answer names none.
+constexpr off_t UntilClosed = 2147483647;
 
 struct Bytes {
     const std::string& bytes;
@@ -22,6 +24,16 @@ ssize_t readBytes(void* context, ipp_uchar_t* buffer, size_t wanted) {
     std::memcpy(buffer, in->bytes.data() + in->at, n);
     in->at += n;
     return static_cast<ssize_t>(n);
+}
+
+// The IPP message `bytes` hold, or null when they hold none whole: a message
+// ends with a tag of its own, and one cut short does not read.
+ipp_t* ippOf(const std::string& bytes) {
+    Bytes in{bytes};
+    ipp_t* message = ippNew();
+    if (ippReadIO(&in, readBytes, 1, nullptr, message) == IPP_STATE_DATA) return message;
+    ippDelete(message);
+    return nullptr;
 }
 
 }  // namespace
@@ -38,20 +50,18 @@ ipp_t* readIppAnswer(http_t* http) {
         return nullptr;
     }
     // The body, whole: each wait for its next piece asks the connection's
-    // callback, none ends it by itself.
+    // callback, none ends it by itself. A body of no given length (one that
+    // ends only with the connection) is whole once it reads as IPP.
+    const bool untilClosed = httpGetLength2(http) == UntilClosed;
     std::string body;
+    ipp_t* response = nullptr;
     char buffer[32768];
-    for (ssize_t n; body.size() <= MostBodyBytes && (n = httpRead2(http, buffer, sizeof buffer)) > 0;)
+    for (ssize_t n; !response && body.size() <= MostBodyBytes && (n = httpRead2(http, buffer, sizeof buffer)) > 0;) {
         body.append(buffer, static_cast<std::size_t>(n));
-    if (httpGetState(http) != HTTP_STATE_WAITING) httpFlush(http);  // cut short: the connection is done with
-    // An IPP message ends with a tag of its own: one cut short does not read.
-    Bytes in{body};
-    ipp_t* response = ippNew();
-    if (ippReadIO(&in, readBytes, 1, nullptr, response) != IPP_STATE_DATA) {
-        ippDelete(response);
-        return nullptr;
+        if (untilClosed) response = ippOf(body);
     }
-    return response;
+    if (httpGetState(http) != HTTP_STATE_WAITING) httpFlush(http);  // not read to its end: the connection is done with
+    return response ? response : ippOf(body);
 }
 
 ipp_t* exchangeIpp(http_t* http, ipp_t* request, const char* resource, int reconnectMs) {
