@@ -58,7 +58,7 @@ ipp_t* readIppAnswer(http_t* http) {
     char buffer[32768];
     for (ssize_t n; !response && body.size() <= MostBodyBytes && (n = httpRead2(http, buffer, sizeof buffer)) > 0;) {
         body.append(buffer, static_cast<std::size_t>(n));
-        if (untilClosed) response = ippOf(body);
+        if (untilClosed && body.back() == IPP_TAG_END) response = ippOf(body);  // the tag a message ends with
     }
     if (httpGetState(http) != HTTP_STATE_WAITING) httpFlush(http);  // not read to its end: the connection is done with
     return response ? response : ippOf(body);
