@@ -1,5 +1,7 @@
 #include "results/PrintJobState.h"
 
+#include "results/IppExchange.h"
+
 #include <chrono>
 #include <system_error>
 #include <thread>
@@ -146,7 +148,7 @@ std::shared_ptr<const std::atomic<int>> subscribeToJobEnds(const std::string& ho
         ippAddString(r, IPP_TAG_SUBSCRIPTION, IPP_TAG_KEYWORD, "notify-pull-method", nullptr, "ippget");
         ippAddString(r, IPP_TAG_SUBSCRIPTION, IPP_TAG_KEYWORD, "notify-events", nullptr, "job-completed");
         ippAddInteger(r, IPP_TAG_SUBSCRIPTION, IPP_TAG_INTEGER, "notify-lease-duration", JobSubscriptionLeaseSeconds);
-        ipp_t* response = cupsDoRequest(http, r, "/");
+        ipp_t* response = exchangeIpp(http, r, "/", limitMs);
         httpClose(http);
         if (response && ippGetStatusCode(response) <= IPP_STATUS_OK_EVENTS_COMPLETE)
             if (ipp_attribute_t* a = ippFindAttribute(response, "notify-subscription-id", IPP_TAG_INTEGER))

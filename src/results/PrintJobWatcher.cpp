@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "results/IppExchange.h"
 #include "results/PrintJobState.h"
 
 namespace pv {
@@ -116,7 +117,7 @@ PrintJobWatcher::Seen PrintJobWatcher::look(const Entry& e) {
     http_t* http = httpConnect2(e.job.host.c_str(), e.job.port, nullptr, AF_UNSPEC, cupsEncryption(), 1, ms, &cancel);
     if (!http) return seen;  // not reachable now: looked at again later
     httpSetTimeout(http, 0.1, waitOn, &l);
-    ipp_t* response = cupsDoRequest(http, newJobStateRequest(e.job.job, seen.identity), "/");
+    ipp_t* response = exchangeIpp(http, newJobStateRequest(e.job.job, seen.identity), "/", ms);
     if (!response) {
         httpClose(http);
         return seen;
@@ -133,7 +134,7 @@ PrintJobWatcher::Seen PrintJobWatcher::look(const Entry& e) {
         // A service that keeps no job history drops a job once it is done:
         // its end is among the events of the subscription made with it, if
         // this is the service that took it.
-        ipp_t* events = cupsDoRequest(http, newJobEventsRequest(seen.identity), "/");
+        ipp_t* events = exchangeIpp(http, newJobEventsRequest(seen.identity), "/", ms);
         if (!events) {
             httpClose(http);
             return seen;  // looked at again later
@@ -155,7 +156,7 @@ PrintJobWatcher::Seen PrintJobWatcher::look(const Entry& e) {
         seen.told.reason = state.reason;
         // Its subscription is no longer needed (else its lease ends it).
         if (subscription > 0)
-            ippDelete(cupsDoRequest(http, newSubscriptionCancelRequest(seen.identity), "/"));
+            ippDelete(exchangeIpp(http, newSubscriptionCancelRequest(seen.identity), "/", ms));
     }
     httpClose(http);
     return seen;

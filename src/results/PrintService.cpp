@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/EventPump.h"
+#include "results/IppExchange.h"
 #include "results/PrintJobState.h"
 #include "results/PrintServiceProbe.h"
 
@@ -207,7 +208,7 @@ ipp_t* ask(http_t* http, Talk& t, ipp_t* request) {
         ippDelete(request);
         return nullptr;
     }
-    ipp_t* response = cupsDoRequest(http, request, "/");
+    ipp_t* response = exchangeIpp(http, request, "/", msLeft(t));
     if (!response) noAnswer(http, t);
     return response;
 }
@@ -352,7 +353,7 @@ int sendJob(http_t* http, Talk& t, const std::string& pdf, const std::string& ti
         t.outcome.result = PrintOutcome::Result::NotConfirmed;
         publish(t);
     }
-    ipp_t* response = t.timedOut ? nullptr : cupsGetResponse(http, resource.c_str());
+    ipp_t* response = t.timedOut ? nullptr : readIppAnswer(http);
     ippDelete(r);
     int job = 0;
     if (!response) {
@@ -388,7 +389,7 @@ std::string awaitPage(Talk& t) {
 void settle(http_t* http, Talk& t, int settleMs) {
     const auto until = std::min(t.deadline, Clock::now() + std::chrono::milliseconds(settleMs));
     while (Clock::now() < until) {
-        ipp_t* response = cupsDoRequest(http, newJobStateRequest(t.outcome.job, t.outcome.identity), "/");
+        ipp_t* response = exchangeIpp(http, newJobStateRequest(t.outcome.job, t.outcome.identity), "/", msLeft(t));
         if (!response) return;  // handed over all the same; the job's watcher follows it
         const JobState state = jobStateOf(response, t.outcome.identity);
         ippDelete(response);
@@ -584,7 +585,7 @@ void listPrinters(Talk& t, ServicePrinters& found) {
     ipp_t* r = newRequest(IPP_OP_CUPS_GET_PRINTERS, std::string());
     askFor(r, {"printer-name", "printer-info", "printer-type", "media-default", "printer-state",
                "printer-is-accepting-jobs"});
-    ipp_t* response = cupsDoRequest(http, r, "/");
+    ipp_t* response = exchangeIpp(http, r, "/", msLeft(t));
     if (!response) {
         noAnswer(http, t);
     } else if (failed(response) && ippGetStatusCode(response) != IPP_STATUS_ERROR_NOT_FOUND) {

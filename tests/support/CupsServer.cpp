@@ -333,6 +333,15 @@ int CupsServer::jobsTaken(const std::string& name) const {
     return jobs;
 }
 
+int CupsServer::jobsCompleted() const {
+    // "I [date] [Job 3] Job completed."
+    std::istringstream in(readFile(dir_ + "/log/error_log"));
+    int jobs = 0;
+    for (std::string line; std::getline(in, line);)
+        if (line.find("[Job ") != std::string::npos && line.ends_with("] Job completed.")) ++jobs;
+    return jobs;
+}
+
 bool CupsServer::connected() const {
     // /proc/net/tcp: "sl local rem st ...", addresses as hex "ADDR:PORT", 01 = established.
     std::ifstream in("/proc/net/tcp");

@@ -74,6 +74,8 @@ public:
     // How many jobs the service took for the queue (its access log's
     // Print-Job requests it answered with success).
     int jobsTaken(const std::string& name) const;
+    // How many jobs the service's own log says it completed (printed).
+    int jobsCompleted() const;
     // Whether a connection to the service is open now (also one it has not
     // taken yet because it is stopped).
     bool connected() const;
