@@ -188,8 +188,14 @@ where="in $db on $host:$port"
 failed="$(mktemp)"
 trap 'rm -f "$failed"' EXIT
 sep=$'\x1f'
-# A word for the shell, as the administrator would type it.
-word() { printf '%q' "$1"; }
+# A word for the shell, as the administrator would type it: in single quotes
+# unless it is plain.
+word() {
+  case "$1" in
+    ""|*[!A-Za-z0-9_./:@%+=,-]*) printf "'%s'" "${1//\'/\'\\\'\'}" ;;
+    *) printf '%s' "$1" ;;
+  esac
+}
 # "1 session", "2 sessions".
 counted() { if [ "$1" = 1 ]; then printf '1 %s' "$2"; else printf '%s %ss' "$1" "$2"; fi; }
 
