@@ -13,11 +13,15 @@
 # --password-stdin (the password is the first line of FILE or of standard
 # input); without a terminal and without a source nothing is changed. Only a
 # SCRAM verifier of the password is sent to the server. "listener" and
-# "tester" make only an account whose name is new on the server (one that
-# exists is left as it is: "password" gives it a new password), and only with
-# names that Pravolin keeps (Western European letters, digits and
-# punctuation: the characters of Windows-1252). "assign" needs both accounts
-# to exist already. On success the command says what it did.
+# "tester" make only an account whose name is new on the server in any case
+# (one that exists is left as it is: "password" gives it a new password; a
+# code is one account whatever its case, as Pravolin keeps its files), and
+# only with names that Pravolin keeps (Western European letters, digits and
+# punctuation: the characters of Windows-1252; no control characters). An
+# account whose rows are there without its role (a database put back without
+# its roles) gets its role again, its rows kept. "assign" needs both accounts
+# to exist already. On success the command says what it did; a refusal says
+# what holds the name and a command that works.
 set -euo pipefail
 me=server-account.sh
 . "$(cd "$(dirname "$0")" && pwd)/server-options.sh"
