@@ -733,6 +733,15 @@ TEST_F(ServerScriptsOnTheCluster, ANameThatTheProgramCannotKeepIsRefusedBeforeAn
         run = runScript("server-account.sh", at + c.arguments);
         EXPECT_NE(run.messages.find(c.told[0]), std::string::npos) << run.messages;
     }
+    // The server's own functions refuse them too.
+    for (const char* sql : {"SELECT pravolin.add_listener(E'new\\nline', 'New', 'Line');",
+                            "SELECT pravolin.add_listener('tabby', E'Tab\\tby', 'Tom');",
+                            "SELECT pravolin.add_tester(E'e\\x1bsc\\x7f');"}) {
+        SCOPED_TRACE(sql);
+        EXPECT_NE(cluster->superExec(sql).find("control character"), std::string::npos);
+    }
+    EXPECT_FALSE(roleExists("new\nline"));
+    EXPECT_FALSE(roleExists("tabby"));
     run = runScript("server-account.sh",
                     at + "--password-stdin listener s\xc3\xb8ren \xc3\x86r\xc3\xb8 S\xc3\xb8ren\xe2\x82\xac", "pw\n");
     EXPECT_EQ(run.status, 0) << run.messages;
