@@ -631,9 +631,9 @@ bool CCentralServer::noCaseTwin(std::string& error) {
         error = malformed("the account names");
         return false;
     }
-    error = "The central server " + settings_.Where() + " holds the listener account " + twins + " beside " +
-            accountId_ +
-            ", a code that differs only in case. This program keeps a listener's saved training states and report "
+    error = "The central server " + settings_.Where() + " holds the listener account" + (r.rows() > 1 ? "s " : " ") +
+            twins + " beside " + accountId_ + (r.rows() > 1 ? ", codes that differ" : ", a code that differs") +
+            " only in case. This program keeps a listener's saved training states and report "
             "files under the code whatever its case, so neither of these accounts can sign in while the other is "
             "there: their training and results would be mixed.\nPlease ask the clinic's administrator to keep only "
             "one of them: to remove the log-in of the other (DROP ROLE; its results stay on the server) and to make "
