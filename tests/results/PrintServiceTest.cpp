@@ -46,11 +46,17 @@ const char* nameOf(R r) {
 }
 
 // A page of some size, so that handing it over takes many writes.
-std::string bigPage() {
+std::string bigPage(std::size_t padding = 400000) {
     std::string page = kPage;
-    page.insert(page.find('\n') + 1, "%" + std::string(400000, 'x') + "\n");
+    page.insert(page.find('\n') + 1, "%" + std::string(padding, 'x') + "\n");
     return page;
 }
+
+// A page larger than what the sockets between the program and the service
+// can hold (loopback buffers grow to a few MB): a cut early in its request
+// is met while the program is still sending it, however late the cut comes
+// on a busy machine.
+std::string pageBeyondTheBuffers() { return bigPage(std::size_t{24} << 20); }
 
 using Clock = std::chrono::steady_clock;
 
@@ -137,7 +143,7 @@ TEST(PrintService, ASlowOrBrokenServiceGivesEachPageOneTrueOutcome) {
         {"the connection cut while the job is sent", [](pvtest::ServiceRelay& r) { r.cutJobAfter(20000); },
          {R::Lost, R::NotConfirmed}, bigPage()},
         {"the connection cut in the job's request", [](pvtest::ServiceRelay& r) { r.cutJobAfter(100); }, {R::Lost},
-         bigPage()},
+         pageBeyondTheBuffers()},
         {"the answer naming the default cut short", [](pvtest::ServiceRelay& r) { r.cutFirstAnswerAfter(60); }, {R::Lost},
          kPage},
     };
