@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/EventPump.h"
+#include "platform/WorkWait.h"
 #include "results/PrintJobState.h"
 #include "results/PrintServiceProbe.h"
 
@@ -433,6 +434,7 @@ std::shared_ptr<PageHandOver> startTalk(int limitMs, std::function<void(Talk&)> 
 // user's input held) until it is done or the limit (and a moment's grace) is
 // past.
 PrintOutcome talk(int limitMs, std::function<void(Talk&)> work) {
+    const WorkWait wait;
     const std::shared_ptr<PageHandOver> h = startTalk(limitMs, std::move(work));
     waitUntil([&h] { return h->ready(); }, nullptr, -1, 2, Input::Held);
     return h->outcome();
