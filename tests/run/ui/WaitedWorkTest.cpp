@@ -59,17 +59,19 @@ bool press(QAccessibleInterface* item) {
 }
 
 // Where Synchronize is held for a while: its local work off the window's
-// thread, or its first exchange with the server.
+// thread, or its first exchange with the server; and whether the commands are
+// pressed then, or the main window only closed.
 struct Hold {
     const char* name;
     bool server;
+    bool presses;
 };
 
 void PrintTo(const Hold& hold, std::ostream* out) { *out << hold.name; }
 
 class SynchronizeHeld : public ::testing::TestWithParam<Hold> {};
 
-TEST_P(SynchronizeHeld, RefusesLogOutSynchronizeAndLogInPressedByAScreenReaderAndClosesAfterItsEnd) {
+TEST_P(SynchronizeHeld, RefusesTheCommandsPressedByAScreenReaderAndTheWindowClosesAfterItsEnd) {
     const Hold hold = GetParam();
     pvtest::PgCluster cluster;
     if (!cluster.available()) GTEST_SKIP() << cluster.why();
@@ -126,9 +128,11 @@ TEST_P(SynchronizeHeld, RefusesLogOutSynchronizeAndLogInPressedByAScreenReaderAn
     int enabledDuring = 0, pressed = 0;
     QTimer::singleShot(300, &frame, [&] {
         for (QAction* a : {logOut, sync, logIn}) enabledDuring += a->isEnabled();
-        pressed += press(logOutItem);
-        pressed += press(syncItem);
-        pressed += press(logInButton);
+        if (hold.presses) {
+            pressed += press(logOutItem);
+            pressed += press(syncItem);
+            pressed += press(logInButton);
+        }
         pvtest::queueClose(&frame);
     });
     // A toolbar button pressed so clicks a moment later: the work is held
@@ -138,7 +142,7 @@ TEST_P(SynchronizeHeld, RefusesLogOutSynchronizeAndLogInPressedByAScreenReaderAn
     sync->trigger();
     release();
     pv::setAsideStart({});
-    ASSERT_EQ(pressed, 3);
+    ASSERT_EQ(pressed, hold.presses ? 3 : 0);
     if (!hold.server) {
         EXPECT_GE(heldAside.load(), 1);
     }
@@ -156,7 +160,8 @@ TEST_P(SynchronizeHeld, RefusesLogOutSynchronizeAndLogInPressedByAScreenReaderAn
 }
 
 INSTANTIATE_TEST_SUITE_P(Holds, SynchronizeHeld,
-                         ::testing::Values(Hold{"LocalWork", false}, Hold{"ServerWait", true}),
+                         ::testing::Values(Hold{"LocalWorkPressed", false, true}, Hold{"LocalWorkClosed", false, false},
+                                           Hold{"ServerWaitPressed", true, true}, Hold{"ServerWaitClosed", true, false}),
                          [](const ::testing::TestParamInfo<Hold>& i) { return i.param.name; });
 
 }  // namespace
