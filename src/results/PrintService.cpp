@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -48,10 +49,18 @@ struct Talk {
     std::atomic<bool> abandoned{false};  // the caller stopped waiting: every wait ends
     bool timedOut = false;     // the talk's thread only: its limit ran out in a wait
     bool handedOver = false;   // the talk's thread only: the whole page went out
+    std::string paper;         // the talk's thread only: the printer's default paper, as the service names it
     PrintOutcome outcome;
     std::mutex lock;
     Stage stage = Stage::Asking;  // under the lock
     PrintOutcome published;       // under the lock
+    // A page made by the caller on the printer's paper, under the lock: the
+    // talk asks for it (`wantsPage`, with `media`), the caller gives it.
+    bool wantsPage = false;
+    std::string media;
+    bool pageGiven = false;
+    std::string page;
+    std::condition_variable pageCame;
 
     // The caller waits no more: the talk is done, or its limit (and the
     // caller's grace) is past.
@@ -287,7 +296,7 @@ void refused(ipp_t* response, Talk& t) {
 // Whether the printer takes jobs; the outcome says why not when it does not.
 bool takesJobs(http_t* http, Talk& t) {
     ipp_t* r = newRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, t.outcome.printer);
-    askFor(r, {"printer-is-accepting-jobs", "printer-state-message"});
+    askFor(r, {"printer-is-accepting-jobs", "printer-state-message", "media-default"});
     ipp_t* response = ask(http, t, r);
     if (!response) return false;
     bool takes = false;
@@ -296,6 +305,7 @@ bool takesJobs(http_t* http, Talk& t) {
     } else {
         ipp_attribute_t* accepting = ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
         takes = !accepting || ippGetBoolean(accepting, 0);
+        t.paper = textOf(response, "media-default");
         if (!takes) {
             t.outcome.result = PrintOutcome::Result::Refused;
             t.outcome.reason = "it does not accept jobs";
@@ -356,6 +366,21 @@ int sendJob(http_t* http, Talk& t, const std::string& pdf, const std::string& ti
     return job;
 }
 
+// Asks the caller for the page on the printer's paper and waits for it
+// within the limit; empty when it did not come or could not be made
+// (nothing is sent then).
+std::string awaitPage(Talk& t) {
+    std::unique_lock<std::mutex> hold(t.lock);
+    if (t.stage == Talk::Stage::Asking) {
+        t.media = t.paper;
+        t.wantsPage = true;
+        t.pageCame.wait_until(hold, t.deadline, [&t] { return t.pageGiven || t.abandoned.load(); });
+    }
+    std::string page = t.pageGiven && !t.abandoned.load() ? std::move(t.page) : std::string();
+    if (page.empty()) t.outcome.result = PrintOutcome::Result::NotAnswering;
+    return page;
+}
+
 // Follows the job for `settleMs`: a job the service stops, aborts or cancels
 // at once (a filter that fails) is a refusal with the service's reason.
 void settle(http_t* http, Talk& t, int settleMs) {
@@ -398,6 +423,7 @@ PrintOutcome giveUp(Talk& t) {
         t.stage = Talk::Stage::GivenUp;
         t.published.result = PrintOutcome::Result::NotAnswering;
     }
+    t.pageCame.notify_all();
     return t.published;
 }
 
@@ -406,7 +432,8 @@ PrintOutcome giveUp(Talk& t) {
 // itself then, and the outcome is what the two sides agreed it had come to.
 class TalkOnItsThread final : public PageHandOver {
 public:
-    TalkOnItsThread(int limitMs, std::function<void(Talk&)> work) : t_(std::make_shared<Talk>()) {
+    TalkOnItsThread(int limitMs, std::function<void(Talk&)> work, PageMaker page)
+        : t_(std::make_shared<Talk>()), page_(std::move(page)) {
         t_->deadline = Clock::now() + std::chrono::milliseconds(limitMs);
         t_->published.result = PrintOutcome::Result::NotAnswering;
         auto run = [t = t_, work = std::move(work)] {
@@ -418,33 +445,61 @@ public:
         onItsThread(run);
     }
     ~TalkOnItsThread() override { pv::giveUp(*t_); }
-    bool ready() const override { return t_->over(); }
+    bool ready() override {
+        if (page_) makePage();
+        return t_->over();
+    }
     PrintOutcome outcome() override { return pv::giveUp(*t_); }  // a talk done gives its own outcome
     PrintOutcome giveUp() override { return pv::giveUp(*t_); }
 
 private:
+    // The page made here, on the caller's thread, once the talk asks for it.
+    void makePage() {
+        std::string media;
+        {
+            std::lock_guard<std::mutex> hold(t_->lock);
+            if (!t_->wantsPage) return;
+            media = t_->media;
+        }
+        const PageMaker make = std::move(page_);
+        page_ = nullptr;
+        std::string made = make(media);
+        {
+            std::lock_guard<std::mutex> hold(t_->lock);
+            t_->page = std::move(made);
+            t_->pageGiven = true;
+        }
+        t_->pageCame.notify_all();
+    }
+
     std::shared_ptr<Talk> t_;
+    PageMaker page_;  // the caller's thread only
 };
 
-std::shared_ptr<PageHandOver> startTalk(int limitMs, std::function<void(Talk&)> work) {
-    return std::make_shared<TalkOnItsThread>(limitMs, std::move(work));
+std::shared_ptr<PageHandOver> startTalk(int limitMs, std::function<void(Talk&)> work, PageMaker page = nullptr) {
+    return std::make_shared<TalkOnItsThread>(limitMs, std::move(work), std::move(page));
 }
 
 // Runs `work` on a thread of its own while the events are pumped here (the
 // user's input held) until it is done or the limit (and a moment's grace) is
 // past.
-PrintOutcome talk(int limitMs, std::function<void(Talk&)> work) {
+PrintOutcome talk(int limitMs, std::function<void(Talk&)> work, PageMaker page = nullptr) {
     const WorkWait wait;
-    const std::shared_ptr<PageHandOver> h = startTalk(limitMs, std::move(work));
+    const std::shared_ptr<PageHandOver> h = startTalk(limitMs, std::move(work), std::move(page));
     waitUntil([&h] { return h->ready(); }, nullptr, -1, 2, Input::Held);
     return h->outcome();
 }
 
-std::function<void(Talk&)> onDefaultPrinter(const std::string& pdf, const std::string& title, int settleMs) {
-    return [pdf, title, settleMs](Talk& t) {
+// On the default printer: `pdf`, or (`made`) the page the caller makes on
+// the printer's paper once the printer is known.
+std::function<void(Talk&)> onDefaultPrinter(const std::string& pdf, bool made, const std::string& title, int settleMs) {
+    return [pdf, made, title, settleMs](Talk& t) {
         http_t* http = connectTo(t);
         if (!http) return;
-        if (findDefault(http, t) && takesJobs(http, t)) handOver(http, t, pdf, title, PrintOptions(), settleMs);
+        if (findDefault(http, t) && takesJobs(http, t)) {
+            const std::string page = made ? awaitPage(t) : pdf;
+            if (!page.empty()) handOver(http, t, page, title, PrintOptions(), settleMs);
+        }
         httpClose(http);
     };
 }
@@ -463,7 +518,11 @@ std::function<void(Talk&)> onPrinter(const std::string& pdf, const std::string& 
 }  // namespace
 
 PrintOutcome printOnDefaultPrinter(const std::string& pdf, const std::string& title, int limitMs, int settleMs) {
-    return talk(limitMs, onDefaultPrinter(pdf, title, settleMs));
+    return talk(limitMs, onDefaultPrinter(pdf, false, title, settleMs));
+}
+
+PrintOutcome printOnDefaultPrinter(const PageMaker& page, const std::string& title, int limitMs, int settleMs) {
+    return talk(limitMs, onDefaultPrinter(std::string(), true, title, settleMs), page);
 }
 
 PrintOutcome printOnPrinter(const std::string& pdf, const std::string& title, const std::string& name,
@@ -473,7 +532,12 @@ PrintOutcome printOnPrinter(const std::string& pdf, const std::string& title, co
 
 std::shared_ptr<PageHandOver> startPrintOnDefaultPrinter(const std::string& pdf, const std::string& title, int limitMs,
                                                          int settleMs) {
-    return startTalk(limitMs, onDefaultPrinter(pdf, title, settleMs));
+    return startTalk(limitMs, onDefaultPrinter(pdf, false, title, settleMs));
+}
+
+std::shared_ptr<PageHandOver> startPrintOnDefaultPrinter(const PageMaker& page, const std::string& title, int limitMs,
+                                                         int settleMs) {
+    return startTalk(limitMs, onDefaultPrinter(std::string(), true, title, settleMs), page);
 }
 
 std::shared_ptr<PageHandOver> startPrintOnPrinter(const std::string& pdf, const std::string& title,
@@ -498,13 +562,14 @@ PrintOutcome askPrintService(int limitMs) {
 namespace {
 
 // The printers as CUPS-Get-Printers lists them; printer-type marks the
-// service's default. LPDEST and PRINTER name the user's own default first,
-// as libcups takes them.
+// service's default, and a default set on this computer (localDefault)
+// comes before it.
 void listPrinters(Talk& t, ServicePrinters& found) {
     http_t* http = connectTo(t);
     if (!http) return;
     ipp_t* r = newRequest(IPP_OP_CUPS_GET_PRINTERS, std::string());
-    askFor(r, {"printer-name", "printer-info", "printer-type", "media-default"});
+    askFor(r, {"printer-name", "printer-info", "printer-type", "media-default", "printer-state",
+               "printer-is-accepting-jobs"});
     ipp_t* response = cupsDoRequest(http, r, "/");
     if (!response) {
         noAnswer(http, t);
@@ -529,20 +594,17 @@ void listPrinters(Talk& t, ServicePrinters& found) {
                 else if (n == "printer-info" && text) p.info = text;
                 else if (n == "media-default" && text) p.media = text;
                 else if (n == "printer-type") isDefault = (ippGetInteger(a, 0) & CUPS_PRINTER_DEFAULT) != 0;
+                else if (n == "printer-state") p.stopped = ippGetInteger(a, 0) == IPP_PSTATE_STOPPED;
+                else if (n == "printer-is-accepting-jobs" && ippGetValueTag(a) == IPP_TAG_BOOLEAN)
+                    p.accepting = ippGetBoolean(a, 0) != 0;
             }
             if (p.name.empty()) continue;
             if (isDefault) found.defaultPrinter = p.name;
             found.printers.push_back(std::move(p));
         }
-        for (const char* variable : {"LPDEST", "PRINTER"}) {
-            const char* named = std::getenv(variable);
-            if (!named || !*named) continue;
-            const std::string queue = std::string(named).substr(0, std::string(named).find('/'));
-            if (std::any_of(found.printers.begin(), found.printers.end(),
-                            [&queue](const ServicePrinter& p) { return p.name == queue; }))
-                found.defaultPrinter = queue;
-            break;
-        }
+        // The computer's own default over the service's: the printer that
+        // a page printed without a chosen one goes to (findDefault).
+        if (std::string local = localDefault(); !local.empty()) found.defaultPrinter = local;
     }
     ippDelete(response);
     httpClose(http);

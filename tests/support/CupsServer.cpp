@@ -58,11 +58,14 @@ constexpr const char* PassThroughPpd = R"PPD(*PPD-Adobe: "4.3"
 *OpenUI *PageSize: PickOne
 *DefaultPageSize: A4
 *PageSize A4/A4: ""
+*PageSize Letter/US Letter: ""
 *CloseUI: *PageSize
 *DefaultImageableArea: A4
 *ImageableArea A4: "0 0 595 842"
+*ImageableArea Letter: "0 0 612 792"
 *DefaultPaperDimension: A4
 *PaperDimension A4: "595 842"
+*PaperDimension Letter: "612 792"
 )PPD";
 
 void put(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
@@ -105,7 +108,7 @@ CupsServer::CupsServer() {
     }
     dir_ = pattern;
     chmod(dir_.c_str(), 0755);  // its filters run as the service's own user
-    for (const char* sub : {"spool", "spool/tmp", "cache", "state", "log", "out", "home"})
+    for (const char* sub : {"spool", "spool/tmp", "cache", "state", "log", "out", "home/.cups", "client"})
         fs::create_directories(dir_ + "/" + sub);
     port_ = freeLoopbackPort();
     put(dir_ + "/cupsd.conf", configuration(port_));
@@ -136,8 +139,10 @@ CupsServer::CupsServer() {
 
     if (const char* s = std::getenv("CUPS_SERVER")) hadServer_ = true, oldServer_ = s;
     if (const char* h = std::getenv("HOME")) hadHome_ = true, oldHome_ = h;
+    if (const char* r = std::getenv("CUPS_SERVERROOT")) hadRoot_ = true, oldRoot_ = r;
     setenv("CUPS_SERVER", ("127.0.0.1:" + std::to_string(port_)).c_str(), 1);
     setenv("HOME", (dir_ + "/home").c_str(), 1);
+    setenv("CUPS_SERVERROOT", (dir_ + "/client").c_str(), 1);
     cupsSetServer(nullptr);  // this thread's libcups (Qt's print dialog) reads the new one
     put(dir_ + "/other.pdf", OtherUsersPage);
     if (!start(dir_ + "/cupsd.conf")) ADD_FAILURE() << "cupsd did not start:\n" << log();
@@ -148,6 +153,7 @@ CupsServer::~CupsServer() {
     if (available_) {
         setOrUnset("CUPS_SERVER", hadServer_, oldServer_);
         setOrUnset("HOME", hadHome_, oldHome_);
+        setOrUnset("CUPS_SERVERROOT", hadRoot_, oldRoot_);
         cupsSetServer(nullptr);
     }
     if (!dir_.empty()) {
@@ -260,7 +266,19 @@ bool CupsServer::makeDefault(const std::string& name) {
     return tool({Lpadmin, "-d", name});
 }
 
+bool CupsServer::setLocalDefault(Lpoptions where, const std::string& name) {
+    const std::string path = dir_ + (where == Lpoptions::User ? "/home/.cups/lpoptions" : "/client/lpoptions");
+    std::error_code ec;
+    if (name.empty()) return fs::remove(path, ec) || !ec;
+    put(path, "Default " + name + "\n");
+    return readFile(path) == "Default " + name + "\n";
+}
+
 bool CupsServer::pause(const std::string& name) { return tool({Cupsdisable, name}); }
+
+bool CupsServer::setPaper(const std::string& name, const std::string& pageSize) {
+    return tool({Lpadmin, "-p", name, "-o", "PageSize=" + pageSize});
+}
 
 std::vector<int> CupsServer::waitingJobs(const std::string& name) const {
     // "NAME-N user size date" per job.

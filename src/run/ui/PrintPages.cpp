@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <ctime>
 
 #include "document/PravolinDoc.h"
@@ -247,11 +248,25 @@ void CPravolinView::OnPrint()
     const std::string name = pageName(document());
     using R = pv::PrintOutcome::Result;
     pv::ProgramPrintDialog dlg(pv::ProgramPrintDialog::Purpose::Print, pv::programPrinterName(), this);
+    dlg.suggestPdfFile(pagePath(name));
     if (dlg.exec() != QDialog::Accepted) {
         // The service could not be asked for its printers, or has none.
         if (dlg.failed())
             offerPdf(dlg.asked().result == R::Refused ? dlg.trouble() : notPrinted(dlg.asked()) + ".",
                      "The page was not printed.", [&] { return PrintPageAsPdf(report); }, name);
+        return;
+    }
+    if (dlg.toPdfFile()) {
+        // The page kept as a PDF file: nothing goes to the print service.
+        // The file offered in the "result" folder makes that folder when it
+        // is missing, as a page not printed does; a file named otherwise is
+        // written only where its folder is.
+        const std::string path = dlg.pdfFile();
+        const std::string pdf = PrintPageAsPdf(report, dlg.pageLayout(pv::programPageLayout()));
+        if (pdf.empty()) pv::messageBox("Sorry! The page could not be printed: it could not be made.");
+        else if (!(path == pagePath(name) ? writePage(pdf, path) : writePdfFile(pdf, path)))
+            offerPdf("Sorry! The page could not be written to the following file: \n" + path,
+                     "Nothing was written there.", [&pdf] { return pdf; }, name);
         return;
     }
     // The page, made by the program's PDF writer on the printer's paper, goes
@@ -283,12 +298,30 @@ void CPravolinView::OnPrint()
 
 void CPravolinView::OnPrintPreview()
 {
-    // Drawn without a printer: nothing is asked of the print service.
+    // Drawn without a printer, at once, on the paper of the last page
+    // printed; drawn again on the paper of the printer the preview's Print
+    // offers first once a worker has asked the print service for it (the
+    // window waits for nothing).
     pv::ProgramPreviewDialog dlg(
         pv::programPageLayout(), [this](QPainter& painter, QPagedPaintDevice& page) { PrintPage(painter, page); },
         this);
+    std::shared_ptr<pv::PrinterQuestion> question = pv::askPrinters(pv::PrintServiceLimitMs);
+    QTimer look;
+    look.setInterval(50);
+    connect(&look, &QTimer::timeout, &dlg, [&] {
+        if (!question || !question->ready()) return;
+        const pv::ServicePrinters found = question->answer();
+        question->giveUp();
+        question.reset();
+        look.stop();
+        const std::string media = pv::offeredPaper(found, pv::programPrinterName());
+        if (!media.empty()) dlg.setPageLayout(pv::layoutOnPaper(media, dlg.pageLayout()));
+    });
+    look.start();
     if (PrintPreviewOverride) PrintPreviewOverride(dlg);
     else dlg.exec();
+    look.stop();
+    if (question) question->giveUp();
     // The preview's own Print goes the way of Print (Ctrl+P).
     if (dlg.printAsked()) OnPrint();
 }
@@ -343,18 +376,28 @@ void CPravolinView::PrintResults()
 
 void CPravolinView::PrintOnDefaultPrinter(pv::PrintReport report, bool manual)
 {
-    const std::string pdf = PrintPageAsPdf(report);
     const std::string name = pageName(document());
-    pv::PrintOutcome sent;
+    // The page is made on the paper of the printer it goes to, once the
+    // service has named that printer and its paper; where it never did, on
+    // the paper of the last page printed.
+    std::string pdf;
+    bool made = false;
+    const pv::PageMaker page = [&](const std::string& media) {
+        made = true;
+        const QPageLayout layout = pv::layoutOnPaper(media, pv::programPageLayout());
+        pdf = PrintPageAsPdf(report, layout);
+        if (!pdf.empty()) pv::setProgramPageLayout(layout);
+        return pdf;
+    };
     bool cancelled = false;
-    if (!pdf.empty()) {
-        sent = manual ? pv::handOverShowing(pv::startPrintOnDefaultPrinter(pdf, name, pv::PrintServiceLimitMs), this,
-                                            cancelled)
-                      : pv::printOnDefaultPrinter(pdf, name, pv::PrintServiceLimitMs);
-        if (sent.result == pv::PrintOutcome::Result::Printed) {
-            WatchPrintJob(sent, pdf, pagePath(name), "results page");
-            return;
-        }
+    const pv::PrintOutcome sent =
+        manual ? pv::handOverShowing(pv::startPrintOnDefaultPrinter(page, name, pv::PrintServiceLimitMs), this,
+                                     cancelled)
+               : pv::printOnDefaultPrinter(page, name, pv::PrintServiceLimitMs);
+    if (!made) pdf = PrintPageAsPdf(report);
+    if (!pdf.empty() && sent.result == pv::PrintOutcome::Result::Printed) {
+        WatchPrintJob(sent, pdf, pagePath(name), "results page");
+        return;
     }
     // Not printed, or not confirmed: the page goes into the "result" folder
     // beside the report.

@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPlainTextEdit>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -43,6 +45,7 @@
 #include "results/PrintService.h"
 #include "results/ui/ProgramPreviewDialog.h"
 #include "results/ui/ProgramPrintDialog.h"
+#include "results/ui/ProgramPrinter.h"
 #include "run/EndOfRunSupport.h"
 #include "run/ui/LevelDialogs.h"
 #include "run/ui/PravolinView.h"
@@ -811,6 +814,57 @@ TEST_F(PrintServiceRun, TheToolbarsPageGoesToTheDefaultPrinterOfItsTime) {
     EXPECT_NE(pdfText(cups.printed("PageB")).find("Percent Correct"), std::string::npos) << cups.log();
     for (const std::string& t : r.sink->texts()) ADD_FAILURE() << t;
     EXPECT_TRUE(resultPdfs(r).isEmpty());
+}
+
+// The paper of a PDF document's page, as pdfinfo names its size ("letter", "A4").
+std::string pdfPaper(const std::string& pdf) {
+    pvtest::TestFolder scratch;
+    const std::string path = scratch.write("page.pdf", pdf);
+    QProcess reader;
+    reader.start("pdfinfo", {QString::fromStdString(path)});
+    if (!reader.waitForFinished(30000)) return "pdfinfo did not finish";
+    const std::string info = reader.readAllStandardOutput().toStdString();
+    std::smatch m;
+    return std::regex_search(info, m, std::regex("Page size: +[^\n(]*\\((.*)\\)")) ? m[1].str() : info;
+}
+
+// The automatic page and the toolbar's page are laid out on the default
+// printer's own paper, whatever paper the last page printed had.
+TEST_F(PrintServiceRun, TheAutomaticAndTheToolbarsPageAreOnTheDefaultPrintersPaper) {
+    const QPageLayout before = pv::programPageLayout();
+    const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, before.margins(), before.units());
+    const QPageLayout letter(QPageSize(QPageSize::Letter), QPageLayout::Portrait, before.margins(), before.units());
+    struct Case {
+        bool automatic;
+        const char* printerPaper;
+        QPageLayout lastPage;
+        const char* printed;
+    };
+    for (const Case& c : {Case{true, "Letter", a4, "letter"},
+                          Case{false, "Letter", a4, "letter"},
+                          Case{false, "A4", letter, "A4"},
+                          Case{true, "A4", letter, "A4"}}) {
+        SCOPED_TRACE(std::string(c.automatic ? "automatic on " : "toolbar on ") + c.printerPaper);
+        const std::string queue = std::string("Paper") + (c.automatic ? "Auto" : "Bar") + c.printerPaper;
+        ASSERT_TRUE(cups.addQueue(queue));
+        ASSERT_TRUE(cups.setPaper(queue, c.printerPaper));
+        ASSERT_TRUE(cups.makeDefault(queue));
+        pv::setProgramPageLayout(c.lastPage);
+        ViewRun r;
+        if (c.automatic) {
+            r.doc->PageShow.AutoPrint = 1;
+            ModalAnswerer modal;
+            r.takeTheTest();
+        } else {
+            ASSERT_TRUE(r.frame->commands().dispatch(CPravolinView::PrintDirectId));
+        }
+        const std::string page = cups.printed(queue);
+        EXPECT_NE(pdfText(page).find("Percent Correct"), std::string::npos) << cups.log();
+        EXPECT_EQ(pdfPaper(page), c.printed);
+        for (const std::string& t : r.sink->texts()) ADD_FAILURE() << t;
+        EXPECT_TRUE(resultPdfs(r).isEmpty());
+    }
+    pv::setProgramPageLayout(before);
 }
 
 // CUPS_SERVER naming a server that answers but is no print service: said
