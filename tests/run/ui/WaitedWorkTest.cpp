@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "frame/ui/MainFrame.h"
+#include "platform/WorkWait.h"
 #include "results/AccountDesk.h"
 #include "results/CentralServer.h"
 #include "results/WorkAside.h"
@@ -124,9 +125,18 @@ TEST_P(SynchronizeHeld, RefusesTheCommandsPressedByAScreenReaderAndTheWindowClos
         released = true;
         if (frozen) frozen->thaw();
     };
-    // 0.3 s into the work: the three pressed, the window closed.
+    // Once the work has been held for 0.3 s: the three pressed, the window
+    // closed; the hold ends 0.9 s later (a toolbar button pressed so clicks
+    // a moment later), or in any case after 20 s.
     int enabledDuring = 0, pressed = 0;
-    QTimer::singleShot(300, &frame, [&] {
+    bool done = false;
+    QTimer look;
+    look.setInterval(5);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        const bool holding = hold.server ? CAccountDesk::Server() && CAccountDesk::Server()->Waiting()
+                                         : heldAside.load() > 0;
+        if (done || !holding || pv::WorkWait::ageMs() < 300) return;
+        done = true;
         for (QAction* a : {logOut, sync, logIn}) enabledDuring += a->isEnabled();
         if (hold.presses) {
             pressed += press(logOutItem);
@@ -134,14 +144,16 @@ TEST_P(SynchronizeHeld, RefusesTheCommandsPressedByAScreenReaderAndTheWindowClos
             pressed += press(logInButton);
         }
         pvtest::queueClose(&frame);
+        QTimer::singleShot(900, &frame, release);
     });
-    // A toolbar button pressed so clicks a moment later: the work is held
-    // well past that.
-    QTimer::singleShot(1200, &frame, release);
+    look.start();
+    QTimer::singleShot(20000, &frame, release);
 
     sync->trigger();
+    look.stop();
     release();
     pv::setAsideStart({});
+    ASSERT_TRUE(done) << "the work was not held";
     ASSERT_EQ(pressed, hold.presses ? 3 : 0);
     if (!hold.server) {
         EXPECT_GE(heldAside.load(), 1);
