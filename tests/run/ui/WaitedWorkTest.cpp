@@ -14,6 +14,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QAction>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QTimer>
 #include <QToolBar>
@@ -27,7 +28,6 @@
 #include <vector>
 
 #include "frame/ui/MainFrame.h"
-#include "platform/WorkWait.h"
 #include "results/AccountDesk.h"
 #include "results/CentralServer.h"
 #include "results/WorkAside.h"
@@ -130,12 +130,17 @@ TEST_P(SynchronizeHeld, RefusesTheCommandsPressedByAScreenReaderAndTheWindowClos
     // a moment later), or in any case after 20 s.
     int enabledDuring = 0, pressed = 0;
     bool done = false;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 heldSince = -1;
     QTimer look;
     look.setInterval(5);
     QObject::connect(&look, &QTimer::timeout, [&] {
         const bool holding = hold.server ? CAccountDesk::Server() && CAccountDesk::Server()->Waiting()
                                          : heldAside.load() > 0;
-        if (done || !holding || pv::WorkWait::ageMs() < 300) return;
+        if (done || !holding) return;
+        if (heldSince < 0) heldSince = clock.elapsed();
+        if (clock.elapsed() - heldSince < 300) return;
         done = true;
         for (QAction* a : {logOut, sync, logIn}) enabledDuring += a->isEnabled();
         if (hold.presses) {
