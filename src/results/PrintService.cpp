@@ -22,6 +22,7 @@
 
 #include "platform/EventPump.h"
 #include "platform/WorkWait.h"
+#include "results/IppExchange.h"
 #include "results/PrintJobState.h"
 #include "results/PrintServiceProbe.h"
 
@@ -33,6 +34,9 @@ using Clock = std::chrono::steady_clock;
 // How long past its limit a talk looks at what answered (less than the
 // caller's grace).
 constexpr int ProbeGraceMs = 300;
+// How long the subscription to the ends of the printer's jobs may take to be
+// made (alongside the hand-over, which does not wait on it).
+constexpr int JobEndsLimitMs = 10000;
 // How long past its limit the caller still waits for a talk.
 constexpr auto CallerGrace = std::chrono::milliseconds(500);
 
@@ -205,7 +209,7 @@ ipp_t* ask(http_t* http, Talk& t, ipp_t* request) {
         ippDelete(request);
         return nullptr;
     }
-    ipp_t* response = cupsDoRequest(http, request, "/");
+    ipp_t* response = exchangeIpp(http, request, "/", msLeft(t));
     if (!response) noAnswer(http, t);
     return response;
 }
@@ -350,7 +354,7 @@ int sendJob(http_t* http, Talk& t, const std::string& pdf, const std::string& ti
         t.outcome.result = PrintOutcome::Result::NotConfirmed;
         publish(t);
     }
-    ipp_t* response = t.timedOut ? nullptr : cupsGetResponse(http, resource.c_str());
+    ipp_t* response = t.timedOut ? nullptr : readIppAnswer(http);
     ippDelete(r);
     int job = 0;
     if (!response) {
@@ -386,7 +390,7 @@ std::string awaitPage(Talk& t) {
 void settle(http_t* http, Talk& t, int settleMs) {
     const auto until = std::min(t.deadline, Clock::now() + std::chrono::milliseconds(settleMs));
     while (Clock::now() < until) {
-        ipp_t* response = cupsDoRequest(http, newJobStateRequest(t.outcome.job, t.outcome.identity), "/");
+        ipp_t* response = exchangeIpp(http, newJobStateRequest(t.outcome.job, t.outcome.identity), "/", msLeft(t));
         if (!response) return;  // handed over all the same; the job's watcher follows it
         const JobState state = jobStateOf(response, t.outcome.identity);
         ippDelete(response);
@@ -401,12 +405,21 @@ void settle(http_t* http, Talk& t, int settleMs) {
     }
 }
 
+// The subscription to the ends of the jobs of the printer the outcome names,
+// begun before the printer is asked whether it takes jobs, on a connection of
+// its own: made by the time the job is.
+std::shared_ptr<const std::atomic<int>> subscribeFor(const Talk& t) {
+    return subscribeToJobEnds(t.outcome.host, t.outcome.port, t.outcome.printer, JobEndsLimitMs);
+}
+
 // Hands the page over to the printer the outcome names.
 void handOver(http_t* http, Talk& t, const std::string& pdf, const std::string& title, const PrintOptions& options,
-              int settleMs) {
+              int settleMs, std::shared_ptr<const std::atomic<int>> subscription) {
     const int job = sendJob(http, t, pdf, title, options);
     if (job <= 0) return;
     t.outcome.job = job;
+    t.outcome.identity.name = title;
+    t.outcome.identity.subscription = std::move(subscription);
     t.outcome.result = PrintOutcome::Result::Printed;
     publish(t);
     settle(http, t, settleMs);
@@ -496,9 +509,12 @@ std::function<void(Talk&)> onDefaultPrinter(const std::string& pdf, bool made, c
     return [pdf, made, title, settleMs](Talk& t) {
         http_t* http = connectTo(t);
         if (!http) return;
-        if (findDefault(http, t) && takesJobs(http, t)) {
-            const std::string page = made ? awaitPage(t) : pdf;
-            if (!page.empty()) handOver(http, t, page, title, PrintOptions(), settleMs);
+        if (findDefault(http, t)) {
+            auto subscription = subscribeFor(t);
+            if (takesJobs(http, t)) {
+                const std::string page = made ? awaitPage(t) : pdf;
+                if (!page.empty()) handOver(http, t, page, title, PrintOptions(), settleMs, std::move(subscription));
+            }
         }
         httpClose(http);
     };
@@ -510,7 +526,8 @@ std::function<void(Talk&)> onPrinter(const std::string& pdf, const std::string& 
         http_t* http = connectTo(t);
         if (!http) return;
         t.outcome.printer = name;
-        if (takesJobs(http, t)) handOver(http, t, pdf, title, options, settleMs);
+        auto subscription = subscribeFor(t);
+        if (takesJobs(http, t)) handOver(http, t, pdf, title, options, settleMs, std::move(subscription));
         httpClose(http);
     };
 }
@@ -570,7 +587,7 @@ void listPrinters(Talk& t, ServicePrinters& found) {
     ipp_t* r = newRequest(IPP_OP_CUPS_GET_PRINTERS, std::string());
     askFor(r, {"printer-name", "printer-info", "printer-type", "media-default", "printer-state",
                "printer-is-accepting-jobs"});
-    ipp_t* response = cupsDoRequest(http, r, "/");
+    ipp_t* response = exchangeIpp(http, r, "/", msLeft(t));
     if (!response) {
         noAnswer(http, t);
     } else if (failed(response) && ippGetStatusCode(response) != IPP_STATUS_ERROR_NOT_FOUND) {

@@ -12,7 +12,10 @@
 //
 // A print service that does not answer (a hung cupsd) never holds the caller
 // longer than the call's limit: the talk with the service runs on a thread of
-// its own, every wait of it is bounded by the limit, and the calling thread
+// its own, the limit is one deadline for the whole talk that bounds every
+// wait of it (never the gap between two pieces of an answer: an answer that
+// comes whole by then is read however it is split, results/IppExchange.h),
+// and the calling thread
 // pumps its events meanwhile (the user's input held), so the window goes on
 // painting; or the caller starts the hand-over (startPrintOn...) and runs
 // its own event loop meanwhile. A thread still busy past the limit is left

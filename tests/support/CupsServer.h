@@ -18,7 +18,10 @@ namespace pvtest {
 
 class CupsServer {
 public:
-    CupsServer();
+    // A service that keeps its jobs once done (CUPS's own default), or one
+    // that drops each job as soon as it is done (PreserveJobHistory No).
+    enum class JobHistory { Kept, None };
+    explicit CupsServer(JobHistory history = JobHistory::Kept);
     ~CupsServer();
     CupsServer(const CupsServer&) = delete;
     CupsServer& operator=(const CupsServer&) = delete;
@@ -33,9 +36,11 @@ public:
 
     // A queue that accepts jobs and keeps the last job's document; with
     // Failing::AtOnce its filter fails every job, with Failing::Later it
-    // takes each job and fails it (a paper jam) after `LaterSeconds`.
-    enum class Failing { Never, AtOnce, Later };
+    // takes each job and fails it (a paper jam) after `LaterSeconds`, with
+    // Failing::MuchLater after `MuchLaterSeconds`.
+    enum class Failing { Never, AtOnce, Later, MuchLater };
     static constexpr int LaterSeconds = 3;
+    static constexpr int MuchLaterSeconds = 15;
     bool addQueue(const std::string& name, Failing failing = Failing::Never);
     bool removeQueue(const std::string& name);
     bool makeDefault(const std::string& name);
@@ -69,6 +74,8 @@ public:
     // How many jobs the service took for the queue (its access log's
     // Print-Job requests it answered with success).
     int jobsTaken(const std::string& name) const;
+    // How many jobs the service's own log says it completed (printed).
+    int jobsCompleted() const;
     // Whether a connection to the service is open now (also one it has not
     // taken yet because it is stopped).
     bool connected() const;
@@ -80,6 +87,7 @@ private:
     bool start(const std::string& conf);
     void stop();
 
+    JobHistory history_ = JobHistory::Kept;
     bool available_ = false;
     std::string why_;
     std::string dir_;

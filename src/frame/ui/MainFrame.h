@@ -283,6 +283,7 @@ private:
     std::map<int, QAction*> keyActions_;
     std::function<bool()> closeGuard_;
     pv::CloseAfterWait* closeAfterWait_ = nullptr;
+    bool ending_ = false;  // the close waits for the printed pages
     QMenu* fileMenu_ = nullptr;
     QMenu* helpMenu_ = nullptr;
     QMenu* testMenu_ = nullptr;

@@ -7,6 +7,7 @@
 #include <QPdfWriter>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -15,9 +16,11 @@
 
 #include "document/PravolinDoc.h"
 #include "platform/CNumbers.h"
+#include "platform/EventPump.h"
 #include "platform/MessageSink.h"
 #include "platform/Path.h"
 #include "platform/ReplaceFile.h"
+#include "platform/WorkWait.h"
 #include "results/PrintJobWatcher.h"
 #include "results/PrintService.h"
 #include "results/ReportFiles.h"
@@ -445,24 +448,83 @@ void CPravolinView::OnPrintJobTimer()
     if (!pv::PrintJobWatcher::instance().busy(this)) printJobTimer_->stop();
 }
 
+namespace {
+
+// "3 minutes", "1 minute", "8 seconds".
+std::string durationText(std::chrono::seconds d)
+{
+    const long long s = d.count();
+    if (s >= 60 && s % 60 == 0) return std::to_string(s / 60) + (s == 60 ? " minute" : " minutes");
+    return std::to_string(s) + (s == 1 ? " second" : " seconds");
+}
+
+// How far the print service got with a job not done, as it last said.
+std::string howFar(const pv::FailedJob& f)
+{
+    std::string said;
+    switch (f.state) {
+    case 3: said = "the print service last said that its job waits in the queue"; break;      // pending
+    case 4: said = "the print service last said that its job is held"; break;                 // held
+    case 5: said = "the print service last said that the printer is printing it"; break;      // processing
+    default: return "the print service has not said how far it got";
+    }
+    if (!f.progress.empty()) said += " (" + f.progress + ")";
+    return said;
+}
+
+// What a followed page came to, when it is not known to be printed.
+std::string toldOf(const pv::FailedJob& f, bool atTheEnd)
+{
+    const std::string handed = "The " + f.job.what + " was handed over to the printer \"" + f.job.printer + "\", but ";
+    if (f.forgotten)
+        return handed + "the print service no longer knows its job; the " + f.job.what + " may not have printed.";
+    if (f.unanswered)
+        return handed + "the print service has not told what became of its job for " + durationText(f.silentFor) +
+               "; the " + f.job.what + " may not have printed.";
+    if (f.open) {
+        const std::string when = atTheEnd ? "it is not known to be printed as the program ends: "
+                                          : "after " + durationText(pv::PrintJobWatcher::Bound) +
+                                                " it is not known to be printed: ";
+        return handed + when + howFar(f) + ".";
+    }
+    std::string said = "The printer \"" + f.job.printer + "\" did not print the " + f.job.what + ": " + f.reason;
+    if (said.back() != '.') said += '.';
+    return said;
+}
+
+// Says each of `jobs` and writes its page as its PDF file.
+void tellJobs(const std::vector<pv::FailedJob>& jobs, bool atTheEnd)
+{
+    for (const pv::FailedJob& f : jobs)
+        pv::messageBox(toldOf(f, atTheEnd) + "\nThe " + f.job.what + " " +
+                       writtenTo(writePage(f.job.pdf, f.job.path), f.job.path));
+}
+
+}  // namespace
+
 void CPravolinView::TellFailedPrintJobs()
 {
     // Failures that come in while one is said are said too.
-    for (std::vector<pv::FailedJob> failed; !(failed = pv::PrintJobWatcher::instance().takeFailed(this)).empty();) {
-        for (const pv::FailedJob& f : failed) {
-            std::string said;
-            if (f.forgotten) {
-                said = "The " + f.job.what + " was handed over to the printer \"" + f.job.printer +
-                       "\", but the print service no longer knows its job; the " + f.job.what +
-                       " may not have printed.";
-            } else {
-                said = "The printer \"" + f.job.printer + "\" did not print the " + f.job.what + ": " + f.reason;
-                if (said.back() != '.') said += '.';
-            }
-            said += "\nThe " + f.job.what + " " + writtenTo(writePage(f.job.pdf, f.job.path), f.job.path);
-            pv::messageBox(said);
-        }
+    for (std::vector<pv::FailedJob> failed; !(failed = pv::PrintJobWatcher::instance().takeFailed(this)).empty();)
+        tellJobs(failed, false);
+}
+
+bool CPravolinView::FollowsPrintJobs() { return pv::PrintJobWatcher::instance().following(this); }
+
+void CPravolinView::EndPrintJobs()
+{
+    pv::PrintJobWatcher& watcher = pv::PrintJobWatcher::instance();
+    // A moment for the pages just handed over to be done with, the window
+    // painting (the user's input held).
+    if (watcher.following(this)) {
+        const pv::WorkWait wait;  // no command runs meanwhile
+        pv::waitUntil([&watcher, this] { return !watcher.following(this); }, nullptr,
+                      static_cast<int>(std::chrono::milliseconds(pv::PrintJobWatcher::ExitWait).count()), 10,
+                      pv::Input::Held);
     }
+    TellFailedPrintJobs();
+    tellJobs(watcher.takeOpen(this), true);
+    TellFailedPrintJobs();  // an end told meanwhile
 }
 
 void CPravolinView::RegisterPrintCommands(pv::CommandTable& table)

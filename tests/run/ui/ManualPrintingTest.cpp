@@ -38,6 +38,8 @@
 #include "frame/ui/MainFrame.h"
 #include "platform/EventPump.h"
 #include "platform/MessageSink.h"
+#include "results/PrintJobWatcher.h"
+#include "results/PrintService.h"
 #include "results/ui/ProgramPreviewDialog.h"
 #include "results/ui/ProgramPrinter.h"
 #include "run/ui/PravolinView.h"
@@ -448,6 +450,79 @@ TEST_P(ManualPrintingGivenUp, BeforeTheSendingNothingIsSentAndThePageIsNotPrinte
 INSTANTIATE_TEST_SUITE_P(Ways, ManualPrintingGivenUp,
                          ::testing::Values(LateService{Way::CtrlP, 1500}, LateService{Way::Toolbar, 1500}),
                          lateServiceName);
+
+namespace {
+
+enum class Pieces { Rest, Every };
+
+struct InPieces {
+    Way way;
+    Pieces pieces;
+};
+
+std::string inPiecesName(const ::testing::TestParamInfo<InPieces>& info) {
+    return std::string(info.param.way == Way::CtrlP ? "CtrlP" : "Toolbar") +
+           (info.param.pieces == Pieces::Rest ? "_RestLate" : "_EveryPieceLate");
+}
+
+class ManualPrintingInPieces : public ManualPrinting, public ::testing::WithParamInterface<InPieces> {};
+
+}  // namespace
+
+// Every answer of the service in pieces (the rest of it 0.2 to 0.8 s after
+// its head, or every piece 0.4 s late): Ctrl+P's dialog lists the printers,
+// the hand-over of its Print or of the toolbar's Print Results reads the
+// default, the printer's state and the job's answer, and the page is one job
+// that the service prints and the program follows to its end. Nothing is
+// said (no broken connection, no page left unconfirmed) and no PDF written.
+// The dialog's printers, and the page after the press, each come within the
+// bound the program keeps for a wait.
+TEST_P(ManualPrintingInPieces, ThePageIsOneJobPrintedAndNothingIsSaid) {
+    const InPieces c = GetParam();
+    if (c.pieces == Pieces::Rest) relay->delayAnswersRest(200, 800);
+    else relay->delayEveryPiece(400, 400);
+    Clinic clinic(*relay);
+    clinic.mainWindow = frame.get();
+    qint64 pressedAt = 0;
+    if (c.way == Way::CtrlP) {
+        pvtest::queueKey(Qt::Key_P, Qt::ControlModifier, {}, pvtest::windowOf(frame.get()));
+    } else {
+        doc.ProjectLoaded = 1;  // the toolbar's Print Results asks a project
+        QTimer::singleShot(0, [&] {
+            pressedAt = clinic.clock.elapsed();
+            frame->commands().dispatch(CPravolinView::PrintDirectId);
+        });
+    }
+    const auto said = [this] { return !sink->texts().empty(); };
+    if (c.way == Way::CtrlP) {
+        EXPECT_TRUE(pumpUntil([&] { return clinic.clickedAt >= 0 || said(); }, 60000));
+        EXPECT_TRUE(clinic.listed);
+        EXPECT_LT(clinic.clickedAt - clinic.shownAfter, pv::PrintServiceLimitMs + 500 + 1500);
+        pressedAt = clinic.clickedAt;
+    }
+    EXPECT_TRUE(pumpUntil([&] { return (clinic.handOverSaid || said()) && !QApplication::activeModalWidget(); }, 60000));
+    // The page handed over within the hand-over's limit and its grace, on a loaded machine.
+    EXPECT_LT(clinic.clock.elapsed() - pressedAt, pv::PrintServiceLimitMs + 500 + 1500);
+    const char* printer = c.way == Way::CtrlP ? "PageB" : "PageA";
+    if (!said()) {
+        // Printed, and followed to its end through the same relay.
+        EXPECT_TRUE(pumpUntil([&] { return cups.jobsCompleted() == 1; }, 20000)) << cups.log();
+        EXPECT_TRUE(pumpUntil([&] { return !pv::PrintJobWatcher::instance().busy(&view()) || said(); }, 20000));
+    }
+    for (const std::string& t : sink->texts()) ADD_FAILURE() << t;
+    EXPECT_TRUE(resultPdfs().isEmpty());
+    const std::vector<ServiceJob> jobs = jobsAt(cups.port());
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].printer, printer);
+    EXPECT_EQ(cups.jobsTaken(printer), 1);
+    EXPECT_EQ(cups.jobsCompleted(), 1);
+    EXPECT_EQ(relay->jobsSeen(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ManualPrintingInPieces,
+                         ::testing::Values(InPieces{Way::CtrlP, Pieces::Rest}, InPieces{Way::CtrlP, Pieces::Every},
+                                           InPieces{Way::Toolbar, Pieces::Rest}, InPieces{Way::Toolbar, Pieces::Every}),
+                         inPiecesName);
 
 // Cancel while the dialog asks for the printers (every answer 1.5 s late):
 // the dialog closes at once, nothing is said, printed or written.
