@@ -1,5 +1,7 @@
 #include "platform/CommandTable.h"
 
+#include "platform/WorkWait.h"
+
 namespace pv {
 
 void CommandTable::add(int id, Handler handler, UpdateRule update) {
@@ -54,6 +56,14 @@ bool CommandTable::dispatch(int id) {
 }
 
 CommandState CommandTable::state(int id) const {
+    CommandState s = ruledState(id);
+    // Nothing runs inside work of the program's own that is waited for: not
+    // by a key or a click (they wait in the queue), nor by any other road.
+    if (WorkWait::active()) s.enabled = false;
+    return s;
+}
+
+CommandState CommandTable::ruledState(int id) const {
     CommandState s;
     auto it = single_.find(id);
     if (it != single_.end()) {

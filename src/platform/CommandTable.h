@@ -28,7 +28,8 @@ public:
     // Runs the handler; false when no handler takes the id or it is disabled.
     bool dispatch(int id);
     // The state by the update rule (enabled when there is no rule; disabled
-    // when no handler takes the id).
+    // when no handler takes the id). Every command is disabled, and so
+    // refused, while work of the program's own is waited for (WorkWait).
     CommandState state(int id) const;
     // Ids added again while a handler already took them, in order: each
     // command is meant to be registered by one place only.
@@ -44,6 +45,7 @@ private:
     std::map<int, Range> ranges_;  // keyed by first id
     std::vector<int> replaced_;
     const Range* findRange(int id) const;
+    CommandState ruledState(int id) const;
 };
 
 }  // namespace pv

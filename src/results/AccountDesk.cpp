@@ -13,11 +13,13 @@ struct DeskSettings {
     int serverMode = 1;
     std::string helpAddress;
     CAccountDesk::Picker picker;
-    std::unique_ptr<CCentralServer> server;  // the signed-in user's connection
+    // The signed-in user's connection, shared with the work that uses it
+    // (Synchronize), which it outlives.
+    std::shared_ptr<CCentralServer> server;
     // Connections closed while one of their exchanges still waited (an event
     // handler run during the wait logged out or signed in anew): kept until
     // the wait below is over.
-    std::vector<std::unique_ptr<CCentralServer>> closing;
+    std::vector<std::shared_ptr<CCentralServer>> closing;
 };
 
 DeskSettings& settings() {
@@ -25,8 +27,10 @@ DeskSettings& settings() {
     return s;
 }
 
-// Closes a connection; one that waits is destroyed only after its wait.
-void drop(std::unique_ptr<CCentralServer>& server) {
+// Closes a connection; one that waits is destroyed only after its wait, and
+// one that work still holds once the work lets it go.
+template <typename Pointer>
+void drop(Pointer& server) {
     auto& closing = settings().closing;
     closing.erase(std::remove_if(closing.begin(), closing.end(), [](const auto& c) { return !c->Waiting(); }),
                   closing.end());
@@ -68,6 +72,7 @@ int CAccountDesk::ServerMode() { return settings().serverMode; }
 const std::string& CAccountDesk::HelpAddress() { return settings().helpAddress; }
 void CAccountDesk::SetPicker(Picker picker) { settings().picker = std::move(picker); }
 CCentralServer* CAccountDesk::Server() { return settings().server.get(); }
+std::shared_ptr<CCentralServer> CAccountDesk::HeldServer() { return settings().server; }
 std::string CAccountDesk::ServerAccount() { return Server() ? Server()->AccountId() : std::string(); }
 
 void CAccountDesk::copyOut(const std::string& text, char* buffer, int& size) {

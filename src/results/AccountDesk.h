@@ -66,6 +66,9 @@ public:
     // The central connection of the signed-in user (nullptr in local-PC mode,
     // before a central log-in and after a log-out).
     static CCentralServer* Server();
+    // The same, held: it lives for as long as the caller holds it, also past
+    // a log-out (which closes it: nothing more is sent over it).
+    static std::shared_ptr<CCentralServer> HeldServer();
     // The account whose records the connection may hold ("" without one).
     static std::string ServerAccount();
 

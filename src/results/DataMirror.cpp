@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -253,7 +254,9 @@ bool rehome(CCentralServer& server, const std::string& accountId, std::vector<St
 }  // namespace
 
 bool CDataMirror::Mirror(const std::string& accountId, MirrorCounts& counts, std::string& error) {
-    CCentralServer* server = CAccountDesk::Server();
+    // Held for the whole work, whatever happens to the log-in meanwhile.
+    const std::shared_ptr<CCentralServer> connection = CAccountDesk::HeldServer();
+    CCentralServer* const server = connection.get();
     if (!server || server->AccountId() != accountId || accountId.empty()) {
         error = "Please log in to the central server first.";
         return false;

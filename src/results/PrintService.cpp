@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/EventPump.h"
+#include "platform/WorkWait.h"
 #include "results/IppExchange.h"
 #include "results/PrintJobState.h"
 #include "results/PrintServiceProbe.h"
@@ -496,6 +497,7 @@ std::shared_ptr<PageHandOver> startTalk(int limitMs, std::function<void(Talk&)> 
 // user's input held) until it is done or the limit (and a moment's grace) is
 // past.
 PrintOutcome talk(int limitMs, std::function<void(Talk&)> work, PageMaker page = nullptr) {
+    const WorkWait wait;
     const std::shared_ptr<PageHandOver> h = startTalk(limitMs, std::move(work), std::move(page));
     waitUntil([&h] { return h->ready(); }, nullptr, -1, 2, Input::Held);
     return h->outcome();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "platform/MessageSink.h"
 #include "results/AccountDesk.h"
@@ -42,15 +43,16 @@ std::string CResultsDatabase::DatabasePath() { return pv::path::resolve("velk.md
 
 namespace {
 
-// The central connection when the signed-in account's records go there.
-CCentralServer* centralFor(const std::string& accountId) {
-    CCentralServer* server = CAccountDesk::ServerMode() == 1 ? CAccountDesk::Server() : nullptr;
+// The central connection when the signed-in account's records go there,
+// held for as long as the caller uses it.
+std::shared_ptr<CCentralServer> centralFor(const std::string& accountId) {
+    std::shared_ptr<CCentralServer> server = CAccountDesk::ServerMode() == 1 ? CAccountDesk::HeldServer() : nullptr;
     return server && server->AccountId() == accountId ? server : nullptr;
 }
 
 // The central connection for reading, when it works.
-CCentralServer* centralForReading() {
-    CCentralServer* server = CAccountDesk::ServerMode() == 1 ? CAccountDesk::Server() : nullptr;
+std::shared_ptr<CCentralServer> centralForReading() {
+    std::shared_ptr<CCentralServer> server = CAccountDesk::ServerMode() == 1 ? CAccountDesk::HeldServer() : nullptr;
     std::string ignored;
     return server && server->Usable(ignored) ? server : nullptr;
 }
@@ -72,7 +74,7 @@ bool ofCentralSession(const StoredRecord& record) {
 // So does a record of a central session while nobody is signed in to the
 // server (after Log Out).
 void sendToServer(const StoredRecord& record, std::string* serverProblem) {
-    CCentralServer* server = centralFor(record.accountId);
+    std::shared_ptr<CCentralServer> server = centralFor(record.accountId);
     if (!server) {
         if (serverProblem && ofCentralSession(record))
             *serverProblem = "Nobody is signed in to the central server. Please log in again before the Synchronize.";
@@ -129,7 +131,7 @@ int CResultsDatabase::StoreTrainingResult(const std::string& accountId, const Re
 int CResultsDatabase::FetchMatrix(int32_t sessionId, int32_t matrixCode, std::vector<int32_t>& values) {
     int32_t count = 0;
     std::vector<int32_t> buffer;
-    CCentralServer* server = centralForReading();
+    std::shared_ptr<CCentralServer> server = centralForReading();
     std::vector<std::string> texts;
     if (server && !server->FetchMatrixTexts(sessionId, matrixCode, texts) && !server->Answered())
         server = nullptr;  // read from this computer's copy instead
@@ -152,7 +154,7 @@ int CResultsDatabase::FetchMatrix(int32_t sessionId, int32_t matrixCode, std::ve
 }
 
 int CResultsDatabase::FetchTestLevel(int32_t sessionId, int32_t evaluationCode, double& level) {
-    if (CCentralServer* server = centralForReading()) {
+    if (std::shared_ptr<CCentralServer> server = centralForReading()) {
         const int result = server->FetchTestLevel(sessionId, evaluationCode, level);
         if (result || server->Answered()) return result;
     }
@@ -163,7 +165,7 @@ int CResultsDatabase::FetchTestLevel(int32_t sessionId, int32_t evaluationCode, 
 int CResultsDatabase::FetchTestRecords(int32_t sessionId, int32_t taskId, std::vector<ResultRecord>& records) {
     std::string xml;
     int result = 0;
-    CCentralServer* server = centralForReading();
+    std::shared_ptr<CCentralServer> server = centralForReading();
     if (server && !(result = server->FetchRecordsXml(StoredRecord::Test, sessionId, taskId, xml)) &&
         !server->Answered())
         server = nullptr;  // read from this computer's copy instead
@@ -177,7 +179,7 @@ int CResultsDatabase::FetchTestRecords(int32_t sessionId, int32_t taskId, std::v
 int CResultsDatabase::FetchTrainingRecords(int32_t sessionId, int32_t taskId, std::vector<ResultRecord>& records) {
     std::string xml;
     int result = 0;
-    CCentralServer* server = centralForReading();
+    std::shared_ptr<CCentralServer> server = centralForReading();
     if (server && !(result = server->FetchRecordsXml(StoredRecord::Training, sessionId, taskId, xml)) &&
         !server->Answered())
         server = nullptr;  // read from this computer's copy instead

@@ -19,6 +19,7 @@
 
 #include "platform/EventPump.h"
 #include "platform/Text1252.h"
+#include "platform/WorkWait.h"
 #include "platform/TextLines.h"
 #include "results/PasswordHash.h"
 #include "results/ServerOpening.h"
@@ -281,6 +282,7 @@ int CServerLink::awaitSocket(short events, long long deadlineMs) {
 // is given up and left to end by itself.
 bool CServerLink::open() {
     const long long deadline = nowMs() + timeoutSeconds_ * 1000LL;
+    const pv::WorkWait wait;
     WaitingMark mark(waiting_, [this] { endWait(); });
     if (conn_) PQfinish(conn_);
     conn_ = nullptr;
@@ -430,6 +432,7 @@ pg_result* CServerLink::Exec(const char* sql, const Params& params) {
         outcome_ = Outcome::NoAnswer;
         return nullptr;
     }
+    const pv::WorkWait wait;
     WaitingMark mark(waiting_, [this] { endWait(); });
     const long long deadline = nowMs() + timeoutSeconds_ * 1000LL;
     beginExchange(std::max(0LL, CServerLink::ReceivedBytes(PQsocket(conn_))));

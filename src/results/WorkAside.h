@@ -16,6 +16,10 @@ namespace pv {
 
 void runAside(const std::function<void()>& work);
 
+// For the tests: run on the work's thread before each piece of work (one
+// that holds the work at that point for a while); null: none.
+void setAsideStart(std::function<void()> start);
+
 // The same for work with a result.
 template <typename Work>
 auto runAside(Work work) -> decltype(work()) {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/CommandTable.h"
+#include "platform/WorkWait.h"
 
 namespace {
 
@@ -64,6 +65,34 @@ TEST(CommandTable, AHandlerMayRemoveItself) {
     EXPECT_TRUE(table.dispatch(5));
     EXPECT_FALSE(table.dispatch(5));
     EXPECT_EQ(calls, 1);
+}
+
+
+// While work of the program's own is waited for, no command runs, whatever
+// its rule says: each is disabled (its checked state kept) and refused; from
+// the end of the outermost of nested waits on, each runs again.
+TEST(CommandTable, NoCommandRunsWhileWorkIsWaitedFor) {
+    pv::CommandTable table;
+    int ran = 0;
+    table.add(100, [&] { ++ran; }, [](pv::CommandState& s) { s.checked = true; });
+    table.addRange(8800, 8899, [&](int) { ++ran; });
+    {
+        const pv::WorkWait outer;
+        {
+            const pv::WorkWait inner;
+        }
+        EXPECT_TRUE(pv::WorkWait::active());
+        for (int id : {100, 8801}) {
+            EXPECT_FALSE(table.state(id).enabled) << id;
+            EXPECT_FALSE(table.dispatch(id)) << id;
+        }
+        EXPECT_TRUE(table.state(100).checked);
+    }
+    EXPECT_FALSE(pv::WorkWait::active());
+    EXPECT_EQ(ran, 0);
+    EXPECT_TRUE(table.dispatch(100));
+    EXPECT_TRUE(table.dispatch(8801));
+    EXPECT_EQ(ran, 2);
 }
 
 }  // namespace

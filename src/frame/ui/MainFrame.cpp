@@ -24,10 +24,15 @@
 #include "platform/EventPump.h"
 #include "platform/MessageSink.h"
 #include "platform/Path.h"
+#include "platform/WorkWait.h"
+#include "platform/ui/CloseAfterWait.h"
 
 CMainFrame::CMainFrame(CPravolinDoc& doc, QWidget* parent) : QMainWindow(parent), doc_(doc)
 {
     setObjectName("MainFrame");
+    // A close asked for while work of the program's own is waited for comes
+    // when the wait is over.
+    closeAfterWait_ = new pv::CloseAfterWait(*this);
 
     // File menu.
     fileMenu_ = menuBar()->addMenu(tr("&File"));
@@ -76,8 +81,8 @@ CMainFrame::CMainFrame(CPravolinDoc& doc, QWidget* parent) : QMainWindow(parent)
     // by a handler shows before the next event is taken. Setting an action to
     // the state it has emits nothing, so an unchanged state costs no repaint.
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread())) {
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &CMainFrame::updateCommandStates);
-        connect(dispatcher, &QAbstractEventDispatcher::awake, this, &CMainFrame::updateCommandStates);
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, &CMainFrame::followCommandStates);
+        connect(dispatcher, &QAbstractEventDispatcher::awake, this, &CMainFrame::followCommandStates);
     }
 
     // Status bar: a stretching message pane and three fixed panes.
@@ -277,6 +282,15 @@ void CMainFrame::updateCommandStates()
     updatingStates_ = false;
 }
 
+void CMainFrame::followCommandStates()
+{
+    // While work of the program's own is waited for every command is refused;
+    // a wait over in a moment (most exchanges with the server) leaves the
+    // menus and the toolbar as they are rather than flickering.
+    if (pv::WorkWait::active() && pv::WorkWait::ageMs() < CommandsShownDisabledAfterMs) return;
+    updateCommandStates();
+}
+
 void CMainFrame::setRecentFiles(const std::vector<std::string>& files)
 {
     for (QAction* a : recentActions_) {
@@ -351,6 +365,11 @@ int CMainFrame::fitTaskBarColumn(int W, int H)
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
+    // Asked for inside work that is waited for: carried out at its end.
+    if (closeAfterWait_->keep()) {
+        event->ignore();
+        return;
+    }
     if (ending_ || (closeGuard_ && !closeGuard_())) {
         event->ignore();  // (a close asked again while the end waits for the printed pages)
         return;

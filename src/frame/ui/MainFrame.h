@@ -26,6 +26,9 @@ class QIcon;
 class QLabel;
 class QMenu;
 class QToolBar;
+namespace pv {
+class CloseAfterWait;
+}
 
 // Command ids of the File and Help menus.
 namespace pvcmd {
@@ -165,8 +168,12 @@ public:
 
     // Shows the recent status files in the File menu, most recent first.
     void setRecentFiles(const std::vector<std::string>& files);
-    // Recomputes every bound item's enabled and checked state.
+    // Recomputes every bound item's enabled and checked state (every one
+    // disabled while work of the program's own is waited for, pv::WorkWait).
+    // The menus and the toolbar follow by themselves, at every turn of the
+    // event loop; during a wait once it has lasted CommandsShownDisabledAfterMs.
     void updateCommandStates();
+    static constexpr int CommandsShownDisabledAfterMs = 100;
     // Sizes the panes from the document: the task-bar column, and the main
     // view's share of the right column (all of it during a run). Outside a
     // run the main view keeps at least MainViewMinimumHeight, however small
@@ -244,6 +251,7 @@ private:
     // The Advanced menu, made before the Help menu when there is none yet.
     QMenu* makeAdvancedMenu();
     void updateMenu(QMenu* menu);
+    void followCommandStates();
     void updateAction(QAction* a);
     void createProjectBar();
     // The log-in, log-out and server commands in the File and Server menus
@@ -274,6 +282,7 @@ private:
     std::map<int, QAction*> actions_;
     std::map<int, QAction*> keyActions_;
     std::function<bool()> closeGuard_;
+    pv::CloseAfterWait* closeAfterWait_ = nullptr;
     bool ending_ = false;  // the close waits for the printed pages
     QMenu* fileMenu_ = nullptr;
     QMenu* helpMenu_ = nullptr;

@@ -20,6 +20,7 @@
 #include "frame/ui/ShowHtmlView.h"
 #include "frame/ui/TaskBarView.h"
 #include "platform/Text1252.h"
+#include "platform/WorkWait.h"
 #include "platform/ui/Picture.h"
 #include "run/ui/PravolinView.h"
 
@@ -202,7 +203,9 @@ void CMainFrame::OnProjectSelected(int index)
     CSubjectConfigDlg& subject = doc_.SubjectConfigDlg;
     if (index < 0 || index == subject.ChosenProject)
         return;
-    if (doc_.Running) {
+    // No project is read inside work that is waited for (the selector
+    // chosen by a screen reader); nor during a run.
+    if (doc_.Running || pv::WorkWait::active()) {
         // The selector is disabled during a run; a late choice is undone.
         SelectProject(subject.ChosenProject);
         return;

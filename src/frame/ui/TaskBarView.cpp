@@ -16,6 +16,7 @@
 #include "platform/MessageSink.h"
 #include "platform/Path.h"
 #include "platform/Text1252.h"
+#include "platform/WorkWait.h"
 #include "platform/ui/FontMap.h"
 #include "platform/ui/Picture.h"
 #include "results/ui/GraphPainter.h"
@@ -191,8 +192,10 @@ void CTaskBarView::OnSize()
 
 void CTaskBarView::OnCommand(int id)
 {
-    if (doc_.Running) return;
-    // No task change inside the end of a run, before its files are written.
+    // No task change during a run, nor inside work that is waited for (the
+    // button pressed by a screen reader).
+    if (doc_.Running || pv::WorkWait::active()) return;
+    // Nor inside the end of a run, before its files are written.
     if (auto* f = qobject_cast<CMainFrame*>(window()); f && f->view() && f->view()->EndingRun()) return;
     const int i = id - FirstButtonId;
     if (i < 0 || i >= static_cast<int>(buttons_.size())) return;

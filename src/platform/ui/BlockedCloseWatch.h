@@ -3,7 +3,8 @@
 // (a blocked window takes no close request), so the main window's close
 // asked for while the log-in window waits for the server would be lost:
 // while a watch lives, each one is noted, and the code that waits asks for
-// it. Watches nest; each notes what came while it lived.
+// it. Watches nest, and may end in any order; each notes what came while it
+// lived.
 class QWindow;
 
 namespace pv {

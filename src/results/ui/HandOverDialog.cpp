@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/WorkWait.h"
+
 namespace pv {
 
 HandOverDialog::HandOverDialog(std::shared_ptr<PageHandOver> handOver, QWidget* parent)
@@ -75,6 +77,9 @@ PrintOutcome handOverShowing(std::shared_ptr<PageHandOver> handOver, QWidget* pa
 {
     cancelled = false;
     if (handOver->ready()) return handOver->outcome();  // done at once (no thread of its own)
+    // The window's own Cancel serves the user; no command of the program
+    // runs meanwhile.
+    const WorkWait wait;
     HandOverDialog dlg(std::move(handOver), parent);
     dlg.exec();
     cancelled = dlg.cancelled();

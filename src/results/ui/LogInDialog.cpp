@@ -18,6 +18,7 @@
 #include "platform/DesktopLauncher.h"
 #include "platform/MessageSink.h"
 #include "platform/Text1252.h"
+#include "platform/ui/CloseAfterWait.h"
 #include "results/AccountDesk.h"
 #include "results/CentralServer.h"
 #include "results/PasswordHash.h"
@@ -110,8 +111,9 @@ int CLogInDialog::Pick(CAccountDesk& desk, QWidget* parent) {
     const bool accepted = dialog.exec() == QDialog::Accepted;
     // The main window's close asked for during a wait for the server is
     // taken now that the log-in window is gone, once the command that
-    // opened it has ended.
-    if (dialog.wait_->closeBehind() && parent)
+    // opened it has ended (by the window's own keeper of such closes, when
+    // it has one).
+    if (dialog.wait_->closeBehind() && parent && !pv::CloseAfterWait::looksAfter(parent->window()))
         QTimer::singleShot(0, parent->window(), [behind = QPointer<QWidget>(parent->window())] {
             if (behind) behind->close();
         });

@@ -11,6 +11,7 @@
 #include "platform/Counter.h"
 #include "platform/MessageSink.h"
 #include "platform/Text1252.h"
+#include "platform/WorkWait.h"
 #include "run/ui/BlockDialogs.h"
 #include "run/ui/PravolinView.h"
 
@@ -32,7 +33,8 @@ void CPravolinView::RunCommand(int id) {
         return;
     }
     if (id >= TaskButtonBaseId && id <= TaskButtonBaseId + 49) {
-        if (!endingRun_) OpenTask(id - TaskButtonBaseId);
+        // Not inside the end of a run, nor inside other work that is waited for.
+        if (!endingRun_ && !pv::WorkWait::active()) OpenTask(id - TaskButtonBaseId);
         return;
     }
     if (InputLocked) {

@@ -9,6 +9,7 @@
 #include "frame/ui/TestNotesDialog.h"
 #include "platform/MessageSink.h"
 #include "platform/Counter.h"
+#include "platform/WorkWait.h"
 #include "run/EndOfRun.h"
 #include "run/ui/LevelDialogs.h"
 #include "run/ui/PravolinView.h"
@@ -73,7 +74,11 @@ void CPravolinView::EndOfRun() {
     if (endingRun_) return;
     ViewHost host(*this);
     endingRun_ = true;
-    pv::runEndOfRun(document(), host);
+    {
+        // No command runs before the run's files are written.
+        const pv::WorkWait wait;
+        pv::runEndOfRun(document(), host);
+    }
     endingRun_ = false;
     if (CMainFrame* f = qobject_cast<CMainFrame*>(window())) f->updateCommandStates();
     update();

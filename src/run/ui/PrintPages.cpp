@@ -20,6 +20,7 @@
 #include "platform/MessageSink.h"
 #include "platform/Path.h"
 #include "platform/ReplaceFile.h"
+#include "platform/WorkWait.h"
 #include "results/PrintJobWatcher.h"
 #include "results/PrintService.h"
 #include "results/ReportFiles.h"
@@ -515,10 +516,12 @@ void CPravolinView::EndPrintJobs()
     pv::PrintJobWatcher& watcher = pv::PrintJobWatcher::instance();
     // A moment for the pages just handed over to be done with, the window
     // painting (the user's input held).
-    if (watcher.following(this))
+    if (watcher.following(this)) {
+        const pv::WorkWait wait;  // no command runs meanwhile
         pv::waitUntil([&watcher, this] { return !watcher.following(this); }, nullptr,
                       static_cast<int>(std::chrono::milliseconds(pv::PrintJobWatcher::ExitWait).count()), 10,
                       pv::Input::Held);
+    }
     TellFailedPrintJobs();
     tellJobs(watcher.takeOpen(this), true);
     TellFailedPrintJobs();  // an end told meanwhile

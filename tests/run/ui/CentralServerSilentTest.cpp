@@ -1,9 +1,10 @@
 // The listener's server process on a real central server (a temporary
 // PostgreSQL cluster) stops answering while its connection stays open: the
 // end of a run waits no longer than the server timeout with the window
-// answering all the while, refuses a Synchronize pressed during the wait,
-// says once that the server did not answer, keeps the run here, and the
-// next Synchronize after the server is back brings the run there.
+// answering all the while, refuses a Synchronize pressed during the wait
+// (shown disabled, and nothing done), says once that the server did not
+// answer, keeps the run here, and the next Synchronize after the server is
+// back brings the run there.
 #include <gtest/gtest.h>
 
 #include <libpq-fe.h>
@@ -61,13 +62,14 @@ TEST(CentralServerSilent, ARunEndingWhileTheServerIsSilentWaitsTheTimeoutWithThe
     ASSERT_EQ(frozen.count(), 1u);
 
     // A timer of the window goes on firing during the wait, and a Synchronize
-    // pressed meanwhile is refused without touching the waiting connection.
+    // pressed meanwhile (shown disabled by then) is refused without touching
+    // the waiting connection.
     // The ticks seen while the connection waits span the wait for the server
     // itself, without the saving on this computer around it, which a busy
     // disk may slow by seconds.
     QAction* sync = f.frame->action(pvcmd::Synchronize);
-    int ticks = 0;
-    bool syncPressed = false;
+    int ticks = 0, waitingTicks = 0;
+    bool syncPressed = false, syncOffered = false;
     using Clock = std::chrono::steady_clock;
     Clock::time_point firstWaitingTick{}, lastWaitingTick{};
     QTimer timer;
@@ -76,10 +78,11 @@ TEST(CentralServerSilent, ARunEndingWhileTheServerIsSilentWaitsTheTimeoutWithThe
         if (CAccountDesk::Server() && CAccountDesk::Server()->Waiting()) {
             lastWaitingTick = Clock::now();
             if (firstWaitingTick == Clock::time_point{}) firstWaitingTick = lastWaitingTick;
-        }
-        if (ticks == 5 && sync->isEnabled()) {
-            syncPressed = true;
-            sync->trigger();
+            if (++waitingTicks == 6) {
+                syncPressed = true;
+                syncOffered = sync->isEnabled();
+                sync->trigger();
+            }
         }
     });
     timer.start(20);
@@ -98,19 +101,18 @@ TEST(CentralServerSilent, ARunEndingWhileTheServerIsSilentWaitsTheTimeoutWithThe
     EXPECT_LT(waited, 30.0) << "the end of the run waited far past the server timeout";
     EXPECT_GT(ticks, 10) << "the window did not answer during the wait";
     ASSERT_TRUE(syncPressed);
+    EXPECT_FALSE(syncOffered) << "Synchronize was offered during the wait";
     const std::vector<std::string> texts = f.sink->texts();
-    ASSERT_EQ(texts.size(), 2u) << ::testing::PrintToString(texts);
-    EXPECT_NE(texts[0].find("could not be synchronized"), std::string::npos) << texts[0];
-    EXPECT_NE(texts[0].find("still busy with an earlier request"), std::string::npos) << texts[0];
-    EXPECT_EQ(texts[1].rfind("The results of this run are saved on this computer, but they could not be sent to the "
+    ASSERT_EQ(texts.size(), 1u) << ::testing::PrintToString(texts);
+    EXPECT_EQ(texts[0].rfind("The results of this run are saved on this computer, but they could not be sent to the "
                              "central server.",
                              0),
               0u)
-        << texts[1];
-    EXPECT_NE(texts[1].find("The central server 127.0.0.1:" + std::to_string(cluster.port()) +
+        << texts[0];
+    EXPECT_NE(texts[0].find("The central server 127.0.0.1:" + std::to_string(cluster.port()) +
                             "/pravolin did not answer within 2 seconds."),
               std::string::npos)
-        << texts[1];
+        << texts[0];
     EXPECT_EQ(localTests(f.folder.file("velk.mdb")), 1);
 
     // The server answers again: the next Synchronize sends the run, once.

@@ -3,7 +3,8 @@
 // a click that the tester makes on the toolbar while the end waits for a
 // server that does not answer meets the message that follows, as Qt blocks
 // it: the finished run is filed under its own listener, whole, and no run
-// starts inside its end.
+// starts inside its end. The main window closed meanwhile closes once the
+// end is over.
 #include <gtest/gtest.h>
 
 #include <libpq-fe.h>
@@ -17,6 +18,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "frame/ui/MainFrame.h"
 #include "platform/IniStore.h"
@@ -228,6 +231,50 @@ TEST(ClickDuringASlowSave, MeetsTheLevelWindowAndNoRunStartsBehindIt) {
     EXPECT_TRUE(f.sink->entries().empty()) << f.sink->texts().front();
     const std::string text = readFile(f.folder.file("result/" + d.SessionResultFileName()));
     EXPECT_NE(text.find("2 out of " + std::to_string(d.TrialCount) + " finished."), std::string::npos) << text;
+    CAccountDesk().LogOut();
+}
+
+// The main window closed while the end of the run waits for a server that
+// does not answer: the close is kept, and once the run's files are written
+// and the "could not be sent" message is answered the window closes, its
+// close prompt asked then, once.
+TEST(CloseDuringAFailingSave, ComesOnceTheRunsFilesAreWrittenAndItsMessageIsAnswered) {
+    pvtest::PgCluster cluster;
+    if (!cluster.available()) GTEST_SKIP() << cluster.why();
+    ASSERT_TRUE(cluster.running());
+    ASSERT_TRUE(cluster.addListener("mira", "Moll", "Mira", "mira's pw"));
+
+    pvtest::RunFixture f;
+    pvtest::pointAtServer(f.folder, cluster.port(), 3);
+    CPravolinDoc& d = *f.doc;
+    pvtest::serverModeLoggedOut(d);
+    ASSERT_NO_FATAL_FAILURE(pvtest::logInToServer(d, "mira", "mira's pw"));
+    ASSERT_TRUE(CAccountDesk::Server());
+    const std::string report = f.folder.file("result/" + d.SessionResultFileName());
+
+    ASSERT_TRUE(f.frame->commands().dispatch(CPravolinView::BeginTestId));
+    for (int p = 0; p + 1 < d.TrialCount; ++p) f.click(f.answerOf(p));
+    ASSERT_TRUE(f.sink->entries().empty()) << f.sink->texts().front();
+    pvtest::StoppedProcesses frozen({PQbackendPID(CAccountDesk::Server()->Connection())});
+    ASSERT_EQ(frozen.count(), 1u);
+
+    pvtest::ScopedModalMessages messages(600);
+    // At each close prompt: how many messages had come, and whether the run's report was written.
+    std::vector<std::pair<std::size_t, bool>> prompts;
+    f.frame->setCloseGuard([&] {
+        prompts.emplace_back(messages->texts.size(), readFile(report).find("Moll") != std::string::npos);
+        return true;
+    });
+    CMainFrame& frame = *f.frame;
+    QTimer::singleShot(900, &frame, [&frame] { pvtest::queueClose(&frame); });
+    f.click(f.answerOf(d.TrialCount - 1));
+    frozen.thaw();
+
+    ASSERT_EQ(messages->texts.size(), 1u) << ::testing::PrintToString(messages->texts);
+    EXPECT_NE(messages->texts[0].find("could not be sent"), std::string::npos) << messages->texts[0];
+    EXPECT_TRUE(QTest::qWaitFor([&frame] { return !frame.isVisible(); }, 10000)) << "the close was lost";
+    EXPECT_EQ(prompts, (std::vector<std::pair<std::size_t, bool>>{{1u, true}}));
+    EXPECT_EQ(d.RunsFinished, 1);
     CAccountDesk().LogOut();
 }
 

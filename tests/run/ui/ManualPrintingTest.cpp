@@ -6,6 +6,9 @@
 // The page the dialog prints is counted at the service itself: its jobs,
 // their printer and their copies.
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -22,6 +25,7 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTimer>
+#include <QToolBar>
 #include <cups/cups.h>
 #include <gtest/gtest.h>
 
@@ -539,6 +543,60 @@ TEST_F(ManualPrinting, CancelWhileThePrintersAreAskedClosesTheDialogAtOnce) {
     EXPECT_TRUE(resultPdfs().isEmpty());
     EXPECT_EQ(relay->jobsSeen(), 0);
     EXPECT_TRUE(jobsAt(cups.port()).empty());
+}
+
+// While the toolbar's Print Results hands the page over (every answer of
+// the service 0.7 s late), Print Results pressed again by its accessibility
+// action (as a screen reader presses it) is refused, and the main window
+// closed meanwhile closes once the page is handed over, its close prompt
+// asked then: the page is one job.
+TEST_F(ManualPrinting, WhileThePageIsHandedOverNoOtherPrintRunsAndACloseComesAfter) {
+    relay->delayAnswers(700, 700);
+    relay->delayJobAnswer(700);
+    doc.ProjectLoaded = 1;  // the toolbar's Print Results asks a project
+    QAction* printResults = nullptr;
+    for (QAction* a : frame->ToolBar()->actions())
+        if (a->data().toInt() == CPravolinView::PrintDirectId) printResults = a;
+    ASSERT_NE(printResults, nullptr);
+    QAccessibleInterface* button = QAccessible::queryAccessibleInterface(frame->ToolBar()->widgetForAction(printResults));
+    ASSERT_TRUE(button && button->actionInterface());
+    int prompts = 0;
+    bool handedOver = false;  // the hand-over was over at the prompt
+    frame->setCloseGuard([&] {
+        ++prompts;
+        handedOver = !QApplication::activeModalWidget() && relay->jobsSeen() == 1;
+        return true;
+    });
+    // 0.3 s into the hand-over's window: pressed again, and the main window closed.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 upAt = -1;
+    int pressed = 0;
+    bool offered = false;
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (pressed || !w || w->objectName() != "handOver") return;
+        if (upAt < 0) upAt = clock.elapsed();
+        if (clock.elapsed() - upAt < 300) return;
+        ++pressed;
+        offered = printResults->isEnabled();
+        button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        pvtest::queueClose(frame.get());
+    });
+    timer.start();
+    ASSERT_TRUE(frame->commands().dispatch(CPravolinView::PrintDirectId));
+    timer.stop();
+    EXPECT_EQ(pressed, 1);
+    EXPECT_FALSE(offered) << "Print Results was offered during the hand-over";
+    EXPECT_TRUE(pumpUntil([&] { return !frame->isVisible(); }, 10000)) << "the close was lost";
+    pumpUntil([] { return false; }, 500);  // a second print, if one had begun, comes out by now
+    EXPECT_EQ(prompts, 1);
+    EXPECT_TRUE(handedOver);
+    for (const std::string& t : sink->texts()) ADD_FAILURE() << t;
+    EXPECT_EQ(relay->jobsSeen(), 1);
+    EXPECT_EQ(jobsAt(cups.port()).size(), 1u);
 }
 
 // Print Setup picks the printer that Print's dialog then offers first.
