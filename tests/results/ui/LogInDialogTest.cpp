@@ -781,18 +781,18 @@ TEST_P(AccountTyped, SignsInToTheAccountOfThatNameWhateverItsCase) {
     whenModal<CLogInDialog>([&](CLogInDialog& dlg) {
         shown = true;
         dlg.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
-        ASSERT_EQ(dlg.accountBox()->count(), static_cast<int>(c.accounts.size()));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dlg));
+        EXPECT_EQ(dlg.accountBox()->count(), static_cast<int>(c.accounts.size()));
         dlg.accountBox()->setFocus();
         typeInto(dlg.accountBox()->lineEdit(), typed);
         QTest::keyClick(dlg.accountBox()->lineEdit(), Qt::Key_Tab);
         QApplication::processEvents();
         EXPECT_TRUE(dlg.passwordEdit()->hasFocus());
-        EXPECT_EQ(dlg.accountBox()->currentText(), typed);
+        EXPECT_EQ(pv::toLatin(dlg.accountBox()->currentText()), c.typed);
         typeInto(dlg.passwordEdit(), QString::fromUtf8(c.password));
         QTest::mouseClick(dlg.signInButton(), Qt::LeftButton);
-        if (!c.signedIn) {
-            EXPECT_FALSE(d.AccountDesk.SignedIn());
+        EXPECT_EQ(d.AccountDesk.SignedIn(), c.signedIn != nullptr);
+        if (!d.AccountDesk.SignedIn() || !c.signedIn) {
             EXPECT_EQ(dlg.findChild<QLabel*>("SignedInLabel")->text(), "Not signed in.");
             QTest::mouseClick(dlg.cancelButton(), Qt::LeftButton);
             return;

@@ -1780,7 +1780,8 @@ class AListenersLoadedStateStepped : public ::testing::TestWithParam<SteppedStat
 // (File > "Load Status File (.PVS)", the recent files, or the command line
 // and "Previous Training" at the log-in); F2's level step writes level 3
 // into it. Then bob8 logs in and File > "Save Status File" writes that file,
-// the one last loaded: it keeps ann7's level 3.
+// the one last loaded: it keeps ann7's level 3. A level the tester chooses
+// afterwards is saved as chosen.
 TEST_P(AListenersLoadedStateStepped, AnotherListenersSaveKeepsTheLevelStep) {
     const SteppedState& c = GetParam();
     DemoRoad demo;
@@ -1827,6 +1828,23 @@ TEST_P(AListenersLoadedStateStepped, AnotherListenersSaveKeepsTheLevelStep) {
     ASSERT_TRUE(saved.LoadStatusFile(state));
     EXPECT_EQ(saved.PageShow.PresentationCount, 1);  // the settings in force are saved
     EXPECT_EQ(statusFiles(demo.programFolder), std::vector<std::string>{fs::path(state).filename().string()});
+
+    // A level the tester then chooses on the WORD Training page is saved as chosen.
+    bool seen = false;
+    whenModal<COptionsSheet>([&seen](COptionsSheet& sheet) {
+        seen = true;
+        auto* level = sheet.findChild<QComboBox*>("id1159");
+        ASSERT_NE(level, nullptr);
+        level->setCurrentIndex(0);
+        emit level->activated(0);
+        sheet.accept();
+    });
+    frame.action(pvcmd::Options)->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(seen);
+    frame.action(pvcmd::FileSave)->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(levelOf(state), (Level{0, 0, 0, 70.0}));
     demo.finish();
 }
 
