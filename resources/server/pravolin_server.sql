@@ -388,14 +388,31 @@ CREATE POLICY tester_training ON pravolin.training FOR SELECT TO pravolin_tester
     USING (accountid IN (SELECT t.accountid FROM pravolin.tester_listener t
                          WHERE t.tester = (current_user::text COLLATE pg_catalog."default")));
 
+-- An account's code is one account whatever its case: the program keeps a
+-- listener's files (saved training states, report files) under the code in
+-- capitals, and finds them regardless of case. The key of a code is the code
+-- with every capital letter of the program's character set (Windows-1252)
+-- in small letters, the same on every server whatever its locale.
+CREATE OR REPLACE FUNCTION pravolin.account_key(account text) RETURNS text
+LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$
+    SELECT pg_catalog.translate(account,
+        'ABCDEFGHIJKLMNOPQRSTUVWXYZ' || U&'\00C0\00C1\00C2\00C3\00C4\00C5\00C6\00C7\00C8\00C9\00CA\00CB\00CC\00CD\00CE\00CF\00D0\00D1\00D2\00D3\00D4\00D5\00D6\00D8\00D9\00DA\00DB\00DC\00DD\00DE\0160\0152\017D\0178',
+        'abcdefghijklmnopqrstuvwxyz' || U&'\00E0\00E1\00E2\00E3\00E4\00E5\00E6\00E7\00E8\00E9\00EA\00EB\00EC\00ED\00EE\00EF\00F0\00F1\00F2\00F3\00F4\00F5\00F6\00F8\00F9\00FA\00FB\00FC\00FD\00FE\0161\0153\017E\00FF')
+$$;
+
 -- Accounts are made by the clinic's administrator. A role name that exists
 -- already and is not of this kind (a superuser, another program's role) is
--- refused, and so is a name longer than the server keeps.
+-- refused, and so is a name longer than the server keeps or one with a
+-- control character (a newline, a tab, ESC, DEL), which the program's
+-- one-line fields cannot hold.
 CREATE OR REPLACE FUNCTION pravolin.check_new_role(role_name text, kind text) RETURNS void
 LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
     IF role_name IS NULL OR role_name = '' OR pg_catalog.octet_length(role_name) > 63 THEN
         RAISE EXCEPTION 'an account name must have 1 to 63 bytes';
+    END IF;
+    IF role_name ~ '[\x01-\x1f\x7f-\x9f]' THEN
+        RAISE EXCEPTION 'the account name % holds a control character', pg_catalog.quote_literal(role_name);
     END IF;
     IF role_name LIKE 'pg\_%' OR role_name LIKE 'pravolin\_%' THEN
         RAISE EXCEPTION 'the name % is reserved', role_name;
@@ -448,17 +465,50 @@ END
 $$;
 
 -- An account is made once: a name that exists already (a role of the
--- server, or a listener's row here) is refused, and its names, password and
--- rows stay as they are (a new password is the administrator's own command).
--- Two makings of one name at the same moment meet at the role's creation:
--- the second waits for the first and is refused the same way.
-CREATE OR REPLACE FUNCTION pravolin.create_account_role(account text, kind text) RETURNS void
+-- server, or a listener's row here), or that another account or role holds
+-- in another case, is refused, and its names, password and rows stay as they
+-- are (a new password is the administrator's own command). Only a listener's
+-- row whose role is gone (a database put back without its roles), or the
+-- listeners given to a tester whose role is gone, get their role again, the
+-- rows kept as they are: then the result is true. The makings of one code in
+-- any case take turns (a lock on the code's key, held to the end of the
+-- transaction), so of two at the same moment the second waits for the first
+-- and is refused the same way.
+DROP FUNCTION IF EXISTS pravolin.create_account_role(text, text);
+CREATE FUNCTION pravolin.create_account_role(account text, kind text) RETURNS boolean
 LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+    key text := pravolin.account_key(account);
+    holder text;
+    again boolean := false;
 BEGIN
-    IF EXISTS (SELECT FROM pg_catalog.pg_roles r WHERE r.rolname = account)
-       OR EXISTS (SELECT FROM pravolin.account a WHERE a.accountid = account) THEN
+    PERFORM pg_catalog.pg_advisory_xact_lock(pg_catalog.hashtext('pravolin.account_key'), pg_catalog.hashtext(key));
+    IF EXISTS (SELECT FROM pg_catalog.pg_roles r WHERE r.rolname = account) THEN
         RAISE EXCEPTION USING ERRCODE = 'duplicate_object',
             MESSAGE = pg_catalog.format('the account %s exists already', account);
+    END IF;
+    SELECT h.name INTO holder FROM (
+        SELECT r.rolname::text AS name FROM pg_catalog.pg_roles r
+        UNION ALL SELECT a.accountid FROM pravolin.account a
+        UNION ALL SELECT t.tester FROM pravolin.tester_listener t) h
+     WHERE pravolin.account_key(h.name) = key AND h.name <> account
+     ORDER BY h.name LIMIT 1;
+    IF holder IS NOT NULL THEN
+        RAISE EXCEPTION USING ERRCODE = 'duplicate_object',
+            MESSAGE = pg_catalog.format('the account name %s is held already by %s, in another case', account, holder);
+    END IF;
+    IF EXISTS (SELECT FROM pravolin.account a WHERE a.accountid = account) THEN
+        IF kind <> 'pravolin_listener' THEN
+            RAISE EXCEPTION USING ERRCODE = 'duplicate_object',
+                MESSAGE = pg_catalog.format('the account %s is a listener''s, whose role is gone', account);
+        END IF;
+        again := true;
+    ELSIF EXISTS (SELECT FROM pravolin.tester_listener t WHERE t.tester = account) THEN
+        IF kind <> 'pravolin_tester' THEN
+            RAISE EXCEPTION USING ERRCODE = 'duplicate_object',
+                MESSAGE = pg_catalog.format('the account %s is a tester''s, whose role is gone', account);
+        END IF;
+        again := true;
     END IF;
     BEGIN
         EXECUTE pg_catalog.format('CREATE ROLE %I LOGIN', account);
@@ -467,25 +517,42 @@ BEGIN
             MESSAGE = pg_catalog.format('the account %s exists already', account);
     END;
     EXECUTE pg_catalog.format('GRANT %I TO %I', kind, account);
+    RETURN again;
 END
 $$;
 
-CREATE OR REPLACE FUNCTION pravolin.add_listener(account text, last_name text, first_name text) RETURNS void
+-- Each says what it did: 'made', or 'made again' for an account whose rows
+-- were there without its role (they are kept as they are).
+DROP FUNCTION IF EXISTS pravolin.add_listener(text, text, text);
+CREATE FUNCTION pravolin.add_listener(account text, last_name text, first_name text) RETURNS text
 LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+    again boolean;
 BEGIN
     PERFORM pravolin.check_new_role(account, 'pravolin_listener');
-    PERFORM pravolin.create_account_role(account, 'pravolin_listener');
+    IF last_name ~ '[\x01-\x1f\x7f-\x9f]' OR first_name ~ '[\x01-\x1f\x7f-\x9f]' THEN
+        RAISE EXCEPTION 'the names of a listener may hold no control character';
+    END IF;
+    again := pravolin.create_account_role(account, 'pravolin_listener');
     PERFORM pravolin.bound_account(account);
+    IF again THEN
+        RETURN 'made again';
+    END IF;
     INSERT INTO pravolin.account (accountid, lastname, firstname) VALUES (account, last_name, first_name);
+    RETURN 'made';
 END
 $$;
 
-CREATE OR REPLACE FUNCTION pravolin.add_tester(tester text) RETURNS void
+DROP FUNCTION IF EXISTS pravolin.add_tester(text);
+CREATE FUNCTION pravolin.add_tester(tester text) RETURNS text
 LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+    again boolean;
 BEGIN
     PERFORM pravolin.check_new_role(tester, 'pravolin_tester');
-    PERFORM pravolin.create_account_role(tester, 'pravolin_tester');
+    again := pravolin.create_account_role(tester, 'pravolin_tester');
     PERFORM pravolin.bound_account(tester);
+    RETURN CASE WHEN again THEN 'made again' ELSE 'made' END;
 END
 $$;
 

@@ -21,6 +21,7 @@
 #include "platform/IniStore.h"
 #include "platform/RegularFile.h"
 #include "platform/TextLines.h"
+#include "results/AccountCodeCase.h"
 #include "results/PasswordHash.h"
 #include "results/ResultsSqlite.h"
 #include "results/ResultsStoreXml.h"
@@ -592,6 +593,7 @@ bool CCentralServer::ReadAccount(std::string& lastName, std::string& firstName, 
         error = malformed("the account's names");
         return false;
     }
+    if (!noCaseTwin(error)) return false;
     Result id(run(conn_, "SELECT serverid FROM pravolin.server;", {}));
     identity_.clear();
     if (!id.ok()) {
@@ -607,6 +609,36 @@ bool CCentralServer::ReadAccount(std::string& lastName, std::string& firstName, 
         return false;
     }
     return true;
+}
+
+bool CCentralServer::noCaseTwin(std::string& error) {
+    // Every role is listed to every connection; the listeners' roles whose
+    // codes have the key of this one's are its twins.
+    Result r(run(conn_,
+                 "SELECT r.rolname FROM pg_catalog.pg_roles r WHERE r.rolname <> current_user AND r.rolcanlogin"
+                 " AND pg_catalog.translate(r.rolname::text, $1, $2) = pg_catalog.translate(current_user::text, $1, $2)"
+                 " AND pg_catalog.pg_has_role(r.oid, 'pravolin_listener', 'MEMBER') ORDER BY 1 LIMIT 5;",
+                 {u8(pv::accountCodeCapitals()), u8(pv::accountCodeSmallLetters())}));
+    if (!r.ok()) {
+        error = failure("reading the account");
+        return false;
+    }
+    if (r.rows() == 0) return true;
+    std::string twins;
+    if (r.shaped(1))
+        for (int i = 0; i < r.rows(); ++i) twins += (i == 0 ? "" : ", ") + r.text(i, 0);
+    if (r.malformed()) {
+        error = malformed("the account names");
+        return false;
+    }
+    error = "The central server " + settings_.Where() + " holds the listener account" + (r.rows() > 1 ? "s " : " ") +
+            twins + " beside " + accountId_ + (r.rows() > 1 ? ", codes that differ" : ", a code that differs") +
+            " only in case. This program keeps a listener's saved training states and report "
+            "files under the code whatever its case, so neither of these accounts can sign in while the other is "
+            "there: their training and results would be mixed.\nPlease ask the clinic's administrator to keep only "
+            "one of them: to remove the log-in of the other (DROP ROLE; its results stay on the server) and to make "
+            "that listener a new account with a code of its own (scripts/server-account.sh listener).";
+    return false;
 }
 
 // A session id of the server is used only below the ids of the Local PC

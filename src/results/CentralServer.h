@@ -82,7 +82,10 @@ public:
         Attempt& operator=(const Attempt&) = delete;
     };
 
-    // The account's names, and the server's identity (Identity()).
+    // The account's names, and the server's identity (Identity()). An
+    // account whose code another listener account of the server holds in
+    // another case is refused, naming both: the program keeps a listener's
+    // files under the code whatever its case.
     bool ReadAccount(std::string& lastName, std::string& firstName, std::string& error);
     // The identity that the set-up gave the server, so that this computer
     // keeps the sessions of two servers apart however their ids agree (a
@@ -122,6 +125,9 @@ public:
 private:
     CCentralServer() = default;
     std::string failure(const std::string& what) const;
+    // False with a message naming them when the server holds other listener
+    // accounts whose codes differ from this one's only in case.
+    bool noCaseTwin(std::string& error);
     bool centralSessionId(long long raw, const std::string& name, int32_t& id, std::string& error) const;
     template <class Answer>
     bool sessionsIn(const Answer& answer, const std::string& what, std::vector<SessionInfo>& out,

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "platform/EventPump.h"
+#include "results/IppExchange.h"
 #include "results/PrintJobState.h"
 #include "results/PrintServiceProbe.h"
 
@@ -31,6 +33,9 @@ using Clock = std::chrono::steady_clock;
 // How long past its limit a talk looks at what answered (less than the
 // caller's grace).
 constexpr int ProbeGraceMs = 300;
+// How long the subscription to the ends of the printer's jobs may take to be
+// made (alongside the hand-over, which does not wait on it).
+constexpr int JobEndsLimitMs = 10000;
 // How long past its limit the caller still waits for a talk.
 constexpr auto CallerGrace = std::chrono::milliseconds(500);
 
@@ -47,10 +52,18 @@ struct Talk {
     std::atomic<bool> abandoned{false};  // the caller stopped waiting: every wait ends
     bool timedOut = false;     // the talk's thread only: its limit ran out in a wait
     bool handedOver = false;   // the talk's thread only: the whole page went out
+    std::string paper;         // the talk's thread only: the printer's default paper, as the service names it
     PrintOutcome outcome;
     std::mutex lock;
     Stage stage = Stage::Asking;  // under the lock
     PrintOutcome published;       // under the lock
+    // A page made by the caller on the printer's paper, under the lock: the
+    // talk asks for it (`wantsPage`, with `media`), the caller gives it.
+    bool wantsPage = false;
+    std::string media;
+    bool pageGiven = false;
+    std::string page;
+    std::condition_variable pageCame;
 
     // The caller waits no more: the talk is done, or its limit (and the
     // caller's grace) is past.
@@ -195,7 +208,7 @@ ipp_t* ask(http_t* http, Talk& t, ipp_t* request) {
         ippDelete(request);
         return nullptr;
     }
-    ipp_t* response = cupsDoRequest(http, request, "/");
+    ipp_t* response = exchangeIpp(http, request, "/", msLeft(t));
     if (!response) noAnswer(http, t);
     return response;
 }
@@ -286,7 +299,7 @@ void refused(ipp_t* response, Talk& t) {
 // Whether the printer takes jobs; the outcome says why not when it does not.
 bool takesJobs(http_t* http, Talk& t) {
     ipp_t* r = newRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, t.outcome.printer);
-    askFor(r, {"printer-is-accepting-jobs", "printer-state-message"});
+    askFor(r, {"printer-is-accepting-jobs", "printer-state-message", "media-default"});
     ipp_t* response = ask(http, t, r);
     if (!response) return false;
     bool takes = false;
@@ -295,6 +308,7 @@ bool takesJobs(http_t* http, Talk& t) {
     } else {
         ipp_attribute_t* accepting = ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
         takes = !accepting || ippGetBoolean(accepting, 0);
+        t.paper = textOf(response, "media-default");
         if (!takes) {
             t.outcome.result = PrintOutcome::Result::Refused;
             t.outcome.reason = "it does not accept jobs";
@@ -339,7 +353,7 @@ int sendJob(http_t* http, Talk& t, const std::string& pdf, const std::string& ti
         t.outcome.result = PrintOutcome::Result::NotConfirmed;
         publish(t);
     }
-    ipp_t* response = t.timedOut ? nullptr : cupsGetResponse(http, resource.c_str());
+    ipp_t* response = t.timedOut ? nullptr : readIppAnswer(http);
     ippDelete(r);
     int job = 0;
     if (!response) {
@@ -355,12 +369,27 @@ int sendJob(http_t* http, Talk& t, const std::string& pdf, const std::string& ti
     return job;
 }
 
+// Asks the caller for the page on the printer's paper and waits for it
+// within the limit; empty when it did not come or could not be made
+// (nothing is sent then).
+std::string awaitPage(Talk& t) {
+    std::unique_lock<std::mutex> hold(t.lock);
+    if (t.stage == Talk::Stage::Asking) {
+        t.media = t.paper;
+        t.wantsPage = true;
+        t.pageCame.wait_until(hold, t.deadline, [&t] { return t.pageGiven || t.abandoned.load(); });
+    }
+    std::string page = t.pageGiven && !t.abandoned.load() ? std::move(t.page) : std::string();
+    if (page.empty()) t.outcome.result = PrintOutcome::Result::NotAnswering;
+    return page;
+}
+
 // Follows the job for `settleMs`: a job the service stops, aborts or cancels
 // at once (a filter that fails) is a refusal with the service's reason.
 void settle(http_t* http, Talk& t, int settleMs) {
     const auto until = std::min(t.deadline, Clock::now() + std::chrono::milliseconds(settleMs));
     while (Clock::now() < until) {
-        ipp_t* response = cupsDoRequest(http, newJobStateRequest(t.outcome.job, t.outcome.identity), "/");
+        ipp_t* response = exchangeIpp(http, newJobStateRequest(t.outcome.job, t.outcome.identity), "/", msLeft(t));
         if (!response) return;  // handed over all the same; the job's watcher follows it
         const JobState state = jobStateOf(response, t.outcome.identity);
         ippDelete(response);
@@ -375,12 +404,21 @@ void settle(http_t* http, Talk& t, int settleMs) {
     }
 }
 
+// The subscription to the ends of the jobs of the printer the outcome names,
+// begun before the printer is asked whether it takes jobs, on a connection of
+// its own: made by the time the job is.
+std::shared_ptr<const std::atomic<int>> subscribeFor(const Talk& t) {
+    return subscribeToJobEnds(t.outcome.host, t.outcome.port, t.outcome.printer, JobEndsLimitMs);
+}
+
 // Hands the page over to the printer the outcome names.
 void handOver(http_t* http, Talk& t, const std::string& pdf, const std::string& title, const PrintOptions& options,
-              int settleMs) {
+              int settleMs, std::shared_ptr<const std::atomic<int>> subscription) {
     const int job = sendJob(http, t, pdf, title, options);
     if (job <= 0) return;
     t.outcome.job = job;
+    t.outcome.identity.name = title;
+    t.outcome.identity.subscription = std::move(subscription);
     t.outcome.result = PrintOutcome::Result::Printed;
     publish(t);
     settle(http, t, settleMs);
@@ -397,6 +435,7 @@ PrintOutcome giveUp(Talk& t) {
         t.stage = Talk::Stage::GivenUp;
         t.published.result = PrintOutcome::Result::NotAnswering;
     }
+    t.pageCame.notify_all();
     return t.published;
 }
 
@@ -405,7 +444,8 @@ PrintOutcome giveUp(Talk& t) {
 // itself then, and the outcome is what the two sides agreed it had come to.
 class TalkOnItsThread final : public PageHandOver {
 public:
-    TalkOnItsThread(int limitMs, std::function<void(Talk&)> work) : t_(std::make_shared<Talk>()) {
+    TalkOnItsThread(int limitMs, std::function<void(Talk&)> work, PageMaker page)
+        : t_(std::make_shared<Talk>()), page_(std::move(page)) {
         t_->deadline = Clock::now() + std::chrono::milliseconds(limitMs);
         t_->published.result = PrintOutcome::Result::NotAnswering;
         auto run = [t = t_, work = std::move(work)] {
@@ -417,32 +457,63 @@ public:
         onItsThread(run);
     }
     ~TalkOnItsThread() override { pv::giveUp(*t_); }
-    bool ready() const override { return t_->over(); }
+    bool ready() override {
+        if (page_) makePage();
+        return t_->over();
+    }
     PrintOutcome outcome() override { return pv::giveUp(*t_); }  // a talk done gives its own outcome
     PrintOutcome giveUp() override { return pv::giveUp(*t_); }
 
 private:
+    // The page made here, on the caller's thread, once the talk asks for it.
+    void makePage() {
+        std::string media;
+        {
+            std::lock_guard<std::mutex> hold(t_->lock);
+            if (!t_->wantsPage) return;
+            media = t_->media;
+        }
+        const PageMaker make = std::move(page_);
+        page_ = nullptr;
+        std::string made = make(media);
+        {
+            std::lock_guard<std::mutex> hold(t_->lock);
+            t_->page = std::move(made);
+            t_->pageGiven = true;
+        }
+        t_->pageCame.notify_all();
+    }
+
     std::shared_ptr<Talk> t_;
+    PageMaker page_;  // the caller's thread only
 };
 
-std::shared_ptr<PageHandOver> startTalk(int limitMs, std::function<void(Talk&)> work) {
-    return std::make_shared<TalkOnItsThread>(limitMs, std::move(work));
+std::shared_ptr<PageHandOver> startTalk(int limitMs, std::function<void(Talk&)> work, PageMaker page = nullptr) {
+    return std::make_shared<TalkOnItsThread>(limitMs, std::move(work), std::move(page));
 }
 
 // Runs `work` on a thread of its own while the events are pumped here (the
 // user's input held) until it is done or the limit (and a moment's grace) is
 // past.
-PrintOutcome talk(int limitMs, std::function<void(Talk&)> work) {
-    const std::shared_ptr<PageHandOver> h = startTalk(limitMs, std::move(work));
+PrintOutcome talk(int limitMs, std::function<void(Talk&)> work, PageMaker page = nullptr) {
+    const std::shared_ptr<PageHandOver> h = startTalk(limitMs, std::move(work), std::move(page));
     waitUntil([&h] { return h->ready(); }, nullptr, -1, 2, Input::Held);
     return h->outcome();
 }
 
-std::function<void(Talk&)> onDefaultPrinter(const std::string& pdf, const std::string& title, int settleMs) {
-    return [pdf, title, settleMs](Talk& t) {
+// On the default printer: `pdf`, or (`made`) the page the caller makes on
+// the printer's paper once the printer is known.
+std::function<void(Talk&)> onDefaultPrinter(const std::string& pdf, bool made, const std::string& title, int settleMs) {
+    return [pdf, made, title, settleMs](Talk& t) {
         http_t* http = connectTo(t);
         if (!http) return;
-        if (findDefault(http, t) && takesJobs(http, t)) handOver(http, t, pdf, title, PrintOptions(), settleMs);
+        if (findDefault(http, t)) {
+            auto subscription = subscribeFor(t);
+            if (takesJobs(http, t)) {
+                const std::string page = made ? awaitPage(t) : pdf;
+                if (!page.empty()) handOver(http, t, page, title, PrintOptions(), settleMs, std::move(subscription));
+            }
+        }
         httpClose(http);
     };
 }
@@ -453,7 +524,8 @@ std::function<void(Talk&)> onPrinter(const std::string& pdf, const std::string& 
         http_t* http = connectTo(t);
         if (!http) return;
         t.outcome.printer = name;
-        if (takesJobs(http, t)) handOver(http, t, pdf, title, options, settleMs);
+        auto subscription = subscribeFor(t);
+        if (takesJobs(http, t)) handOver(http, t, pdf, title, options, settleMs, std::move(subscription));
         httpClose(http);
     };
 }
@@ -461,7 +533,11 @@ std::function<void(Talk&)> onPrinter(const std::string& pdf, const std::string& 
 }  // namespace
 
 PrintOutcome printOnDefaultPrinter(const std::string& pdf, const std::string& title, int limitMs, int settleMs) {
-    return talk(limitMs, onDefaultPrinter(pdf, title, settleMs));
+    return talk(limitMs, onDefaultPrinter(pdf, false, title, settleMs));
+}
+
+PrintOutcome printOnDefaultPrinter(const PageMaker& page, const std::string& title, int limitMs, int settleMs) {
+    return talk(limitMs, onDefaultPrinter(std::string(), true, title, settleMs), page);
 }
 
 PrintOutcome printOnPrinter(const std::string& pdf, const std::string& title, const std::string& name,
@@ -471,7 +547,12 @@ PrintOutcome printOnPrinter(const std::string& pdf, const std::string& title, co
 
 std::shared_ptr<PageHandOver> startPrintOnDefaultPrinter(const std::string& pdf, const std::string& title, int limitMs,
                                                          int settleMs) {
-    return startTalk(limitMs, onDefaultPrinter(pdf, title, settleMs));
+    return startTalk(limitMs, onDefaultPrinter(pdf, false, title, settleMs));
+}
+
+std::shared_ptr<PageHandOver> startPrintOnDefaultPrinter(const PageMaker& page, const std::string& title, int limitMs,
+                                                         int settleMs) {
+    return startTalk(limitMs, onDefaultPrinter(std::string(), true, title, settleMs), page);
 }
 
 std::shared_ptr<PageHandOver> startPrintOnPrinter(const std::string& pdf, const std::string& title,
@@ -496,14 +577,15 @@ PrintOutcome askPrintService(int limitMs) {
 namespace {
 
 // The printers as CUPS-Get-Printers lists them; printer-type marks the
-// service's default. LPDEST and PRINTER name the user's own default first,
-// as libcups takes them.
+// service's default, and a default set on this computer (localDefault)
+// comes before it.
 void listPrinters(Talk& t, ServicePrinters& found) {
     http_t* http = connectTo(t);
     if (!http) return;
     ipp_t* r = newRequest(IPP_OP_CUPS_GET_PRINTERS, std::string());
-    askFor(r, {"printer-name", "printer-info", "printer-type", "media-default"});
-    ipp_t* response = cupsDoRequest(http, r, "/");
+    askFor(r, {"printer-name", "printer-info", "printer-type", "media-default", "printer-state",
+               "printer-is-accepting-jobs"});
+    ipp_t* response = exchangeIpp(http, r, "/", msLeft(t));
     if (!response) {
         noAnswer(http, t);
     } else if (failed(response) && ippGetStatusCode(response) != IPP_STATUS_ERROR_NOT_FOUND) {
@@ -527,20 +609,17 @@ void listPrinters(Talk& t, ServicePrinters& found) {
                 else if (n == "printer-info" && text) p.info = text;
                 else if (n == "media-default" && text) p.media = text;
                 else if (n == "printer-type") isDefault = (ippGetInteger(a, 0) & CUPS_PRINTER_DEFAULT) != 0;
+                else if (n == "printer-state") p.stopped = ippGetInteger(a, 0) == IPP_PSTATE_STOPPED;
+                else if (n == "printer-is-accepting-jobs" && ippGetValueTag(a) == IPP_TAG_BOOLEAN)
+                    p.accepting = ippGetBoolean(a, 0) != 0;
             }
             if (p.name.empty()) continue;
             if (isDefault) found.defaultPrinter = p.name;
             found.printers.push_back(std::move(p));
         }
-        for (const char* variable : {"LPDEST", "PRINTER"}) {
-            const char* named = std::getenv(variable);
-            if (!named || !*named) continue;
-            const std::string queue = std::string(named).substr(0, std::string(named).find('/'));
-            if (std::any_of(found.printers.begin(), found.printers.end(),
-                            [&queue](const ServicePrinter& p) { return p.name == queue; }))
-                found.defaultPrinter = queue;
-            break;
-        }
+        // The computer's own default over the service's: the printer that
+        // a page printed without a chosen one goes to (findDefault).
+        if (std::string local = localDefault(); !local.empty()) found.defaultPrinter = local;
     }
     ippDelete(response);
     httpClose(http);

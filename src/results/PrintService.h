@@ -1,7 +1,8 @@
 #pragma once
 // The print service (CUPS) as the program uses it: a printed page, as a whole
-// PDF document, handed to the printer that is the default at that moment or
-// to a printer picked in the print dialog, and the service asked whether it
+// PDF document, handed to the printer that is the default at that moment
+// (made on that printer's own paper once the service has named it) or to a
+// printer picked in the print dialog, and the service asked whether it
 // answers at all. Each call opens a
 // connection of its own to the service the environment names (CUPS_SERVER,
 // the user's and the system's client.conf) and reads the default afresh, so
@@ -11,7 +12,10 @@
 //
 // A print service that does not answer (a hung cupsd) never holds the caller
 // longer than the call's limit: the talk with the service runs on a thread of
-// its own, every wait of it is bounded by the limit, and the calling thread
+// its own, the limit is one deadline for the whole talk that bounds every
+// wait of it (never the gap between two pieces of an answer: an answer that
+// comes whole by then is read however it is split, results/IppExchange.h),
+// and the calling thread
 // pumps its events meanwhile (the user's input held), so the window goes on
 // painting; or the caller starts the hand-over (startPrintOn...) and runs
 // its own event loop meanwhile. A thread still busy past the limit is left
@@ -31,6 +35,7 @@
 // service no longer has, refused by the printer (in the service's own words),
 // or taken as a job with a number, which results/PrintJobWatcher.h then
 // follows to its end.
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -71,18 +76,30 @@ using PrintOptions = std::vector<std::pair<std::string, std::string>>;
 // at once. Returns within about `limitMs`.
 PrintOutcome printOnDefaultPrinter(const std::string& pdf, const std::string& title, int limitMs, int settleMs = 1000);
 
+// Makes the page, as a whole PDF document, on the paper the service names as
+// the printer's default ("iso_a4_210x297mm", "na_letter_8.5x11in"; empty
+// when it names none); empty when the page could not be made. It is called
+// on the caller's thread, at most once, when the printer is known and takes
+// jobs (the talk waits for the page meanwhile, within its limit); not at all
+// when the hand-over ends before.
+using PageMaker = std::function<std::string(const std::string& media)>;
+
+// The same with the page made on the default printer's own paper.
+PrintOutcome printOnDefaultPrinter(const PageMaker& page, const std::string& title, int limitMs, int settleMs = 1000);
+
 // The same on the printer `name` (a queue of the service), with `options`.
 PrintOutcome printOnPrinter(const std::string& pdf, const std::string& title, const std::string& name,
                             const PrintOptions& options, int limitMs, int settleMs = 1000);
 
 // A page being handed over on a thread of its own, for a caller that goes on
 // with its own event loop (the user's input served) and looks at `ready()`
-// now and then. It is ready, whatever the service does, about the limit
-// after it was started.
+// now and then on its thread (a hand-over with a PageMaker makes the page
+// there, in ready()). It is ready, whatever the service does, about the
+// limit after it was started.
 class PageHandOver {
 public:
     virtual ~PageHandOver() = default;
-    virtual bool ready() const = 0;
+    virtual bool ready() = 0;
     // What became of the page (once ready; before, the same as giveUp()).
     virtual PrintOutcome outcome() = 0;
     // The caller no longer waits (the moment of hand-over): a page whose
@@ -91,6 +108,8 @@ public:
     virtual PrintOutcome giveUp() = 0;
 };
 std::shared_ptr<PageHandOver> startPrintOnDefaultPrinter(const std::string& pdf, const std::string& title, int limitMs,
+                                                         int settleMs = 1000);
+std::shared_ptr<PageHandOver> startPrintOnDefaultPrinter(const PageMaker& page, const std::string& title, int limitMs,
                                                          int settleMs = 1000);
 std::shared_ptr<PageHandOver> startPrintOnPrinter(const std::string& pdf, const std::string& title,
                                                   const std::string& name, const PrintOptions& options, int limitMs,
@@ -108,13 +127,18 @@ struct ServicePrinter {
     std::string name;   // the queue
     std::string info;   // the description the service gives it (may be empty)
     std::string media;  // its default paper as the service names it ("iso_a4_210x297mm"; may be empty)
+    bool stopped = false;   // its state is "stopped" (cupsdisable, a printer that failed)
+    bool accepting = true;  // it accepts jobs (not after cupsreject)
 };
 
 // The service's printers and its default, as a worker found them.
 struct ServicePrinters {
     PrintOutcome asked;  // Printed: the service answered; else why it could not be asked
     std::vector<ServicePrinter> printers;
-    std::string defaultPrinter;  // empty when none is the default
+    // The default printer as a page printed without a chosen printer finds
+    // it (the one set on this computer, else the service's); empty when none
+    // is the default. It may name a printer the service does not list.
+    std::string defaultPrinter;
 };
 
 // The question for the printers, asked on a thread of its own; the caller

@@ -860,3 +860,55 @@ TEST_P(ListenersReads, GoThroughAnIndexBesideThreeHundredThousandSessionsOfOther
 INSTANTIATE_TEST_SUITE_P(Policies, ListenersReads,
                          ::testing::Values(PolicyLayout{"SetUpAnew", false},
                                            PolicyLayout{"SetUpByTheEarlierVersionThenAgain", true}));
+
+// Two listener accounts whose codes differ only in case, made on a server
+// before it refused such a code, would share the files that the program
+// keeps under a code (saved training states, report files): neither signs
+// in, and the refusal names both and what the administrator does about it.
+// A tester's role of such a code is no hindrance (a tester keeps no such
+// files), and once the administrator has removed the log-in of one, as told,
+// the other signs in.
+TEST_F(CentralServer, ListenerCodesThatDifferOnlyInCaseAreNamedAtSignInAndNeitherSignsIn) {
+    // Made by hand, as the schema of before let them be made.
+    auto listenerOfBefore = [](const std::string& account, const std::string& last, const std::string& password) {
+        return cluster->superExec("CREATE ROLE \"" + account + "\" LOGIN PASSWORD '" + password +
+                                  "' IN ROLE pravolin_listener; INSERT INTO pravolin.account VALUES ('" + account +
+                                  "', '" + last + "', 'X'); SELECT pravolin.bound_account('" + account + "');");
+    };
+    ASSERT_EQ(listenerOfBefore("Q01", "Upper", "q pw"), "");
+    ASSERT_EQ(listenerOfBefore("q01", "Lower", "q pw"), "");
+    ASSERT_EQ(listenerOfBefore("\xc3\x98le", "Upper", "o pw"), "");
+    ASSERT_EQ(listenerOfBefore("\xc3\xb8le", "Lower", "o pw"), "");
+    ASSERT_EQ(cluster->superExec("CREATE ROLE \"R01\" LOGIN PASSWORD 'r pw' IN ROLE pravolin_tester;"), "");
+    ASSERT_EQ(listenerOfBefore("r01", "Lower", "r pw"), "");
+
+    struct Case {
+        const char* what;
+        std::string account, password, twin;  // 8-bit text, as typed at the log-in
+    };
+    const Case cases[] = {
+        {"the capital one", "Q01", "q pw", "q01"},
+        {"the small one", "q01", "q pw", "Q01"},
+        {"a letter beyond ASCII", "\xf8le", "o pw", "\xd8le"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Computer pc(cluster->port());
+        EXPECT_FALSE(pc.logIn(c.account, c.password, "Monday"));
+        EXPECT_EQ(pc.doc->LoggedIn, 0);
+        EXPECT_NE(pc.error.find("holds the listener account " + c.twin + " beside " + c.account +
+                                ", a code that differs only in case"),
+                  std::string::npos)
+            << pc.error;
+        EXPECT_NE(pc.error.find("saved training states and report files"), std::string::npos) << pc.error;
+        EXPECT_NE(pc.error.find("administrator to keep only one of them"), std::string::npos) << pc.error;
+        EXPECT_NE(pc.error.find("DROP ROLE"), std::string::npos) << pc.error;
+    }
+    {
+        Computer pc(cluster->port());
+        EXPECT_TRUE(pc.logIn("r01", "r pw", "Monday")) << pc.error;
+    }
+    ASSERT_EQ(cluster->superExec("DROP ROLE q01;"), "");
+    Computer pc(cluster->port());
+    EXPECT_TRUE(pc.logIn("Q01", "q pw", "Monday")) << pc.error;
+}

@@ -10,6 +10,7 @@
 #include <string>
 
 #include <thread>
+#include <vector>
 
 #include "results/PrintJobState.h"
 #include "results/PrintJobWatcher.h"
@@ -45,11 +46,17 @@ const char* nameOf(R r) {
 }
 
 // A page of some size, so that handing it over takes many writes.
-std::string bigPage() {
+std::string bigPage(std::size_t padding = 400000) {
     std::string page = kPage;
-    page.insert(page.find('\n') + 1, "%" + std::string(400000, 'x') + "\n");
+    page.insert(page.find('\n') + 1, "%" + std::string(padding, 'x') + "\n");
     return page;
 }
+
+// A page larger than what the sockets between the program and the service
+// can hold (loopback buffers grow to a few MB): a cut early in its request
+// is met while the program is still sending it, however late the cut comes
+// on a busy machine.
+std::string pageBeyondTheBuffers() { return bigPage(std::size_t{24} << 20); }
 
 using Clock = std::chrono::steady_clock;
 
@@ -136,7 +143,7 @@ TEST(PrintService, ASlowOrBrokenServiceGivesEachPageOneTrueOutcome) {
         {"the connection cut while the job is sent", [](pvtest::ServiceRelay& r) { r.cutJobAfter(20000); },
          {R::Lost, R::NotConfirmed}, bigPage()},
         {"the connection cut in the job's request", [](pvtest::ServiceRelay& r) { r.cutJobAfter(100); }, {R::Lost},
-         bigPage()},
+         pageBeyondTheBuffers()},
         {"the answer naming the default cut short", [](pvtest::ServiceRelay& r) { r.cutFirstAnswerAfter(60); }, {R::Lost},
          kPage},
     };
@@ -164,6 +171,87 @@ TEST(PrintService, ASlowOrBrokenServiceGivesEachPageOneTrueOutcome) {
             std::this_thread::sleep_for(std::chrono::seconds(2));
             EXPECT_EQ(cups.printed(queue, 0), "");
         }
+    }
+}
+
+// An answer that comes in pieces, its head first and the rest of it a moment
+// later (a service writes them apart; a slow or lossy link, a print server
+// over a VPN), is read whole within the limit by every question: whether the
+// service answers, its printers and its default, the printer's state, the
+// job and its document, the job's first looks and the looks that follow it.
+// Each page is one job, and the service says it printed it; a page the
+// printer jams later is given back with the printer's reason.
+TEST(PrintService, AnAnswerInPiecesIsReadWholeByEveryQuestion) {
+    pvtest::CupsServer cups;
+    if (!cups.available()) GTEST_SKIP() << cups.why();
+    ASSERT_TRUE(cups.running()) << cups.log();
+    ASSERT_TRUE(cups.addQueue("Whole"));
+    ASSERT_TRUE(cups.addQueue("Jams", pvtest::CupsServer::Failing::Later));
+    ASSERT_TRUE(cups.makeDefault("Whole"));
+    struct Case {
+        const char* what;
+        std::function<void(pvtest::ServiceRelay&)> slow;
+    };
+    const Case cases[] = {
+        {"the rest of each answer 0.2 to 0.8 s after its head", [](pvtest::ServiceRelay& r) { r.delayAnswersRest(200, 800); }},
+        {"every piece of each answer 0.4 s late", [](pvtest::ServiceRelay& r) { r.delayEveryPiece(400, 400); }},
+    };
+    constexpr int Limit = pv::PrintServiceLimitMs;
+    int pages = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pvtest::ServiceRelay relay(cups.port());
+        c.slow(relay);
+        auto start = Clock::now();
+        const pv::PrintOutcome asked = pv::askPrintService(Limit);
+        EXPECT_EQ(nameOf(asked.result), std::string("Printed")) << asked.reason;
+        EXPECT_LT(msSince(start), Limit + 1500);
+
+        start = Clock::now();
+        const auto question = pv::askPrinters(Limit);
+        while (!question->ready()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_LT(msSince(start), Limit + 1500);
+        const pv::ServicePrinters found = question->answer();
+        EXPECT_EQ(nameOf(found.asked.result), std::string("Printed")) << found.asked.reason;
+        EXPECT_EQ(found.printers.size(), 2u);
+        EXPECT_EQ(found.defaultPrinter, "Whole");
+
+        const std::function<pv::PrintOutcome()> ways[] = {
+            [] { return pv::printOnDefaultPrinter(kPage, "default", Limit); },
+            [] { return pv::printOnPrinter(kPage, "named", "Whole", {}, Limit); },
+        };
+        for (const auto& way : ways) {
+            start = Clock::now();
+            const pv::PrintOutcome o = way();
+            EXPECT_LT(msSince(start), Limit + 1500);
+            EXPECT_EQ(nameOf(o.result), std::string("Printed")) << o.reason;
+            EXPECT_EQ(o.printer, "Whole");
+            ++pages;
+        }
+        const auto printed = Clock::now();
+        while (cups.jobsCompleted() < pages && msSince(printed) < 20000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(cups.jobsTaken("Whole"), pages);
+        EXPECT_EQ(cups.jobsCompleted(), pages) << cups.log();
+
+        // The looks that follow a job, each in pieces too.
+        const pv::PrintOutcome jams = pv::printOnPrinter(kPage, "jams", "Jams", {}, Limit);
+        ASSERT_EQ(nameOf(jams.result), std::string("Printed")) << jams.reason;  // jammed only later
+        pv::PrintJobWatcher& watcher = pv::PrintJobWatcher::instance();
+        const char owner = 0;
+        watcher.watch(&owner, {jams.host, jams.port, jams.printer, jams.job, kPage, "/nowhere/jams.pdf", "page",
+                               jams.identity});
+        std::vector<pv::FailedJob> failed;
+        const auto watched = Clock::now();
+        while (failed.empty() && msSince(watched) < 30000) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            failed = watcher.takeFailed(&owner);
+        }
+        watcher.forget(&owner);
+        ASSERT_EQ(failed.size(), 1u) << cups.log();
+        EXPECT_EQ(failed[0].job.job, jams.job);
+        EXPECT_FALSE(failed[0].forgotten);
+        EXPECT_EQ(failed[0].reason, "Paper jam");
     }
 }
 

@@ -6,8 +6,10 @@
 // the scripts' own SQL); over verified TLS, with the clinic's root
 // certificate given as the README says, the scripts do their work, and over
 // the server's own Unix socket they need no TLS; the account command says
-// what it did, and never makes an account that exists, or one whose name the
-// program cannot keep, anew. A file that libpq does not use (a pgpass file,
+// what it did, and never makes an account that exists, one whose code
+// another account holds in another case, or one whose name the program
+// cannot keep, anew; what holds a code is told in the script's own words,
+// and an account's rows whose role is gone get their role again. A file that libpq does not use (a pgpass file,
 // a root certificate) is named with why, and options after the command are
 // told to go before it.
 #include <gtest/gtest.h>
@@ -376,6 +378,53 @@ bool signsIn(const std::string& account, const std::string& password, std::strin
     return true;
 }
 
+// What `sql` selects (its first column) over a connection as `account`;
+// one "ERROR: ..." row when it cannot sign in.
+std::vector<std::string> readAs(const std::string& account, const std::string& password, const char* sql) {
+    std::string error;
+    PGconn* c = pvtest::ClusterSuite::cluster->connectAs(account, password, error);
+    if (!c) return {"ERROR: " + error};
+    std::vector<std::string> rows = pvtest::column(c, sql);
+    PQfinish(c);
+    return rows;
+}
+
+// A making of an account by the schema's function over a connection of its
+// own, left open (not committed) until the test commits it.
+struct OpenMaking {
+    std::unique_ptr<PGconn, void (*)(PGconn*)> conn{nullptr, PQfinish};
+    bool begin(const std::string& adminPassword, const std::string& sql) {
+        std::string error;
+        conn.reset(pvtest::ClusterSuite::cluster->connectAs("postgres", adminPassword, error));
+        if (!conn) {
+            ADD_FAILURE() << error;
+            return false;
+        }
+        for (const std::string& step : {std::string("BEGIN;"), sql})
+            if (pvtest::refused(pvtest::query(conn.get(), step))) {
+                ADD_FAILURE() << step;
+                return false;
+            }
+        return true;
+    }
+    void commit() {
+        pvtest::query(conn.get(), "COMMIT;");
+        conn.reset();
+    }
+};
+
+// Whether a statement holding `piece` waits for a lock, within two minutes.
+bool waitsForALock(const std::string& piece) {
+    for (int i = 0; i < 1200; ++i) {
+        if (pvtest::ClusterSuite::cluster->superExec(
+                "DO $$ BEGIN IF NOT EXISTS (SELECT FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND query LIKE "
+                "$p$%" + piece + "%$p$) THEN RAISE EXCEPTION 'not yet'; END IF; END $$;") == "")
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
 }  // namespace
 
 // An account that exists is never made again: neither its names nor its
@@ -472,11 +521,179 @@ TEST_F(ServerScriptsOnTheCluster, AnAccountThatExistsIsNeverMadeAgainAndPassword
     EXPECT_FALSE(signsIn("zed", "zoe's pw"));
 }
 
+// A code is one account whatever its case (the program keeps a listener's
+// files under the code in capitals): `listener` and `tester` refuse a code
+// that another account holds in another case, whatever the kinds, also
+// beyond ASCII and when the two are made at the same moment, and say which
+// account holds it; nothing is made and the account that holds it is as it
+// was.
+TEST_F(ServerScriptsOnTheCluster, ACodeThatAnotherAccountHoldsInAnotherCaseIsRefusedAlsoWhenBothAreMadeAtOnce) {
+    const std::string at = onTheSocket();
+    ScriptRun run = runScript("server-setup.sh", at);
+    ASSERT_EQ(run.status, 0) << run.messages;
+    for (const char* making : {"listener A17 Doe Jane", "tester T03", "listener \xc3\x89mile Eck Emil"}) {
+        run = runScript("server-account.sh", at + "--password-stdin " + making, "first pw\n");
+        ASSERT_EQ(run.status, 0) << making << ": " << run.messages;
+    }
+    struct Case {
+        const char* what;
+        std::string arguments;
+        std::string role;
+        std::string told;
+    };
+    const Case cases[] = {
+        {"a listener beside a listener", "listener a17 Other Otto", "a17",
+         "in another case, by the listener account A17 (Doe, Jane)"},
+        {"a tester beside a tester", "tester t03", "t03", "in another case, by the tester account T03"},
+        {"a tester beside a listener", "tester a17", "a17", "in another case, by the listener account A17 (Doe, Jane)"},
+        {"a listener beside a tester", "listener t03 Tess Tom", "t03", "in another case, by the tester account T03"},
+        {"a letter beyond ASCII", "listener \xc3\xa9mile Other Emil", "\xc3\xa9mile",
+         "in another case, by the listener account \xc3\x89mile (Eck, Emil)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        run = runScript("server-account.sh", at + "--password-stdin " + c.arguments, "second pw\n");
+        EXPECT_NE(run.status, 0);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.messages.find("the name " + c.role + " is held"), std::string::npos) << run.messages;
+        EXPECT_NE(run.messages.find(c.told), std::string::npos) << run.messages;
+        EXPECT_NE(run.messages.find("Nothing was changed"), std::string::npos) << run.messages;
+        EXPECT_FALSE(roleExists(c.role));
+    }
+    std::string names;
+    EXPECT_TRUE(signsIn("A17", "first pw", &names));
+    EXPECT_EQ(names, "Doe, Jane");
+    EXPECT_EQ(cluster->superExec("DO $$ BEGIN IF EXISTS (SELECT FROM pravolin.account WHERE accountid IN ('a17', "
+                                 "'t03', '\xc3\xa9mile')) THEN RAISE EXCEPTION 'made'; END IF; END $$;"),
+              "");
+
+    // The second of two makings at the same moment waits for the first and
+    // is refused the same way.
+    ASSERT_EQ(cluster->superExec("ALTER ROLE postgres PASSWORD '" + AdminPassword + "';"), "");
+    struct AtOnce {
+        const char* what;
+        std::string first, second, piece, role, told;
+    };
+    const AtOnce atOnce[] = {
+        {"two listeners", "SELECT pravolin.add_listener('Ugo', 'First', 'Ugo');", "listener ugo Second Zoe",
+         "add_listener%Zoe", "ugo", "in another case, by the listener account Ugo (First, Ugo)"},
+        {"two testers", "SELECT pravolin.add_tester('Pia');", "tester pIA", "add_tester%pIA", "pIA",
+         "in another case, by the tester account Pia"},
+    };
+    for (const AtOnce& a : atOnce) {
+        SCOPED_TRACE(a.what);
+        OpenMaking first;
+        ASSERT_TRUE(first.begin(AdminPassword, a.first));
+        ScriptRun second;
+        std::thread making([&] {
+            second = runScript("server-account.sh", at + "--password-stdin " + a.second, "second pw\n",
+                               "timeout 120 ");
+        });
+        const bool waiting = waitsForALock(a.piece);
+        first.commit();
+        making.join();
+        EXPECT_TRUE(waiting);
+        EXPECT_NE(second.status, 0);
+        EXPECT_NE(second.messages.find(a.told), std::string::npos) << second.messages;
+        EXPECT_FALSE(roleExists(a.role));
+    }
+}
+
+// What holds a code is told in the script's own words, with that nothing
+// was changed and a command that works: a tester's name given to
+// `listener` and a listener's to `tester`; a listener's role without its
+// account row (kept as it is: the role is removed first, as told); and the
+// rows of an account whose role is gone (a database put back without its
+// roles), for which `password` and the other kind are refused, and
+// `listener` or `tester` makes its role again, keeping its rows and
+// sessions, and says so.
+TEST_F(ServerScriptsOnTheCluster, WhatHoldsACodeIsToldInTheScriptsWordsAndARowWithoutItsRoleGetsItAgain) {
+    const std::string at = onTheSocket();
+    ScriptRun run = runScript("server-setup.sh", at);
+    ASSERT_EQ(run.status, 0) << run.messages;
+    for (const char* making : {"listener B21 Bell Bo", "tester T04", "listener kai Kell Kai", "tester tova"}) {
+        run = runScript("server-account.sh", at + "--password-stdin " + making, "first pw\n");
+        ASSERT_EQ(run.status, 0) << making << ": " << run.messages;
+    }
+    run = runScript("server-account.sh", at + "assign tova B21");
+    ASSERT_EQ(run.status, 0) << run.messages;
+    ASSERT_EQ(cluster->superExec("INSERT INTO pravolin.session (accountid, name) VALUES ('kai', 'Monday');"), "");
+    // The roles gone, their rows kept; a listener's role without its row.
+    ASSERT_EQ(cluster->superExec("DROP ROLE kai;"), "");
+    ASSERT_EQ(cluster->superExec("DROP ROLE tova;"), "");
+    ASSERT_EQ(cluster->superExec("CREATE ROLE orphan LOGIN PASSWORD 'orphan pw' IN ROLE pravolin_listener;"), "");
+
+    struct Refusal {
+        const char* what;
+        std::string arguments;
+        std::vector<std::string> told;
+    };
+    const Refusal refusals[] = {
+        {"a tester named as a listener", "tester B21",
+         {"B21 is the listener account B21 (Bell, Bo)", "nothing was changed", "tester NAME (another name)"}},
+        {"a listener named as a tester", "listener T04 Tull Tom",
+         {"T04 is the tester account T04", "nothing was changed", "listener NAME LASTNAME FIRSTNAME (another name)"}},
+        {"a role without its row", "listener orphan Ohm Olga",
+         {"orphan is a listener's role", "without its account row", "nothing was changed",
+          "-c 'DROP ROLE \"orphan\"'", "listener orphan LASTNAME FIRSTNAME"}},
+        {"a password for a row without its role", "password kai",
+         {"kai is the listener account kai (Kell, Kai)", "whose role is gone", "its 1 session are there",
+          "nothing was changed", "listener kai Kell Kai"}},
+        {"a tester named as a row without its role", "tester kai",
+         {"kai is the listener account kai (Kell, Kai)", "whose role is gone", "listener kai Kell Kai"}},
+        {"a listener named as a tester whose role is gone", "listener tova Tova Tina",
+         {"tova is the tester account tova", "whose role is gone", "given 1 listener", "nothing was changed",
+          "tester tova"}},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.what);
+        run = runScript("server-account.sh", at + "--password-stdin " + r.arguments, "other pw\n");
+        EXPECT_NE(run.status, 0);
+        EXPECT_EQ(run.out, "");
+        for (const std::string& told : r.told) EXPECT_NE(run.messages.find(told), std::string::npos) << run.messages;
+        EXPECT_EQ(run.messages.find("ERROR"), std::string::npos) << run.messages;
+    }
+    std::string names;
+    EXPECT_TRUE(signsIn("B21", "first pw", &names));
+    EXPECT_EQ(names, "Bell, Bo");
+    EXPECT_TRUE(signsIn("T04", "first pw"));
+    EXPECT_TRUE(signsIn("orphan", "orphan pw"));
+    EXPECT_FALSE(roleExists("kai"));
+    EXPECT_FALSE(roleExists("tova"));
+
+    // The commands told work.
+    ASSERT_EQ(cluster->superExec("DROP ROLE \"orphan\";"), "");
+    run = runScript("server-account.sh", at + "--password-stdin listener orphan Ohm Olga", "olga's pw\n");
+    EXPECT_EQ(run.status, 0) << run.messages;
+    EXPECT_TRUE(signsIn("orphan", "olga's pw", &names));
+    EXPECT_EQ(names, "Ohm, Olga");
+
+    run = runScript("server-account.sh", at + "--password-stdin listener kai Other Otto", "kai's new pw\n");
+    EXPECT_EQ(run.status, 0) << run.messages;
+    EXPECT_NE(run.out.find("Made the role of the listener account kai again, with its password"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("its row (Kell, Kai) and its 1 session were kept as they were"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("The names given, Other, Otto, were not used"), std::string::npos) << run.out;
+    EXPECT_TRUE(signsIn("kai", "kai's new pw", &names));
+    EXPECT_EQ(names, "Kell, Kai");
+    EXPECT_EQ(readAs("kai", "kai's new pw", "SELECT name FROM pravolin.session;"), std::vector<std::string>{"Monday"});
+
+    run = runScript("server-account.sh", at + "--password-stdin tester tova", "tova's new pw\n");
+    EXPECT_EQ(run.status, 0) << run.messages;
+    EXPECT_NE(run.out.find("Made the role of the tester account tova again, with its password"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("it still reads the results of the 1 listener given to it"), std::string::npos) << run.out;
+    EXPECT_EQ(readAs("tova", "tova's new pw", "SELECT accountid FROM pravolin.account;"),
+              std::vector<std::string>{"B21"});
+}
+
 // The program keeps its text in Windows-1252 (Western European letters,
-// digits and punctuation): an account name, last name or first name with
-// other characters is refused, naming them, before anything is made or a
-// password is read; what the program keeps (the euro sign among them) is
-// made.
+// digits and punctuation) and each name on one line: an account name, last
+// name or first name with other characters or with a control character (a
+// newline, a tab, ESC, DEL) is refused, naming them, before anything is made
+// or a password is read; what the program keeps (the euro sign among them)
+// is made.
 TEST_F(ServerScriptsOnTheCluster, ANameThatTheProgramCannotKeepIsRefusedBeforeAnythingIsMade) {
     const std::string at = onTheSocket();
     ScriptRun run = runScript("server-setup.sh", at);
@@ -496,6 +713,13 @@ TEST_F(ServerScriptsOnTheCluster, ANameThatTheProgramCannotKeepIsRefusedBeforeAn
          {"the first name \"\xc4\x90or\xc4\x91" "e\"", "\"\xc4\x90\" (U+0110), \"\xc4\x91\" (U+0111)"}},
         {"a tester", "tester \xc5\x81" "ucja", "\xc5\x81" "ucja", {"the account name \"\xc5\x81" "ucja\""}},
         {"a letter and a combining mark", "listener rene Roy Rene\xcc\x81", "rene", {"\"\xcc\x81\" (U+0301)"}},
+        // The program's fields hold one line: no control character.
+        {"a newline in an account name", "listener 'new\nline' New Line", "new\nline",
+         {"the account name \"new\\nline\" holds a newline (U+000A)", "on one line of its own"}},
+        {"a tab in a last name", "listener tabby 'Tab\tby' Tom", "tabby",
+         {"the last name \"Tab\\tby\" holds a tab (U+0009)"}},
+        {"ESC and DEL in a tester", "tester 'e\x1bsc\x7f'", "e\x1bsc\x7f",
+         {"the account name \"e\\x1bsc\\x7f\" holds ESC (U+001B), DEL (U+007F)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -509,6 +733,15 @@ TEST_F(ServerScriptsOnTheCluster, ANameThatTheProgramCannotKeepIsRefusedBeforeAn
         run = runScript("server-account.sh", at + c.arguments);
         EXPECT_NE(run.messages.find(c.told[0]), std::string::npos) << run.messages;
     }
+    // The server's own functions refuse them too.
+    for (const char* sql : {"SELECT pravolin.add_listener(E'new\\nline', 'New', 'Line');",
+                            "SELECT pravolin.add_listener('tabby', E'Tab\\tby', 'Tom');",
+                            "SELECT pravolin.add_tester(E'e\\x1bsc\\x7f');"}) {
+        SCOPED_TRACE(sql);
+        EXPECT_NE(cluster->superExec(sql).find("control character"), std::string::npos);
+    }
+    EXPECT_FALSE(roleExists("new\nline"));
+    EXPECT_FALSE(roleExists("tabby"));
     run = runScript("server-account.sh",
                     at + "--password-stdin listener s\xc3\xb8ren \xc3\x86r\xc3\xb8 S\xc3\xb8ren\xe2\x82\xac", "pw\n");
     EXPECT_EQ(run.status, 0) << run.messages;

@@ -58,19 +58,23 @@ constexpr const char* PassThroughPpd = R"PPD(*PPD-Adobe: "4.3"
 *OpenUI *PageSize: PickOne
 *DefaultPageSize: A4
 *PageSize A4/A4: ""
+*PageSize Letter/US Letter: ""
 *CloseUI: *PageSize
 *DefaultImageableArea: A4
 *ImageableArea A4: "0 0 595 842"
+*ImageableArea Letter: "0 0 612 792"
 *DefaultPaperDimension: A4
 *PaperDimension A4: "595 842"
+*PaperDimension Letter: "612 792"
 )PPD";
 
 void put(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 // The service's configuration, listening on 127.0.0.1:`port`.
-std::string configuration(int port) {
+std::string configuration(int port, CupsServer::JobHistory history) {
     return "Listen 127.0.0.1:" + std::to_string(port) +
-           "\nLogLevel info\nWebInterface No\nBrowsing No\nDefaultAuthType None\n"
+           "\nLogLevel info\nWebInterface No\nBrowsing No\nDefaultAuthType None\n" +
+           std::string(history == CupsServer::JobHistory::None ? "PreserveJobHistory No\n" : "") +
            "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
            "<Policy default>\n  <Limit All>\n    Order allow,deny\n    Allow all\n  </Limit>\n"
            "</Policy>\n";
@@ -90,7 +94,7 @@ void setOrUnset(const char* name, bool had, const std::string& value) {
 
 }  // namespace
 
-CupsServer::CupsServer() {
+CupsServer::CupsServer(JobHistory history) : history_(history) {
     for (const char* program : {Cupsd, Lpadmin, Cupsreject, Cupsdisable, Lpstat, Lp, PassThrough})
         if (access(program, X_OK) != 0) {
             why_ = std::string("the print service is not installed (no ") + program +
@@ -105,10 +109,10 @@ CupsServer::CupsServer() {
     }
     dir_ = pattern;
     chmod(dir_.c_str(), 0755);  // its filters run as the service's own user
-    for (const char* sub : {"spool", "spool/tmp", "cache", "state", "log", "out", "home"})
+    for (const char* sub : {"spool", "spool/tmp", "cache", "state", "log", "out", "home/.cups", "client"})
         fs::create_directories(dir_ + "/" + sub);
     port_ = freeLoopbackPort();
-    put(dir_ + "/cupsd.conf", configuration(port_));
+    put(dir_ + "/cupsd.conf", configuration(port_, history_));
     std::string files = "FileDevice Yes\nServerRoot " + dir_ + "\nRequestRoot " + dir_ + "/spool\nTempDir " + dir_ +
                         "/spool/tmp\nCacheDir " + dir_ + "/cache\nStateDir " + dir_ + "/state\nErrorLog " + dir_ +
                         "/log/error_log\nAccessLog " + dir_ + "/log/access_log\nPageLog " + dir_ + "/log/page_log\n";
@@ -125,19 +129,24 @@ CupsServer::CupsServer() {
     std::string failing = PassThroughPpd;
     failing.replace(failing.find("0 gziptoany"), 11, "0 /bin/false");
     put(dir_ + "/failing.ppd", failing);
-    // Reads the whole job, then fails it a few seconds later.
-    const std::string later = dir_ + "/faillater";
-    put(later, "#!/bin/sh\ncat > /dev/null\nsleep " + std::to_string(LaterSeconds) +
-                   "\necho 'ERROR: Paper jam' >&2\nexit 1\n");
-    chmod(later.c_str(), 0755);
-    std::string failingLater = PassThroughPpd;
-    failingLater.replace(failingLater.find("0 gziptoany"), 11, "0 " + later);
-    put(dir_ + "/faillater.ppd", failingLater);
+    // Reads the whole job, then fails it seconds later.
+    for (const auto& [file, seconds] : {std::pair<std::string, int>{"faillater", LaterSeconds},
+                                        std::pair<std::string, int>{"failmuchlater", MuchLaterSeconds}}) {
+        const std::string later = dir_ + "/" + file;
+        put(later, "#!/bin/sh\ncat > /dev/null\nsleep " + std::to_string(seconds) +
+                       "\necho 'ERROR: Paper jam' >&2\nexit 1\n");
+        chmod(later.c_str(), 0755);
+        std::string failingLater = PassThroughPpd;
+        failingLater.replace(failingLater.find("0 gziptoany"), 11, "0 " + later);
+        put(dir_ + "/" + file + ".ppd", failingLater);
+    }
 
     if (const char* s = std::getenv("CUPS_SERVER")) hadServer_ = true, oldServer_ = s;
     if (const char* h = std::getenv("HOME")) hadHome_ = true, oldHome_ = h;
+    if (const char* r = std::getenv("CUPS_SERVERROOT")) hadRoot_ = true, oldRoot_ = r;
     setenv("CUPS_SERVER", ("127.0.0.1:" + std::to_string(port_)).c_str(), 1);
     setenv("HOME", (dir_ + "/home").c_str(), 1);
+    setenv("CUPS_SERVERROOT", (dir_ + "/client").c_str(), 1);
     cupsSetServer(nullptr);  // this thread's libcups (Qt's print dialog) reads the new one
     put(dir_ + "/other.pdf", OtherUsersPage);
     if (!start(dir_ + "/cupsd.conf")) ADD_FAILURE() << "cupsd did not start:\n" << log();
@@ -148,6 +157,7 @@ CupsServer::~CupsServer() {
     if (available_) {
         setOrUnset("CUPS_SERVER", hadServer_, oldServer_);
         setOrUnset("HOME", hadHome_, oldHome_);
+        setOrUnset("CUPS_SERVERROOT", hadRoot_, oldRoot_);
         cupsSetServer(nullptr);
     }
     if (!dir_.empty()) {
@@ -218,7 +228,7 @@ bool CupsServer::crashAndComeBack(const std::function<void()>& meanwhile) {
     // service had not written down yet is made again) and what `meanwhile`
     // does; then stopped (it keeps its jobs) and started on the port.
     const int aside = freeLoopbackPort();
-    put(dir_ + "/cupsd-aside.conf", configuration(aside));
+    put(dir_ + "/cupsd-aside.conf", configuration(aside, history_));
     toolServer_ = "127.0.0.1:" + std::to_string(aside);
     bool ok = start(dir_ + "/cupsd-aside.conf");
     const auto queues = queues_;
@@ -241,7 +251,10 @@ bool CupsServer::tool(std::vector<std::string> args, std::string* output) const 
 }
 
 bool CupsServer::addQueue(const std::string& name, Failing failing) {
-    const char* ppd = failing == Failing::AtOnce ? "/failing.ppd" : failing == Failing::Later ? "/faillater.ppd" : "/file.ppd";
+    const char* ppd = failing == Failing::AtOnce      ? "/failing.ppd"
+                      : failing == Failing::Later     ? "/faillater.ppd"
+                      : failing == Failing::MuchLater ? "/failmuchlater.ppd"
+                                                      : "/file.ppd";
     std::erase_if(queues_, [&name](const auto& q) { return q.first == name; });
     queues_.emplace_back(name, failing);
     // A failed job is aborted, the queue goes on with the next.
@@ -260,7 +273,19 @@ bool CupsServer::makeDefault(const std::string& name) {
     return tool({Lpadmin, "-d", name});
 }
 
+bool CupsServer::setLocalDefault(Lpoptions where, const std::string& name) {
+    const std::string path = dir_ + (where == Lpoptions::User ? "/home/.cups/lpoptions" : "/client/lpoptions");
+    std::error_code ec;
+    if (name.empty()) return fs::remove(path, ec) || !ec;
+    put(path, "Default " + name + "\n");
+    return readFile(path) == "Default " + name + "\n";
+}
+
 bool CupsServer::pause(const std::string& name) { return tool({Cupsdisable, name}); }
+
+bool CupsServer::setPaper(const std::string& name, const std::string& pageSize) {
+    return tool({Lpadmin, "-p", name, "-o", "PageSize=" + pageSize});
+}
 
 std::vector<int> CupsServer::waitingJobs(const std::string& name) const {
     // "NAME-N user size date" per job.
@@ -305,6 +330,15 @@ int CupsServer::jobsTaken(const std::string& name) const {
     for (std::string line; std::getline(in, line);)
         if (line.find(request) != std::string::npos && line.find(" Print-Job successful-ok") != std::string::npos)
             ++jobs;
+    return jobs;
+}
+
+int CupsServer::jobsCompleted() const {
+    // "I [date] [Job 3] Job completed."
+    std::istringstream in(readFile(dir_ + "/log/error_log"));
+    int jobs = 0;
+    for (std::string line; std::getline(in, line);)
+        if (line.find("[Job ") != std::string::npos && line.ends_with("] Job completed.")) ++jobs;
     return jobs;
 }
 

@@ -7,8 +7,8 @@
 // runs no filter at all for a raw queue, and writes nothing then).
 //
 // For as long as it lives the program and the lp tools find it: CUPS_SERVER
-// names it, and HOME is a folder of its own (no user's lpoptions is read);
-// both are put back afterwards.
+// names it, and HOME and CUPS_SERVERROOT are folders of its own (neither the
+// user's nor the system's lpoptions is read); all are put back afterwards.
 #include <functional>
 #include <string>
 #include <utility>
@@ -18,7 +18,10 @@ namespace pvtest {
 
 class CupsServer {
 public:
-    CupsServer();
+    // A service that keeps its jobs once done (CUPS's own default), or one
+    // that drops each job as soon as it is done (PreserveJobHistory No).
+    enum class JobHistory { Kept, None };
+    explicit CupsServer(JobHistory history = JobHistory::Kept);
     ~CupsServer();
     CupsServer(const CupsServer&) = delete;
     CupsServer& operator=(const CupsServer&) = delete;
@@ -33,16 +36,27 @@ public:
 
     // A queue that accepts jobs and keeps the last job's document; with
     // Failing::AtOnce its filter fails every job, with Failing::Later it
-    // takes each job and fails it (a paper jam) after `LaterSeconds`.
-    enum class Failing { Never, AtOnce, Later };
+    // takes each job and fails it (a paper jam) after `LaterSeconds`, with
+    // Failing::MuchLater after `MuchLaterSeconds`.
+    enum class Failing { Never, AtOnce, Later, MuchLater };
     static constexpr int LaterSeconds = 3;
+    static constexpr int MuchLaterSeconds = 15;
     bool addQueue(const std::string& name, Failing failing = Failing::Never);
     bool removeQueue(const std::string& name);
     bool makeDefault(const std::string& name);
+    // The default set on this computer, as `lpoptions -d` writes it: into
+    // the user's lpoptions (~/.cups/lpoptions of HOME) or the system's (that
+    // of CUPS_SERVERROOT), both in the service's folder. An empty name
+    // removes the file.
+    enum class Lpoptions { User, System };
+    bool setLocalDefault(Lpoptions where, const std::string& name);
     // cupsreject: the queue refuses jobs with `reason`.
     bool reject(const std::string& name, const std::string& reason);
     // cupsdisable: the queue takes jobs and keeps them waiting.
     bool pause(const std::string& name);
+    // The queue's default paper, a page size its description has ("A4", the
+    // default, or "Letter"); a service that comes back has A4 again.
+    bool setPaper(const std::string& name, const std::string& pageSize);
     // The numbers of the queue's jobs not yet done.
     std::vector<int> waitingJobs(const std::string& name) const;
     // A job of another user (`lp -U user`), a small PDF document; its
@@ -60,6 +74,8 @@ public:
     // How many jobs the service took for the queue (its access log's
     // Print-Job requests it answered with success).
     int jobsTaken(const std::string& name) const;
+    // How many jobs the service's own log says it completed (printed).
+    int jobsCompleted() const;
     // Whether a connection to the service is open now (also one it has not
     // taken yet because it is stopped).
     bool connected() const;
@@ -71,13 +87,14 @@ private:
     bool start(const std::string& conf);
     void stop();
 
+    JobHistory history_ = JobHistory::Kept;
     bool available_ = false;
     std::string why_;
     std::string dir_;
     int port_ = 0;
     int pid_ = 0;
-    std::string oldServer_, oldHome_;
-    bool hadServer_ = false, hadHome_ = false;
+    std::string oldServer_, oldHome_, oldRoot_;
+    bool hadServer_ = false, hadHome_ = false, hadRoot_ = false;
     std::vector<std::pair<std::string, Failing>> queues_;  // as added, for a service that comes back
     std::string default_;
     std::string toolServer_;  // where the tools talk to the service when not where CUPS_SERVER says

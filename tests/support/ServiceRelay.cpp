@@ -9,10 +9,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <deque>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include <cups/cups.h>
 #include <gtest/gtest.h>
@@ -47,6 +50,70 @@ int connectTo(int port) {
     }
     return fd;
 }
+
+// Cuts what the service sends into the pieces of its answers: each HTTP head
+// (an interim one too) once it has come whole, and each part of a body as it
+// comes.
+class AnswerPieces {
+public:
+    enum class Kind { Interim, Head, Body };
+    struct Piece {
+        Kind kind;
+        std::string bytes;
+        bool firstOfBody;  // the first part of an answer's body
+    };
+
+    std::vector<Piece> feed(std::string bytes) {
+        std::vector<Piece> out;
+        while (!bytes.empty()) {
+            if (inBody_) {
+                const std::size_t n =
+                    bodyLeft_ < 0 ? bytes.size() : std::min<std::size_t>(bytes.size(), static_cast<std::size_t>(bodyLeft_));
+                out.push_back({Kind::Body, bytes.substr(0, n), !bodyBegun_});
+                bodyBegun_ = true;
+                bytes.erase(0, n);
+                if (bodyLeft_ > 0 && (bodyLeft_ -= static_cast<long long>(n)) == 0) inBody_ = false;
+                continue;
+            }
+            head_ += bytes;
+            bytes.clear();
+            const std::size_t end = head_.find("\r\n\r\n");
+            if (end == std::string::npos) break;
+            bytes = head_.substr(end + 4);
+            std::string head = head_.substr(0, end + 4);
+            head_.clear();
+            const std::size_t space = head.find(' ');
+            const int status = space == std::string::npos ? 0 : std::atoi(head.c_str() + space + 1);
+            if (status >= 100 && status < 200) {
+                out.push_back({Kind::Interim, std::move(head), false});
+                continue;
+            }
+            bodyLeft_ = lengthOf(head);
+            inBody_ = bodyLeft_ != 0;
+            bodyBegun_ = false;
+            out.push_back({Kind::Head, std::move(head), false});
+        }
+        return out;
+    }
+    // The program asks again: a body of no given length has ended.
+    void nextRequest() {
+        if (bodyLeft_ < 0) inBody_ = false;
+    }
+
+private:
+    // The head's Content-Length; -1 when it gives none (chunked).
+    static long long lengthOf(const std::string& head) {
+        std::string lower = head;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        const std::size_t at = lower.find("\r\ncontent-length:");
+        return at == std::string::npos ? -1 : std::atoll(lower.c_str() + at + 17);
+    }
+
+    std::string head_;
+    bool inBody_ = false;
+    bool bodyBegun_ = false;
+    long long bodyLeft_ = 0;
+};
 
 }  // namespace
 
@@ -114,6 +181,8 @@ void ServiceRelay::relay(int client) {
     };
     std::deque<Held> answers;
     std::mt19937 random(static_cast<unsigned>(client) * 7919u);
+    AnswerPieces pieces;
+    Clock::time_point lastPiece = Clock::now();  // when the last piece held goes on
     bool asked = false;  // the program sent bytes since the service's last answer
     // A request to "/printers/..." is a job when its IPP operation is
     // Print-Job or Send-Document (printer questions go there too).
@@ -164,6 +233,7 @@ void ServiceRelay::relay(int client) {
             jobBytes += n;
             if (!sendAll(service, buffer, static_cast<std::size_t>(n))) break;
             asked = true;
+            pieces.nextRequest();
         }
         if (serviceOpen && (p[1].revents & (POLLIN | POLLHUP | POLLERR))) {
             const ssize_t n = ::recv(service, buffer, sizeof buffer, 0);
@@ -171,6 +241,24 @@ void ServiceRelay::relay(int client) {
                 serviceOpen = false;
             } else {
                 std::string bytes(buffer, static_cast<std::size_t>(n));
+                // An answer in pieces: each held by itself, the bytes left none.
+                if (const Pieces mode = pieces_.load(); mode != Pieces::Whole) {
+                    for (AnswerPieces::Piece& piece : pieces.feed(std::exchange(bytes, std::string()))) {
+                        std::uniform_int_distribution<int> pick(pieceMin_.load(), pieceMax_.load());
+                        auto at = Clock::now();
+                        if (mode == Pieces::Every || piece.firstOfBody)
+                            at = std::max(at, lastPiece) + std::chrono::milliseconds(pick(random));
+                        if (piece.kind == AnswerPieces::Kind::Head) {
+                            // The answer ends the request; the next one starts afresh.
+                            if (request == Request::Job) jobs_.fetch_add(1);
+                            request = Request::Other;
+                            head.clear();
+                            asked = false;
+                        }
+                        hold(at, std::move(piece.bytes));
+                        lastPiece = answers.back().at;
+                    }
+                }
                 const std::size_t continueSize = std::char_traits<char>::length(Continue);
                 if (bytes.rfind(Continue, 0) == 0) {
                     hold(Clock::now() + std::chrono::milliseconds(interimDelay_.load()), bytes.substr(0, continueSize));

@@ -2,7 +2,9 @@
 // A relay of the test's own between the program and a print service on
 // 127.0.0.1 (support/CupsServer.h), for a slow or broken service: it can
 // hold back every answer a while, hold back the answer to a job (a Print-Job
-// request; the printer questions are answered) for a while or for good, cut
+// request; the printer questions are answered) for a while or for good, let
+// an answer come in pieces with pauses between them (its head, then its
+// body, as a slow or lossy link brings it), cut
 // a job's connection in the middle of its document, or stand in for a server
 // that answers every request with an HTTP status of its own, or with bytes
 // of its own, and is no print service at all.
@@ -44,6 +46,13 @@ public:
     void delayEveryAnswer(int ms) { minDelay_ = maxDelay_ = jobDelay_ = interimDelay_ = ms; }
     // The answer to each job is held back `ms`; -1 holds it for good.
     void delayJobAnswer(int ms) { jobDelay_ = ms; }
+    // The head of each answer goes on as it comes, the rest of it (its IPP
+    // body) a time between minMs and maxMs after the head.
+    void delayAnswersRest(int minMs, int maxMs) { pieceMin_ = minMs, pieceMax_ = maxMs, pieces_ = Pieces::Rest; }
+    // Every piece of each answer (an interim "100 Continue", the head, each
+    // part of the body as it comes from the service) is held a time between
+    // minMs and maxMs after the piece before it.
+    void delayEveryPiece(int minMs, int maxMs) { pieceMin_ = minMs, pieceMax_ = maxMs, pieces_ = Pieces::Every; }
     // The service's first answer (to whichever question comes first) is cut
     // after `bytes`, and that connection closed; later ones go through.
     void cutFirstAnswerAfter(long bytes) { cutFirstAnswer_ = bytes; }
@@ -67,6 +76,9 @@ private:
     int listener_ = -1;
     int port_ = 0;
     std::atomic<int> minDelay_{0}, maxDelay_{0}, jobDelay_{0}, interimDelay_{0};
+    enum class Pieces { Whole, Rest, Every };
+    std::atomic<Pieces> pieces_{Pieces::Whole};
+    std::atomic<int> pieceMin_{0}, pieceMax_{0};
     std::atomic<long> cutAfter_{-1}, cutFirstAnswer_{-1};
     std::atomic<int> jobs_{0};
     std::atomic<int> connections_{0};

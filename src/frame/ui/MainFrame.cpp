@@ -351,13 +351,20 @@ int CMainFrame::fitTaskBarColumn(int W, int H)
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
-    if (closeGuard_ && !closeGuard_()) {
-        event->ignore();
+    if (ending_ || (closeGuard_ && !closeGuard_())) {
+        event->ignore();  // (a close asked again while the end waits for the printed pages)
         return;
     }
-    // A printed page whose failure came in meanwhile (held back while the
-    // close prompt was open) is said and written before the windows go.
-    if (view_) view_->TellFailedPrintJobs();
+    // No printed page ends in silence: the end waits a moment for the pages
+    // still followed, then says and writes each one not known to be printed
+    // (also one whose failure came in while the close prompt was open).
+    if (view_) {
+        ending_ = true;
+        if (view_->FollowsPrintJobs()) statusBar()->showMessage("Waiting for the print service to finish the printed pages...");
+        view_->EndPrintJobs();
+        statusBar()->clearMessage();
+        ending_ = false;
+    }
     QMainWindow::closeEvent(event);
 }
 

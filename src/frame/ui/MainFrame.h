@@ -274,6 +274,7 @@ private:
     std::map<int, QAction*> actions_;
     std::map<int, QAction*> keyActions_;
     std::function<bool()> closeGuard_;
+    bool ending_ = false;  // the close waits for the printed pages
     QMenu* fileMenu_ = nullptr;
     QMenu* helpMenu_ = nullptr;
     QMenu* testMenu_ = nullptr;

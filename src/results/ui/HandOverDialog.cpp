@@ -1,7 +1,9 @@
 #include "results/ui/HandOverDialog.h"
 
 #include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace pv {
@@ -17,6 +19,10 @@ HandOverDialog::HandOverDialog(std::shared_ptr<PageHandOver> handOver, QWidget* 
     layout->addWidget(status);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
     layout->addWidget(buttons);
+    // Cancel is no default: Return does not take it (keyPressEvent).
+    QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel);
+    cancel->setAutoDefault(false);
+    cancel->setDefault(false);
     connect(buttons, &QDialogButtonBox::rejected, this, &HandOverDialog::reject);
     outcome_.result = PrintOutcome::Result::NotAnswering;
     timer_.setInterval(20);
@@ -42,6 +48,17 @@ void HandOverDialog::end(PrintOutcome outcome)
     outcome_ = std::move(outcome);
     handOver_.reset();
     timer_.stop();
+}
+
+void HandOverDialog::keyPressEvent(QKeyEvent* event)
+{
+    // Return and Enter give nothing up: the one that started the printing,
+    // repeated by a key held a moment, lands here once the window is up.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void HandOverDialog::reject()

@@ -4,8 +4,9 @@
 // hand-over runs on its own thread; the window's own event loop takes the
 // user's input as always. A timer looks for the end of the hand-over, and
 // the window closes by itself then, or once the limit has run out (the
-// hand-over given up). Cancel, Escape or closing the window gives the
-// hand-over up at once: a page whose sending had not begun is not sent.
+// hand-over given up). Only a click on Cancel, Escape or closing the window
+// gives the hand-over up (at once: a page whose sending had not begun is not
+// sent); Return and Enter do nothing here.
 #include <QDialog>
 #include <QTimer>
 #include <memory>
@@ -27,6 +28,9 @@ public:
     bool cancelled() const { return cancelled_; }
 
     void reject() override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void look();

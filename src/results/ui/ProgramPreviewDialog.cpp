@@ -44,7 +44,7 @@ QImage drawnPage(const QPageLayout& layout, const ProgramPreviewDialog::Draw& dr
 }  // namespace
 
 ProgramPreviewDialog::ProgramPreviewDialog(const QPageLayout& layout, const Draw& draw, QWidget* parent)
-    : QDialog(parent), page_(drawnPage(layout, draw))
+    : QDialog(parent), layout_(layout), draw_(draw), page_(drawnPage(layout, draw))
 {
     setWindowTitle("Print Preview");
     auto* top = new QVBoxLayout(this);
@@ -75,6 +75,14 @@ ProgramPreviewDialog::ProgramPreviewDialog(const QPageLayout& layout, const Draw
     resize(760, 900);
     // The whole width of the page in view at first.
     setZoom(double(700) / qMax(1, page_.width()));
+}
+
+void ProgramPreviewDialog::setPageLayout(const QPageLayout& layout)
+{
+    if (layout.isEquivalentTo(layout_)) return;
+    layout_ = layout;
+    page_ = drawnPage(layout_, draw_);
+    setZoom(zoom_);
 }
 
 void ProgramPreviewDialog::setZoom(double zoom)

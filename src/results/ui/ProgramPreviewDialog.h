@@ -28,6 +28,11 @@ public:
     using Draw = std::function<void(QPainter&, QPagedPaintDevice&)>;
     ProgramPreviewDialog(const QPageLayout& layout, const Draw& draw, QWidget* parent);
 
+    // The page drawn again on another paper (the one its printer names, once
+    // the print service has answered), at the same zoom.
+    void setPageLayout(const QPageLayout& layout);
+    const QPageLayout& pageLayout() const { return layout_; }
+
     // Print was pressed (the dialog closed then).
     bool printAsked() const { return printAsked_; }
     QPushButton* printButton() const { return print_; }
@@ -39,6 +44,8 @@ public:
     static constexpr int PreviewDpi = 150;
 
 private:
+    QPageLayout layout_;
+    Draw draw_;
     QImage page_;
     double zoom_ = 1.0;
     bool printAsked_ = false;

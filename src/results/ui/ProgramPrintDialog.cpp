@@ -2,13 +2,21 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPageSize>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
+
+#include "platform/MessageSink.h"
+#include "platform/ui/NumberField.h"
+
+#include "platform/Path.h"
 
 namespace pv {
 
@@ -34,6 +42,17 @@ QString troubleOf(const PrintOutcome& o)
     return "The print service could not be asked for its printers.";
 }
 
+// A printer as the list shows it: its name, and its state when it cannot
+// print now.
+QString shownPrinter(const ServicePrinter& p)
+{
+    QStringList state;
+    if (p.stopped) state << "stopped";
+    if (!p.accepting) state << "not accepting jobs";
+    const QString name = QString::fromStdString(p.name);
+    return state.isEmpty() ? name : QString("%1 (%2)").arg(name, state.join(", "));
+}
+
 }  // namespace
 
 ProgramPrintDialog::ProgramPrintDialog(Purpose purpose, const std::string& preferred, QWidget* parent)
@@ -45,7 +64,7 @@ ProgramPrintDialog::ProgramPrintDialog(Purpose purpose, const std::string& prefe
     status_->setObjectName("status");
     status_->setWordWrap(true);
     layout->addWidget(status_);
-    auto* form = new QFormLayout;
+    auto* form = form_ = new QFormLayout;
     printers_ = new QComboBox(this);
     printers_->setObjectName("printers");
     printers_->setEnabled(false);
@@ -54,11 +73,25 @@ ProgramPrintDialog::ProgramPrintDialog(Purpose purpose, const std::string& prefe
     info_ = new QLabel(this);
     info_->setObjectName("info");
     form->addRow("Description:", info_);
-    copies_ = new QSpinBox(this);
+    // A plain field that takes every key: what it cannot print is refused
+    // with a word at Print, never changed behind the user's back.
+    copies_ = new QLineEdit("1", this);
     copies_->setObjectName("copies");
-    copies_->setRange(1, 999);
-    copies_->setValue(1);
     form->addRow("Number of &copies:", copies_);
+    fileRow_ = new QWidget(this);
+    auto* fileLayout = new QHBoxLayout(fileRow_);
+    fileLayout->setContentsMargins(0, 0, 0, 0);
+    file_ = new QLineEdit(fileRow_);
+    file_->setObjectName("file");
+    file_->setMinimumWidth(280);
+    auto* browse = new QPushButton("&Browse...", fileRow_);
+    browse->setObjectName("browse");
+    browse->setAutoDefault(false);
+    fileLayout->addWidget(file_, 1);
+    fileLayout->addWidget(browse);
+    form->addRow("&File:", fileRow_);
+    form->setRowVisible(fileRow_, false);
+    connect(browse, &QPushButton::clicked, this, &ProgramPrintDialog::browse);
     layout->addLayout(form);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
     print_ = buttons->addButton(purpose == Purpose::Print ? "&Print" : "OK", QDialogButtonBox::AcceptRole);
@@ -102,18 +135,22 @@ void ProgramPrintDialog::answered(ServicePrinters found)
         if (purpose_ == Purpose::Print) done(QDialog::Rejected);
         return;
     }
-    int pick = -1, byDefault = 0;
+    int pick = -1, byDefault = -1;
     for (std::size_t i = 0; i < found_.printers.size(); ++i) {
         const std::string& name = found_.printers[i].name;
-        printers_->addItem(QString::fromStdString(name));
+        printers_->addItem(shownPrinter(found_.printers[i]));
         if (name == preferred_) pick = static_cast<int>(i);
         if (name == found_.defaultPrinter) byDefault = static_cast<int>(i);
     }
-    printers_->setCurrentIndex(pick >= 0 ? pick : byDefault);
+    if (purpose_ == Purpose::Print) printers_->addItem(pdfFileEntry());
+    printers_->setCurrentIndex(pick >= 0 ? pick : std::max(byDefault, 0));
     showPrinter(printers_->currentIndex());
-    status_->setText(found_.defaultPrinter.empty()
-                         ? QString("No printer is set as the default printer.")
-                         : QString("The default printer is \"%1\".").arg(QString::fromStdString(found_.defaultPrinter)));
+    const QString byName = QString::fromStdString(found_.defaultPrinter);
+    // The default is the one a page printed without this dialog goes to;
+    // one set on this computer may name a printer the service lacks.
+    status_->setText(found_.defaultPrinter.empty() ? QString("No printer is set as the default printer.")
+                     : byDefault < 0 ? QString("The default printer \"%1\" is no longer installed.").arg(byName)
+                                     : QString("The default printer is \"%1\".").arg(byName));
     printers_->setEnabled(true);
     print_->setEnabled(true);
     printers_->setFocus();
@@ -121,8 +158,52 @@ void ProgramPrintDialog::answered(ServicePrinters found)
 
 void ProgramPrintDialog::showPrinter(int index)
 {
+    const bool toFile = index >= 0 && index == static_cast<int>(found_.printers.size());
+    form_->setRowVisible(fileRow_, toFile);
+    copies_->setEnabled(!toFile);
+    if (toFile) {
+        info_->setText("The page is written to a PDF file.");
+        if (file_->text().isEmpty()) file_->setText(path::shown(suggested_));
+        return;
+    }
     if (index < 0 || index >= static_cast<int>(found_.printers.size())) return;
     info_->setText(QString::fromStdString(found_.printers[static_cast<std::size_t>(index)].info));
+}
+
+void ProgramPrintDialog::browse()
+{
+    // Qt's own file dialog, not the desktop's: it asks no other process.
+    QFileDialog files(this, "Print to File", file_->text(), "PDF files (*.pdf)");
+    files.setObjectName("pdfFile");
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    files.setAcceptMode(QFileDialog::AcceptSave);
+    files.setFileMode(QFileDialog::AnyFile);
+    files.setDefaultSuffix("pdf");
+    if (!file_->text().isEmpty()) files.selectFile(file_->text());
+    if (files.exec() == QDialog::Accepted && !files.selectedFiles().isEmpty())
+        file_->setText(path::shown(path::toStored(files.selectedFiles().first())));
+}
+
+void ProgramPrintDialog::accept()
+{
+    if (toPdfFile()) {
+        if (file_->text().trimmed().isEmpty()) {
+            status_->setText("Name the PDF file the page is written to.");
+            file_->setFocus();
+            return;
+        }
+        QDialog::accept();
+        return;
+    }
+    // Print takes the copies as they are written, or none.
+    std::string why;
+    if (purpose_ == Purpose::Print && !pvui::boundedInt(copies_->text(), 1, MaxCopies, why)) {
+        pv::messageBox(why);
+        copies_->setFocus();
+        copies_->selectAll();
+        return;
+    }
+    QDialog::accept();
 }
 
 void ProgramPrintDialog::reject()
@@ -145,13 +226,47 @@ std::string ProgramPrintDialog::printer() const
                                                                   : found_.printers[static_cast<std::size_t>(i)].name;
 }
 
-int ProgramPrintDialog::copies() const { return copies_->value(); }
+int ProgramPrintDialog::copies() const
+{
+    std::string why;
+    return pvui::boundedInt(copies_->text(), 1, MaxCopies, why).value_or(1);
+}
 
 QPageLayout ProgramPrintDialog::pageLayout(const QPageLayout& fallback) const
 {
     const int i = printers_->currentIndex();
+    if (toPdfFile()) {
+        for (const ServicePrinter& p : found_.printers)
+            if (p.name == found_.defaultPrinter) return layoutOnPaper(p.media, fallback);
+        return fallback;
+    }
     if (i < 0 || i >= static_cast<int>(found_.printers.size())) return fallback;
     return layoutOnPaper(found_.printers[static_cast<std::size_t>(i)].media, fallback);
+}
+
+bool ProgramPrintDialog::toPdfFile() const
+{
+    return purpose_ == Purpose::Print && !found_.printers.empty() &&
+           printers_->currentIndex() == static_cast<int>(found_.printers.size());
+}
+
+std::string ProgramPrintDialog::pdfFile() const
+{
+    // The file offered, byte for byte while the field still shows it.
+    const std::string named = path::toStored(file_->text().trimmed(), suggested_);
+    return named == suggested_ ? suggested_ : path::resolve(named);
+}
+
+void ProgramPrintDialog::suggestPdfFile(const std::string& path) { suggested_ = path; }
+
+QString ProgramPrintDialog::pdfFileEntry() { return "Print to File (PDF)"; }
+
+std::string offeredPaper(const ServicePrinters& found, const std::string& preferred)
+{
+    for (const std::string& name : {preferred, found.defaultPrinter})
+        for (const ServicePrinter& p : found.printers)
+            if (!name.empty() && p.name == name) return p.media;
+    return std::string();
 }
 
 QPageLayout layoutOnPaper(const std::string& media, const QPageLayout& fallback)

@@ -497,11 +497,16 @@ public:
                        const std::string& what);
     // Says, on the window's thread and between runs, which followed pages failed.
     void OnPrintJobTimer();
-    // Says each followed page whose failure has come in, and writes it as
-    // its PDF file: the timer's work, done also at the program's end (after
-    // the close prompt, over which the timer says nothing). Pages still
-    // followed are left to the print service.
+    // Says each followed page whose failure has come in (or that is not
+    // known to be printed), and writes it as its PDF file: the timer's work.
     void TellFailedPrintJobs();
+    // Whether pages handed over are still followed.
+    bool FollowsPrintJobs();
+    // The program's end (after the close prompt, over which the timer says
+    // nothing): waits a moment (PrintJobWatcher::ExitWait) for the pages
+    // still followed, then says and writes each page not known to be
+    // printed, those still open with how far the print service got.
+    void EndPrintJobs();
     // Prints the page into a PDF file; false after a message when it cannot be written.
     bool PrintToPdf(const std::string& path);
     void RegisterPrintCommands(pv::CommandTable& table);

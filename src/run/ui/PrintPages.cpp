@@ -7,13 +7,16 @@
 #include <QPdfWriter>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <ctime>
 
 #include "document/PravolinDoc.h"
 #include "platform/CNumbers.h"
+#include "platform/EventPump.h"
 #include "platform/MessageSink.h"
 #include "platform/Path.h"
 #include "platform/ReplaceFile.h"
@@ -247,11 +250,25 @@ void CPravolinView::OnPrint()
     const std::string name = pageName(document());
     using R = pv::PrintOutcome::Result;
     pv::ProgramPrintDialog dlg(pv::ProgramPrintDialog::Purpose::Print, pv::programPrinterName(), this);
+    dlg.suggestPdfFile(pagePath(name));
     if (dlg.exec() != QDialog::Accepted) {
         // The service could not be asked for its printers, or has none.
         if (dlg.failed())
             offerPdf(dlg.asked().result == R::Refused ? dlg.trouble() : notPrinted(dlg.asked()) + ".",
                      "The page was not printed.", [&] { return PrintPageAsPdf(report); }, name);
+        return;
+    }
+    if (dlg.toPdfFile()) {
+        // The page kept as a PDF file: nothing goes to the print service.
+        // The file offered in the "result" folder makes that folder when it
+        // is missing, as a page not printed does; a file named otherwise is
+        // written only where its folder is.
+        const std::string path = dlg.pdfFile();
+        const std::string pdf = PrintPageAsPdf(report, dlg.pageLayout(pv::programPageLayout()));
+        if (pdf.empty()) pv::messageBox("Sorry! The page could not be printed: it could not be made.");
+        else if (!(path == pagePath(name) ? writePage(pdf, path) : writePdfFile(pdf, path)))
+            offerPdf("Sorry! The page could not be written to the following file: \n" + path,
+                     "Nothing was written there.", [&pdf] { return pdf; }, name);
         return;
     }
     // The page, made by the program's PDF writer on the printer's paper, goes
@@ -283,12 +300,30 @@ void CPravolinView::OnPrint()
 
 void CPravolinView::OnPrintPreview()
 {
-    // Drawn without a printer: nothing is asked of the print service.
+    // Drawn without a printer, at once, on the paper of the last page
+    // printed; drawn again on the paper of the printer the preview's Print
+    // offers first once a worker has asked the print service for it (the
+    // window waits for nothing).
     pv::ProgramPreviewDialog dlg(
         pv::programPageLayout(), [this](QPainter& painter, QPagedPaintDevice& page) { PrintPage(painter, page); },
         this);
+    std::shared_ptr<pv::PrinterQuestion> question = pv::askPrinters(pv::PrintServiceLimitMs);
+    QTimer look;
+    look.setInterval(50);
+    connect(&look, &QTimer::timeout, &dlg, [&] {
+        if (!question || !question->ready()) return;
+        const pv::ServicePrinters found = question->answer();
+        question->giveUp();
+        question.reset();
+        look.stop();
+        const std::string media = pv::offeredPaper(found, pv::programPrinterName());
+        if (!media.empty()) dlg.setPageLayout(pv::layoutOnPaper(media, dlg.pageLayout()));
+    });
+    look.start();
     if (PrintPreviewOverride) PrintPreviewOverride(dlg);
     else dlg.exec();
+    look.stop();
+    if (question) question->giveUp();
     // The preview's own Print goes the way of Print (Ctrl+P).
     if (dlg.printAsked()) OnPrint();
 }
@@ -343,18 +378,28 @@ void CPravolinView::PrintResults()
 
 void CPravolinView::PrintOnDefaultPrinter(pv::PrintReport report, bool manual)
 {
-    const std::string pdf = PrintPageAsPdf(report);
     const std::string name = pageName(document());
-    pv::PrintOutcome sent;
+    // The page is made on the paper of the printer it goes to, once the
+    // service has named that printer and its paper; where it never did, on
+    // the paper of the last page printed.
+    std::string pdf;
+    bool made = false;
+    const pv::PageMaker page = [&](const std::string& media) {
+        made = true;
+        const QPageLayout layout = pv::layoutOnPaper(media, pv::programPageLayout());
+        pdf = PrintPageAsPdf(report, layout);
+        if (!pdf.empty()) pv::setProgramPageLayout(layout);
+        return pdf;
+    };
     bool cancelled = false;
-    if (!pdf.empty()) {
-        sent = manual ? pv::handOverShowing(pv::startPrintOnDefaultPrinter(pdf, name, pv::PrintServiceLimitMs), this,
-                                            cancelled)
-                      : pv::printOnDefaultPrinter(pdf, name, pv::PrintServiceLimitMs);
-        if (sent.result == pv::PrintOutcome::Result::Printed) {
-            WatchPrintJob(sent, pdf, pagePath(name), "results page");
-            return;
-        }
+    const pv::PrintOutcome sent =
+        manual ? pv::handOverShowing(pv::startPrintOnDefaultPrinter(page, name, pv::PrintServiceLimitMs), this,
+                                     cancelled)
+               : pv::printOnDefaultPrinter(page, name, pv::PrintServiceLimitMs);
+    if (!made) pdf = PrintPageAsPdf(report);
+    if (!pdf.empty() && sent.result == pv::PrintOutcome::Result::Printed) {
+        WatchPrintJob(sent, pdf, pagePath(name), "results page");
+        return;
     }
     // Not printed, or not confirmed: the page goes into the "result" folder
     // beside the report.
@@ -402,24 +447,81 @@ void CPravolinView::OnPrintJobTimer()
     if (!pv::PrintJobWatcher::instance().busy(this)) printJobTimer_->stop();
 }
 
+namespace {
+
+// "3 minutes", "1 minute", "8 seconds".
+std::string durationText(std::chrono::seconds d)
+{
+    const long long s = d.count();
+    if (s >= 60 && s % 60 == 0) return std::to_string(s / 60) + (s == 60 ? " minute" : " minutes");
+    return std::to_string(s) + (s == 1 ? " second" : " seconds");
+}
+
+// How far the print service got with a job not done, as it last said.
+std::string howFar(const pv::FailedJob& f)
+{
+    std::string said;
+    switch (f.state) {
+    case 3: said = "the print service last said that its job waits in the queue"; break;      // pending
+    case 4: said = "the print service last said that its job is held"; break;                 // held
+    case 5: said = "the print service last said that the printer is printing it"; break;      // processing
+    default: return "the print service has not said how far it got";
+    }
+    if (!f.progress.empty()) said += " (" + f.progress + ")";
+    return said;
+}
+
+// What a followed page came to, when it is not known to be printed.
+std::string toldOf(const pv::FailedJob& f, bool atTheEnd)
+{
+    const std::string handed = "The " + f.job.what + " was handed over to the printer \"" + f.job.printer + "\", but ";
+    if (f.forgotten)
+        return handed + "the print service no longer knows its job; the " + f.job.what + " may not have printed.";
+    if (f.unanswered)
+        return handed + "the print service has not told what became of its job for " + durationText(f.silentFor) +
+               "; the " + f.job.what + " may not have printed.";
+    if (f.open) {
+        const std::string when = atTheEnd ? "it is not known to be printed as the program ends: "
+                                          : "after " + durationText(pv::PrintJobWatcher::Bound) +
+                                                " it is not known to be printed: ";
+        return handed + when + howFar(f) + ".";
+    }
+    std::string said = "The printer \"" + f.job.printer + "\" did not print the " + f.job.what + ": " + f.reason;
+    if (said.back() != '.') said += '.';
+    return said;
+}
+
+// Says each of `jobs` and writes its page as its PDF file.
+void tellJobs(const std::vector<pv::FailedJob>& jobs, bool atTheEnd)
+{
+    for (const pv::FailedJob& f : jobs)
+        pv::messageBox(toldOf(f, atTheEnd) + "\nThe " + f.job.what + " " +
+                       writtenTo(writePage(f.job.pdf, f.job.path), f.job.path));
+}
+
+}  // namespace
+
 void CPravolinView::TellFailedPrintJobs()
 {
     // Failures that come in while one is said are said too.
-    for (std::vector<pv::FailedJob> failed; !(failed = pv::PrintJobWatcher::instance().takeFailed(this)).empty();) {
-        for (const pv::FailedJob& f : failed) {
-            std::string said;
-            if (f.forgotten) {
-                said = "The " + f.job.what + " was handed over to the printer \"" + f.job.printer +
-                       "\", but the print service no longer knows its job; the " + f.job.what +
-                       " may not have printed.";
-            } else {
-                said = "The printer \"" + f.job.printer + "\" did not print the " + f.job.what + ": " + f.reason;
-                if (said.back() != '.') said += '.';
-            }
-            said += "\nThe " + f.job.what + " " + writtenTo(writePage(f.job.pdf, f.job.path), f.job.path);
-            pv::messageBox(said);
-        }
-    }
+    for (std::vector<pv::FailedJob> failed; !(failed = pv::PrintJobWatcher::instance().takeFailed(this)).empty();)
+        tellJobs(failed, false);
+}
+
+bool CPravolinView::FollowsPrintJobs() { return pv::PrintJobWatcher::instance().following(this); }
+
+void CPravolinView::EndPrintJobs()
+{
+    pv::PrintJobWatcher& watcher = pv::PrintJobWatcher::instance();
+    // A moment for the pages just handed over to be done with, the window
+    // painting (the user's input held).
+    if (watcher.following(this))
+        pv::waitUntil([&watcher, this] { return !watcher.following(this); }, nullptr,
+                      static_cast<int>(std::chrono::milliseconds(pv::PrintJobWatcher::ExitWait).count()), 10,
+                      pv::Input::Held);
+    TellFailedPrintJobs();
+    tellJobs(watcher.takeOpen(this), true);
+    TellFailedPrintJobs();  // an end told meanwhile
 }
 
 void CPravolinView::RegisterPrintCommands(pv::CommandTable& table)

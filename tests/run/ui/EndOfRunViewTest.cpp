@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPlainTextEdit>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -43,6 +45,7 @@
 #include "results/PrintService.h"
 #include "results/ui/ProgramPreviewDialog.h"
 #include "results/ui/ProgramPrintDialog.h"
+#include "results/ui/ProgramPrinter.h"
 #include "run/EndOfRunSupport.h"
 #include "run/ui/LevelDialogs.h"
 #include "run/ui/PravolinView.h"
@@ -813,6 +816,57 @@ TEST_F(PrintServiceRun, TheToolbarsPageGoesToTheDefaultPrinterOfItsTime) {
     EXPECT_TRUE(resultPdfs(r).isEmpty());
 }
 
+// The paper of a PDF document's page, as pdfinfo names its size ("letter", "A4").
+std::string pdfPaper(const std::string& pdf) {
+    pvtest::TestFolder scratch;
+    const std::string path = scratch.write("page.pdf", pdf);
+    QProcess reader;
+    reader.start("pdfinfo", {QString::fromStdString(path)});
+    if (!reader.waitForFinished(30000)) return "pdfinfo did not finish";
+    const std::string info = reader.readAllStandardOutput().toStdString();
+    std::smatch m;
+    return std::regex_search(info, m, std::regex("Page size: +[^\n(]*\\((.*)\\)")) ? m[1].str() : info;
+}
+
+// The automatic page and the toolbar's page are laid out on the default
+// printer's own paper, whatever paper the last page printed had.
+TEST_F(PrintServiceRun, TheAutomaticAndTheToolbarsPageAreOnTheDefaultPrintersPaper) {
+    const QPageLayout before = pv::programPageLayout();
+    const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, before.margins(), before.units());
+    const QPageLayout letter(QPageSize(QPageSize::Letter), QPageLayout::Portrait, before.margins(), before.units());
+    struct Case {
+        bool automatic;
+        const char* printerPaper;
+        QPageLayout lastPage;
+        const char* printed;
+    };
+    for (const Case& c : {Case{true, "Letter", a4, "letter"},
+                          Case{false, "Letter", a4, "letter"},
+                          Case{false, "A4", letter, "A4"},
+                          Case{true, "A4", letter, "A4"}}) {
+        SCOPED_TRACE(std::string(c.automatic ? "automatic on " : "toolbar on ") + c.printerPaper);
+        const std::string queue = std::string("Paper") + (c.automatic ? "Auto" : "Bar") + c.printerPaper;
+        ASSERT_TRUE(cups.addQueue(queue));
+        ASSERT_TRUE(cups.setPaper(queue, c.printerPaper));
+        ASSERT_TRUE(cups.makeDefault(queue));
+        pv::setProgramPageLayout(c.lastPage);
+        ViewRun r;
+        if (c.automatic) {
+            r.doc->PageShow.AutoPrint = 1;
+            ModalAnswerer modal;
+            r.takeTheTest();
+        } else {
+            ASSERT_TRUE(r.frame->commands().dispatch(CPravolinView::PrintDirectId));
+        }
+        const std::string page = cups.printed(queue);
+        EXPECT_NE(pdfText(page).find("Percent Correct"), std::string::npos) << cups.log();
+        EXPECT_EQ(pdfPaper(page), c.printed);
+        for (const std::string& t : r.sink->texts()) ADD_FAILURE() << t;
+        EXPECT_TRUE(resultPdfs(r).isEmpty());
+    }
+    pv::setProgramPageLayout(before);
+}
+
 // CUPS_SERVER naming a server that answers but is no print service: said
 // so, with what it answered (an HTTP status of its own, or bytes that are
 // no answer of the print service), and the page written as the PDF file.
@@ -908,4 +962,120 @@ TEST_F(PrintServiceRun, APrinterRemovedWhileThePrintDialogIsOpenIsSaidToBeGone) 
                                                          "not printed. Write the page to a PDF file instead?",
                                                          "The page was written to the following file: \n" + path}));
     EXPECT_EQ(cups.jobsTaken("PageA"), 0);
+}
+
+// The program ends right after a page was handed over, while the printer is
+// still at it (a paper jam comes 15 s later), or with the print service
+// frozen after it took the page: the end waits a moment, then says which
+// printer has the page and how far the service got, and writes the page as
+// the PDF file.
+TEST_F(PrintServiceRun, APageStillFollowedWhenTheProgramEndsIsSaidAndWrittenAsPdf) {
+    ASSERT_TRUE(cups.addQueue("Late", pvtest::CupsServer::Failing::MuchLater));
+    enum class Way { JamAfterTheEnd, ServiceFrozen };
+    for (const Way way : {Way::JamAfterTheEnd, Way::ServiceFrozen}) {
+        SCOPED_TRACE(way == Way::JamAfterTheEnd ? "a paper jam after the end" : "the service frozen");
+        const std::string queue = way == Way::JamAfterTheEnd ? "Late" : "PageA";
+        ASSERT_TRUE(cups.makeDefault(queue));
+        if (way == Way::ServiceFrozen) {
+            ASSERT_TRUE(cups.pause(queue));  // the job waits
+        }
+        ViewRun r;
+        ASSERT_TRUE(r.frame->commands().dispatch(CPravolinView::PrintDirectId));
+        ASSERT_TRUE(r.sink->texts().empty()) << r.sink->texts().front();
+        std::unique_ptr<pvtest::StoppedProcesses> frozen;
+        if (way == Way::ServiceFrozen) frozen = std::make_unique<pvtest::StoppedProcesses>(std::vector<int>{cups.pid()});
+        QElapsedTimer ending;
+        ending.start();
+        EXPECT_TRUE(r.frame->close());
+        EXPECT_LT(ending.elapsed(), std::chrono::milliseconds(pv::PrintJobWatcher::ExitWait).count() + 20000);
+        EXPECT_FALSE(r.frame->isVisible());
+        const std::string path = theResultPdf(r);
+        ASSERT_FALSE(path.empty()) << cups.log();
+        const std::vector<std::string> said = r.sink->texts();
+        ASSERT_EQ(said.size(), 1u);
+        const std::string head = "The results page was handed over to the printer \"" + queue +
+                                 "\", but it is not known to be printed as the program ends: ";
+        const std::string tail = "\nThe results page was written to the following file: \n" + path;
+        if (way == Way::JamAfterTheEnd) {
+            EXPECT_EQ(said[0], head + "the print service last said that the printer is printing it." + tail);
+        } else {
+            // Whether a look got its state before the service froze.
+            EXPECT_TRUE(said[0] == head + "the print service has not said how far it got." + tail ||
+                        said[0] == head + "the print service last said that its job waits in the queue." + tail)
+                << said[0];
+        }
+        EXPECT_NE(pdfText(readFile(path)).find("Percent Correct"), std::string::npos);
+    }
+}
+
+// The print service takes the page, then answers no look at its job (its
+// process stopped: each connection is taken and never answered): once the
+// bound passes, the page is said to be one that may not have printed, and
+// written as the PDF file.
+TEST_F(PrintServiceRun, APageWhoseStateTheServiceNeverTellsIsSaidAndWrittenAsPdf) {
+    struct ShortBound {
+        ShortBound() { pv::PrintJobWatcher::instance().setSilenceBound(std::chrono::seconds(6)); }
+        ~ShortBound() { pv::PrintJobWatcher::instance().setSilenceBound(std::chrono::milliseconds(0)); }
+    } bound;
+    ASSERT_TRUE(cups.pause("PageA"));  // the job waits
+    ViewRun r;
+    ASSERT_TRUE(r.frame->commands().dispatch(CPravolinView::PrintDirectId));
+    ASSERT_TRUE(r.sink->texts().empty()) << r.sink->texts().front();
+    pvtest::StoppedProcesses frozen({cups.pid()});
+    ASSERT_EQ(frozen.count(), 1u);
+    EXPECT_TRUE(pumpUntil([&] { return !r.sink->texts().empty(); }, 90000));
+    const std::string path = theResultPdf(r);
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(r.sink->texts(),
+              std::vector<std::string>{"The results page was handed over to the printer \"PageA\", but the print "
+                                       "service has not told what became of its job for 6 seconds; the results page "
+                                       "may not have printed.\nThe results page was written to the following file: \n" +
+                                       path});
+    EXPECT_NE(pdfText(readFile(path)).find("Percent Correct"), std::string::npos);
+}
+
+// A print service that keeps no job history drops each job once it is done:
+// a page that printed is nothing to tell; a page the printer failed is said
+// with the service's reason, and a page whose job a service that came back
+// no longer knows is said to be one that may not have printed, each written
+// as the PDF file.
+TEST(EndOfRunView, AServiceThatKeepsNoJobHistoryIsToldFromOneThatForgotTheJob) {
+    pvtest::CupsServer cups(pvtest::CupsServer::JobHistory::None);
+    if (!cups.available()) GTEST_SKIP() << cups.why();
+    ASSERT_TRUE(cups.running()) << cups.log();
+    ASSERT_TRUE(cups.addQueue("PageA"));
+    ASSERT_TRUE(cups.addQueue("Jams", pvtest::CupsServer::Failing::Later));
+    enum class Way { Printed, Jammed, ServiceCameBack };
+    for (const Way way : {Way::Printed, Way::Jammed, Way::ServiceCameBack}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        const std::string queue = way == Way::Jammed ? "Jams" : "PageA";
+        ASSERT_TRUE(cups.makeDefault(queue));
+        if (way == Way::ServiceCameBack) {
+            ASSERT_TRUE(cups.pause(queue));
+        }
+        ViewRun r;
+        ASSERT_TRUE(r.frame->commands().dispatch(CPravolinView::PrintDirectId));
+        ASSERT_TRUE(r.sink->texts().empty()) << r.sink->texts().front();
+        if (way == Way::ServiceCameBack) {
+            ASSERT_TRUE(cups.crashAndComeBack()) << cups.log();
+        }
+        if (way == Way::Printed) {
+            EXPECT_TRUE(pumpUntil([&] { return !pv::PrintJobWatcher::instance().following(&r.view()); }, 60000));
+            pumpUntil([] { return false; }, 1500);  // a message would be said by now
+            EXPECT_TRUE(r.sink->texts().empty()) << r.sink->texts().front();
+            EXPECT_TRUE(resultPdfs(r).isEmpty());
+            EXPECT_NE(pdfText(cups.printed(queue)).find("Percent Correct"), std::string::npos) << cups.log();
+            continue;
+        }
+        EXPECT_TRUE(pumpUntil([&] { return !r.sink->texts().empty(); }, 60000)) << cups.log();
+        const std::string path = theResultPdf(r);
+        ASSERT_FALSE(path.empty());
+        const std::string told =
+            way == Way::Jammed ? "The printer \"Jams\" did not print the results page: Paper jam."
+                               : "The results page was handed over to the printer \"PageA\", but the print service "
+                                 "no longer knows its job; the results page may not have printed.";
+        EXPECT_EQ(r.sink->texts(),
+                  std::vector<std::string>{told + "\nThe results page was written to the following file: \n" + path});
+        EXPECT_NE(pdfText(readFile(path)).find("Percent Correct"), std::string::npos);
+    }
 }

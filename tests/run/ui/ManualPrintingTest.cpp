@@ -11,9 +11,15 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPointer>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTimer>
 #include <cups/cups.h>
@@ -28,6 +34,9 @@
 #include "frame/ui/MainFrame.h"
 #include "platform/EventPump.h"
 #include "platform/MessageSink.h"
+#include "results/PrintJobWatcher.h"
+#include "results/PrintService.h"
+#include "results/ui/ProgramPreviewDialog.h"
 #include "results/ui/ProgramPrinter.h"
 #include "run/ui/PravolinView.h"
 #include "support/CupsServer.h"
@@ -167,6 +176,7 @@ struct Clinic {
     bool typedWhileAsking = false;  // and showed while the dialog was still asking
     bool listed = false;            // the dialog listed the printers
     std::string offeredFirst;       // the printer it picked first
+    std::string offeredStatus;      // and what it said then
     qint64 shownAfter = -1, clickedAt = -1, goneAfterClick = -1;
 
     QElapsedTimer clock;
@@ -226,20 +236,23 @@ struct Clinic {
                 return;
             }
             // The copies typed at once, through the window system's queue.
-            auto* spin = w->findChild<QSpinBox*>("copies");
-            if (spin && !typed) {
+            auto* field = w->findChild<QLineEdit*>("copies");
+            if (field && !typed) {
                 typed = true;
-                pvtest::queueClick(spin);
+                pvtest::queueClick(field);
                 for (const Qt::Key key : {Qt::Key_End, Qt::Key_Backspace})
                     pvtest::queueKey(key, Qt::NoModifier, {}, pvtest::windowOf(w));
                 pvtest::queueKey(Qt::Key_0 + copies, Qt::NoModifier, QString::number(copies), pvtest::windowOf(w));
                 return;
             }
-            if (asking && spin && spin->value() == copies) typedWhileAsking = true;
-            if (!printers->isEnabled() || printers->findText(printer) < 0) return;
+            if (asking && field && field->text() == QString::number(copies)) typedWhileAsking = true;
+            // An empty `printer`: the one offered first.
+            const int at = printer.isEmpty() ? printers->currentIndex() : printers->findText(printer);
+            if (!printers->isEnabled() || at < 0) return;
             listed = true;
             offeredFirst = printers->currentText().toStdString();
-            printers->setCurrentIndex(printers->findText(printer));
+            if (status) offeredStatus = status->text().toStdString();
+            printers->setCurrentIndex(at);
             click(buttonOf(w, "Print"));
         } else if (w != preview) {
             preview = w;
@@ -276,8 +289,9 @@ class ManualPrintingOnALateService : public ManualPrinting, public ::testing::Wi
 
 // Ctrl+P, Print Preview and the preview's Print with every answer of the
 // service late: the window never stands still, the dialog comes at once and
-// says it asks, the preview asks the service nothing, and the page the
-// dialog prints is one job on the chosen printer with the copies chosen.
+// says it asks, the preview comes at once (the paper asked on a worker), and
+// the page the dialog prints is one job on the chosen printer with the
+// copies chosen.
 TEST_P(ManualPrintingOnALateService, TheWindowNeverWaitsAndThePageIsOneJobAsChosen) {
     const LateService c = GetParam();
     relay->delayAnswers(c.lateMs, c.lateMs);
@@ -296,10 +310,10 @@ TEST_P(ManualPrintingOnALateService, TheWindowNeverWaitsAndThePageIsOneJobAsChos
     for (const std::string& t : sink->texts()) ADD_FAILURE() << t;
     EXPECT_TRUE(resultPdfs().isEmpty());
     if (c.way != Way::CtrlP) {
-        EXPECT_EQ(clinic.connectionsAtPreview, 0);
+        EXPECT_LE(clinic.connectionsAtPreview, 1);  // at most its worker's question for the paper
     }
     if (c.way == Way::Preview) {
-        EXPECT_EQ(relay->connections(), 0);
+        EXPECT_LE(relay->connections(), 1);
         EXPECT_TRUE(jobsAt(cups.port()).empty());
         return;
     }
@@ -433,6 +447,79 @@ INSTANTIATE_TEST_SUITE_P(Ways, ManualPrintingGivenUp,
                          ::testing::Values(LateService{Way::CtrlP, 1500}, LateService{Way::Toolbar, 1500}),
                          lateServiceName);
 
+namespace {
+
+enum class Pieces { Rest, Every };
+
+struct InPieces {
+    Way way;
+    Pieces pieces;
+};
+
+std::string inPiecesName(const ::testing::TestParamInfo<InPieces>& info) {
+    return std::string(info.param.way == Way::CtrlP ? "CtrlP" : "Toolbar") +
+           (info.param.pieces == Pieces::Rest ? "_RestLate" : "_EveryPieceLate");
+}
+
+class ManualPrintingInPieces : public ManualPrinting, public ::testing::WithParamInterface<InPieces> {};
+
+}  // namespace
+
+// Every answer of the service in pieces (the rest of it 0.2 to 0.8 s after
+// its head, or every piece 0.4 s late): Ctrl+P's dialog lists the printers,
+// the hand-over of its Print or of the toolbar's Print Results reads the
+// default, the printer's state and the job's answer, and the page is one job
+// that the service prints and the program follows to its end. Nothing is
+// said (no broken connection, no page left unconfirmed) and no PDF written.
+// The dialog's printers, and the page after the press, each come within the
+// bound the program keeps for a wait.
+TEST_P(ManualPrintingInPieces, ThePageIsOneJobPrintedAndNothingIsSaid) {
+    const InPieces c = GetParam();
+    if (c.pieces == Pieces::Rest) relay->delayAnswersRest(200, 800);
+    else relay->delayEveryPiece(400, 400);
+    Clinic clinic(*relay);
+    clinic.mainWindow = frame.get();
+    qint64 pressedAt = 0;
+    if (c.way == Way::CtrlP) {
+        pvtest::queueKey(Qt::Key_P, Qt::ControlModifier, {}, pvtest::windowOf(frame.get()));
+    } else {
+        doc.ProjectLoaded = 1;  // the toolbar's Print Results asks a project
+        QTimer::singleShot(0, [&] {
+            pressedAt = clinic.clock.elapsed();
+            frame->commands().dispatch(CPravolinView::PrintDirectId);
+        });
+    }
+    const auto said = [this] { return !sink->texts().empty(); };
+    if (c.way == Way::CtrlP) {
+        EXPECT_TRUE(pumpUntil([&] { return clinic.clickedAt >= 0 || said(); }, 60000));
+        EXPECT_TRUE(clinic.listed);
+        EXPECT_LT(clinic.clickedAt - clinic.shownAfter, pv::PrintServiceLimitMs + 500 + 1500);
+        pressedAt = clinic.clickedAt;
+    }
+    EXPECT_TRUE(pumpUntil([&] { return (clinic.handOverSaid || said()) && !QApplication::activeModalWidget(); }, 60000));
+    // The page handed over within the hand-over's limit and its grace, on a loaded machine.
+    EXPECT_LT(clinic.clock.elapsed() - pressedAt, pv::PrintServiceLimitMs + 500 + 1500);
+    const char* printer = c.way == Way::CtrlP ? "PageB" : "PageA";
+    if (!said()) {
+        // Printed, and followed to its end through the same relay.
+        EXPECT_TRUE(pumpUntil([&] { return cups.jobsCompleted() == 1; }, 20000)) << cups.log();
+        EXPECT_TRUE(pumpUntil([&] { return !pv::PrintJobWatcher::instance().busy(&view()) || said(); }, 20000));
+    }
+    for (const std::string& t : sink->texts()) ADD_FAILURE() << t;
+    EXPECT_TRUE(resultPdfs().isEmpty());
+    const std::vector<ServiceJob> jobs = jobsAt(cups.port());
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].printer, printer);
+    EXPECT_EQ(cups.jobsTaken(printer), 1);
+    EXPECT_EQ(cups.jobsCompleted(), 1);
+    EXPECT_EQ(relay->jobsSeen(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ManualPrintingInPieces,
+                         ::testing::Values(InPieces{Way::CtrlP, Pieces::Rest}, InPieces{Way::CtrlP, Pieces::Every},
+                                           InPieces{Way::Toolbar, Pieces::Rest}, InPieces{Way::Toolbar, Pieces::Every}),
+                         inPiecesName);
+
 // Cancel while the dialog asks for the printers (every answer 1.5 s late):
 // the dialog closes at once, nothing is said, printed or written.
 TEST_F(ManualPrinting, CancelWhileThePrintersAreAskedClosesTheDialogAtOnce) {
@@ -486,4 +573,350 @@ TEST_F(ManualPrinting, PrintSetupChoosesThePrinterPrintOffersFirst) {
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0].printer, "PageA");
     EXPECT_EQ(jobs[0].copies, 1);
+}
+
+// A default set on this computer (the user's lpoptions over the system's,
+// both over the service's "PageA"): the print dialog names it and offers it
+// first, its Print prints there, and so does the toolbar's Print Results.
+TEST_F(ManualPrinting, TheDefaultSetOnThisComputerIsTheDialogsAndTheToolbars) {
+    using L = pvtest::CupsServer::Lpoptions;
+    struct Case {
+        const char* what;
+        std::string user, system;
+    };
+    int cases = 0;
+    for (const Case& c : {Case{"the system's", "", "PageB"}, Case{"the user's, an instance of it", "PageB/sides", ""},
+                          Case{"the user's over the system's", "PageB", "PageA"}}) {
+        SCOPED_TRACE(c.what);
+        ++cases;
+        ASSERT_TRUE(cups.setLocalDefault(L::User, c.user));
+        ASSERT_TRUE(cups.setLocalDefault(L::System, c.system));
+        {
+            Clinic clinic(*relay);
+            clinic.printer.clear();  // Print on the printer offered
+            clinic.copies = 1;
+            frame->activateWindow();
+            QApplication::processEvents();
+            pvtest::queueKey(Qt::Key_P, Qt::ControlModifier, {}, pvtest::windowOf(frame.get()));
+            EXPECT_TRUE(pumpUntil([&] { return clinic.clickedAt >= 0 && !QApplication::activeModalWidget(); }, 30000));
+            EXPECT_EQ(clinic.offeredFirst, "PageB");
+            EXPECT_EQ(clinic.offeredStatus, "The default printer is \"PageB\".");
+        }
+        doc.ProjectLoaded = 1;  // the toolbar's Print Results asks a project
+        ASSERT_TRUE(frame->commands().dispatch(CPravolinView::PrintDirectId));
+        pumpUntil([] { return !QApplication::activeModalWidget(); }, 30000);
+        int onDefault = 0;
+        const std::vector<ServiceJob> jobs = jobsAt(cups.port());
+        for (const ServiceJob& j : jobs) onDefault += j.printer == "PageB";
+        EXPECT_EQ(jobs.size(), 2u * cases);
+        EXPECT_EQ(onDefault, 2 * cases);  // the dialog's page and the toolbar's
+    }
+    {
+        SCOPED_TRACE("a default the service does not have");
+        ASSERT_TRUE(cups.setLocalDefault(L::User, "Gone"));
+        Clinic clinic(*relay);
+        clinic.printer.clear();
+        clinic.copies = 1;
+        frame->activateWindow();
+        QApplication::processEvents();
+        pvtest::queueKey(Qt::Key_P, Qt::ControlModifier, {}, pvtest::windowOf(frame.get()));
+        EXPECT_TRUE(pumpUntil([&] { return clinic.clickedAt >= 0 && !QApplication::activeModalWidget(); }, 30000));
+        EXPECT_EQ(clinic.offeredStatus, "The default printer \"Gone\" is no longer installed.");
+        EXPECT_EQ(clinic.offeredFirst, "PageA");  // the first listed
+    }
+    for (const std::string& t : sink->texts()) ADD_FAILURE() << t;
+    EXPECT_TRUE(resultPdfs().isEmpty());
+    EXPECT_EQ(jobsAt(cups.port()).size(), 2u * cases + 1);
+}
+
+namespace {
+
+// Records which windows a key of `key` reached (a widget's window, by its
+// object name).
+struct KeyWindows : QObject {
+    int key;
+    QStringList windows;
+    explicit KeyWindows(int k) : key(k) { qApp->installEventFilter(this); }
+    ~KeyWindows() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* receiver, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == key && receiver->isWidgetType())
+            windows << static_cast<QWidget*>(receiver)->window()->objectName();
+        return false;
+    }
+};
+
+// The print dialog in front, once it lists the printers and Print works.
+QWidget* listingDialog() {
+    QWidget* w = QApplication::activeModalWidget();
+    auto* printers = w && w->isVisible() ? w->findChild<QComboBox*>("printers") : nullptr;
+    QAbstractButton* print = printers ? buttonOf(w, "Print") : nullptr;
+    return print && printers->isEnabled() && print->isEnabled() ? w : nullptr;
+}
+
+// What the copies field shows.
+QString shownIn(QWidget* field) {
+    if (auto* edit = qobject_cast<QLineEdit*>(field)) return edit->text();
+    auto* inner = field ? field->findChild<QLineEdit*>() : nullptr;
+    return inner ? inner->text() : QString();
+}
+
+// The paper of a PDF file's page, as pdfinfo names its size ("letter", "A4").
+std::string pdfPaper(const std::string& path) {
+    QProcess reader;
+    reader.start("pdfinfo", {QString::fromStdString(path)});
+    if (!reader.waitForFinished(30000)) return "pdfinfo did not finish";
+    const QString info = QString::fromUtf8(reader.readAllStandardOutput());
+    const QRegularExpressionMatch m = QRegularExpression("Page size: +[^\\n(]*\\((.*)\\)").match(info);
+    return m.hasMatch() ? m.captured(1).toStdString() : info.toStdString();
+}
+
+}  // namespace
+
+// Return held a moment in the print dialog (repeated 60 ms after the first,
+// through the window system's queue): the repeat lands on the window that
+// says the page is handed over, and gives nothing up there. One page is
+// printed, nothing said.
+TEST_F(ManualPrinting, ReturnRepeatedInTheDialogPrintsThePage) {
+    relay->delayAnswers(700, 700);  // the hand-over's window stays up a while
+    KeyWindows returns(Qt::Key_Return);
+    bool pressed = false, repeated = false;
+    QTimer driver;
+    driver.setInterval(5);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        QWidget* w = listingDialog();
+        if (pressed || !w) return;
+        pressed = true;
+        pvtest::queueKey(Qt::Key_Return, Qt::NoModifier, "\r", pvtest::windowOf(w));
+        QTimer::singleShot(60, [&repeated] {
+            repeated = true;
+            pvtest::queueKey(Qt::Key_Return, Qt::NoModifier, "\r");  // to the window that has the focus then
+        });
+    });
+    driver.start();
+    pvtest::queueKey(Qt::Key_P, Qt::ControlModifier, {}, pvtest::windowOf(frame.get()));
+    EXPECT_TRUE(pumpUntil([&] { return repeated && !QApplication::activeModalWidget(); }, 60000));
+    driver.stop();
+    EXPECT_TRUE(returns.windows.contains("handOver")) << returns.windows.join(", ").toStdString();
+    for (const std::string& t : sink->texts()) ADD_FAILURE() << t;
+    EXPECT_TRUE(resultPdfs().isEmpty());
+    const std::vector<ServiceJob> jobs = jobsAt(cups.port());
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].printer, "PageA");
+    EXPECT_EQ(relay->jobsSeen(), 1);
+}
+
+// The copies typed into the print dialog, then Print: a number it can print
+// is printed as typed; any other is refused with a word, the field showing
+// it still and the dialog open (then cancelled).
+TEST_F(ManualPrinting, TheCopiesArePrintedAsTypedOrRefusedWithAWord) {
+    struct Case {
+        QString typed;
+        int copies;           // 0: refused
+        std::string refusal;  // with these words
+    };
+    const std::string range = "Please enter an integer between 1 and 999.";
+    for (const Case& c : {Case{"1000", 0, range}, Case{"2.5", 0, "Please enter an integer."}, Case{"-3", 0, range},
+                          Case{"0", 0, range}, Case{"12", 12, ""}}) {
+        SCOPED_TRACE(c.typed.toStdString());
+        sink->clear();
+        // What the dialog showed when it said something after Print (it
+        // waits in its own event loop meanwhile, the driver's timer firing).
+        bool printAsked = false, saidWhileOpen = false;
+        std::string shown;
+        std::vector<std::string> said;
+        QElapsedTimer sincePrint;
+        QPointer<QWidget> dialog;
+        QTimer driver;
+        driver.setInterval(5);
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            if (!printAsked) {
+                QWidget* w = listingDialog();
+                if (!w) return;
+                dialog = w;
+                QWindow* window = pvtest::windowOf(w);
+                pvtest::queueClick(w->findChild<QWidget*>("copies"));
+                pvtest::queueKey(Qt::Key_A, Qt::ControlModifier, {}, window);
+                for (const QChar ch : c.typed) {
+                    const int key = ch == '.' ? int(Qt::Key_Period) : ch == '-' ? int(Qt::Key_Minus) : Qt::Key_0 + (ch.unicode() - '0');
+                    pvtest::queueKey(key, Qt::NoModifier, QString(ch), window);
+                }
+                pvtest::queueClick(buttonOf(w, "Print"));
+                printAsked = true;
+                sincePrint.start();
+                return;
+            }
+            if (!dialog || !dialog->isVisible() || saidWhileOpen) return;
+            if (sink->texts().empty() && sincePrint.elapsed() < 10000) return;
+            // Said something with the dialog still open (or nothing for long): closed.
+            saidWhileOpen = !sink->texts().empty();
+            said = sink->texts();
+            shown = shownIn(dialog->findChild<QWidget*>("copies")).toStdString();
+            pvtest::queueClick(buttonOf(dialog, "Cancel"));
+        });
+        driver.start();
+        frame->activateWindow();
+        QApplication::processEvents();
+        pvtest::queueKey(Qt::Key_P, Qt::ControlModifier, {}, pvtest::windowOf(frame.get()));
+        EXPECT_TRUE(pumpUntil([&] { return printAsked && !QApplication::activeModalWidget(); }, 60000));
+        driver.stop();
+        if (c.copies == 0) {
+            EXPECT_TRUE(saidWhileOpen);
+            EXPECT_EQ(said, std::vector<std::string>{c.refusal});
+            EXPECT_EQ(shown, c.typed.toStdString());
+            EXPECT_EQ(sink->texts(), said);  // and nothing more once cancelled
+        } else {
+            for (const std::string& t : sink->texts()) ADD_FAILURE() << t;
+        }
+    }
+    // The copies of each job the service took, in the order of the cases.
+    std::vector<int> copies;
+    for (const ServiceJob& j : jobsAt(cups.port())) {
+        EXPECT_EQ(j.printer, "PageA");
+        copies.push_back(j.copies);
+    }
+    EXPECT_EQ(copies, std::vector<int>{12});
+}
+
+// "Print to File (PDF)" in the print dialog, the file named in its file
+// dialog (without the ending), typed into its field or the one it offers in
+// the "result" folder: the page is written there as a PDF document on the
+// default printer's paper, and nothing is said. A file that cannot be written is said so, and the page offered in
+// the "result" folder instead. Nothing is sent to the print service.
+TEST_F(ManualPrinting, APdfFileAsTheDestinationGetsThePageAndThePrintServiceNothing) {
+    ASSERT_TRUE(cups.setPaper("PageA", "Letter"));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder.file("kept"))));
+    struct Case {
+        bool browse;       // named in the file dialog, else typed into the field
+        const char* name;  // below the test's folder (none: the file offered is kept)
+        const char* file;  // the file that gets the page (none: it cannot be written)
+    };
+    for (const Case& c : {Case{true, "kept/hearing page", "kept/hearing page.pdf"},
+                          Case{false, "kept/typed.pdf", "kept/typed.pdf"}, Case{false, nullptr, "result"},
+                          Case{false, "gone/page.pdf", nullptr}}) {
+        SCOPED_TRACE(c.name ? c.name : "offered");
+        sink->clear();
+        const QString named = c.name ? QString::fromStdString(folder.file(c.name)) : QString();
+        const QString wanted = c.browse ? named + ".pdf" : named;
+        if (!c.name) {
+            // The folder it offers is made when missing.
+            ASSERT_TRUE(QDir(QString::fromStdString(folder.file("result"))).removeRecursively());
+        }
+        bool listed = false, offered = false, browsed = false, typed = false, printed = false;
+        QTimer clinic;
+        clinic.setInterval(5);
+        QObject::connect(&clinic, &QTimer::timeout, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w || !w->isVisible()) return;
+            if (auto* files = qobject_cast<QFileDialog*>(w)) {
+                auto* name = files->findChild<QLineEdit*>("fileNameEdit");
+                if (typed || !name) return;
+                typed = true;
+                name->setText(named);
+                pvtest::queueKey(Qt::Key_Return, Qt::NoModifier, {}, pvtest::windowOf(files));
+                return;
+            }
+            auto* printers = w->findChild<QComboBox*>("printers");
+            if (!printers || !printers->isEnabled() || printed) return;
+            if (!listed) {
+                listed = true;
+                const int entry = printers->findText("Print to File (PDF)");
+                offered = entry >= 0;
+                if (!offered) {
+                    pvtest::queueClick(buttonOf(w, "Cancel"));
+                    printed = true;
+                    return;
+                }
+                printers->setCurrentIndex(entry);
+            }
+            auto* file = w->findChild<QLineEdit*>("file");
+            if (!file) return;
+            if (!c.browse && !typed) {
+                typed = true;
+                if (c.name) file->setText(named);
+            }
+            if (c.browse && !browsed) {
+                if (QAbstractButton* browse = buttonOf(w, "Browse...")) {
+                    browsed = true;
+                    pvtest::queueClick(browse);
+                }
+                return;
+            }
+            if (!c.name || file->text() == wanted) {
+                printed = true;
+                pvtest::queueClick(buttonOf(w, "Print"));
+            }
+        });
+        clinic.start();
+        pvtest::queueKey(Qt::Key_P, Qt::ControlModifier, {}, pvtest::windowOf(frame.get()));
+        EXPECT_TRUE(pumpUntil([&] { return printed && !QApplication::activeModalWidget(); }, 60000));
+        clinic.stop();
+        ASSERT_TRUE(offered);
+        EXPECT_TRUE(typed);
+        const std::vector<std::string> texts = sink->texts();
+        if (c.file && std::string(c.file) == "result") {
+            // MORNING_<yyyymmdd>_<hhmmss>.pdf, its folder made.
+            for (const std::string& t : texts) ADD_FAILURE() << t;
+            ASSERT_EQ(resultPdfs().size(), 1);
+            EXPECT_TRUE(resultPdfs()[0].startsWith("MORNING_")) << resultPdfs()[0].toStdString();
+            EXPECT_EQ(pdfPaper(folder.file("result/" + resultPdfs()[0].toStdString())), "letter");
+            QDir(QString::fromStdString(folder.file("result"))).removeRecursively();
+        } else if (c.file) {
+            const std::string path = folder.file(c.file);
+            EXPECT_EQ(pvtest::readFile(path).rfind("%PDF-", 0), 0u);
+            EXPECT_EQ(pdfPaper(path), "letter");
+            for (const std::string& t : texts) ADD_FAILURE() << t;
+            EXPECT_TRUE(resultPdfs().isEmpty());
+        } else {
+            ASSERT_EQ(texts.size(), 2u);
+            EXPECT_EQ(texts[0], "Sorry! The page could not be written to the following file: \n" + named.toStdString() +
+                                    "\nNothing was written there. Write the page to a PDF file instead?");
+            EXPECT_EQ(texts[1].rfind("The page was written to the following file: \n", 0), 0u) << texts[1];
+            ASSERT_EQ(resultPdfs().size(), 1);
+            EXPECT_EQ(pdfPaper(folder.file("result/" + resultPdfs()[0].toStdString())), "letter");
+        }
+        frame->activateWindow();
+        QApplication::processEvents();
+    }
+    pumpUntil([] { return false; }, 1000);  // a job would have reached the service by now
+    EXPECT_EQ(relay->jobsSeen(), 0);
+    EXPECT_EQ(cups.jobsTaken("PageA"), 0);
+    EXPECT_TRUE(jobsAt(cups.port()).empty());
+}
+
+// Print Preview comes at once on the paper of the last page printed, then
+// shows the page on the paper of the printer its Print offers first (the one
+// chosen in Print Setup, else the default) once a worker has asked the print
+// service; nothing is printed or said.
+TEST_F(ManualPrinting, ThePreviewShowsThePaperOfThePrinterItsPrintOffers) {
+    ASSERT_TRUE(cups.setPaper("PageA", "Letter"));
+    const QPageLayout before = pv::programPageLayout();
+    const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, before.margins(), before.units());
+    const QPageLayout letter(QPageSize(QPageSize::Letter), QPageLayout::Portrait, before.margins(), before.units());
+    // The whole paper at the preview's 150 pixels per inch.
+    const QSize a4Page(1240, 1754), letterPage(1275, 1650);
+    struct Case {
+        const char* setup;
+        QPageLayout lastPage;
+        QSize first, shown;
+    };
+    for (const Case& c : {Case{"", a4, a4Page, letterPage}, Case{"PageB", letter, letterPage, a4Page}}) {
+        SCOPED_TRACE(c.setup);
+        pv::setProgramPrinterName(c.setup);
+        pv::setProgramPageLayout(c.lastPage);
+        QSize first, shown;
+        view().PrintPreviewOverride = [&](pv::ProgramPreviewDialog& dlg) {
+            first = dlg.page().size();
+            pumpUntil([&] { return dlg.page().size() != first; }, 20000);
+            shown = dlg.page().size();
+        };
+        ASSERT_TRUE(frame->commands().dispatch(CPravolinView::PrintPreviewId));
+        auto size = [](QSize s) { return std::to_string(s.width()) + " x " + std::to_string(s.height()); };
+        EXPECT_EQ(size(first), size(c.first));
+        EXPECT_EQ(size(shown), size(c.shown));
+    }
+    view().PrintPreviewOverride = nullptr;
+    pv::setProgramPageLayout(before);
+    for (const std::string& t : sink->texts()) ADD_FAILURE() << t;
+    EXPECT_EQ(relay->jobsSeen(), 0);
+    EXPECT_TRUE(jobsAt(cups.port()).empty());
 }
