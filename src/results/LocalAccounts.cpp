@@ -4,6 +4,8 @@
 
 #include <unordered_map>
 
+#include "platform/Text1252.h"
+#include "results/AccountCodeCase.h"
 #include "results/PasswordHash.h"
 #include "results/ResultsDatabase.h"
 #include "results/ResultsSqlite.h"
@@ -20,9 +22,36 @@ std::string databaseProblem(const CResultsStore& store) {
     return text + "\n(" + store.LastError() + ")";
 }
 
+// The key of an account name, as the central server makes it: each capital
+// of the program's character set made small. Names of one key are one
+// account (the files kept under a name are found regardless of case).
+std::string accountKey(std::string name) {
+    const std::string& capitals = pv::accountCodeCapitals();
+    const std::string& small = pv::accountCodeSmallLetters();
+    for (char& c : name)
+        if (const auto at = capitals.find(c); at != std::string::npos) c = small[at];
+    return name;
+}
+
+// account_key(name) in SQL, over the stored UTF-8 text.
+void accountKeyFunction(sqlite3_context* context, int, sqlite3_value** values) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(values[0]));
+    const auto bytes = static_cast<std::size_t>(sqlite3_value_bytes(values[0]));
+    const std::string key = pv::utf8From1252(accountKey(pv::latinFromUtf8(text ? text : "", text ? bytes : 0)));
+    sqlite3_result_text(context, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+}
+
 sqlite3* openDatabase(CResultsStore& store, std::string& error) {
     sqlite3* db = store.OpenForAccounts();
-    if (!db) error = databaseProblem(store);
+    if (!db) {
+        error = databaseProblem(store);
+        return nullptr;
+    }
+    if (sqlite3_create_function_v2(db, "account_key", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                   accountKeyFunction, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        error = std::string("The results database velk.mdb cannot be used.\n(") + sqlite3_errmsg(db) + ")";
+        return nullptr;
+    }
     return db;
 }
 
@@ -70,12 +99,11 @@ bool CLocalAccounts::Create(const AccountInfo& account, const std::string& passw
     CResultsStore store(path_);
     sqlite3* db = openDatabase(store, error);
     if (!db) return false;
-    // A name is one account whatever the case of its letters (the files
-    // kept under it are found so): the check and the insert are one
-    // statement, so that two programs making "x01" and "X01" at once cannot
-    // both succeed.
+    // A name is one account whatever the case of its letters: the check and
+    // the insert are one statement, so that two programs making "x01" and
+    // "X01" at once cannot both succeed.
     pv::SqlStatement st(db, "INSERT INTO Account(ACCOUNTID, LASTNAME, FIRSTNAME, PWHASH) SELECT ?1, ?2, ?3, ?4"
-                            " WHERE NOT EXISTS (SELECT 1 FROM Account WHERE ACCOUNTID=?1 COLLATE NOCASE);");
+                            " WHERE NOT EXISTS (SELECT 1 FROM Account WHERE account_key(ACCOUNTID)=account_key(?1));");
     if (st.prepared() != SQLITE_OK) return sqlFailed(db, error);
     st.bindText(1, account.accountId);
     st.bindText(2, account.lastName);
@@ -110,7 +138,7 @@ bool CLocalAccounts::Verify(const std::string& accountId, const std::string& pas
     if (!db) return false;
     // The account of that name in any case of its letters, as it is stored.
     pv::SqlStatement st(db, "SELECT ACCOUNTID, LASTNAME, FIRSTNAME, PWHASH FROM Account"
-                            " WHERE ACCOUNTID=?1 COLLATE NOCASE ORDER BY ACCOUNTID;");
+                            " WHERE account_key(ACCOUNTID)=account_key(?1) ORDER BY ACCOUNTID;");
     if (st.prepared() != SQLITE_OK) return sqlFailed(db, error);
     st.bindText(1, accountId);
     struct Found {

@@ -36,7 +36,8 @@ public:
     // refused.
     bool Create(const AccountInfo& account, const std::string& password, std::string& error);
     // Checks the password (accounts without one take an empty password).
-    // The account is found whatever the case of the name's letters, and
+    // The account is found whatever the case of the name's letters (those
+    // of the program's character set, as the central server folds them), and
     // `out` holds its name as it is stored. Accounts whose names differ in
     // case alone (a database of an earlier version) are refused, all named.
     bool Verify(const std::string& accountId, const std::string& password, AccountInfo& out, std::string& error);

@@ -190,10 +190,11 @@ TEST(LocalAccounts, NamesTheProgramCannotHandOutAreRefused) {
     EXPECT_EQ(second, id + 1);
 }
 
-// A name is one account whatever the case of its ASCII letters, as the
-// files kept under it are found: a second making in another case is refused,
-// also when two programs make the two at once, and Sign In in any case is to
-// the account as it is stored. Accented letters keep their case apart.
+// A name is one account whatever the case of its letters, as the files kept
+// under it are found: a second making in another case is refused, also when
+// two programs make the two at once, and Sign In in any case is to the
+// account as it is stored. The letters are those of the program's character
+// set, accented ones too.
 TEST(LocalAccounts, ANameIsOneAccountWhateverTheCaseOfItsLetters) {
     LocalDoc f;
     const std::string db = f.folder.file("velk.mdb");
@@ -204,9 +205,14 @@ TEST(LocalAccounts, ANameIsOneAccountWhateverTheCaseOfItsLetters) {
         EXPECT_FALSE(desk.CreateLocalAccount(AccountInfo{again, "Roe", "Rick", false}, "", error)) << again;
         EXPECT_EQ(error, "An account of that name exists already.");
     }
-    f.addAccount("\xc9" "01", "Adams", "Eve", "");
-    f.addAccount("\xe9" "01", "Young", "Eve", "");
-    EXPECT_EQ(sqlValue(db, "SELECT count(*) FROM Account;"), "3");
+    f.addAccount("\xc9" "\x8c" "01", "Adams", "Eve", "");
+    for (const char* again : {"\xe9" "\x9c" "01", "\xe9" "\x8c" "01"}) {
+        EXPECT_FALSE(desk.CreateLocalAccount(AccountInfo{again, "Young", "Eve", false}, "", error)) << again;
+        EXPECT_EQ(error, "An account of that name exists already.");
+    }
+    f.addAccount("\xd7" "01", "Times", "Tom", "");  // no letter: the sign has no other case
+    f.addAccount("\xf7" "01", "Divide", "Dan", "");
+    EXPECT_EQ(sqlValue(db, "SELECT count(*) FROM Account;"), "4");
 
     // Two programs on the computer, each making one of two names at once.
     for (int round = 0; round < 20; ++round) {
@@ -227,6 +233,8 @@ TEST(LocalAccounts, ANameIsOneAccountWhateverTheCaseOfItsLetters) {
                   "1");
     }
 
+    ASSERT_TRUE(desk.SignIn("\xe9" "\x9c" "01", "", error)) << error;
+    EXPECT_EQ(desk.SignedInAccount().accountId, "\xc9" "\x8c" "01");
     PickerScope picker(ScriptedLogIn{"x01", "pw", "Monday", true});
     f.doc->OnLogIn();
     ASSERT_EQ(f.doc->LoggedIn, 1);

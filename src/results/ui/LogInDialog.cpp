@@ -137,11 +137,10 @@ CLogInDialog::CLogInDialog(CAccountDesk& desk, QWidget* parent) : QDialog(parent
     account_->setObjectName("AccountBox");
     account_->setEditable(true);
     account_->setInsertPolicy(QComboBox::NoInsert);
-    // The field keeps the name as typed. Its own matching, which folds the
-    // case of every letter, would put another account in its place when the
-    // field is left (a lower-case accented letter typed, the account with
-    // its upper case listed first). Sign In finds the account whatever the
-    // case of its ASCII letters, as the files kept under it are found.
+    // The field keeps the name as typed: its own matching, which folds
+    // case by other rules than the program's, never puts another name in its
+    // place when the field is left. Sign In finds the account whatever the
+    // case of its letters, as the files kept under it are found.
     if (QCompleter* completer = account_->completer()) completer->setCaseSensitivity(Qt::CaseSensitive);
     account_->setAccessibleName("Account");
     form->addRow("&Account:", account_);

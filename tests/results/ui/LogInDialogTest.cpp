@@ -826,11 +826,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TypedAccount{"LowerCaseOfAnUpperCaseName", {{"X01", "Doe", "pw", false}}, "x01", "pw", "X01", ""},
         TypedAccount{"UpperCaseOfALowerCaseName", {{"ann7", "Doe", "", false}}, "ANN7", "", "ann7", ""},
-        // Accented letters are told apart by case, as the files are: the
-        // one typed is the one that signs in.
-        TypedAccount{"AccentedNameBesideItsUpperCase",
-                     {{"\xc9" "01", "Adams", "big", false}, {"\xe9" "01", "Young", "small", false}},
-                     "\xe9" "01", "small", "\xe9" "01", ""},
+        TypedAccount{"AccentedLetterOfTheOtherCase", {{"\xc9" "01", "Adams", "big", false}}, "\xe9" "01", "big",
+                     "\xc9" "01", ""},
         TypedAccount{"TwoNamesMadeBeforeTheLowerTyped",
                      {{"X01", "Adams", "big", false}, {"x01", "Young", "small", true}}, "x01", "small", nullptr,
                      "The accounts \"X01\" and \"x01\" differ only in the case of their letters. This program "
@@ -839,9 +836,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "administrator to rename or remove one of them in this computer's results database "
                      "(velk.mdb)."},
         TypedAccount{"ThreeNamesMadeBeforeTheUpperTyped",
-                     {{"ab", "Adams", "big", false}, {"AB", "Young", "small", true}, {"aB", "Zorn", "z", true}},
-                     "AB", "small", nullptr,
-                     "The accounts \"AB\", \"aB\" and \"ab\" differ only in the case of their letters. This program "
+                     {{"\xe9" "b", "Adams", "big", false}, {"\xc9" "B", "Young", "small", true}, {"\xe9" "B", "Zorn", "z", true}},
+                     "\xc9" "B", "small", nullptr,
+                     "The accounts \"\xc9" "B\", \"\xe9" "B\" and \"\xe9" "b\" differ only in the case of their letters. This program "
                      "keeps a listener's saved training and reports under the account name whatever its case, so "
                      "these accounts would share one listener's files; none of them can sign in.\nPlease ask the "
                      "administrator to rename or remove all but one of them in this computer's results database "
