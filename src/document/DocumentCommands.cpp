@@ -130,8 +130,10 @@ void CPravolinDoc::KeepTaskLevel() {
 }
 
 void CPravolinDoc::KeepTesterLevelChanges(const LevelState& before) {
-    if (!taskLevel_) return;  // the level in force is the task's already
     const LevelState now = LevelState::of(*this);
+    // A level the tester chose is saved as chosen, into whatever file.
+    if (now != before) steppedStates_.clear();
+    if (!taskLevel_) return;  // the level in force is the task's already
     LevelState& task = *taskLevel_;
     if (now.row != before.row) {
         // A level chosen on the page: the task starts there, with that row's
@@ -171,11 +173,16 @@ void CPravolinDoc::ApplyRunLevel() {
 bool CPravolinDoc::SaveTaskSettingsFile(const std::string& path) {
     if (!SerializeEnabled) return false;
     pv::ArchiveWriter writer;
-    if (taskLevel_) {
-        const LevelState listener = LevelState::of(*this);
-        taskLevel_->applyTo(*this);
+    // A listener's saved state keeps the level its last step wrote: the
+    // level the settings hold may be older (the state loaded before the
+    // step, and another listener logged in since).
+    const auto stepped = steppedStates_.find(pv::path::resolve(path));
+    const std::optional<LevelState> level = stepped != steppedStates_.end() ? stepped->second : taskLevel_;
+    if (level) {
+        const LevelState inForce = LevelState::of(*this);
+        level->applyTo(*this);
         Serialize(writer);
-        listener.applyTo(*this);
+        inForce.applyTo(*this);
     } else {
         Serialize(writer);
     }

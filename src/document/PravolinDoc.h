@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -492,6 +493,8 @@ public:
     // files of the changed-settings prompts: the settings in force, but the
     // level as the task's own status file held it while a listener's
     // progress is in force (a task's file never carries a listener's level).
+    // Into a listener's saved state that a level step wrote (a state loaded
+    // as the settings, say) it writes the level that step left there.
     bool SaveTaskSettingsFile(const std::string& path);
     // The project of the settings in force.
     StatusProject CurrentProject() const;
@@ -641,6 +644,11 @@ private:
     // The task's level while a listener's progress is in force; empty when
     // the level in force is the task's (as a status file loaded it).
     std::optional<LevelState> taskLevel_;
+    // The level of each listener's saved state as a run's level step last
+    // wrote it (by the file's resolved path): a save of the settings into
+    // that file writes this level, never an older one, whoever is logged in.
+    // A level the tester chooses afterwards is the settings' own again.
+    std::map<std::string, LevelState> steppedStates_;
     bool writeStatusFile(const pv::ArchiveWriter& writer, const std::string& path);
     // Why the status record that `archive` holds would be refused (the
     // message, naming it `name`); empty when it can be loaded.

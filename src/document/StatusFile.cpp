@@ -746,6 +746,7 @@ bool CPravolinDoc::SaveListenerState(const std::string& path) {
     const bool modified = IsModified();
     const bool written = SaveStatusFile(path);
     SetModifiedFlag(modified);
+    if (written) steppedStates_[file] = LevelState::of(*this);
     return written;
 }
 

@@ -4,6 +4,8 @@
 
 #include <unordered_map>
 
+#include "platform/Text1252.h"
+#include "results/AccountCodeCase.h"
 #include "results/PasswordHash.h"
 #include "results/ResultsDatabase.h"
 #include "results/ResultsSqlite.h"
@@ -20,9 +22,36 @@ std::string databaseProblem(const CResultsStore& store) {
     return text + "\n(" + store.LastError() + ")";
 }
 
+// The key of an account name, as the central server makes it: each capital
+// of the program's character set made small. Names of one key are one
+// account (the files kept under a name are found regardless of case).
+std::string accountKey(std::string name) {
+    const std::string& capitals = pv::accountCodeCapitals();
+    const std::string& small = pv::accountCodeSmallLetters();
+    for (char& c : name)
+        if (const auto at = capitals.find(c); at != std::string::npos) c = small[at];
+    return name;
+}
+
+// account_key(name) in SQL, over the stored UTF-8 text.
+void accountKeyFunction(sqlite3_context* context, int, sqlite3_value** values) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(values[0]));
+    const auto bytes = static_cast<std::size_t>(sqlite3_value_bytes(values[0]));
+    const std::string key = pv::utf8From1252(accountKey(pv::latinFromUtf8(text ? text : "", text ? bytes : 0)));
+    sqlite3_result_text(context, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+}
+
 sqlite3* openDatabase(CResultsStore& store, std::string& error) {
     sqlite3* db = store.OpenForAccounts();
-    if (!db) error = databaseProblem(store);
+    if (!db) {
+        error = databaseProblem(store);
+        return nullptr;
+    }
+    if (sqlite3_create_function_v2(db, "account_key", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                   accountKeyFunction, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        error = std::string("The results database velk.mdb cannot be used.\n(") + sqlite3_errmsg(db) + ")";
+        return nullptr;
+    }
     return db;
 }
 
@@ -70,18 +99,36 @@ bool CLocalAccounts::Create(const AccountInfo& account, const std::string& passw
     CResultsStore store(path_);
     sqlite3* db = openDatabase(store, error);
     if (!db) return false;
-    pv::SqlStatement st(db, "INSERT INTO Account(ACCOUNTID, LASTNAME, FIRSTNAME, PWHASH) VALUES(?1, ?2, ?3, ?4);");
+    // A name is one account whatever the case of its letters: the check and
+    // the insert are one statement, so that two programs making "x01" and
+    // "X01" at once cannot both succeed.
+    pv::SqlStatement st(db, "INSERT INTO Account(ACCOUNTID, LASTNAME, FIRSTNAME, PWHASH) SELECT ?1, ?2, ?3, ?4"
+                            " WHERE NOT EXISTS (SELECT 1 FROM Account WHERE account_key(ACCOUNTID)=account_key(?1));");
     if (st.prepared() != SQLITE_OK) return sqlFailed(db, error);
     st.bindText(1, account.accountId);
     st.bindText(2, account.lastName);
     st.bindText(3, account.firstName);
     st.bindRaw(4, hash);
     const int rc = st.step();
-    if ((rc & 0xFF) == SQLITE_CONSTRAINT) {
+    if ((rc & 0xFF) == SQLITE_CONSTRAINT || (rc == SQLITE_DONE && sqlite3_changes(db) == 0)) {
         error = "An account of that name exists already.";
         return false;
     }
     return rc == SQLITE_DONE ? true : sqlFailed(db, error);
+}
+
+std::string sameNameAccountsProblem(const std::vector<std::string>& accountIds) {
+    std::string names;
+    for (std::size_t i = 0; i < accountIds.size(); ++i) {
+        if (i > 0) names += i + 1 == accountIds.size() ? " and " : ", ";
+        names += "\"" + accountIds[i] + "\"";
+    }
+    return "The accounts " + names +
+           " differ only in the case of their letters. This program keeps a listener's saved training and "
+           "reports under the account name whatever its case, so these accounts would share one listener's "
+           "files; none of them can sign in.\nPlease ask the administrator to rename or remove " +
+           std::string(accountIds.size() > 2 ? "all but one" : "one") +
+           " of them in this computer's results database (velk.mdb).";
 }
 
 bool CLocalAccounts::Verify(const std::string& accountId, const std::string& password, AccountInfo& out,
@@ -89,25 +136,42 @@ bool CLocalAccounts::Verify(const std::string& accountId, const std::string& pas
     CResultsStore store(path_);
     sqlite3* db = openDatabase(store, error);
     if (!db) return false;
-    pv::SqlStatement st(db, "SELECT LASTNAME, FIRSTNAME, PWHASH FROM Account WHERE ACCOUNTID=?1;");
+    // The account of that name in any case of its letters, as it is stored.
+    pv::SqlStatement st(db, "SELECT ACCOUNTID, LASTNAME, FIRSTNAME, PWHASH FROM Account"
+                            " WHERE account_key(ACCOUNTID)=account_key(?1) ORDER BY ACCOUNTID;");
     if (st.prepared() != SQLITE_OK) return sqlFailed(db, error);
     st.bindText(1, accountId);
-    const int rc = st.step();
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return sqlFailed(db, error);
+    struct Found {
+        AccountInfo account;
+        std::string hash;
+    };
+    std::vector<Found> found;
+    int rc;
+    while ((rc = st.step()) == SQLITE_ROW) found.push_back(Found{AccountInfo{st.text(0), st.text(1), st.text(2), false}, st.raw(3)});
+    if (rc != SQLITE_DONE) return sqlFailed(db, error);
+    if (found.size() > 1) {
+        // Made before names were told apart regardless of case: none of
+        // them is taken for another's files.
+        std::vector<std::string> names;
+        for (const Found& f : found) names.push_back(f.account.accountId);
+        error = sameNameAccountsProblem(names);
+        return false;
+    }
     const std::string wrong = "The account name or the password is not correct.";
-    if (rc == SQLITE_DONE) {
+    if (found.empty()) {
         // The same answer as for a wrong password, after the same work.
         pv::verifyPassword(pv::hashPassword("-"), password);
         error = wrong;
         return false;
     }
-    const std::string hash = st.raw(2);
+    const std::string& hash = found[0].hash;
     const bool ok = hash.empty() ? password.empty() : pv::verifyPassword(hash, password);
     if (!ok) {
         error = wrong;
         return false;
     }
-    out = AccountInfo{accountId, st.text(0), st.text(1), !hash.empty()};
+    out = found[0].account;
+    out.hasPassword = !hash.empty();
     return true;
 }
 

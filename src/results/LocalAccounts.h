@@ -31,9 +31,15 @@ public:
 
     // All return false with a message for the user in `error` on failure.
     bool List(std::vector<AccountInfo>& out, std::string& error);
-    // A new account; an empty password makes an account without one.
+    // A new account; an empty password makes an account without one. A
+    // name that an account holds already, in any case of its letters, is
+    // refused.
     bool Create(const AccountInfo& account, const std::string& password, std::string& error);
     // Checks the password (accounts without one take an empty password).
+    // The account is found whatever the case of the name's letters (those
+    // of the program's character set, as the central server folds them), and
+    // `out` holds its name as it is stored. Accounts whose names differ in
+    // case alone (a database of an earlier version) are refused, all named.
     bool Verify(const std::string& accountId, const std::string& password, AccountInfo& out, std::string& error);
     bool Sessions(const std::string& accountId, bool central, std::vector<SessionInfo>& out, std::string& error);
     bool CreateSession(const std::string& accountId, const std::string& name, int32_t& id, std::string& error);
@@ -62,3 +68,7 @@ private:
 // A check of a name typed for an account or a session: "" when it can be
 // used, else the reason.
 std::string accountTextProblem(const std::string& what, const std::string& text);
+
+// The refusal of a sign-in to one of `accountIds`, names that differ only in
+// the case of their letters: they would share the files kept under a name.
+std::string sameNameAccountsProblem(const std::vector<std::string>& accountIds);

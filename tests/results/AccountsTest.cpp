@@ -5,8 +5,11 @@
 #include <sodium.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <thread>
 
 #include "document/PravolinDoc.h"
 #include "platform/Archive.h"
@@ -185,6 +188,59 @@ TEST(LocalAccounts, NamesTheProgramCannotHandOutAreRefused) {
     EXPECT_EQ(error, "This account has a session of that name already.");
     ASSERT_TRUE(desk.CreateSession("Tuesday", second, error));
     EXPECT_EQ(second, id + 1);
+}
+
+// A name is one account whatever the case of its letters, as the files kept
+// under it are found: a second making in another case is refused, also when
+// two programs make the two at once, and Sign In in any case is to the
+// account as it is stored. The letters are those of the program's character
+// set, accented ones too.
+TEST(LocalAccounts, ANameIsOneAccountWhateverTheCaseOfItsLetters) {
+    LocalDoc f;
+    const std::string db = f.folder.file("velk.mdb");
+    f.addAccount("X01", "Doe", "Jane", "pw");
+    std::string error;
+    CAccountDesk& desk = f.doc->AccountDesk;
+    for (const char* again : {"x01", "X01"}) {
+        EXPECT_FALSE(desk.CreateLocalAccount(AccountInfo{again, "Roe", "Rick", false}, "", error)) << again;
+        EXPECT_EQ(error, "An account of that name exists already.");
+    }
+    f.addAccount("\xc9" "\x8c" "01", "Adams", "Eve", "");
+    for (const char* again : {"\xe9" "\x9c" "01", "\xe9" "\x8c" "01"}) {
+        EXPECT_FALSE(desk.CreateLocalAccount(AccountInfo{again, "Young", "Eve", false}, "", error)) << again;
+        EXPECT_EQ(error, "An account of that name exists already.");
+    }
+    f.addAccount("\xd7" "01", "Times", "Tom", "");  // no letter: the sign has no other case
+    f.addAccount("\xf7" "01", "Divide", "Dan", "");
+    EXPECT_EQ(sqlValue(db, "SELECT count(*) FROM Account;"), "4");
+
+    // Two programs on the computer, each making one of two names at once.
+    for (int round = 0; round < 20; ++round) {
+        const std::string lower = "r" + std::to_string(round);
+        const std::string upper = "R" + std::to_string(round);
+        std::atomic<int> made{0};
+        auto make = [&](const std::string& name) {
+            std::string why;
+            if (CLocalAccounts(db).Create(AccountInfo{name, "Doe", "Rae", false}, "", why)) ++made;
+        };
+        std::thread a(make, lower);
+        std::thread b(make, upper);
+        a.join();
+        b.join();
+        EXPECT_EQ(made.load(), 1) << lower;
+        EXPECT_EQ(sqlValue(db, "SELECT count(*) FROM Account WHERE ACCOUNTID='" + lower + "' OR ACCOUNTID='" + upper +
+                                   "';"),
+                  "1");
+    }
+
+    ASSERT_TRUE(desk.SignIn("\xe9" "\x9c" "01", "", error)) << error;
+    EXPECT_EQ(desk.SignedInAccount().accountId, "\xc9" "\x8c" "01");
+    PickerScope picker(ScriptedLogIn{"x01", "pw", "Monday", true});
+    f.doc->OnLogIn();
+    ASSERT_EQ(f.doc->LoggedIn, 1);
+    EXPECT_EQ(f.doc->CurrentAccountId, "X01");
+    EXPECT_EQ(f.doc->SubjectConfigDlg.SubjectFirstName, "Jane");
+    EXPECT_EQ(sqlValue(db, "SELECT ACCOUNTID FROM Session;"), "X01");
 }
 
 // The password is kept only as a slow salted hash; a wrong password and an

@@ -2,6 +2,7 @@
 
 #include <QAbstractListModel>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -138,6 +139,11 @@ CLogInDialog::CLogInDialog(CAccountDesk& desk, QWidget* parent) : QDialog(parent
     account_->setObjectName("AccountBox");
     account_->setEditable(true);
     account_->setInsertPolicy(QComboBox::NoInsert);
+    // The field keeps the name as typed: its own matching, which folds
+    // case by other rules than the program's, never puts another name in its
+    // place when the field is left. Sign In finds the account whatever the
+    // case of its letters, as the files kept under it are found.
+    if (QCompleter* completer = account_->completer()) completer->setCaseSensitivity(Qt::CaseSensitive);
     account_->setAccessibleName("Account");
     form->addRow("&Account:", account_);
     password_ = edit("PasswordEdit", this, true);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <libpq-fe.h>
+#include <sqlite3.h>
 
 #include <QAccessible>
 #include <QApplication>
@@ -23,15 +24,20 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "document/PravolinDoc.h"
 #include "frame/ui/MainFrame.h"
 #include "platform/IniStore.h"
 #include "platform/MessageSink.h"
+#include "platform/Text1252.h"
 #include "results/AccountDesk.h"
 #include "results/CentralServer.h"
+#include "results/LocalAccounts.h"
+#include "results/PasswordHash.h"
 #include "results/ui/LogInDialog.h"
 #include "support/DesktopLauncher.h"
 #include "support/FakePgServer.h"
@@ -669,3 +675,172 @@ TEST_P(LogInPressedTwice, TheSecondPressDoesNothing) {
 INSTANTIATE_TEST_SUITE_P(Presses, LogInPressedTwice,
                          ::testing::Values(SecondPress{"DoubleClick", 150}, SecondPress{"HeldBehindTheFirst", -1}),
                          [](const ::testing::TestParamInfo<SecondPress>& i) { return i.param.name; });
+
+// A name that an account holds in another case of its letters is that
+// account: New Account refuses it with the message of a name in use.
+TEST(LogInDialog, NewAccountRefusesANameHeldInAnotherCase) {
+    FrameFixture f(0);
+    CAccountDesk& desk = f.doc->AccountDesk;
+    const std::vector<std::string> names{"X01", "x01", "X01"};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const QString name = QString::fromStdString(names[i]);
+        SCOPED_TRACE(names[i]);
+        f.sink->clear();
+        CNewAccountDialog dlg(desk, f.frame.get());
+        dlg.accountEdit()->setText(name);
+        dlg.lastNameEdit()->setText("Doe");
+        dlg.firstNameEdit()->setText(name);
+        dlg.show();
+        QTest::mouseClick(dlg.okButton(), Qt::LeftButton);
+        if (i == 0) {
+            EXPECT_EQ(dlg.accountId(), "X01");
+            EXPECT_FALSE(dlg.isVisible());
+            EXPECT_TRUE(f.sink->entries().empty());
+        } else {
+            EXPECT_TRUE(dlg.isVisible());
+            EXPECT_EQ(f.sink->texts(), std::vector<std::string>{"An account of that name exists already."});
+        }
+    }
+    std::vector<AccountInfo> accounts;
+    std::string error;
+    ASSERT_TRUE(desk.LocalAccounts(accounts, error)) << error;
+    ASSERT_EQ(accounts.size(), 1u);
+    EXPECT_EQ(accounts[0].accountId, "X01");
+    EXPECT_EQ(accounts[0].firstName, "X01");
+}
+
+namespace {
+
+// An account of velk.mdb. `before` puts it in as an earlier version of the
+// program could, whatever the names already there.
+struct StoredAccount {
+    const char* id;
+    const char* lastName;
+    const char* password;
+    bool before;
+};
+
+void storeAccount(CAccountDesk& desk, const std::string& db, const StoredAccount& a) {
+    if (!a.before) {
+        std::string error;
+        ASSERT_TRUE(desk.CreateLocalAccount(AccountInfo{a.id, a.lastName, "Pat", false}, a.password, error)) << error;
+        return;
+    }
+    sqlite3* h = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(h, "INSERT INTO Account(ACCOUNTID, LASTNAME, FIRSTNAME, PWHASH) VALUES(?1, ?2, 'Pat', ?3);",
+                                 -1, &st, nullptr),
+              SQLITE_OK);
+    const std::string id = pv::utf8From1252(a.id);
+    const std::string hash = pv::hashPassword(a.password);
+    sqlite3_bind_text(st, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, a.lastName, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 3, hash.c_str(), -1, SQLITE_TRANSIENT);
+    EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+}
+
+struct TypedAccount {
+    const char* name;
+    std::vector<StoredAccount> accounts;
+    const char* typed;     // typed into the account field (program text), which is then left by Tab
+    const char* password;
+    const char* signedIn;  // the account signed in, as it is stored; nullptr: refused with `message`
+    std::string message;
+};
+
+void PrintTo(const TypedAccount& c, std::ostream* os) { *os << c.name; }
+
+class AccountTyped : public ::testing::TestWithParam<TypedAccount> {};
+
+// Typed key by key, letters beyond ASCII too.
+void typeInto(QWidget* w, const QString& text) {
+    for (QChar ch : text) {
+        const int key = ch.unicode() < 0x80 ? QKeySequence(QString(ch.toUpper()))[0].key() : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Click, w, static_cast<Qt::Key>(key), QString(ch), Qt::NoModifier);
+    }
+}
+
+}  // namespace
+
+// The account field left after a name is typed keeps it as typed, and Sign
+// In takes the account of that name whatever the case of its ASCII letters,
+// as the listener's files are found: the log-in and its session go to the
+// account as it is stored. Accounts that an earlier version let differ in
+// case alone would share those files: none of them signs in, and the
+// message names them all.
+TEST_P(AccountTyped, SignsInToTheAccountOfThatNameWhateverItsCase) {
+    const TypedAccount& c = GetParam();
+    FrameFixture f(0);
+    CPravolinDoc& d = *f.doc;
+    for (const StoredAccount& a : c.accounts) ASSERT_NO_FATAL_FAILURE(storeAccount(d.AccountDesk, f.folder.file("velk.mdb"), a));
+    const QString typed = pv::fromLatin(c.typed);
+    bool shown = false;
+    whenModal<CLogInDialog>([&](CLogInDialog& dlg) {
+        shown = true;
+        dlg.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dlg));
+        EXPECT_EQ(dlg.accountBox()->count(), static_cast<int>(c.accounts.size()));
+        dlg.accountBox()->setFocus();
+        typeInto(dlg.accountBox()->lineEdit(), typed);
+        QTest::keyClick(dlg.accountBox()->lineEdit(), Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_TRUE(dlg.passwordEdit()->hasFocus());
+        EXPECT_EQ(pv::toLatin(dlg.accountBox()->currentText()), c.typed);
+        typeInto(dlg.passwordEdit(), QString::fromUtf8(c.password));
+        QTest::mouseClick(dlg.signInButton(), Qt::LeftButton);
+        EXPECT_EQ(d.AccountDesk.SignedIn(), c.signedIn != nullptr);
+        if (!d.AccountDesk.SignedIn() || !c.signedIn) {
+            EXPECT_EQ(dlg.findChild<QLabel*>("SignedInLabel")->text(), "Not signed in.");
+            QTest::mouseClick(dlg.cancelButton(), Qt::LeftButton);
+            return;
+        }
+        EXPECT_EQ(dlg.findChild<QLabel*>("SignedInLabel")->text(),
+                  "Signed in: " + pv::fromLatin(d.AccountDesk.SignedInAccount().lastName) + ", Pat (" +
+                      pv::fromLatin(c.signedIn) + ")");
+        dlg.sessionNameEdit()->setText("Monday");
+        QTest::mouseClick(dlg.newSessionButton(), Qt::LeftButton);
+        QTest::mouseClick(dlg.okButton(), Qt::LeftButton);
+    });
+    f.frame->action(pvcmd::LogIn)->trigger();
+    EXPECT_TRUE(shown);
+    if (c.signedIn) {
+        EXPECT_TRUE(f.sink->entries().empty()) << f.sink->texts().front();
+        EXPECT_EQ(d.LoggedIn, 1);
+        EXPECT_EQ(d.CurrentAccountId, c.signedIn);
+        std::vector<SessionInfo> sessions;
+        std::string error;
+        ASSERT_TRUE(CLocalAccounts(f.folder.file("velk.mdb")).Sessions(c.signedIn, false, sessions, error)) << error;
+        EXPECT_EQ(sessions.size(), 1u);
+    } else {
+        EXPECT_EQ(f.sink->texts(), std::vector<std::string>{c.message});
+        EXPECT_EQ(d.LoggedIn, 0);
+        EXPECT_TRUE(d.CurrentAccountId.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, AccountTyped,
+    ::testing::Values(
+        TypedAccount{"LowerCaseOfAnUpperCaseName", {{"X01", "Doe", "pw", false}}, "x01", "pw", "X01", ""},
+        TypedAccount{"UpperCaseOfALowerCaseName", {{"ann7", "Doe", "", false}}, "ANN7", "", "ann7", ""},
+        TypedAccount{"AccentedLetterOfTheOtherCase", {{"\xc9" "01", "Adams", "big", false}}, "\xe9" "01", "big",
+                     "\xc9" "01", ""},
+        TypedAccount{"TwoNamesMadeBeforeTheLowerTyped",
+                     {{"X01", "Adams", "big", false}, {"x01", "Young", "small", true}}, "x01", "small", nullptr,
+                     "The accounts \"X01\" and \"x01\" differ only in the case of their letters. This program "
+                     "keeps a listener's saved training and reports under the account name whatever its case, so "
+                     "these accounts would share one listener's files; none of them can sign in.\nPlease ask the "
+                     "administrator to rename or remove one of them in this computer's results database "
+                     "(velk.mdb)."},
+        TypedAccount{"ThreeNamesMadeBeforeTheUpperTyped",
+                     {{"\xe9" "b", "Adams", "big", false}, {"\xc9" "B", "Young", "small", true}, {"\xe9" "B", "Zorn", "z", true}},
+                     "\xc9" "B", "small", nullptr,
+                     "The accounts \"\xc9" "B\", \"\xe9" "B\" and \"\xe9" "b\" differ only in the case of their letters. This program "
+                     "keeps a listener's saved training and reports under the account name whatever its case, so "
+                     "these accounts would share one listener's files; none of them can sign in.\nPlease ask the "
+                     "administrator to rename or remove all but one of them in this computer's results database "
+                     "(velk.mdb)."}),
+    [](const ::testing::TestParamInfo<TypedAccount>& i) { return std::string(i.param.name); });

@@ -1765,6 +1765,95 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadedState{"AnotherListenersStateSaved", "BOB8_TUESDAY", false, true}),
     [](const ::testing::TestParamInfo<LoadedState>& info) { return std::string(info.param.name); });
 
+enum class StateLoad { FileMenu, RecentFiles, CommandLine };
+
+struct SteppedState {
+    const char* name;
+    StateLoad load;  // how ann7's own saved state of the training was loaded
+};
+
+void PrintTo(const SteppedState& c, std::ostream* os) { *os << c.name; }
+
+class AListenersLoadedStateStepped : public ::testing::TestWithParam<SteppedState> {};
+
+// ann7's own saved state of the training, at level 2, is loaded by its file
+// (File > "Load Status File (.PVS)", the recent files, or the command line
+// and "Previous Training" at the log-in); F2's level step writes level 3
+// into it. Then bob8 logs in and File > "Save Status File" writes that file,
+// the one last loaded: it keeps ann7's level 3. A level the tester chooses
+// afterwards is saved as chosen.
+TEST_P(AListenersLoadedStateStepped, AnotherListenersSaveKeepsTheLevelStep) {
+    const SteppedState& c = GetParam();
+    DemoRoad demo;
+    const std::string name = "status/ANN7_MONDAY_MODULE100_GROUP1_CODE102_STATUS.PVS";
+    const std::string state = demo.file(name);
+    int offered = 0;
+    demo.continueTraining = [&offered] {
+        ++offered;
+        return true;  // "Previous Training"
+    };
+    ASSERT_NO_FATAL_FAILURE(demo.start([&] { saveListenerState(demo.file("demo_training.PVS"), state, 1); },
+                                       c.load == StateLoad::CommandLine ? QString::fromStdString(name) : "demo.PVS"));
+    CMainFrame& frame = demo.frame();
+    CPravolinDoc& d = demo.doc();
+    if (c.load != StateLoad::CommandLine) {
+        ASSERT_NO_FATAL_FAILURE(loadFromTheFileMenu(frame, state));
+    }
+    if (c.load == StateLoad::RecentFiles) {
+        ASSERT_NO_FATAL_FAILURE(loadFromTheFileMenu(frame, demo.file("demo.PVS")));
+        ASSERT_EQ(d.WordTraining, 0);
+        ASSERT_TRUE(frame.commands().dispatch(pvcmd::FileMruFirst + 1));
+        QApplication::processEvents();
+    }
+    ASSERT_EQ(d.WordTraining, 1);
+    ASSERT_EQ(pv::taskStatusFilePath(d), state);
+    EXPECT_EQ(offered, c.load == StateLoad::CommandLine ? 1 : 0);
+    ASSERT_EQ(d.CurrentLevelRow, 1);
+
+    quicken(d);
+    pvtest::RecordingLevelDialogs levels;
+    ASSERT_NO_FATAL_FAILURE(trainRight(frame, d, levels, true));
+    ASSERT_EQ(levels.calls, std::vector<std::string>{"welcome 3/3"});
+    const Level stepped = levelOf(state);
+    ASSERT_EQ(std::get<0>(stepped), 2);
+
+    logInAsNewUser(frame, "bob8", "Tuesday", "Jones", "Bob");
+    ASSERT_EQ(d.LoggedIn, 1);
+    ASSERT_EQ(d.CurrentAccountId, "bob8");
+    frame.action(pvcmd::FileSave)->trigger();
+    QApplication::processEvents();
+    EXPECT_FALSE(d.IsModified());
+    EXPECT_EQ(levelOf(state), stepped);
+    CPravolinDoc saved;
+    ASSERT_TRUE(saved.LoadStatusFile(state));
+    EXPECT_EQ(saved.PageShow.PresentationCount, 1);  // the settings in force are saved
+    EXPECT_EQ(statusFiles(demo.programFolder), std::vector<std::string>{fs::path(state).filename().string()});
+
+    // A level the tester then chooses on the WORD Training page is saved as chosen.
+    bool seen = false;
+    whenModal<COptionsSheet>([&seen](COptionsSheet& sheet) {
+        seen = true;
+        auto* level = sheet.findChild<QComboBox*>("id1159");
+        ASSERT_NE(level, nullptr);
+        level->setCurrentIndex(0);
+        emit level->activated(0);
+        sheet.accept();
+    });
+    frame.action(pvcmd::Options)->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(seen);
+    frame.action(pvcmd::FileSave)->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(levelOf(state), (Level{0, 0, 0, 70.0}));
+    demo.finish();
+}
+
+INSTANTIATE_TEST_SUITE_P(Loads, AListenersLoadedStateStepped,
+                         ::testing::Values(SteppedState{"FileMenu", StateLoad::FileMenu},
+                                           SteppedState{"RecentFiles", StateLoad::RecentFiles},
+                                           SteppedState{"CommandLine", StateLoad::CommandLine}),
+                         [](const ::testing::TestParamInfo<SteppedState>& info) { return std::string(info.param.name); });
+
 // An answer to the offer of the saved state: one of its buttons, or its
 // window left by Escape or by its title bar's close (through the window
 // system's queue).
