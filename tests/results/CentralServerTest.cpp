@@ -791,7 +791,16 @@ struct PolicyLayout {
 
 void PrintTo(const PolicyLayout& l, std::ostream* os) { *os << l.name; }
 
-class ListenersReads : public pvtest::ClusterSuite, public ::testing::WithParamInterface<PolicyLayout> {};
+class ListenersReads : public pvtest::ClusterSuite, public ::testing::WithParamInterface<PolicyLayout> {
+protected:
+    // Each layout on a cluster of its own: its reader, its 300,000 sessions
+    // and its log are made anew, also when both run in one process.
+    void SetUp() override {
+        delete cluster;
+        cluster = new pvtest::PgCluster;
+        ClusterSuite::SetUp();
+    }
+};
 
 }  // namespace
 
