@@ -31,4 +31,12 @@ const std::string& accountCodeSmallLetters() {
     return s;
 }
 
+std::string accountCodeKey(std::string code) {
+    const std::string& capitals = accountCodeCapitals();
+    const std::string& small = accountCodeSmallLetters();
+    for (char& c : code)
+        if (const auto at = capitals.find(c); at != std::string::npos) c = small[at];
+    return code;
+}
+
 }  // namespace pv

@@ -14,4 +14,7 @@ namespace pv {
 const std::string& accountCodeCapitals();
 const std::string& accountCodeSmallLetters();
 
+// The key of `code` (8-bit text): codes of one key are one account.
+std::string accountCodeKey(std::string code);
+
 }  // namespace pv

@@ -22,22 +22,12 @@ std::string databaseProblem(const CResultsStore& store) {
     return text + "\n(" + store.LastError() + ")";
 }
 
-// The key of an account name, as the central server makes it: each capital
-// of the program's character set made small. Names of one key are one
-// account (the files kept under a name are found regardless of case).
-std::string accountKey(std::string name) {
-    const std::string& capitals = pv::accountCodeCapitals();
-    const std::string& small = pv::accountCodeSmallLetters();
-    for (char& c : name)
-        if (const auto at = capitals.find(c); at != std::string::npos) c = small[at];
-    return name;
-}
-
-// account_key(name) in SQL, over the stored UTF-8 text.
+// account_key(name) in SQL, over the stored UTF-8 text: names of one key
+// are one account (the files kept under a name are found regardless of case).
 void accountKeyFunction(sqlite3_context* context, int, sqlite3_value** values) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(values[0]));
     const auto bytes = static_cast<std::size_t>(sqlite3_value_bytes(values[0]));
-    const std::string key = pv::utf8From1252(accountKey(pv::latinFromUtf8(text ? text : "", text ? bytes : 0)));
+    const std::string key = pv::utf8From1252(pv::accountCodeKey(pv::latinFromUtf8(text ? text : "", text ? bytes : 0)));
     sqlite3_result_text(context, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
 }
 
